@@ -1,0 +1,6 @@
+#include "engine/App.h"
+
+int main()
+{
+    return RunProgram();
+}

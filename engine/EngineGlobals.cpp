@@ -1,0 +1,7 @@
+#include "engine/EngineGlobals.h"
+
+EngineGlobals& Globals()
+{
+    static EngineGlobals globals;
+    return globals;
+}

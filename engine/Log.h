@@ -1,0 +1,49 @@
+#pragma once
+// The log: "log.txt" in the user folder, written anew at each start. Every
+// line also goes to SDL's log and is flushed at once. Lines written before the
+// user folder exists are kept and written first when it does.
+#include "engine/Files.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#if defined(__GNUC__)
+#define RZ_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define RZ_PRINTF_FORMAT(fmt, args)
+#endif
+
+class TLog
+{
+public:
+    TLog();
+    ~TLog();
+    TLog(const TLog&) = delete;
+    TLog& operator=(const TLog&) = delete;
+
+    // The one instance, created on first use.
+    static TLog* Instance();
+    // Closes the file and deletes the instance (last step of shutdown).
+    static void Destroy();
+
+    // Writes one printf-style line. Safe to call from any thread.
+    void Printf(const char* format, ...) RZ_PRINTF_FORMAT(2, 3);
+    // Writes one line as it is.
+    void Write(const std::string& line);
+
+    // The user folder exists: open "user:log.txt" and write what came before.
+    void UserFolderReady();
+    bool IsFileOpen() const { return mFile.IsOpen(); }
+
+private:
+    void WriteToFile(const std::string& line);
+
+    std::mutex mMutex;
+    TFile mFile;
+    bool mFolderReady = false;
+    std::vector<std::string> mPending;
+};
+
+// Accepts the arguments of TLog::Printf and writes nothing.
+void LogDebug(TLog* log, const char* format, ...) RZ_PRINTF_FORMAT(2, 3);

@@ -1,0 +1,56 @@
+#pragma once
+// The platform object: executable folder, folder names of the user folder,
+// and the game window.
+#include <string>
+
+struct SDL_Window;
+
+class TPlatform
+{
+public:
+    TPlatform();
+    ~TPlatform();
+    TPlatform(const TPlatform&) = delete;
+    TPlatform& operator=(const TPlatform&) = delete;
+
+    // The one instance, created on first use.
+    static TPlatform* Instance();
+    // Deletes the instance (shutdown).
+    static void Destroy();
+
+    // Changes to the executable's folder, remembers it and logs it.
+    void SetWorkingDirectory();
+
+    std::string GetCompanyFolder() const;
+    std::string GetUserFolder() const;
+    // Creates the company and the user folder; failures are ignored.
+    // Once the folders exist the log moves its file into the user folder.
+    void MakeUserFolders();
+    // Creates the user folder and user folder/name; 0 when created, -1 when not.
+    int MakeUserSubdir(const std::string& name);
+
+    const std::string& ExecutableFolder() const { return mExecutableFolder; }
+    const std::string& GameFolderName() const { return mGameFolderName; }
+    const std::string& CompanyFolderName() const { return mCompanyFolderName; }
+    void SetGameFolderName(const std::string& name) { mGameFolderName = name; }
+    void SetCompanyFolderName(const std::string& name) { mCompanyFolderName = name; }
+
+    SDL_Window* Window() const { return mWindow; }
+    void SetWindow(SDL_Window* window) { mWindow = window; }
+
+private:
+    std::string mExecutableFolder;
+    std::string mGameFolderName;
+    std::string mCompanyFolderName;
+    SDL_Window* mWindow = nullptr;
+};
+
+// The user's application-data folder: $XDG_DATA_HOME, else $HOME/.local/share,
+// else SDL's preference folder. Never the filesystem root.
+std::string GetAppDataFolder();
+
+// Opens a document or address with the desktop's default handler.
+void ShellOpen(const std::string& text);
+
+// Keeps the display awake (true) or lets the screen saver run again (false).
+void SetKeepAwake(bool awake);

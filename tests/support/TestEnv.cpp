@@ -1,0 +1,68 @@
+#include "support/TestEnv.h"
+
+#include "engine/Platform.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+TempDataHome::TempDataHome()
+{
+    std::string templ = (fs::temp_directory_path() / "rztest-XXXXXX").string();
+    char* made = mkdtemp(templ.data());
+    mPath = made ? made : templ;
+    if (const char* old = std::getenv("XDG_DATA_HOME")) {
+        mHadXdg = true;
+        mOldXdg = old;
+    }
+    setenv("XDG_DATA_HOME", mPath.c_str(), 1);
+    TPlatform* platform = TPlatform::Instance();
+    platform->SetCompanyFolderName("Kestrune Games");
+    platform->SetGameFolderName("Rizurude1");
+    platform->MakeUserFolders();
+}
+
+TempDataHome::~TempDataHome()
+{
+    if (mHadXdg)
+        setenv("XDG_DATA_HOME", mOldXdg.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    RemoveTree(mPath);
+}
+
+std::string TempDataHome::UserFolder() const
+{
+    return mPath + "/Kestrune Games/Rizurude1";
+}
+
+std::string FixturePath(const std::string& name)
+{
+    return std::string(RZ_FIXTURES_DIR) + "/" + name;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& content)
+{
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    return static_cast<bool>(out);
+}
+
+std::string ReadTextFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void RemoveTree(const std::string& path)
+{
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}

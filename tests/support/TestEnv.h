@@ -1,0 +1,35 @@
+#pragma once
+// Helpers shared by the tests: a temporary user data folder and the paths of
+// the fixture assets.
+#include <string>
+
+// Creates a fresh temporary folder, points XDG_DATA_HOME at it and removes it
+// again on destruction. The platform object's folder names are set to the
+// game's defaults, so "user:" names land inside the temporary folder.
+class TempDataHome
+{
+public:
+    TempDataHome();
+    ~TempDataHome();
+    TempDataHome(const TempDataHome&) = delete;
+    TempDataHome& operator=(const TempDataHome&) = delete;
+
+    const std::string& Path() const { return mPath; }
+    // The user folder under the temporary folder.
+    std::string UserFolder() const;
+
+private:
+    std::string mPath;
+    std::string mOldXdg;
+    bool mHadXdg = false;
+};
+
+// Absolute path of a file under tests/fixtures.
+std::string FixturePath(const std::string& name);
+
+// Writes a file (creating its folders); false on failure.
+bool WriteTextFile(const std::string& path, const std::string& content);
+// Reads a whole file; empty when it can't be read.
+std::string ReadTextFile(const std::string& path);
+// Removes a folder tree.
+void RemoveTree(const std::string& path);

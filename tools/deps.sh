@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when missing.
+set -euo pipefail
+PKGS=(build-essential cmake pkg-config
+      libsdl2-dev libsdl2-image-dev libopenal-dev libvorbis-dev libogg-dev
+      libtheora-dev libtinyxml-dev libgtest-dev libbenchmark-dev)
+if [ "${1:-}" = "--test" ]; then
+  PKGS+=(xvfb xauth)
+fi
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
+fi
