@@ -217,13 +217,18 @@ bool TVideoWindow::Advance(float time)
     if (!playing)
         return false;
 
+    // Frame times count from the start of the current pass.
+    double target = time;
     bool skipped = false;
     bool rewound = false; // one call reads the data again at most once
     for (;;) {
         ogg_packet packet;
         if (!reader.NextPacket(packet)) {
+            const double passLength = frameEndTime;
             if (!FinishPass(rewound))
                 break;
+            // The time past the end of the pass carries over into the next.
+            target = std::max(0.0, target - passLength);
             continue;
         }
         ApplyPendingPostProcessing();
@@ -238,7 +243,7 @@ bool TVideoWindow::Advance(float time)
         const th_info& info = reader.Info();
         const double frameIndex = static_cast<double>(std::max<ogg_int64_t>(th_granule_frame(decoder, granule), -1));
         frameEndTime = (frameIndex + 1.0) * info.fps_denominator / info.fps_numerator;
-        if (frameEndTime >= time)
+        if (frameEndTime >= target)
             break;
         skipped = true;
         if (ppLevel > 0)
