@@ -3,6 +3,7 @@
 #include "engine/Files.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
+#include "engine/StringUtils.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -32,12 +33,6 @@ bool PlainFileExists(const std::string& path)
         return false;
     std::fclose(f);
     return true;
-}
-
-std::string FileNamePart(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A surface in ARGB8888, so every texel reads the same way. Colour keys and
@@ -250,7 +245,7 @@ bool TTexture::LoadFromFile(const std::string& name)
         return false;
     // Asset first, then a file of the same name in the user folder.
     const std::string requested = "assets/" + name;
-    const std::string candidates[2] = {requested, TPlatform::Instance()->GetUserFolder() + "/" + FileNamePart(name)};
+    const std::string candidates[2] = {requested, TPlatform::Instance()->GetUserFolder() + "/" + GetFileName(false, name)};
     const bool hasDot = name.find('.') != std::string::npos;
     for (const std::string& candidate : candidates) {
         const char* const extensions[2] = {".png", ".jpg"};
