@@ -2,6 +2,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
+#include "engine/Texture.h"
 
 #include <SDL.h>
 
@@ -56,6 +57,8 @@ void CreateRenderer()
     if (!sdl && window) {
         TLog::Instance()->Printf("renderer error %s", SDL_GetError());
         sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (!sdl)
+            sdl = SDL_CreateRenderer(window, -1, 0);
     }
     SDL_RendererInfo info;
     std::memset(&info, 0, sizeof info);
@@ -73,6 +76,8 @@ void InstallRenderer(SDL_Renderer* renderer)
 
 void DestroyRenderer()
 {
+    if (Globals().mRenderer)
+        DropAllSdlTextures();
     delete Globals().mRenderer;
     Globals().mRenderer = nullptr;
 }

@@ -12,10 +12,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
 bool gKeepAlphaMap = true;
+
+// Every TTexture that holds an SDL texture.
+std::unordered_set<TTexture*>& LiveTextures()
+{
+    static std::unordered_set<TTexture*> live;
+    return live;
+}
 bool gKeepColorMap = false;
 
 struct SurfaceDeleter
@@ -95,8 +103,7 @@ ScopedTextureMaps::~ScopedTextureMaps()
 
 TTexture::~TTexture()
 {
-    if (mTexture)
-        SDL_DestroyTexture(mTexture);
+    Adopt(nullptr);
 }
 
 void TTexture::Adopt(SDL_Texture* texture)
@@ -106,8 +113,26 @@ void TTexture::Adopt(SDL_Texture* texture)
     mTexture = texture;
     mLockPixels = nullptr;
     mWidth = mHeight = 0;
-    if (mTexture)
+    if (mTexture) {
         SDL_QueryTexture(mTexture, nullptr, nullptr, &mWidth, &mHeight);
+        LiveTextures().insert(this);
+    } else {
+        LiveTextures().erase(this);
+    }
+}
+
+void DropAllSdlTextures()
+{
+    std::unordered_set<TTexture*> live;
+    live.swap(LiveTextures());
+    for (TTexture* texture : live) {
+        SDL_DestroyTexture(texture->mTexture);
+        texture->mTexture = nullptr;
+        texture->mLockPixels = nullptr;
+        texture->mWidth = texture->mHeight = 0;
+        texture->mAlphaMap.clear();
+        texture->mColorMap.clear();
+    }
 }
 
 void TTexture::Draw(const DrawParams& p) const

@@ -201,3 +201,24 @@ TEST(TextureDrawTest, EmptyTextureAndStreamingLock)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextureLifetimeTest, TextureHeldPastTheRendererIsEmptiedNotDangling)
+{
+    TexturePtr kept;
+    {
+        RenderFixture fx(8, 8);
+        RenderFixture::WritePng("k.png", 2, 2, [](int, int) { return Rgba{1, 2, 3, 255}; });
+        kept = LoadTextureCached("k.png");
+        ASSERT_TRUE(kept);
+        ASSERT_FALSE(kept->IsEmpty());
+    } // the renderer goes here
+    EXPECT_TRUE(kept->IsEmpty());
+    EXPECT_EQ(kept->Width(), 0);
+    EXPECT_EQ(kept->AlphaAt(0, 0), 0);
+    kept->Draw(DrawParams(DrawPoint{0, 0}, 1, 1, 0));
+    kept.Reset();
+}
+
+} // namespace
