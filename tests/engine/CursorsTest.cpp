@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 
 #include "engine/Cursors.h"
+#include "engine/EngineGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,24 @@ TEST_F(CursorSet, HotspotZeroPutsTopLeftAtTheMouse)
     cursors.SetCursor("hand"); // 8 x 8 with hotspot (4, 4): centred on the mouse
     const SDL_Rect hand = DrawnBounds();
     EXPECT_EQ((std::vector<int>{hand.x, hand.y, hand.w, hand.h}), (std::vector<int>{6, 8, 8, 8}));
+}
+
+TEST_F(CursorSet, DrawnAtTheRenderScaleInASmallerWindow)
+{
+    EngineGlobals& g = Globals();
+    const float oldX = g.mScaleX, oldY = g.mScaleY;
+    g.mScaleX = g.mScaleY = 0.5f; // a window half the design size
+    cursors.mouseX = 40;
+    cursors.mouseY = 60;
+    fx.Clear(0, 0, 0);
+    ApplyRenderScale();
+    cursors.Draw();
+    SDL_RenderSetScale(GetSDLRenderer(), 1.0f, 1.0f);
+    g.mScaleX = oldX;
+    g.mScaleY = oldY;
+    fx.ReadBack();
+    const SDL_Rect box = fx.Bounds(0);
+    EXPECT_EQ((std::vector<int>{box.x, box.y, box.w, box.h}), (std::vector<int>{20, 30, 16, 16}));
 }
 
 TEST_F(CursorSet, ModeSwitchKeepsTheCursorName)
