@@ -214,6 +214,8 @@ TEST_F(SaveFileTest, CheckedRoundTripAndRawView)
     EXPECT_EQ(in.ReadString(), "Привет");
     EXPECT_TRUE(in.IsReadAtEnd());
 
+    EXPECT_FALSE(TBufferBin().Load("user:p.dat", true, kSaveCrcSeed + 1)); // another program's seed
+
     TBufferBin raw;
     ASSERT_TRUE(raw.Load("user:p.dat", false, 0));
     EXPECT_EQ(static_cast<uint32_t>(raw.ReadInt()), crc);
