@@ -15,8 +15,12 @@ constexpr Uint32 kRendererFlags =
 
 Uint8 ColorByte(float component)
 {
-    // x 255, truncated, low 8 bits.
-    return static_cast<Uint8>(static_cast<int>(component * 255.0f) & 255);
+    // x 255, truncated, low 8 bits. Callers pass 0..1; a value too large for
+    // an int (or NaN) gives 0 rather than an undefined conversion.
+    const float v = component * 255.0f;
+    if (!(v > -2.0e9f && v < 2.0e9f))
+        return 0;
+    return static_cast<Uint8>(static_cast<int>(v) & 255);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -69,10 +68,14 @@ void ForEachTexel(SDL_Surface* argb, Fn fn)
         SDL_UnlockSurface(argb);
 }
 
+// v truncated toward zero and held to 0..255 (NaN gives 0).
 int ClampByte(float v)
 {
-    const int i = static_cast<int>(v); // truncated toward zero
-    return std::clamp(i, 0, 255);
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 255.0f)
+        return 255;
+    return static_cast<int>(v);
 }
 
 // Names from data must stay inside the assets folder.
