@@ -121,5 +121,10 @@ private:
     bool mError = false;
 };
 
-// CRC-32 as TBaseBuffer::Crc computes it, over any byte range.
+// value x 1000 rounded to the nearest integer, as floats are stored; values
+// beyond the int32 range are held at its ends and NaN gives 0.
+int32_t FloatToThousandths(float value);
+
+// CRC-32 as TBaseBuffer::Crc computes it, over any byte range (an empty range
+// gives the seed).
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t seed);
