@@ -7,7 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace {
+
+// Test names from the case labels.
+template <class Case>
+std::string LabelName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string out;
+    for (const char* p = info.param.label; *p; ++p)
+        out += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return out;
+}
 
 // A 12 x 8 white shape: opaque texels form an irregular pattern, so any
 // misplaced texel shows.
@@ -77,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Transforms, HitMatchesDrawing, ::testing::Values(
         i.SetPosition(30.0f, 30.0f, true);
         i.SetScale(2.0f);
         i.SetAngle(3.14159265f);
-    }}));
+    }}),
+    LabelName<HitCase>);
 
 TEST(StaticImageTest, CentredImageCoversItsBoxInDrawingAndHitTest)
 {

@@ -4,9 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include <cmath>
 
 namespace {
+
+// Test names from the case labels.
+template <class Case>
+std::string LabelName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string out;
+    for (const char* p = info.param.label; *p; ++p)
+        out += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return out;
+}
 
 // A 10 x 6 texture whose every texel has its own colour.
 Rgba Texel(int x, int y)
@@ -68,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextureGeometry, ::testing::Values(
                  [](DrawParams& p) { p.sourceX = 2; p.sourceW = 4; p.sourceH = 3; }, {0, 0, 10, 6},
                  [](int i) { return i; }, [](int j) { return j; }},
     GeometryCase{"flip inside source", [](DrawParams& p) { p.SetSource(2, 1, 4, 3); p.flags |= kDrawFlipY; },
-                 {0, 0, 4, 3}, [](int i) { return 2 + i; }, [](int j) { return 3 - j; }}));
+                 {0, 0, 4, 3}, [](int i) { return 2 + i; }, [](int j) { return 3 - j; }}),
+    LabelName<GeometryCase>);
 
 TEST(TextureDrawTest, FractionalSourceIsTruncatedButStretchedToFullWidth)
 {
@@ -198,6 +212,27 @@ TEST(TextureDrawTest, EmptyTextureAndStreamingLock)
 
     EXPECT_TRUE(CreateTexture(4, 4, kTextureTarget));
     EXPECT_FALSE(CreateTexture(0, 4, kTextureStatic));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextureLifetimeTest, TextureHeldPastTheRendererIsEmptiedNotDangling)
+{
+    TexturePtr kept;
+    {
+        RenderFixture fx(8, 8);
+        RenderFixture::WritePng("k.png", 2, 2, [](int, int) { return Rgba{1, 2, 3, 255}; });
+        kept = LoadTextureCached("k.png");
+        ASSERT_TRUE(kept);
+        ASSERT_FALSE(kept->IsEmpty());
+    } // the renderer goes here
+    EXPECT_TRUE(kept->IsEmpty());
+    EXPECT_EQ(kept->Width(), 0);
+    EXPECT_EQ(kept->AlphaAt(0, 0), 0);
+    kept->Draw(DrawParams(DrawPoint{0, 0}, 1, 1, 0));
+    kept.Reset();
 }
 
 } // namespace

@@ -391,3 +391,58 @@ TEST(TimedDrawListTest, StartsAfterDelayAndRemovesFinishedOwnedObjects)
 }
 
 } // namespace
+
+#include "engine/BufferBin.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+TEST(AnimationSaveTest, AllFourRoundTripThroughASaveFile)
+{
+    TempDataHome home;
+    Tween tween;
+    tween.Start(1.0f, 3.0f, 2.0f, true);
+    tween.Update(0.5f);
+    MoveTween move;
+    move.Start(0, 0, 40, 20, 4.0f, 0.0f, 0, false);
+    move.Update(1.0f);
+    ValueTrack track = MakeTrack({0.0f, 2.0f, 1.0f}, {0.0f, 1.0f, 2.0f}, -1);
+    track.Update(1.5f);
+    BlinkValue blink;
+    blink.Start(0.0f, 0.5f, 1.0f, 1.0f);
+    blink.Update(1.25f);
+
+    TBufferBin out;
+    tween.Save(out);
+    move.Save(out);
+    track.Save(out);
+    blink.Save(out);
+    ASSERT_TRUE(out.Save("user:anim.dat", true, 0));
+
+    TBufferBin in;
+    ASSERT_TRUE(in.Load("user:anim.dat", true, 0));
+    Tween tween2;
+    MoveTween move2;
+    ValueTrack track2;
+    BlinkValue blink2;
+    tween2.Load(in);
+    move2.Load(in);
+    track2.Load(in);
+    blink2.Load(in);
+    EXPECT_TRUE(in.IsReadAtEnd());
+    EXPECT_FALSE(in.ReadFailed());
+
+    // Each goes on exactly as the original does.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(tween.Update(0.25f), tween2.Update(0.25f));
+        EXPECT_NEAR(tween.current, tween2.current, 1e-3);
+        EXPECT_EQ(move.Update(0.5f), move2.Update(0.5f));
+        EXPECT_NEAR(move.currentX, move2.currentX, 1e-2);
+        EXPECT_EQ(track.Update(0.5f), track2.Update(0.5f));
+        EXPECT_NEAR(track.Value(), track2.Value(), 1e-3);
+        EXPECT_EQ(blink.Update(0.5f), blink2.Update(0.5f));
+        EXPECT_NEAR(blink.Value(), blink2.Value(), 1e-3);
+    }
+}
+
+} // namespace
