@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -160,6 +161,11 @@ struct LayoutCase
     int picX;
     int picY;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class VideoLayoutTest : public VideoWindowTest, public ::testing::WithParamInterface<LayoutCase>
 {
@@ -384,8 +390,9 @@ TEST_F(VideoWindowTest, EndlessLoopKeepsPlayingAndEachAdvanceEnds)
     EXPECT_TRUE(video.IsPlaying());
     EXPECT_GE(recorder.heard.size(), 5u);
     // After a restart of the owner's clock the first frame is shown again.
-    while (video.Advance(0.0f) && video.FrameEndTime() > 0.15) {
-    }
+    for (int i = 0; i < 2 * kSolidFrames && video.FrameEndTime() > 0.15; ++i)
+        ASSERT_TRUE(video.Advance(0.0f));
+    EXPECT_NEAR(0.1, video.FrameEndTime(), 1e-6);
     TexturePtr texture = MakeTexture(32, 24);
     ASSERT_TRUE(video.UploadFrame(texture.Get(), false));
     EXPECT_EQ(0, ShownSolidFrame(texture));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -83,6 +84,11 @@ struct LayoutCase
     int picX;
     int picY;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class VideoYuvLayoutTest : public ::testing::TestWithParam<LayoutCase>
 {
