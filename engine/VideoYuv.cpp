@@ -28,6 +28,30 @@ inline const uint8_t* Row(const YuvPlane& plane, int row)
     return plane.data + static_cast<std::ptrdiff_t>(row) * plane.stride;
 }
 
+// The chroma part of the colour of the pixels sharing one chroma sample.
+struct ChromaTerms
+{
+    int r;
+    int g;
+    int b;
+
+    ChromaTerms(int cb, int cr)
+    {
+        const int u = cb - 128;
+        const int v = cr - 128;
+        r = kCrToR * v;
+        g = -kCbToG * u - kCrToG * v;
+        b = kCbToB * u;
+    }
+
+    uint32_t Pixel(int luma) const
+    {
+        const int y1 = ScaledLuma(luma);
+        return 0xFF000000u | static_cast<uint32_t>(Clamp255(y1 + r)) << 16 |
+               static_cast<uint32_t>(Clamp255(y1 + g)) << 8 | static_cast<uint32_t>(Clamp255(y1 + b));
+    }
+};
+
 bool PlaneCovers(const YuvPlane& plane, int lastColumn, int lastRow)
 {
     return plane.data != nullptr && lastColumn < plane.width && lastRow < plane.height;
@@ -61,20 +85,29 @@ void ConvertYuvRow(const YuvFrame& frame, int row, int firstColumn, int count, u
 {
     const int lumaRow = frame.picY + row;
     const int chromaRow = lumaRow >> frame.yShift;
-    const uint8_t* yRow = Row(frame.y, lumaRow);
+    const uint8_t* yRow = Row(frame.y, lumaRow) + frame.picX + firstColumn;
     const uint8_t* cbRow = Row(frame.cb, chromaRow);
     const uint8_t* crRow = Row(frame.cr, chromaRow);
     const int start = frame.picX + firstColumn;
-    for (int i = 0; i < count; ++i) {
-        const int x = start + i;
-        const int cx = x >> frame.xShift;
-        const int y1 = ScaledLuma(yRow[x]);
-        const int u = cbRow[cx] - 128;
-        const int v = crRow[cx] - 128;
-        const uint32_t r = static_cast<uint32_t>(Clamp255(y1 + kCrToR * v));
-        const uint32_t g = static_cast<uint32_t>(Clamp255(y1 - kCbToG * u - kCrToG * v));
-        const uint32_t b = static_cast<uint32_t>(Clamp255(y1 + kCbToB * u));
-        out[i] = 0xFF000000u | r << 16 | g << 8 | b;
+    const int shift = frame.xShift;
+    int i = 0;
+    if (shift == 1) {
+        // Pixels in pairs that share one chroma sample.
+        if ((start & 1) != 0 && count > 0) {
+            const ChromaTerms c(cbRow[start >> 1], crRow[start >> 1]);
+            out[0] = c.Pixel(yRow[0]);
+            i = 1;
+        }
+        for (; i + 1 < count; i += 2) {
+            const int cx = (start + i) >> 1;
+            const ChromaTerms c(cbRow[cx], crRow[cx]);
+            out[i] = c.Pixel(yRow[i]);
+            out[i + 1] = c.Pixel(yRow[i + 1]);
+        }
+    }
+    for (; i < count; ++i) {
+        const int cx = (start + i) >> shift;
+        out[i] = ChromaTerms(cbRow[cx], crRow[cx]).Pixel(yRow[i]);
     }
 }
 
