@@ -6,6 +6,7 @@
 // update.
 #include "engine/common/SharedPtr.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
