@@ -219,9 +219,12 @@ def make_fixtures():
     # Fits one decode block (49152 bytes): 0.3 s mono at 22050 Hz.
     encode([tone(440.0, 0.3, amp=0.5, decay=0.5)], os.path.join(folder, "short.ogg"))
     # Several blocks: 1.5 s stereo at 44100 Hz is about 260 KB of PCM.
-    left = tone(330.0, 1.5, amp=0.5, decay=0.2, rate=44100)
-    right = tone(495.0, 1.5, amp=0.5, decay=0.2, rate=44100)
-    encode([left, right], os.path.join(folder, "long.ogg"), rate=44100)
+    # Noise keeps it from compressing to a single page, so damage in the
+    # middle leaves good pages on both sides.
+    hiss = noise_sweep(1.5, amp=0.3, lo=0.3, hi=0.9, rate=44100)
+    left = [a + b for a, b in zip(tone(330.0, 1.5, amp=0.4, decay=0.2, rate=44100), hiss)]
+    right = [a + b for a, b in zip(tone(495.0, 1.5, amp=0.4, decay=0.2, rate=44100), hiss)]
+    encode([left, right], os.path.join(folder, "long.ogg"), rate=44100, quality="4")
 
 
 if __name__ == "__main__":
