@@ -5,6 +5,17 @@
 
 namespace {
 TAlSoundDevice* gDevice = nullptr;
+
+// A machine without sound is told about once per run, however often the
+// back end is made.
+void ReportNoSound(const char* what)
+{
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
+    TLog::Instance()->Printf("%s, playing without sound", what);
+}
 } // namespace
 
 // Holds the audio mutex for a scope (SDL mutexes may be taken again by the
@@ -54,18 +65,18 @@ TAlSoundDevice::TAlSoundDevice() : mDecodeBuffer(kBlockBytes)
     mMutex = SDL_CreateMutex();
     mDevice = alcOpenDevice(nullptr); // the system's default device
     if (!mDevice) {
-        TLog::Instance()->Printf("Cannot open the sound device, playing without sound");
+        ReportNoSound("Cannot open the sound device");
         return;
     }
     mContext = alcCreateContext(mDevice, nullptr);
     if (!mContext) {
-        TLog::Instance()->Printf("Cannot create the sound context, playing without sound");
+        ReportNoSound("Cannot create the sound context");
         alcCloseDevice(mDevice);
         mDevice = nullptr;
         return;
     }
     if (!alcMakeContextCurrent(mContext)) {
-        TLog::Instance()->Printf("Cannot use the sound context, playing without sound");
+        ReportNoSound("Cannot use the sound context");
         alcDestroyContext(mContext);
         mContext = nullptr;
         alcCloseDevice(mDevice);
