@@ -31,20 +31,6 @@ const std::array<uint32_t, 256>& CrcTable()
     return table;
 }
 
-// value x 1000 to the nearest integer; out-of-range values are held at the
-// ends of the int32 range and NaN is 0.
-int32_t ScaledThousandths(float value)
-{
-    const double scaled = std::round(static_cast<double>(value) * 1000.0);
-    if (std::isnan(scaled))
-        return 0;
-    if (scaled >= static_cast<double>(INT32_MAX))
-        return INT32_MAX;
-    if (scaled <= static_cast<double>(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(scaled);
-}
-
 void AppendLE32(std::vector<uint8_t>& out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -67,6 +53,18 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 }
 
 } // namespace
+
+int32_t FloatToThousandths(float value)
+{
+    const double scaled = std::round(static_cast<double>(value) * 1000.0);
+    if (std::isnan(scaled))
+        return 0;
+    if (scaled >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    if (scaled <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    return static_cast<int32_t>(scaled);
+}
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t seed)
 {
@@ -161,7 +159,7 @@ int32_t TBaseBuffer::ReadInt()
 
 void TBaseBuffer::WriteFloat(float value)
 {
-    WriteInt(ScaledThousandths(value));
+    WriteInt(FloatToThousandths(value));
 }
 
 float TBaseBuffer::ReadFloat()

@@ -32,7 +32,7 @@ public:
     virtual bool Save(const std::string& path, bool withCheck, uint32_t seed);
     virtual bool Load(const std::string& path, bool withCheck, uint32_t seed);
 
-    // Record markers: the key is not part of the stream, so records are
+    // Record markers: the key is not written to the stream, so records are
     // matched by order alone.
     virtual void BeginSection(const std::string& key) { (void)key; }
     virtual void OpenSection(const std::string& key) { (void)key; }
@@ -121,5 +121,10 @@ private:
     bool mError = false;
 };
 
-// CRC-32 as TBaseBuffer::Crc computes it, over any byte range.
+// value x 1000 rounded to the nearest integer, as floats are stored; values
+// beyond the int32 range are held at its ends and NaN gives 0.
+int32_t FloatToThousandths(float value);
+
+// CRC-32 as TBaseBuffer::Crc computes it, over any byte range (an empty range
+// gives the seed).
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t seed);
