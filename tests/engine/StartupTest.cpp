@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -30,6 +31,11 @@ struct StartupCase
     const char* gameFolder;
     const char* firstScreenLine;
 };
+
+void PrintTo(const StartupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const char* const kTermsNamedFolder =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
