@@ -190,7 +190,12 @@ void FreeGlobals()
 {
     EngineGlobals& g = Globals();
 
-    // GetSettings()->SaveSettings(); delete the settings object
+    // GetSettings()->SaveSettings();
+    // The windows go first, while everything they point at (settings, board,
+    // fonts, text table, message queue, sounds) is still there:
+    // TMyWindowManager::Destroy();
+    ResetFocusPause();
+    // delete the settings object
     TMessageManager::Destroy();
     // FreeResourceList();
     // TGameCursors::Destroy();
@@ -200,8 +205,6 @@ void FreeGlobals()
     FreeSceneFactories();
     // delete the difficulty ranges
     // FontTable::Destroy();
-    // TMyWindowManager::Destroy(): the windows go before the services they point at
-    ResetFocusPause();
 
     SetKeepAwake(false);
 
