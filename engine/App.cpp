@@ -9,6 +9,7 @@
 #include "engine/MainRenderer.h"
 #include "engine/Messages.h"
 #include "engine/Platform.h"
+#include "engine/Utf.h"
 #include "scene/SceneFactories.h"
 
 #if __has_include("engine/Terms.h")
@@ -32,11 +33,11 @@ void LoadTextTable()
 #endif
 }
 
-// The text of a key; a key missing from the table stands for itself.
+// The text of a key as UTF-8; a key missing from the table stands for itself.
 std::string TermText(const std::string& key)
 {
 #ifdef RZ_HAVE_TERMS
-    return TTerms::Instance()->GetText(key);
+    return Utf16ToUtf8(TTerms::Instance()->GetWText(key));
 #else
     return key == "gamenamepath" ? std::string() : key;
 #endif

@@ -190,7 +190,6 @@ void OnFocusChanged(bool focused)
     if (gFocusPauseOpen) {
         gFocusPauseOpen = false;
         // delete TMyWindowManager::Instance()->RemoveWindowById(kPauseWindowId);
-        static_cast<void>(kPauseWindowId);
     }
     // TMyWindowManager::Instance()->SetPausedAll(false);
 }

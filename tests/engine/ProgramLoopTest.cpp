@@ -133,6 +133,9 @@ TEST_F(ProgramLoopTest, RunsEventsThroughFramesAndQuitsOnAltF4)
     ASSERT_NE(Globals().mWindow, nullptr);
     ASSERT_NE(GetMainRenderer(), nullptr);
     EXPECT_EQ(CountLines(ReadTextFile(mLogPath), "run mainmenu window"), 1);
+#if __has_include("engine/Terms.h")
+    EXPECT_STREQ(SDL_GetWindowTitle(Globals().mWindow), "Rizurude \xE2\x80\x93 \xD0\xA6\xD0\xB2\xD0\xB5\xD1\x82");
+#endif
 
     SetFixedFrameStep(16);
     Settle();
@@ -215,6 +218,41 @@ TEST_F(ProgramLoopTest, WindowCloseQuitsWithoutUpdatingThatFrame)
     // The quit request pushed an SDL quit event of its own.
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
     EXPECT_TRUE(mSeen.empty());
+}
+
+TEST_F(ProgramLoopTest, ResizedWindowSnapsBackAndMinimisedWindowRestores)
+{
+    StartOptions options;
+    options.keepWorkingDirectory = true;
+    ASSERT_TRUE(StartProgram(options));
+    Settle();
+    SDL_Window* window = Globals().mWindow;
+    const int id = static_cast<int>(SDL_GetWindowID(window));
+
+    SDL_SetWindowSize(window, 640, 480);
+    SDL_Event resized = Window(SDL_WINDOWEVENT_RESIZED);
+    resized.window.data1 = 640;
+    resized.window.data2 = 480;
+    Push(resized);
+    RunFrame();
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, Globals().mWindowedResolutionWidth);
+    EXPECT_EQ(h, Globals().mWindowedResolutionHeight);
+
+    Push(Window(SDL_WINDOWEVENT_MINIMIZED));
+    RunFrame();
+    EXPECT_TRUE(Globals().mMinimized);
+    Push(Window(SDL_WINDOWEVENT_EXPOSED));
+    RunFrame();
+    EXPECT_FALSE(Globals().mMinimized);
+    EXPECT_TRUE(mSeen.empty());
+
+    const std::string log = ReadTextFile(mLogPath);
+    EXPECT_EQ(CountLines(log, "Window " + std::to_string(id) + " moved to 640,480"), 1) << log;
+    EXPECT_EQ(CountLines(log, "SDL_RestoreWindow"), 1) << log;
+    EXPECT_EQ(CountLines(log, "Window " + std::to_string(id) + " exposed"), 1) << log;
 }
 
 TEST(AppTask, FirstRunMeasuresFromThePreviousFrame)
