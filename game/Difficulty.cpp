@@ -66,7 +66,7 @@ void DifficultyRanges::Load(const TiXmlElement* root)
 
 const TBaseVelmoraSettings* DifficultyRanges::GetPreset(int index) const
 {
-    if (index < 0 || index >= kDifficultyCustom || index >= PresetCount())
+    if (index < 0 || index >= PresetCount())
         return nullptr;
     return &mPresets[static_cast<size_t>(index)];
 }

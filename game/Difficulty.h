@@ -49,8 +49,8 @@ public:
     // "settings" child as a preset, in file order.
     void Load(const TiXmlElement* root);
 
-    // The preset of a difficulty index; null when the file gave none for it
-    // (custom, not chosen, or fewer presets than expected).
+    // The preset at index: 0 casual, 1 normal, 2 expert, and 3 the values the
+    // custom difficulty starts from. Null when the file gave none there.
     const TBaseVelmoraSettings* GetPreset(int index) const;
     int PresetCount() const { return static_cast<int>(mPresets.size()); }
 

@@ -114,11 +114,6 @@ int TUserInfo::AdvanceToNextPicture()
     return 2;
 }
 
-const TBaseVelmoraSettings* TUserInfo::GetDifficultyPreset() const
-{
-    return GetDifficultyRanges()->GetPreset(mDifficulty);
-}
-
 void TUserInfo::ReadOwn(TBaseBuffer& buffer)
 {
     mDifficulty = buffer.ReadByte();

@@ -59,8 +59,6 @@ public:
     // 1: more pictures in this stage; 0: moved to the next stage;
     // 2: the last stage is done and the position wrapped to stage 0.
     int AdvanceToNextPicture();
-    // The preset of the chosen difficulty, or null (custom, not chosen).
-    const TBaseVelmoraSettings* GetDifficultyPreset() const;
 
     ModeProgress mModes[kModeCount];
     int mMode = kModeUsual;

@@ -31,7 +31,7 @@ TEST(DifficultyTest, RangesAndPresetsFromSettingsXml)
     EXPECT_EQ(ranges.mErrorsMax, 12);
     EXPECT_EQ(ranges.mSecsPerOneCellMin, 3);
     EXPECT_EQ(ranges.mSecsPerOneCellMax, 8);
-    ASSERT_EQ(ranges.PresetCount(), 3);
+    ASSERT_EQ(ranges.PresetCount(), 4);
 
     struct Case
     {
@@ -39,8 +39,9 @@ TEST(DifficultyTest, RangesAndPresetsFromSettingsXml)
         float secs;
     };
     // A preset overrides only what it names.
-    const Case cases[] = {{1, 30, 0, 2.0f}, {1, 60, 5, 3.5f}, {0, 120, 1, 1.25f}};
-    for (int i = 0; i < 3; ++i) {
+    // Casual, normal, expert, then where the custom difficulty starts.
+    const Case cases[] = {{1, 30, 0, 2.0f}, {1, 60, 5, 3.5f}, {0, 120, 1, 1.25f}, {1, 30, 4, 2.0f}};
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const TBaseVelmoraSettings* preset = ranges.GetPreset(i);
         ASSERT_NE(preset, nullptr);
@@ -65,7 +66,7 @@ TEST(DifficultyTest, DefaultsForAnEmptyRootAndPresetIndexesAreChecked)
     EXPECT_EQ(ranges.mSecsPerOneCellMin, 2);
     EXPECT_EQ(ranges.mSecsPerOneCellMax, 10);
 
-    // One preset only: normal and expert have none, nor do custom and
+    // One preset only: normal, expert and custom have none, nor has
     // "not chosen" or anything outside the indexes.
     EXPECT_NE(ranges.GetPreset(kDifficultyCasual), nullptr);
     for (int index : std::initializer_list<int>{-1, kDifficultyNormal, kDifficultyExpert, kDifficultyCustom, kDifficultyNotChosen, 255})
