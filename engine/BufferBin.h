@@ -32,7 +32,7 @@ public:
     virtual bool Save(const std::string& path, bool withCheck, uint32_t seed);
     virtual bool Load(const std::string& path, bool withCheck, uint32_t seed);
 
-    // Record markers: the key is not part of the stream, so records are
+    // Record markers: the key is not written to the stream, so records are
     // matched by order alone.
     virtual void BeginSection(const std::string& key) { (void)key; }
     virtual void OpenSection(const std::string& key) { (void)key; }
