@@ -11,7 +11,9 @@ Reads assets/stages.xml (both stage lists) and the main menu's demo files
   - "coloridx" equals the index of the region's "color" among the distinct
     colours in order of first use in the file;
   - every "numrect" lies inside the region and all its pixels are the region's;
-  - base names of description files are unique.
+  - base names of description files are unique;
+and that "settings.xml", "rewards.xml" and the tileset files read, with the
+tilesets the levels name.
 With --render DIR it also writes, per picture, DIR/BASE_page.png: the page as
 the player first sees it (every number in its place) beside the finished picture.
 
@@ -229,12 +231,46 @@ def render_page(id_img, keys, regions, palette, line, out):
     both.save(out)
 
 
+def check_data(chk):
+    """The other content files the pictures come with."""
+    def load(name):
+        try:
+            return ET.parse(chk.asset(name)).getroot()
+        except (OSError, ET.ParseError) as e:
+            chk.fail(name, str(e))
+            return None
+
+    root = load("settings.xml")
+    if root is not None and len(root.findall("settings")) < 3:
+        chk.fail("settings.xml", "fewer than three difficulty presets")
+    root = load("rewards.xml")
+    if root is not None:
+        kinds = {"scores", "pairs10", "percent", "removecolls", "3stars", "hint", "shuffle"}
+        for r in root.findall("reward"):
+            if r.get("type", "") not in kinds:
+                chk.fail("rewards.xml", "unknown reward type %r" % r.get("type"))
+    root = load("tilesets/tilesets.xml")
+    names = set()
+    if root is not None:
+        for t in root.findall("tileset"):
+            names.add(t.get("name", ""))
+            if load(t.get("path", "")) is None:
+                chk.fail("tilesets/tilesets.xml", "tileset %r has no description" % t.get("name"))
+    root = load("stages.xml")
+    if root is not None:
+        for level in root.iter("level"):
+            ts = level.get("tileset", "")
+            if ts and ts not in names:
+                chk.fail("stages.xml", "level %s names unknown tileset %r" % (level.get("filename"), ts))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--root", default=".", help="repository root")
     ap.add_argument("--render", help="folder for page renderings")
     a = ap.parse_args()
     chk = Checker(a.root)
+    check_data(chk)
     pictures = listed_pictures(chk)
     seen = {}
     for desc, where in pictures:
