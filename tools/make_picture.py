@@ -179,27 +179,40 @@ def merge_small(comp, colour, art, visible, min_area, min_radius, max_regions):
         comp = np.where(drop[comp], 0, comp)
     full = fill_from_nearest(np.where(visible, full, 0), art)
     full, colour = split_disconnected(full, colour)
-    full = absorb_hidden(full, visible, min_area)
+    full = absorb_hidden(full, visible, min_area, min_radius)
     return compact(full, colour)
 
 
-def absorb_hidden(full, visible, min_area):
-    """Pieces left under the outline join the neighbour they touch most."""
-    ids = np.arange(1, full.max() + 1)
-    shown = ndimage.sum_labels(visible, full, ids)
-    for cid, sl in enumerate(ndimage.find_objects(full), start=1):
-        if sl is None or shown[cid - 1] >= min_area:
-            continue
-        grown = tuple(slice(max(0, s.start - 1), s.stop + 1) for s in sl)
-        mine = full[grown] == cid
-        ring = ndimage.binary_dilation(mine, structure=FOUR) & ~mine
-        around = full[grown][ring]
-        around = around[around > 0]
-        sub = full[grown]
-        if len(around):
-            sub[mine] = np.bincount(around).argmax()
-        else:
-            sub[mine] = 0
+def absorb_hidden(full, visible, min_area, min_radius):
+    """Pieces left (nearly) under the outline join the neighbour they touch most."""
+    for _ in range(8):
+        ids = np.arange(1, full.max() + 1)
+        shown = ndimage.sum_labels(visible, full, ids)
+        comp = np.where(visible, full, 0)
+        edt = ndimage.distance_transform_edt(~border_mask(comp))
+        radius = ndimage.maximum(edt, comp, ids)
+        small = [cid for cid in ids if (full == cid).any() and
+                 (shown[cid - 1] < min_area or radius[cid - 1] < min_radius)]
+        if not small:
+            break
+        slices = ndimage.find_objects(full)
+        taken = set()
+        for cid in small:
+            sl = slices[cid - 1]
+            if cid in taken:
+                continue   # grew this pass; its box is stale, judge it again
+            grown = tuple(slice(max(0, s.start - 1), s.stop + 1) for s in sl)
+            sub = full[grown]
+            mine = sub == cid
+            ring = ndimage.binary_dilation(mine, structure=FOUR) & ~mine
+            around = sub[ring]
+            around = around[around > 0]
+            if len(around):
+                target = int(np.bincount(around).argmax())
+                sub[mine] = target
+                taken.add(target)
+            else:
+                sub[mine] = 0
     return full
 
 
