@@ -197,7 +197,7 @@ bool FontData::LoadLayerImage(FontLayer& layer, const std::u16string& file)
     const std::string path = JoinPath(DirectoryOf(mPath), Utf16ToUtf8(file));
     auto cached = mImageCache.find(path);
     if (cached == mImageCache.end()) {
-        FontImagePtr image = FontImage::Load(path);
+        FontImagePtr image = LoadFontImage(path);
         if (!image)
             return Error(u"Failed to Load Image");
         cached = mImageCache.emplace(path, std::move(image)).first;

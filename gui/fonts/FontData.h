@@ -34,6 +34,8 @@ struct CharData
         return (*kerning[page])[next & 0xFF];
     }
     void SetKerning(char16_t next, int value);
+    // A character the layer has no data for neither advances nor draws.
+    bool IsGlyph() const { return width != 0 || w != 0 || h != 0; }
 };
 
 using GlyphPage = std::array<CharData, 256>;

@@ -1,29 +1,14 @@
 #pragma once
 // The image of a font layer and the one drawing primitive the fonts use.
-#include <memory>
+#include "engine/Texture.h"
+
 #include <string>
 
-struct SDL_Texture;
-struct SDL_Surface;
+using FontImagePtr = TexturePtr;
 
-class FontImage
-{
-public:
-    ~FontImage();
-    int Width() const { return mWidth; }
-    int Height() const { return mHeight; }
-    SDL_Texture* Texture();
-
-    // Loads an image through the file layer; null when it does not load.
-    static std::shared_ptr<FontImage> Load(const std::string& path);
-
-private:
-    SDL_Surface* mSurface = nullptr;
-    SDL_Texture* mTexture = nullptr;
-    int mWidth = 0, mHeight = 0;
-};
-
-using FontImagePtr = std::shared_ptr<FontImage>;
+// Loads a layer image through the texture cache without an alpha map (font
+// images are never hit-tested); empty when it does not load.
+FontImagePtr LoadFontImage(const std::string& path);
 
 struct FontGlyphDraw
 {
@@ -32,5 +17,6 @@ struct FontGlyphDraw
     unsigned int argb;
 };
 
-// Draws one glyph of the image with the colour's red, green, blue and alpha.
+// Draws one glyph of the image with the colour's red, green, blue and alpha
+// and the image's default (alpha) blending.
 void DrawFontGlyph(const FontImagePtr& image, const FontGlyphDraw& glyph);

@@ -195,6 +195,8 @@ int ImageFont::Layout(const std::u16string& text, bool eightBit, int x, int y, u
                 continue;
             const FontLayer& layer = *active.layer;
             const CharData& data = *layer.Find(c);
+            if (!data.IsGlyph())
+                continue;
             const auto& glyph = (*rects)[c & 0xFF];
             const int between = hasNext ? layer.mSpacing + data.KerningTo(next) : 0;
             int drawX, drawY, advance;
@@ -228,6 +230,8 @@ int ImageFont::Advance(char16_t c, char16_t next, bool hasNext, bool eightBit)
             continue;
         const FontLayer& layer = *active.layer;
         const CharData& data = *layer.Find(code);
+        if (!data.IsGlyph())
+            continue;
         const int between = hasNext ? layer.mSpacing + data.KerningTo(nextCode) : 0;
         const int advance = active.scaled
                                 ? static_cast<int>(data.width * active.factor) +

@@ -1,6 +1,7 @@
 #include "engine/Utf.h"
 #include "gui/fonts/FontData.h"
 #include "support/TestEnv.h"
+#include "gui/support/HeadlessCanvas.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -198,7 +199,8 @@ TEST(FontData, MissingFileIsAFailure)
     EXPECT_FALSE(data.IsLoaded());
 }
 
-// Writes a white w x h PNG into the user folder.
+// Writes a white w x h PNG. Images of descriptors read from memory under a
+// plain name are found in the user folder, the texture loader's fallback.
 void WritePng(const std::string& path, int w, int h)
 {
     WriteTextFile(path, "");
@@ -216,7 +218,8 @@ struct MapCase {
 TEST(FontData, ImageMapRectanglesMustLieInTheImage)
 {
     TempDataHome home;
-    WritePng(home.UserFolder() + "/fonts/img.png", 20, 10);
+    HeadlessCanvas canvas(8, 8);
+    WritePng(home.UserFolder() + "/img.png", 20, 10);
     const MapCase cases[] = {
         {"(10, 0, 10, 10)", true}, {"(11, 0, 10, 10)", false}, {"(0, 1, 5, 10)", false},
         {"(-1, 0, 5, 5)", false}, {"(0, 0, 20, 10)", true},
@@ -225,7 +228,7 @@ TEST(FontData, ImageMapRectanglesMustLieInTheImage)
         FontData data;
         const std::string text = std::string("CreateLayer A; LayerSetImage A \"img.png\"; LayerSetImageMap A (\"a\") (") +
                                  c.rect + "); CreateLayer B;";
-        EXPECT_EQ(data.LoadText(text, "user:fonts/t.fnt"), c.ok) << c.rect;
+        EXPECT_EQ(data.LoadText(text, "t.fnt"), c.ok) << c.rect;
         EXPECT_EQ(data.Layers().size(), c.ok ? 2u : 1u);
         if (!c.ok) {
             EXPECT_EQ(Utf16ToUtf8(data.ErrorText()), "Image rectangle out of bounds");
@@ -236,12 +239,13 @@ TEST(FontData, ImageMapRectanglesMustLieInTheImage)
 TEST(FontData, GlyphHeightAndOffsetsFollowTheMap)
 {
     TempDataHome home;
-    WritePng(home.UserFolder() + "/fonts/img.png", 20, 10);
+    HeadlessCanvas canvas(8, 8);
+    WritePng(home.UserFolder() + "/img.png", 20, 10);
     FontData data;
     ASSERT_TRUE(data.LoadText("Define Rects ((0, 0, 4, 6), (4, 0, 4, 8)); CreateLayer A; LayerSetImage A 'img.png';"
                               "LayerSetCharOffsets A (\"a\", \"b\") ((1, 3), (0, 1));"
                               "LayerSetImageMap A (\"a\", \"b\") Rects;",
-                              "user:fonts/t.fnt"));
+                              "t.fnt"));
     const FontLayer& layer = *data.Layers().front();
     EXPECT_EQ(layer.mGlyphHeight, 9);
     EXPECT_EQ(layer.Find(u'a')->offsetX, 1);

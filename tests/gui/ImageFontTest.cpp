@@ -14,7 +14,7 @@ namespace {
 std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
 
 // A font over descriptor text (read from memory).
-std::unique_ptr<ImageFont> MakeFont(const std::string& source, const std::string& path = "user:fonts/t.fnt")
+std::unique_ptr<ImageFont> MakeFont(const std::string& source, const std::string& path = "t.fnt")
 {
     auto data = std::make_shared<FontData>();
     EXPECT_TRUE(data->LoadText(source, path)) << Utf16ToUtf8(data->ErrorText());
@@ -173,7 +173,7 @@ class FontDrawing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteSquares(home.UserFolder() + "/fonts/sq.png");
+        WriteSquares(home.UserFolder() + "/sq.png");
         ASSERT_TRUE(canvas.Ok());
     }
     std::unique_ptr<ImageFont> Squares(const std::string& extra)

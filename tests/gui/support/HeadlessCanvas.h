@@ -1,7 +1,9 @@
 #pragma once
 // A hidden window with a software renderer drawing into a target texture
-// whose pixels the tests read back.
+// whose pixels the tests read back. The renderer is the engine's while the
+// canvas lives; textures drawn on it must be released before it goes.
 #include "engine/EngineGlobals.h"
+#include "engine/Renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -22,13 +24,14 @@ public:
         SDL_SetRenderTarget(mRenderer, mTarget);
         mOldWindow = Globals().mWindow;
         Globals().mWindow = mWindow;
+        InstallRenderer(mRenderer);
         Clear();
     }
     ~HeadlessCanvas()
     {
         Globals().mWindow = mOldWindow;
         SDL_DestroyTexture(mTarget);
-        SDL_DestroyRenderer(mRenderer);
+        DestroyRenderer();
         SDL_DestroyWindow(mWindow);
     }
     HeadlessCanvas(const HeadlessCanvas&) = delete;
