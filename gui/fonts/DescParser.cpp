@@ -3,7 +3,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Utf.h"
-#include "gui/fonts/WideText.h"
+#include "engine/StringUtils.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ std::u16string DescParserW::DecodeDescriptorText(const std::string& bytes)
         return Utf8ToUtf16(bytes.substr(3));
     if (LooksLikeUtf8(bytes))
         return Utf8ToUtf16(bytes);
-    return widetext::Widen(bytes);
+    return WidenBytes(bytes);
 }
 
 bool DescParserW::Error(const std::u16string& text)
@@ -66,13 +66,13 @@ bool DescParserW::Error(const std::u16string& text)
 
 const DataElement* DescParserW::FindDefine(const std::u16string& name) const
 {
-    const auto it = mDefines.find(widetext::ToUpper(name));
+    const auto it = mDefines.find(ToUpperW(name));
     return it == mDefines.end() ? nullptr : it->second.get();
 }
 
 void DescParserW::StoreDefine(const std::u16string& name, std::unique_ptr<DataElement> value)
 {
-    mDefines[widetext::ToUpper(name)] = std::move(value);
+    mDefines[ToUpperW(name)] = std::move(value);
 }
 
 bool DescParserW::UnableToDereference(const std::u16string& name)
@@ -399,7 +399,7 @@ bool DescParserW::GetIntList(const DataElement* value, std::vector<int>& out)
         return false;
     for (const auto& text : texts) {
         int n = 0;
-        if (!widetext::ParseInt(text, n))
+        if (!ParseIntW(text, n))
             return false;
         out.push_back(n);
     }
@@ -414,7 +414,7 @@ bool DescParserW::GetFloatList(const DataElement* value, std::vector<float>& out
         return false;
     for (const auto& text : texts) {
         float f = 0;
-        if (!widetext::ParseFloat(text, f))
+        if (!ParseFloatW(text, f))
             return false;
         out.push_back(f);
     }

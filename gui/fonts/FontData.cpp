@@ -2,7 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Utf.h"
-#include "gui/fonts/WideText.h"
+#include "engine/StringUtils.h"
 
 #include <algorithm>
 #include <functional>
@@ -23,53 +23,13 @@ const std::u16string* SingleText(const DataElement* value)
 bool SingleInt(const DataElement* value, int& out)
 {
     const std::u16string* text = SingleText(value);
-    return text && widetext::ParseInt(*text, out);
+    return text && ParseIntW(*text, out);
 }
 
 uint32_t ToArgb(const std::vector<float>& rgba)
 {
     const auto channel = [](float v) { return static_cast<uint32_t>(static_cast<int>(v * 255.0f)) & 0xFFu; };
     return channel(rgba[3]) << 24 | channel(rgba[0]) << 16 | channel(rgba[1]) << 8 | channel(rgba[2]);
-}
-
-// The folder part of a path, with its separator; "" without one.
-std::string DirectoryOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Joins an image name to a folder, resolving "." and ".." components.
-std::string JoinPath(const std::string& folder, const std::string& name)
-{
-    std::vector<std::string> parts;
-    const auto split = [&parts](const std::string& text) {
-        size_t start = 0;
-        while (start <= text.size()) {
-            size_t end = text.find_first_of("/\\", start);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string part = text.substr(start, end - start);
-            if (part == "..") {
-                if (!parts.empty() && parts.back() != "..")
-                    parts.pop_back();
-                else
-                    parts.push_back(part);
-            } else if (!part.empty() && part != ".") {
-                parts.push_back(part);
-            }
-            start = end + 1;
-        }
-    };
-    split(folder);
-    split(name);
-    std::string out;
-    for (const auto& part : parts) {
-        if (!out.empty())
-            out += '/';
-        out += part;
-    }
-    return out;
 }
 
 } // namespace
@@ -170,7 +130,7 @@ bool FontData::GetLayer(const DataElement* value, FontLayer*& layer)
     const std::u16string* text = SingleText(value);
     if (!text)
         return Error(kInvalidType);
-    const auto it = mLayerNames.find(widetext::ToUpper(*text));
+    const auto it = mLayerNames.find(ToUpperW(*text));
     if (it == mLayerNames.end())
         return Error(u"Undefined Layer");
     layer = it->second;
@@ -181,7 +141,7 @@ bool FontData::AddLayer(const std::u16string& name, std::unique_ptr<FontLayer> l
 {
     FontLayer* raw = layer.get();
     mLayers.push_back(std::move(layer));
-    const auto key = widetext::ToUpper(name);
+    const auto key = ToUpperW(name);
     if (mLayerNames.count(key)) {
         // The layer is kept (fonts use it) but can't be reached by name.
         TLog::Instance()->Printf("font file %s: Layer Already Exists (%s)", mPath.c_str(),
@@ -194,7 +154,7 @@ bool FontData::AddLayer(const std::u16string& name, std::unique_ptr<FontLayer> l
 
 bool FontData::LoadLayerImage(FontLayer& layer, const std::u16string& file)
 {
-    const std::string path = JoinPath(DirectoryOf(mPath), Utf16ToUtf8(file));
+    const std::string path = CombinePath(Utf16ToUtf8(file), GetDirectory(mPath, false));
     auto cached = mImageCache.find(path);
     if (cached == mImageCache.end()) {
         FontImagePtr image = LoadFontImage(path);
@@ -208,7 +168,7 @@ bool FontData::LoadLayerImage(FontLayer& layer, const std::u16string& file)
 
 bool FontData::ExecuteCommand(const ListDataElement& command)
 {
-    const std::u16string name = widetext::ToUpper(static_cast<const SingleDataElementW*>(command.Get(0))->Text());
+    const std::u16string name = ToUpperW(static_cast<const SingleDataElementW*>(command.Get(0))->Text());
     const size_t params = command.Size() - 1;
     const auto param = [&command](size_t i) { return command.Get(i + 1); };
     const auto expect = [&](size_t n) { return params == n || Error(kInvalidCount); };
@@ -296,7 +256,7 @@ bool FontData::ExecuteCommand(const ListDataElement& command)
             if (!GetStringList(param(1), texts))
                 return Error(kInvalidType);
             for (const auto& tag : texts)
-                (layer.*member).push_back(widetext::ToUpper(tag));
+                (layer.*member).push_back(ToUpperW(tag));
             return true;
         });
     };
@@ -307,7 +267,7 @@ bool FontData::ExecuteCommand(const ListDataElement& command)
         const std::u16string* defName = SingleText(param(0));
         if (!defName || defName->empty() || IsLiteral(*defName))
             return Error(kInvalidType);
-        mDefines.erase(widetext::ToUpper(*defName));
+        mDefines.erase(ToUpperW(*defName));
         const DataElement* value = param(1);
         if (value->IsList()) {
             auto resolved = std::make_unique<ListDataElement>();

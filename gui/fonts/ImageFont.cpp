@@ -1,6 +1,6 @@
 #include "gui/fonts/ImageFont.h"
 
-#include "gui/fonts/WideText.h"
+#include "engine/StringUtils.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@ namespace {
 
 std::u16string TagKey(const std::string& tag)
 {
-    return widetext::ToUpper(widetext::Widen(tag));
+    return ToUpperW(WidenBytes(tag));
 }
 
 bool Contains(const std::vector<std::u16string>& list, const std::u16string& item)
@@ -101,7 +101,7 @@ bool ImageFont::HasTag(const std::string& tag) const
 
 std::u16string ImageFont::GetDefine(const std::string& name) const
 {
-    const DataElement* value = mData->FindDefine(widetext::Widen(name));
+    const DataElement* value = mData->FindDefine(WidenBytes(name));
     return value ? DescParserW::ValueToString(value) : std::u16string();
 }
 
