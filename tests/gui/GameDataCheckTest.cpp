@@ -122,3 +122,36 @@ TEST(GameData, EveryFontLoadsWithItsImages)
 }
 
 } // namespace
+
+#include "gui/GuiStartup.h"
+#include "gui/ResourceList.h"
+#include "gui/ui/UIInfoHolder.h"
+
+namespace {
+
+TEST(GameData, StartUpStepsFillTheGuiServices)
+{
+    TempDataHome home;
+    const fs::path old = fs::current_path();
+    fs::current_path(RZ_SOURCE_DIR);
+    {
+        HeadlessCanvas canvas(8, 8);
+        LoadPreloadList();
+        LoadGlobalUIDescriptions();
+        LoadFontList();
+        ASSERT_NE(GetResourceList(), nullptr);
+        EXPECT_NE(GlobalUIInfoHolder.FindObject("flyhint"), nullptr);
+        EXPECT_NE(GlobalUIInfoHolder.FindObject("buytext"), nullptr);  // from buy.xml
+        ASSERT_NE(GetFontTable()->Find("default"), nullptr);
+        EXPECT_NE(GetFontTable()->Find("big"), nullptr);
+        EXPECT_EQ(SharedXmlDocument(), nullptr);
+        FontTable::Destroy();
+        FreeResourceList();
+    }
+    GlobalUIInfoHolder.mRecords.clear();
+    GlobalUIInfoHolder.mStyles.clear();
+    GlobalUIInfoHolder.mAttributeSets.clear();
+    fs::current_path(old);
+}
+
+} // namespace
