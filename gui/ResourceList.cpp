@@ -54,6 +54,7 @@ void ResourceList::Read(const std::string& fileName)
             } else if (type == TResourceInfo::kFrameSheet) {
                 auto sheet = std::make_unique<TResourceInfoCadrImage>(name, id);
                 sheet->mAttributes.Load(item);
+                sheet->mFileName = XmlGetString(item, "filename");
                 mEntries.push_back(std::move(sheet));
             }
         }
@@ -67,11 +68,14 @@ void ResourceList::LoadAll()
     for (int i = 0; i < count; ++i) {
         TResourceInfo& entry = *mEntries[i];
         StaticImage* image = nullptr;
-        if (entry.mKind == TResourceInfo::kImage)
+        if (entry.mKind == TResourceInfo::kImage) {
             image = &static_cast<TResourceInfoImage&>(entry).mImage;
-        else
-            image = &static_cast<TResourceInfoCadrImage&>(entry).mSheet;
-        image->SetImage(entry.mName);
+            image->SetImage(entry.mName);
+        } else {
+            auto& sheet = static_cast<TResourceInfoCadrImage&>(entry);
+            image = &sheet.mSheet;
+            image->SetImage(sheet.mFileName);
+        }
         if (image->GetWidth() == 0)
             TLog::Instance()->Printf("ResourceLoader : image %s not loaded", entry.mId.c_str());
         if (mListener)

@@ -32,15 +32,16 @@ public:
     StaticImage mImage;
 };
 
-// A frame-sheet animation entry: its sheet image is loaded with the others;
-// the entry is never handed out. The item's attributes are kept for the
-// animation's own reader.
+// A frame-sheet animation entry: its sheet image (the item's "filename") is
+// loaded with the others; the entry is never handed out. The item's
+// attributes are kept for the animation's own reader.
 class TResourceInfoCadrImage : public TResourceInfo
 {
 public:
     TResourceInfoCadrImage(std::string name, std::string id)
         : TResourceInfo(kFrameSheet, std::move(name), std::move(id)) {}
     TXmlAttributes mAttributes;
+    std::string mFileName;
     StaticImage mSheet;
 };
 

@@ -13,9 +13,8 @@
 class DescParserW
 {
 public:
-    // Option bits.
+    // Option bit: a ';' outside quotes ends a command.
     static constexpr int kSemicolonEndsCommand = 1;
-    static constexpr int kUnindentedLineStartsCommand = 2;
 
     DescParserW() = default;
     virtual ~DescParserW() = default;

@@ -50,11 +50,12 @@ TEST_F(Preload, FindsImagesByIdThenByName)
 {
     ResourceList* list = Load(
         "<resources><item id='r' name='red.png'/><item type='0' id='red.png' name='blue.png'/>"
-        "<item id='r' name='blue.png'/><item type='1' id='sheet' name='red.png' frames='4'/>"
+        "<item id='r' name='blue.png'/><item type='1' id='sheet' name='red.png' filename='red.png' time='0.1'/>"
         "<item type='7' id='skipped' name='red.png'/><item id='gone' name='missing.png'/></resources>");
     ASSERT_EQ(list->Entries().size(), 5u);
     EXPECT_EQ(list->Entries()[0]->mKind, TResourceInfo::kImage);
-    EXPECT_EQ(list->Entries()[3]->mKind, TResourceInfo::kFrameSheet);
+    ASSERT_EQ(list->Entries()[3]->mKind, TResourceInfo::kFrameSheet);
+    EXPECT_GT(static_cast<const TResourceInfoCadrImage&>(*list->Entries()[3]).mSheet.GetWidth(), 0);
 
     StaticImage image;
     ASSERT_TRUE(list->GetImage(image, "r"));  // the first of two equal ids
@@ -87,7 +88,7 @@ TEST_F(Preload, StaticImagesShareThePreloadedTexture)
 TEST_F(Preload, ReportsProgressAfterEveryEntry)
 {
     WriteTextFile(home.UserFolder() + "/resources.xml",
-                  "<resources><item name='red.png'/><item name='x.png'/><item type='1' name='blue.png'/></resources>");
+                  "<resources><item name='red.png'/><item name='x.png'/><item type='1' name='anim' filename='blue.png'/></resources>");
     ResourceList* list = CreateResourceList();
     Progress progress;
     list->SetProgressListener(&progress);
