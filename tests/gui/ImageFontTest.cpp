@@ -345,3 +345,26 @@ TEST(GameFonts, DefaultFontPixelsStayInsideTheMeasuredBoxes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FontTable, LaterEntriesReplaceAnIdAndLookupsAreExact)
+{
+    TempDataHome home;
+    WriteTextFile(home.UserFolder() + "/a.fnt", "CreateLayer A; LayerSetCharWidths A (\"a\") (3);");
+    WriteTextFile(home.UserFolder() + "/b.fnt", "CreateLayer A; LayerSetCharWidths A (\"a\") (4);");
+    TiXmlDocument doc;
+    doc.Parse("<fonts><font id='f' name='user:a.fnt'/><font id='g' name='user:a.fnt'/>"
+              "<font id='f' name='user:b.fnt'/><font id='bad' name='user:none.fnt'/></fonts>");
+    FontTable table;
+    table.Load(doc.RootElement());
+    table.Load(nullptr);
+    ASSERT_EQ(table.Size(), 3u);
+    ASSERT_NE(table.Find("f"), nullptr);
+    EXPECT_EQ(table.Find("f")->StringWidthW(u"aa"), 8);
+    EXPECT_EQ(table.Find("g")->StringWidthW(u"aa"), 6);
+    EXPECT_EQ(table.Find("F"), nullptr);
+    EXPECT_FALSE(table.Find("bad")->IsLoaded());
+}
+
+} // namespace
