@@ -1,6 +1,6 @@
 #pragma once
 // Small string and number helpers shared across the engine and the game:
-// formatting, splitting and trimming, path pieces, byte/wide conversions and
+// formatting, splitting and trimming, path components, byte/wide conversions and
 // strict number parsers for wide text. Byte strings hold UTF-8 where they
 // carry text; wide strings are UTF-16 (see engine/Utf.h).
 #include "engine/Log.h"
@@ -19,7 +19,7 @@ std::string ToLower(const std::string& text);
 // Units 'a'..'z' become 'A'..'Z'; every other unit is kept.
 std::u16string ToUpperW(const std::u16string& text);
 
-// Cuts text at every separator; pieces are trimmed of ' ' at both ends and the
+// Cuts text at every separator; items are trimmed of ' ' at both ends and the
 // non-empty ones appended to out (which is emptied first). Returns out.size().
 int SplitString(const char* text, char separator, std::vector<std::string>& out);
 // Overwrites trailing spaces with zero bytes; returns a pointer to the first

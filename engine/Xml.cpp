@@ -217,10 +217,10 @@ void XmlGetFloatPointList(const TiXmlElement* element, const char* name, std::ve
 
 void XmlGetFloatList(const TiXmlElement* element, const char* name, std::vector<float>& out)
 {
-    std::vector<std::string> pieces;
-    SplitString(RawAttribute(element, name), ';', pieces);
-    for (const std::string& piece : pieces)
-        out.push_back(ReadFloat(piece.c_str()));
+    std::vector<std::string> items;
+    SplitString(RawAttribute(element, name), ';', items);
+    for (const std::string& item : items)
+        out.push_back(ReadFloat(item.c_str()));
 }
 
 std::string XmlGetText(const TiXmlElement* element)
@@ -312,10 +312,10 @@ bool ParseRect(const char* separator, const std::string& text, int& a, int& b, i
 
 void ParseIntPointList(const std::string& text, std::vector<Point>& out)
 {
-    std::vector<std::string> pieces, values;
-    SplitString(text.c_str(), ';', pieces);
-    for (const std::string& piece : pieces) {
-        if (SplitString(piece.c_str(), ',', values) < 2)
+    std::vector<std::string> items, values;
+    SplitString(text.c_str(), ';', items);
+    for (const std::string& item : items) {
+        if (SplitString(item.c_str(), ',', values) < 2)
             continue;
         out.emplace_back(ParseIntExpr(values[0]), ParseIntExpr(values[1]));
     }
@@ -323,10 +323,10 @@ void ParseIntPointList(const std::string& text, std::vector<Point>& out)
 
 void ParseFloatPointList(const std::string& text, std::vector<FloatPoint>& out)
 {
-    std::vector<std::string> pieces, values;
-    SplitString(text.c_str(), ';', pieces);
-    for (const std::string& piece : pieces) {
-        if (SplitString(piece.c_str(), ',', values) < 2)
+    std::vector<std::string> items, values;
+    SplitString(text.c_str(), ';', items);
+    for (const std::string& item : items) {
+        if (SplitString(item.c_str(), ',', values) < 2)
             continue;
         out.push_back(FloatPoint{ParseFloatExpr(values[0]), ParseFloatExpr(values[1])});
     }

@@ -77,7 +77,7 @@ void LoadStaticImageXml(const TiXmlElement* element, StaticImage& image, const s
 // ---- Text grammars ---------------------------------------------------------
 
 // "a+b" (split at the last '+') or "a-b" (split at the last '-' unless it
-// leads the text); each part read like atoi, so only one operator counts.
+// leads the text); each side read like atoi, so only one operator counts.
 int ParseIntExpr(const std::string& text);
 float ParseFloatExpr(const std::string& text);
 // "r.g.b.a" (0..255 each) or hexadecimal AARRGGBB where alpha byte 0 means
@@ -86,7 +86,7 @@ ColorRGBA ParseColor(const std::string& text, const ColorRGBA& def);
 // sscanf of four "%d" joined by separator; true when all four were read
 // (outputs are written only then).
 bool ParseRect(const char* separator, const std::string& text, int& a, int& b, int& c, int& d);
-// Pieces with fewer than two values are skipped.
+// Items with fewer than two values are skipped.
 void ParseIntPointList(const std::string& text, std::vector<Point>& out);
 void ParseFloatPointList(const std::string& text, std::vector<FloatPoint>& out);
 

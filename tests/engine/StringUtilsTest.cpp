@@ -54,8 +54,8 @@ TEST(TrimTest, InPlaceAndCopy)
 }
 
 struct PathCase { const char* path; const char* dir; const char* dirSep; const char* name; const char* stem; };
-class PathPiecesTest : public ::testing::TestWithParam<PathCase> {};
-TEST_P(PathPiecesTest, Pieces)
+class PathComponentsTest : public ::testing::TestWithParam<PathCase> {};
+TEST_P(PathComponentsTest, Components)
 {
     const PathCase& c = GetParam();
     EXPECT_EQ(GetDirectory(c.path, false), c.dir);
@@ -63,7 +63,7 @@ TEST_P(PathPiecesTest, Pieces)
     EXPECT_EQ(GetFileName(false, c.path), c.name);
     EXPECT_EQ(GetFileName(true, c.path), c.stem);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, PathPiecesTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Cases, PathComponentsTest, ::testing::Values(
     PathCase{"fonts/ui/big.fnt", "fonts/ui", "fonts/ui/", "big.fnt", "big"},
     PathCase{"a\\b.c\\d", "a\\b.c", "a\\b.c\\", "d", "d"},
     PathCase{"plain.tar.gz", "", "", "plain.tar.gz", "plain.tar"},
