@@ -1,7 +1,7 @@
 #include "engine/Cursors.h"
 
 #include "engine/Files.h"
-#include "engine/Log.h"
+#include "engine/Xml.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,42 +11,22 @@
 #include <cstring>
 
 namespace {
-
 TGameCursors* gCursors = nullptr;
-
-std::string Attribute(const TiXmlElement& element, const char* key)
-{
-    const char* value = element.Attribute(key);
-    return value ? value : "";
-}
-
-bool AttributeIsTrue(const TiXmlElement& element, const char* key)
-{
-    const std::string value = Attribute(element, key);
-    return value == "1" || value == "true";
-}
-
 } // namespace
 
 void TGameCursor::ReadXml(const TiXmlElement& element)
 {
-    name = Attribute(element, "name");
-    fileName = Attribute(element, "filename");
-    int r[4];
-    if (std::sscanf(Attribute(element, "rect").c_str(), "%d,%d,%d,%d", &r[0], &r[1], &r[2], &r[3]) == 4)
-        rect = IntRect{r[0], r[1], r[2], r[3]};
+    name = XmlGetString(&element, "name");
+    fileName = XmlGetString(&element, "filename");
+    XmlGetRect(&element, "rect", rect.x, rect.y, rect.w, rect.h, ",");
     int hx = 0, hy = 0;
-    if (std::sscanf(Attribute(element, "hotspot").c_str(), "%d,%d", &hx, &hy) == 2) {
+    if (std::sscanf(XmlGetString(&element, "hotspot").c_str(), "%d,%d", &hx, &hy) == 2) {
         hotspotX = hx;
         hotspotY = hy;
     }
-    int count = 1;
-    if (element.QueryIntAttribute("frames", &count) == TIXML_SUCCESS)
-        frames = count;
-    double speed = 0.0;
-    if (element.QueryDoubleAttribute("speed", &speed) == TIXML_SUCCESS)
-        frameTime = static_cast<float>(speed);
-    isSystem = AttributeIsTrue(element, "system");
+    frames = XmlGetInt(&element, "frames", 1);
+    frameTime = XmlGetFloat(&element, "speed", 0.0f);
+    isSystem = XmlGetBool(&element, "system", false);
 }
 
 void TGameCursor::LoadImage()
@@ -178,26 +158,16 @@ bool TGameCursors::Exists()
 
 void TGameCursors::Load(const std::string& fileName)
 {
-    std::string text;
-    if (!ReadWholeFile(fileName, text)) {
-        TLog::Instance()->Printf("File not found %s error=%s line = %d", fileName.c_str(), "Failed to open file", 0);
-        return;
-    }
-    TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error()) {
-        TLog::Instance()->Printf("File not found %s error=%s line = %d", fileName.c_str(), document.ErrorDesc(),
-                                 document.ErrorRow());
-        return;
-    }
-    const TiXmlElement* root = document.RootElement();
+    TiXmlElement* root = LoadXmlFileShared(fileName);
     if (root && std::strcmp(root->Value(), "cursors") != 0)
         root = root->FirstChildElement("cursors");
-    if (!root)
+    if (!root) {
+        FreeSharedXmlDocument();
         return;
-    for (const TiXmlElement* e = root->FirstChildElement("cursor"); e; e = e->NextSiblingElement("cursor")) {
+    }
+    for (TiXmlElement* e = root->FirstChildElement("cursor"); e; e = e->NextSiblingElement("cursor")) {
         std::unique_ptr<TGameCursor> cursor;
-        if (AttributeIsTrue(*e, "system"))
+        if (XmlGetBool(e, "system", false))
             cursor = std::make_unique<TSystemGameCursor>();
         else
             cursor = std::make_unique<TGameCursor>();
@@ -207,6 +177,7 @@ void TGameCursors::Load(const std::string& fileName)
     for (auto& cursor : cursors)
         cursor->LoadImage();
     SetDefault();
+    FreeSharedXmlDocument();
 }
 
 TGameCursor* TGameCursors::Find(const std::string& cursorName) const

@@ -2,6 +2,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
+#include "engine/Texture.h"
 
 #include <SDL.h>
 
@@ -14,8 +15,12 @@ constexpr Uint32 kRendererFlags =
 
 Uint8 ColorByte(float component)
 {
-    // x 255, truncated, low 8 bits.
-    return static_cast<Uint8>(static_cast<int>(component * 255.0f) & 255);
+    // x 255, truncated, low 8 bits. Callers pass 0..1; a value too large for
+    // an int (or NaN) gives 0 rather than an undefined conversion.
+    const float v = component * 255.0f;
+    if (!(v > -2.0e9f && v < 2.0e9f))
+        return 0;
+    return static_cast<Uint8>(static_cast<int>(v) & 255);
 }
 
 } // namespace
@@ -56,6 +61,8 @@ void CreateRenderer()
     if (!sdl && window) {
         TLog::Instance()->Printf("renderer error %s", SDL_GetError());
         sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (!sdl)
+            sdl = SDL_CreateRenderer(window, -1, 0);
     }
     SDL_RendererInfo info;
     std::memset(&info, 0, sizeof info);
@@ -73,6 +80,8 @@ void InstallRenderer(SDL_Renderer* renderer)
 
 void DestroyRenderer()
 {
+    if (Globals().mRenderer)
+        DropAllSdlTextures();
     delete Globals().mRenderer;
     Globals().mRenderer = nullptr;
 }

@@ -3,18 +3,26 @@
 #include "engine/Files.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
+#include "engine/StringUtils.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
 bool gKeepAlphaMap = true;
+
+// Every TTexture that holds an SDL texture.
+std::unordered_set<TTexture*>& LiveTextures()
+{
+    static std::unordered_set<TTexture*> live;
+    return live;
+}
 bool gKeepColorMap = false;
 
 struct SurfaceDeleter
@@ -32,12 +40,6 @@ bool PlainFileExists(const std::string& path)
         return false;
     std::fclose(f);
     return true;
-}
-
-std::string FileNamePart(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A surface in ARGB8888, so every texel reads the same way. Colour keys and
@@ -66,10 +68,14 @@ void ForEachTexel(SDL_Surface* argb, Fn fn)
         SDL_UnlockSurface(argb);
 }
 
+// v truncated toward zero and held to 0..255 (NaN gives 0).
 int ClampByte(float v)
 {
-    const int i = static_cast<int>(v); // truncated toward zero
-    return std::clamp(i, 0, 255);
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 255.0f)
+        return 255;
+    return static_cast<int>(v);
 }
 
 // Names from data must stay inside the assets folder.
@@ -100,8 +106,7 @@ ScopedTextureMaps::~ScopedTextureMaps()
 
 TTexture::~TTexture()
 {
-    if (mTexture)
-        SDL_DestroyTexture(mTexture);
+    Adopt(nullptr);
 }
 
 void TTexture::Adopt(SDL_Texture* texture)
@@ -111,8 +116,26 @@ void TTexture::Adopt(SDL_Texture* texture)
     mTexture = texture;
     mLockPixels = nullptr;
     mWidth = mHeight = 0;
-    if (mTexture)
+    if (mTexture) {
         SDL_QueryTexture(mTexture, nullptr, nullptr, &mWidth, &mHeight);
+        LiveTextures().insert(this);
+    } else {
+        LiveTextures().erase(this);
+    }
+}
+
+void DropAllSdlTextures()
+{
+    std::unordered_set<TTexture*> live;
+    live.swap(LiveTextures());
+    for (TTexture* texture : live) {
+        SDL_DestroyTexture(texture->mTexture);
+        texture->mTexture = nullptr;
+        texture->mLockPixels = nullptr;
+        texture->mWidth = texture->mHeight = 0;
+        texture->mAlphaMap.clear();
+        texture->mColorMap.clear();
+    }
 }
 
 void TTexture::Draw(const DrawParams& p) const
@@ -250,7 +273,7 @@ bool TTexture::LoadFromFile(const std::string& name)
         return false;
     // Asset first, then a file of the same name in the user folder.
     const std::string requested = "assets/" + name;
-    const std::string candidates[2] = {requested, TPlatform::Instance()->GetUserFolder() + "/" + FileNamePart(name)};
+    const std::string candidates[2] = {requested, TPlatform::Instance()->GetUserFolder() + "/" + GetFileName(false, name)};
     const bool hasDot = name.find('.') != std::string::npos;
     for (const std::string& candidate : candidates) {
         const char* const extensions[2] = {".png", ".jpg"};

@@ -60,6 +60,7 @@ public:
 
 private:
     bool CreateFromSurface(SDL_Surface* surface);
+    friend void DropAllSdlTextures();
     bool InRange(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
 
     SDL_Texture* mTexture = nullptr;
@@ -103,6 +104,11 @@ public:
 private:
     std::shared_ptr<TTexture> mPtr;
 };
+
+// Destroys the SDL texture of every live TTexture, leaving them empty. The
+// renderer calls it before it goes, so a texture held past the renderer can
+// never touch freed SDL state.
+void DropAllSdlTextures();
 
 // Kinds of CreateTexture.
 enum TextureKind : int

@@ -1,9 +1,8 @@
 #include "sound/Playlist.h"
 
 #include "engine/Log.h"
+#include "engine/Xml.h"
 #include "sound/SoundBackend.h"
-
-#include <tinyxml.h>
 
 #include <cstdlib>
 
@@ -26,13 +25,12 @@ void TPlayList::Update(float dt)
 
 void TPlayList::LoadFromXml(const TiXmlElement* element, const std::string& childName, bool loadNow)
 {
-    if (element) {
-        for (const TiXmlElement* child = element->FirstChildElement(childName.c_str()); child;
-             child = child->NextSiblingElement(childName.c_str())) {
-            SharedPtr<TAlSoundInfo> sound = TAlSoundInfo::Create(child, loadNow);
-            sound->mOwner = this;
-            mSounds.push_back(sound);
-        }
+    std::vector<TiXmlElement*> children;
+    XmlGetChildren(element, childName.c_str(), children);
+    for (const TiXmlElement* child : children) {
+        SharedPtr<TAlSoundInfo> sound = TAlSoundInfo::Create(child, loadNow);
+        sound->mOwner = this;
+        mSounds.push_back(sound);
     }
     mLoaded = loadNow;
 }
@@ -245,6 +243,13 @@ void TMusicPlayList::OnSoundFinished()
         }
     }
     mCurrent.Reset();
+    if (mNext) {
+        // A track was asked for while this one faded out: it comes next.
+        SharedPtr<TAlSoundInfo> next = mNext;
+        mNext.Reset();
+        StartTrack(next);
+        return;
+    }
     if (mSounds.empty())
         return;
     const size_t next = index + 1 < mSounds.size() ? index + 1 : 0;

@@ -2,10 +2,10 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Xml.h"
 #include "sound/SoundBackend.h"
-#include "sound/XmlAttributes.h"
 
-#include <tinyxml.h>
+#include <cmath>
 
 TAlSoundInfo::~TAlSoundInfo()
 {
@@ -21,13 +21,18 @@ SharedPtr<TAlSoundInfo> TAlSoundInfo::Create(const TiXmlElement* element, bool l
 
 void TAlSoundInfo::Load(const TiXmlElement* element, bool loadNow)
 {
-    mId = XmlAttrString(element, "id", "");
-    mLoopCount = XmlAttrInt(element, "loop", 1);
+    mId = XmlGetString(element, "id");
+    mLoopCount = XmlGetInt(element, "loop", 1);
     mRepeatsLeft = mLoopCount;
-    mVolume = XmlAttrFloat(element, "volume", 1.0f);
-    mDelay = XmlAttrFloat(element, "delay", 0.0f);
-    mStreamed = XmlAttrBool(element, "streamed", true);
-    const std::string name = XmlAttrString(element, "name", "");
+    mVolume = XmlGetFloat(element, "volume", 1.0f);
+    mDelay = XmlGetFloat(element, "delay", 0.0f);
+    // Numbers from data must not turn every later gain into NaN.
+    if (!std::isfinite(mVolume))
+        mVolume = 1.0f;
+    if (!std::isfinite(mDelay))
+        mDelay = 0.0f;
+    mStreamed = XmlGetBool(element, "streamed", true);
+    const std::string name = XmlGetString(element, "name");
     // The name comes from data: it must stay inside the assets folder.
     if (!name.empty() && IsSafeRelativeName(name))
         mPath = "assets/" + name + ".ogg";

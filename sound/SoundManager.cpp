@@ -1,10 +1,8 @@
 #include "sound/SoundManager.h"
 
-#include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Xml.h"
 #include "sound/OpenALDevice.h"
-
-#include <tinyxml.h>
 
 #include <algorithm>
 
@@ -58,24 +56,14 @@ TSoundManager::~TSoundManager()
 
 void TSoundManager::ReadSoundFile(const std::string& fileName)
 {
-    std::string text;
-    if (!ReadWholeFile(fileName, text)) {
-        TLog::Instance()->Printf("Cannot load xml file %s", fileName.c_str());
-        return;
-    }
-    TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error()) {
-        TLog::Instance()->Printf("Cannot parse xml file %s: %s", fileName.c_str(), document.ErrorDesc());
-        return;
-    }
-    const TiXmlElement* root = document.RootElement();
+    const TiXmlElement* root = LoadXmlFileShared(fileName);
     if (!root)
         return;
     AddMusicList("music", root, "music");
     AddMusicList("music1", root, "music1");
     AddSoundList("sound", root, "sound", true, 0);
     AddSoundList("voice", root, "voice", true, 1);
+    FreeSharedXmlDocument();
 }
 
 void TSoundManager::AddSoundList(const std::string& name, const TiXmlElement* element,

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 
 namespace {
 
@@ -60,6 +61,17 @@ struct WaveCase
     double minSeconds;   // of audible output
 };
 
+void PrintTo(const WaveCase& c, std::ostream* os)
+{
+    *os << c.fixture << (c.damage[0] ? " damaged" : "");
+}
+
+std::string WaveCaseName(const ::testing::TestParamInfo<WaveCase>& info)
+{
+    static const char* const kNames[] = {"OneBlock", "SeveralBlocks", "DamagedInTheMiddle"};
+    return kNames[info.index % 3];
+}
+
 class WaveOutputTest : public ::testing::TestWithParam<WaveCase>
 {
 };
@@ -95,7 +107,8 @@ TEST_P(WaveOutputTest, PlayedSoundReachesTheOutput)
 INSTANTIATE_TEST_SUITE_P(Fixtures, WaveOutputTest,
                          ::testing::Values(WaveCase{"short.ogg", "", 0.2},   // one block
                                            WaveCase{"long.ogg", "", 1.2},    // several refills
-                                           WaveCase{"long.ogg", "middle", 0.3}));
+                                           WaveCase{"long.ogg", "middle", 0.3}),
+                         WaveCaseName);
 
 TEST(NoSoundDevice, GameRunsSilentlyAndLogsOnce)
 {
