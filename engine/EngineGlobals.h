@@ -11,6 +11,8 @@ struct EngineGlobals
     // Objects (owned as described where each is created).
     TGameApp* mApp = nullptr;
     SDL_Window* mWindow = nullptr;
+    // The renderer wrapper (CreateRenderer / DestroyRenderer).
+    Renderer* mRenderer = nullptr;
 
     // Flags.
     bool mQuit = false;

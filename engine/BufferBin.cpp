@@ -1,0 +1,353 @@
+#include "engine/BufferBin.h"
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::array<uint32_t, 256>& CrcTable()
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : (c << 1);
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+void AppendLE32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t FloatToThousandths(float value)
+{
+    const double scaled = std::round(static_cast<double>(value) * 1000.0);
+    if (std::isnan(scaled))
+        return 0;
+    if (scaled >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    if (scaled <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    return static_cast<int32_t>(scaled);
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t seed)
+{
+    const auto& table = CrcTable();
+    uint32_t crc = seed;
+    for (size_t i = 0; i < size; ++i)
+        crc = (crc << 8) ^ table[((crc >> 24) ^ data[i]) & 0xFFu];
+    return crc;
+}
+
+// ---- TBaseBuffer -----------------------------------------------------------
+
+bool TBaseBuffer::Save(const std::string&, bool, uint32_t)
+{
+    return false;
+}
+
+bool TBaseBuffer::Load(const std::string&, bool, uint32_t)
+{
+    return false;
+}
+
+void TBaseBuffer::Clear()
+{
+    mBytes.clear();
+    mHighWater = 0;
+    mReadPos = 0;
+    mWritePos = 0;
+    mReadFailed = false;
+    mWriteFailed = false;
+}
+
+void TBaseBuffer::WriteByte(int value)
+{
+    mBytes.push_back(static_cast<uint8_t>(value & 0xFF));
+    mWritePos += 8;
+    if (mWritePos > mHighWater)
+        mHighWater = mWritePos;
+}
+
+uint8_t TBaseBuffer::ReadByte()
+{
+    const size_t index = static_cast<size_t>(mReadPos / 8);
+    if (index >= mBytes.size()) {
+        mReadFailed = true;
+        return 0;
+    }
+    mReadPos += 8;
+    return mBytes[index];
+}
+
+size_t TBaseBuffer::BytesLeft() const
+{
+    const size_t index = static_cast<size_t>(mReadPos / 8);
+    return index >= mBytes.size() ? 0 : mBytes.size() - index;
+}
+
+void TBaseBuffer::FailRead()
+{
+    mReadFailed = true;
+    mReadPos = static_cast<int>(mBytes.size() * 8);
+}
+
+void TBaseBuffer::Assign(std::vector<uint8_t> bytes)
+{
+    Clear();
+    mBytes = std::move(bytes);
+    mHighWater = mWritePos = static_cast<int>(mBytes.size() * 8);
+}
+
+uint32_t TBaseBuffer::Crc(uint32_t seed) const
+{
+    if (mBytes.empty())
+        return 0;
+    return Crc32(mBytes.data(), mBytes.size(), seed);
+}
+
+void TBaseBuffer::WriteInt(int32_t value)
+{
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        WriteByte(static_cast<int>((bits >> (8 * i)) & 0xFFu));
+}
+
+int32_t TBaseBuffer::ReadInt()
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= static_cast<uint32_t>(ReadByte()) << (8 * i);
+    return static_cast<int32_t>(bits);
+}
+
+void TBaseBuffer::WriteFloat(float value)
+{
+    WriteInt(FloatToThousandths(value));
+}
+
+float TBaseBuffer::ReadFloat()
+{
+    return static_cast<float>(ReadInt() / 1000.0);
+}
+
+void TBaseBuffer::WriteBool(bool value)
+{
+    WriteByte(value ? 1 : 0);
+}
+
+bool TBaseBuffer::ReadBool()
+{
+    return ReadByte() != 0;
+}
+
+bool TBaseBuffer::WriteString(const std::string& text)
+{
+    if (text.size() > kMaxBufferString) {
+        TLog::Instance()->Printf("save buffer: string of %zu bytes is too long to store (at most %zu)", text.size(),
+                                 kMaxBufferString);
+        FailWrite();
+        return false;
+    }
+    WriteByte(static_cast<int>(text.size() & 0xFF));
+    WriteByte(static_cast<int>((text.size() >> 8) & 0xFF));
+    for (unsigned char c : text)
+        WriteByte(c);
+    return true;
+}
+
+std::string TBaseBuffer::ReadString()
+{
+    if (BytesLeft() < 2) {
+        FailRead();
+        return std::string();
+    }
+    const size_t low = ReadByte();
+    const size_t length = low | (static_cast<size_t>(ReadByte()) << 8);
+    if (length > BytesLeft()) {
+        FailRead();
+        return std::string();
+    }
+    const size_t start = static_cast<size_t>(mReadPos / 8);
+    mReadPos += static_cast<int>(length * 8);
+    return std::string(reinterpret_cast<const char*>(mBytes.data() + start), length);
+}
+
+void TBaseBuffer::WriteBytes(const void* data, size_t size)
+{
+    if (size > static_cast<size_t>(INT32_MAX)) {
+        TLog::Instance()->Printf("save buffer: block of %zu bytes is too long to store", size);
+        FailWrite();
+        return;
+    }
+    WriteInt(static_cast<int32_t>(size));
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        WriteByte(bytes[i]);
+}
+
+bool TBaseBuffer::ReadBytes(std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (BytesLeft() < 4) {
+        FailRead();
+        return false;
+    }
+    const uint32_t length = static_cast<uint32_t>(ReadInt());
+    if (length > BytesLeft()) {
+        FailRead();
+        return false;
+    }
+    const size_t start = static_cast<size_t>(mReadPos / 8);
+    out.assign(mBytes.begin() + static_cast<std::ptrdiff_t>(start),
+               mBytes.begin() + static_cast<std::ptrdiff_t>(start + length));
+    mReadPos += static_cast<int>(length * 8);
+    return true;
+}
+
+void TBaseBuffer::WriteBuffer(const TBaseBuffer& other)
+{
+    if (other.mWriteFailed)
+        FailWrite();
+    // Copy first: other may be this buffer.
+    const std::vector<uint8_t> bytes = other.mBytes;
+    const uint32_t crc = other.Crc(0);
+    WriteBytes(bytes);
+    WriteInt(static_cast<int32_t>(crc));
+}
+
+bool TBaseBuffer::ReadBuffer(TBaseBuffer& other)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(bytes)) {
+        other.Clear();
+        return false;
+    }
+    if (BytesLeft() < 4) {
+        FailRead();
+        other.Clear();
+        return false;
+    }
+    ReadInt(); // the nested check value; the file's own check covers it
+    other.Assign(std::move(bytes));
+    return true;
+}
+
+// ---- TBufferBin ------------------------------------------------------------
+
+bool TBufferBin::Save(const std::string& path, bool withCheck, uint32_t seed)
+{
+    TLog* log = TLog::Instance();
+    if (WriteFailed()) {
+        log->Printf("save refused for %s: the data holds a value that could not be stored", path.c_str());
+        return false;
+    }
+    const std::string target = ResolvePath(path);
+    if (target.empty())
+        return false;
+
+    std::vector<uint8_t> content;
+    content.reserve(Size() + 4);
+    if (withCheck)
+        AppendLE32(content, Crc(seed));
+    const size_t dataBytes = static_cast<size_t>((HighWaterBits() + 7) / 8);
+    content.insert(content.end(), Data().begin(), Data().begin() + static_cast<std::ptrdiff_t>(dataBytes));
+
+    std::string temp = target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        log->Printf("save failed: can't create a temporary file for %s (%s)", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    ::fchmod(fd, 0644);
+    errno = 0;
+    bool ok = WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+    }
+    if (!ok) {
+        log->Printf("save failed for %s (%s); the previous file is kept", path.c_str(),
+                    std::strerror(writeErrno ? writeErrno : errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool TBufferBin::Load(const std::string& path, bool withCheck, uint32_t seed)
+{
+    Clear();
+    std::string content;
+    if (!ReadWholeFile(path, content)) {
+        // A file that opens but can't be read whole is damaged, not missing.
+        if (FileExists(path))
+            mError = true;
+        return false;
+    }
+    size_t offset = 0;
+    uint32_t stored = 0;
+    if (withCheck) {
+        if (content.size() < 4) {
+            mError = true;
+            return false;
+        }
+        for (int i = 0; i < 4; ++i)
+            stored |= static_cast<uint32_t>(static_cast<uint8_t>(content[static_cast<size_t>(i)])) << (8 * i);
+        offset = 4;
+    }
+    Assign(std::vector<uint8_t>(content.begin() + static_cast<std::ptrdiff_t>(offset), content.end()));
+    if (withCheck && Crc(seed) != stored) {
+        Clear();
+        mError = true;
+        return false;
+    }
+    mError = false;
+    return true;
+}

@@ -1,0 +1,130 @@
+#pragma once
+// Binary save buffers. Every save file is built in memory and written whole,
+// and read back whole before it is decoded. All values are little-endian:
+//   byte      1 byte
+//   int       4 bytes, least significant first
+//   float     the int round(value x 1000); read back as int / 1000
+//   bool      1 byte, 0 or 1
+//   string    unsigned 16-bit length, then the bytes (no terminator)
+//   bytes     32-bit length, then the bytes
+//   buffer    the other buffer's bytes as a byte block, then their CRC-32
+//             with seed 0
+// Positions are counted in bits and always move by whole bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The seed of the check value of every save file written with one.
+constexpr uint32_t kSaveCrcSeed = 0x52697A75u;
+
+// Longest string WriteString can store.
+constexpr size_t kMaxBufferString = 0xFFFF;
+
+class TBaseBuffer
+{
+public:
+    TBaseBuffer() = default;
+    virtual ~TBaseBuffer() = default;
+    TBaseBuffer(const TBaseBuffer&) = default;
+    TBaseBuffer& operator=(const TBaseBuffer&) = default;
+
+    virtual bool Save(const std::string& path, bool withCheck, uint32_t seed);
+    virtual bool Load(const std::string& path, bool withCheck, uint32_t seed);
+
+    // Record markers: the key is not written to the stream, so records are
+    // matched by order alone.
+    virtual void BeginSection(const std::string& key) { (void)key; }
+    virtual void OpenSection(const std::string& key) { (void)key; }
+    virtual void EndSection() {}
+
+    // Empties the bytes, the positions and the failure flags.
+    virtual void Clear();
+    // Appends the low 8 bits of value.
+    virtual void WriteByte(int value);
+    virtual void WriteBuffer(const TBaseBuffer& other);
+    // The byte at the read position; 0 at or past the end (position stays).
+    virtual uint8_t ReadByte();
+    // Replaces other's content with the next nested buffer, ready to be read
+    // from its start. False (other emptied) when the block runs past the end.
+    virtual bool ReadBuffer(TBaseBuffer& other);
+    // CRC-32 (polynomial 0x04C11DB7, MSB first, no reflection, no final XOR)
+    // of all bytes with seed as its initial value; 0 for an empty buffer.
+    virtual uint32_t Crc(uint32_t seed) const;
+
+    void WriteInt(int32_t value);
+    int32_t ReadInt();
+    void WriteFloat(float value);
+    float ReadFloat();
+    void WriteBool(bool value);
+    bool ReadBool();
+    // A string longer than kMaxBufferString is refused: nothing is written,
+    // the refusal is logged, the write-failed flag is set (so the buffer
+    // won't be saved) and the answer is false.
+    bool WriteString(const std::string& text);
+    // A length that runs past the end of the data is a read failure: the
+    // answer is "", the read position moves to the end (later values read
+    // as 0) and the read-failed flag is set.
+    std::string ReadString();
+    void WriteBytes(const void* data, size_t size);
+    void WriteBytes(const std::vector<uint8_t>& bytes) { WriteBytes(bytes.data(), bytes.size()); }
+    // Empties out first; a block running past the end fails like ReadString.
+    bool ReadBytes(std::vector<uint8_t>& out);
+
+    const std::vector<uint8_t>& Data() const { return mBytes; }
+    size_t Size() const { return mBytes.size(); }
+    int HighWaterBits() const { return mHighWater; }
+    int ReadPosition() const { return mReadPos; }
+    int WritePosition() const { return mWritePos; }
+    // The read position has reached the end of the data.
+    bool IsReadAtEnd() const { return static_cast<size_t>(mReadPos / 8) >= mBytes.size(); }
+    size_t BytesLeft() const;
+    // A read ran past the end of the data.
+    bool ReadFailed() const { return mReadFailed; }
+    // A value could not be stored whole.
+    bool WriteFailed() const { return mWriteFailed; }
+
+protected:
+    // Takes these bytes as the whole content, read position at the start.
+    void Assign(std::vector<uint8_t> bytes);
+    // Marks a failed read and moves the read position to the end.
+    void FailRead();
+    void FailWrite() { mWriteFailed = true; }
+
+private:
+    std::vector<uint8_t> mBytes;
+    int mHighWater = 0;
+    int mReadPos = 0;
+    int mWritePos = 0;
+    bool mReadFailed = false;
+    bool mWriteFailed = false;
+};
+
+class TBufferBin : public TBaseBuffer
+{
+public:
+    // Writes the buffer to path (path scheme applies): the check value first
+    // when asked, then the data. The file is written beside the target under
+    // a temporary name, flushed to disk and then renamed over it, so a failed
+    // save leaves the previous file as it was. False when any step fails or
+    // the buffer holds a value that could not be stored.
+    bool Save(const std::string& path, bool withCheck, uint32_t seed) override;
+    // Reads the whole file at path. With a check value, a file shorter than
+    // four bytes or one whose check value does not match sets the error flag
+    // and leaves the buffer empty. False also when the file can't be opened
+    // (the error flag then stays as it was).
+    bool Load(const std::string& path, bool withCheck, uint32_t seed) override;
+
+    bool Error() const { return mError; }
+
+private:
+    bool mError = false;
+};
+
+// value x 1000 rounded to the nearest integer, as floats are stored; values
+// beyond the int32 range are held at its ends and NaN gives 0.
+int32_t FloatToThousandths(float value);
+
+// CRC-32 as TBaseBuffer::Crc computes it, over any byte range (an empty range
+// gives the seed).
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t seed);

@@ -1,0 +1,16 @@
+#include "engine/ClippingImage.h"
+
+#include <SDL.h>
+
+void TClippingImage::Draw(float parentAlpha)
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || (clip.x == 0 && clip.y == 0 && clip.w == 0 && clip.h == 0)) {
+        StaticImage::Draw(parentAlpha);
+        return;
+    }
+    const SDL_Rect rect{clip.x, clip.y, clip.w, clip.h};
+    SDL_RenderSetClipRect(renderer, &rect);
+    StaticImage::Draw(parentAlpha);
+    SDL_RenderSetClipRect(renderer, nullptr);
+}

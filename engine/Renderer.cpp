@@ -1,0 +1,120 @@
+#include "engine/Renderer.h"
+
+#include "engine/EngineGlobals.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr Uint32 kRendererFlags =
+    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
+
+Uint8 ColorByte(float component)
+{
+    // x 255, truncated, low 8 bits. Callers pass 0..1; a value too large for
+    // an int (or NaN) gives 0 rather than an undefined conversion.
+    const float v = component * 255.0f;
+    if (!(v > -2.0e9f && v < 2.0e9f))
+        return 0;
+    return static_cast<Uint8>(static_cast<int>(v) & 255);
+}
+
+} // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer) : mRenderer(renderer)
+{
+    if (!mRenderer)
+        return;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(mRenderer, &info) == 0 && info.name)
+        isDirect3D = std::strcmp(info.name, "direct3d") == 0;
+}
+
+Renderer::~Renderer()
+{
+    if (mRenderer)
+        SDL_DestroyRenderer(mRenderer);
+}
+
+void Renderer::FillRect(const IntRect& rect, const ColorRGBA& color)
+{
+    if (!mRenderer)
+        return;
+    Uint8 r, g, b, a;
+    SDL_GetRenderDrawColor(mRenderer, &r, &g, &b, &a);
+    SDL_SetRenderDrawColor(mRenderer, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b),
+                           ColorByte(color.a));
+    const SDL_Rect sdlRect{rect.x, rect.y, rect.w, rect.h};
+    SDL_RenderFillRect(mRenderer, &sdlRect);
+    SDL_SetRenderDrawColor(mRenderer, r, g, b, a);
+}
+
+void CreateRenderer()
+{
+    DestroyRenderer();
+    SDL_Window* window = Globals().mWindow;
+    SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, kRendererFlags) : nullptr;
+    if (!sdl && window) {
+        TLog::Instance()->Printf("renderer error %s", SDL_GetError());
+        sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (!sdl)
+            sdl = SDL_CreateRenderer(window, -1, 0);
+    }
+    SDL_RendererInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (sdl)
+        SDL_GetRendererInfo(sdl, &info);
+    TLog::Instance()->Printf("renderer driver %s", info.name ? info.name : "");
+    Globals().mRenderer = new Renderer(sdl);
+}
+
+void InstallRenderer(SDL_Renderer* renderer)
+{
+    DestroyRenderer();
+    Globals().mRenderer = new Renderer(renderer);
+}
+
+void DestroyRenderer()
+{
+    if (Globals().mRenderer)
+        DropAllSdlTextures();
+    delete Globals().mRenderer;
+    Globals().mRenderer = nullptr;
+}
+
+Renderer* GetRenderer()
+{
+    return Globals().mRenderer;
+}
+
+SDL_Renderer* GetSDLRenderer()
+{
+    Renderer* renderer = Globals().mRenderer;
+    return renderer ? renderer->Handle() : nullptr;
+}
+
+void ApplyRenderScale()
+{
+    if (SDL_Renderer* sdl = GetSDLRenderer())
+        SDL_RenderSetScale(sdl, Globals().mScaleX, Globals().mScaleY);
+}
+
+void DrawRectFrame(int x, int y, int w, int h, const ColorRGBA& color)
+{
+    Renderer* renderer = GetRenderer();
+    if (!renderer)
+        return;
+    renderer->FillRect({x, y, w, 1}, color);
+    renderer->FillRect({x, y + h - 1, w, 1}, color);
+    renderer->FillRect({x, y, 1, h}, color);
+    renderer->FillRect({x + w - 1, y, 1, h}, color);
+}
+
+void DrawRectFrame(int x, int y, int w, int h, float r, float g, float b, float a)
+{
+    DrawRectFrame(x, y, w, h, ColorRGBA(r, g, b, a));
+}

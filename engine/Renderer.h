@@ -1,0 +1,58 @@
+#pragma once
+// The one SDL renderer bound to the main window, the render scale from the
+// design size to the window, and solid rectangles.
+#include "engine/Color.h"
+
+struct SDL_Renderer;
+
+struct IntRect
+{
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
+class Renderer
+{
+public:
+    // Takes ownership of an SDL renderer (may be null).
+    explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    SDL_Renderer* Handle() const { return mRenderer; }
+
+    // Fills a rectangle in design units. The renderer's draw colour is left as
+    // it was. Components are expected in 0..1.
+    void FillRect(const IntRect& rect, const ColorRGBA& color);
+
+    // True when SDL picked the "direct3d" driver.
+    bool isDirect3D = false;
+
+private:
+    SDL_Renderer* mRenderer = nullptr;
+};
+
+// Replaces the renderer of the main window (Globals().mWindow) with a new one
+// (accelerated, vsync, render targets), logs "renderer driver %s" and stores
+// it in the engine globals. Falls back to a software renderer when SDL
+// refuses the accelerated one.
+void CreateRenderer();
+// Adopts an already created SDL renderer as the engine's renderer (used for
+// off-screen drawing, e.g. a software renderer on a surface).
+void InstallRenderer(SDL_Renderer* renderer);
+// Destroys the renderer (shutdown: after every texture is gone).
+void DestroyRenderer();
+// The renderer wrapper, or null before CreateRenderer.
+Renderer* GetRenderer();
+// The SDL renderer, or null.
+SDL_Renderer* GetSDLRenderer();
+
+// SDL_RenderSetScale with the engine's two scale factors (real / design size).
+void ApplyRenderScale();
+
+// A one-unit outline made of four filled rectangles.
+void DrawRectFrame(int x, int y, int w, int h, const ColorRGBA& color);
+void DrawRectFrame(int x, int y, int w, int h, float r, float g, float b, float a);

@@ -1,0 +1,65 @@
+#pragma once
+// Writing animation state to a save buffer byte by byte: 32-bit integers
+// little-endian, booleans as one byte, floats as value x 1000 truncated.
+// Works with any buffer that offers WriteByte(int) and ReadByte().
+#include <cstdint>
+#include <limits>
+
+template <class Buffer>
+void SaveInt32(Buffer& buffer, int32_t value)
+{
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        buffer.WriteByte(static_cast<int>((bits >> (8 * i)) & 255u));
+}
+
+template <class Buffer>
+int32_t LoadInt32(Buffer& buffer)
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= static_cast<uint32_t>(static_cast<uint8_t>(buffer.ReadByte())) << (8 * i);
+    return static_cast<int32_t>(bits);
+}
+
+// value x 1000 truncated toward zero; values beyond the int32 range are held
+// at its ends.
+inline int32_t ScaledFloatBits(float value)
+{
+    const double scaled = static_cast<double>(value) * 1000.0;
+    if (!(scaled == scaled))
+        return 0;
+    if (scaled >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (scaled <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(scaled);
+}
+
+template <class Buffer>
+void SaveScaled(Buffer& buffer, float value)
+{
+    SaveInt32(buffer, ScaledFloatBits(value));
+}
+
+template <class Buffer>
+float LoadScaled(Buffer& buffer)
+{
+    return static_cast<float>(LoadInt32(buffer)) / 1000.0f;
+}
+
+template <class Buffer>
+void SaveBool(Buffer& buffer, bool value)
+{
+    buffer.WriteByte(value ? 1 : 0);
+}
+
+template <class Buffer>
+bool LoadBool(Buffer& buffer)
+{
+    return static_cast<uint8_t>(buffer.ReadByte()) != 0;
+}
+
+// Upper bound for list lengths read from a save: a longer (corrupt) count
+// reads no items instead of running away.
+constexpr int32_t kMaxSavedListItems = 1 << 16;

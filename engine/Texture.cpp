@@ -1,0 +1,399 @@
+#include "engine/Texture.h"
+
+#include "engine/Files.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/StringUtils.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+bool gKeepAlphaMap = true;
+
+// Every TTexture that holds an SDL texture.
+std::unordered_set<TTexture*>& LiveTextures()
+{
+    static std::unordered_set<TTexture*> live;
+    return live;
+}
+bool gKeepColorMap = false;
+
+struct SurfaceDeleter
+{
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+bool PlainFileExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+// A surface in ARGB8888, so every texel reads the same way. Colour keys and
+// palettes are resolved by the conversion.
+SurfacePtr ToARGB(SDL_Surface* surface)
+{
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888)
+        return SurfacePtr(SDL_DuplicateSurface(surface));
+    return SurfacePtr(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0));
+}
+
+// Calls fn(index, argbWord) for every texel of an ARGB8888 surface.
+template <class Fn>
+void ForEachTexel(SDL_Surface* argb, Fn fn)
+{
+    if (SDL_MUSTLOCK(argb))
+        SDL_LockSurface(argb);
+    const auto* bytes = static_cast<const uint8_t*>(argb->pixels);
+    size_t index = 0;
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(bytes + static_cast<size_t>(y) * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            fn(index++, row[x]);
+    }
+    if (SDL_MUSTLOCK(argb))
+        SDL_UnlockSurface(argb);
+}
+
+// v truncated toward zero and held to 0..255 (NaN gives 0).
+int ClampByte(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 255.0f)
+        return 255;
+    return static_cast<int>(v);
+}
+
+// Names from data must stay inside the assets folder.
+bool IsSafeTextureName(const std::string& name)
+{
+    return !name.empty() && IsSafeRelativeName(name);
+}
+
+} // namespace
+
+bool KeepAlphaMap() { return gKeepAlphaMap; }
+void SetKeepAlphaMap(bool on) { gKeepAlphaMap = on; }
+bool KeepColorMap() { return gKeepColorMap; }
+void SetKeepColorMap(bool on) { gKeepColorMap = on; }
+
+ScopedTextureMaps::ScopedTextureMaps(bool keepAlpha, bool keepColor)
+    : mOldAlpha(gKeepAlphaMap), mOldColor(gKeepColorMap)
+{
+    gKeepAlphaMap = keepAlpha;
+    gKeepColorMap = keepColor;
+}
+
+ScopedTextureMaps::~ScopedTextureMaps()
+{
+    gKeepAlphaMap = mOldAlpha;
+    gKeepColorMap = mOldColor;
+}
+
+TTexture::~TTexture()
+{
+    Adopt(nullptr);
+}
+
+void TTexture::Adopt(SDL_Texture* texture)
+{
+    if (mTexture && mTexture != texture)
+        SDL_DestroyTexture(mTexture);
+    mTexture = texture;
+    mLockPixels = nullptr;
+    mWidth = mHeight = 0;
+    if (mTexture) {
+        SDL_QueryTexture(mTexture, nullptr, nullptr, &mWidth, &mHeight);
+        LiveTextures().insert(this);
+    } else {
+        LiveTextures().erase(this);
+    }
+}
+
+void DropAllSdlTextures()
+{
+    std::unordered_set<TTexture*> live;
+    live.swap(LiveTextures());
+    for (TTexture* texture : live) {
+        SDL_DestroyTexture(texture->mTexture);
+        texture->mTexture = nullptr;
+        texture->mLockPixels = nullptr;
+        texture->mWidth = texture->mHeight = 0;
+        texture->mAlphaMap.clear();
+        texture->mColorMap.clear();
+    }
+}
+
+void TTexture::Draw(const DrawParams& p) const
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!mTexture || !renderer || !(p.alpha > 0.0f))
+        return;
+    const auto& m = p.matrix.m;
+    // Mirroring is done with the flip flags only: the scales are lengths.
+    const float sx = std::sqrt(m[0][0] * m[0][0] + m[0][1] * m[0][1] + m[0][2] * m[0][2]);
+    const float sy = std::sqrt(m[1][0] * m[1][0] + m[1][1] * m[1][1] + m[1][2] * m[1][2]);
+
+    float srcW = static_cast<float>(mWidth);
+    float srcH = static_cast<float>(mHeight);
+    SDL_Rect src{0, 0, mWidth, mHeight};
+    if (p.flags & kDrawUseSource) {
+        src = SDL_Rect{static_cast<int>(p.sourceX), static_cast<int>(p.sourceY), static_cast<int>(p.sourceW),
+                       static_cast<int>(p.sourceH)};
+        srcW = p.sourceW;
+        srcH = p.sourceH;
+    }
+    const SDL_FRect dst{m[2][0], m[2][1], srcW * sx, srcH * sy};
+
+    int flip = SDL_FLIP_NONE;
+    if (p.flags & kDrawFlipX)
+        flip |= SDL_FLIP_HORIZONTAL;
+    if (p.flags & kDrawFlipY)
+        flip |= SDL_FLIP_VERTICAL;
+
+    SDL_FPoint centre{0.0f, 0.0f};
+    if (p.flags & kDrawUseCentre)
+        centre = SDL_FPoint{p.centreX * sx, p.centreY * sy};
+
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    switch (p.blendMode) {
+    case kBlendAlpha: blend = SDL_BLENDMODE_BLEND; break;
+    case kBlendAdd: blend = SDL_BLENDMODE_ADD; break;
+    case kBlendModulate: blend = SDL_BLENDMODE_MOD; break;
+    default: break;
+    }
+    SDL_SetTextureBlendMode(mTexture, blend);
+    SDL_SetTextureColorMod(mTexture, static_cast<Uint8>(ClampByte(p.color.r * 255.0f)),
+                           static_cast<Uint8>(ClampByte(p.color.g * 255.0f)),
+                           static_cast<Uint8>(ClampByte(p.color.b * 255.0f)));
+    SDL_SetTextureAlphaMod(mTexture, static_cast<Uint8>(ClampByte(p.alpha * 255.0f)));
+
+    const double degrees = static_cast<double>(p.angle * 57.295776f);
+    SDL_RenderCopyExF(renderer, mTexture, &src, &dst, degrees, &centre, static_cast<SDL_RendererFlip>(flip));
+}
+
+bool TTexture::Lock(void** pixels, int* pitch)
+{
+    if (!mTexture)
+        return false;
+    void* p = nullptr;
+    int bytes = 0;
+    if (SDL_LockTexture(mTexture, nullptr, &p, &bytes) != 0 || !p)
+        return false;
+    mLockPixels = p;
+    if (pixels)
+        *pixels = p;
+    if (pitch)
+        *pitch = bytes / 4;
+    return true;
+}
+
+void TTexture::Unlock()
+{
+    if (!mLockPixels)
+        return;
+    mLockPixels = nullptr;
+    SDL_UnlockTexture(mTexture);
+}
+
+uint8_t TTexture::AlphaAt(int x, int y) const
+{
+    if (!InRange(x, y) || mAlphaMap.empty())
+        return 0;
+    return mAlphaMap[static_cast<size_t>(x) + static_cast<size_t>(y) * mWidth];
+}
+
+bool TTexture::RGBAt(int x, int y, uint8_t rgb[3]) const
+{
+    if (!InRange(x, y) || mColorMap.empty())
+        return false;
+    const size_t i = (static_cast<size_t>(x) + static_cast<size_t>(y) * mWidth) * 3;
+    std::memcpy(rgb, &mColorMap[i], 3);
+    return true;
+}
+
+bool TTexture::CreateFromSurface(SDL_Surface* surface)
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer)
+        return false;
+    const bool alpha = gKeepAlphaMap;
+    const bool color = gKeepColorMap;
+    SDL_Texture* texture = nullptr;
+    if (alpha || color) {
+        SurfacePtr argb = ToARGB(surface);
+        if (!argb)
+            return false;
+        const size_t count = static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h);
+        if (alpha)
+            mAlphaMap.assign(count, 0);
+        if (color)
+            mColorMap.assign(count * 3, 0);
+        ForEachTexel(argb.get(), [&](size_t i, uint32_t word) {
+            if (alpha)
+                mAlphaMap[i] = static_cast<uint8_t>(word >> 24);
+            if (color) {
+                mColorMap[i * 3] = static_cast<uint8_t>(word >> 16);
+                mColorMap[i * 3 + 1] = static_cast<uint8_t>(word >> 8);
+                mColorMap[i * 3 + 2] = static_cast<uint8_t>(word);
+            }
+        });
+        texture = SDL_CreateTextureFromSurface(renderer, argb.get());
+    } else {
+        texture = SDL_CreateTextureFromSurface(renderer, surface);
+    }
+    if (!texture) {
+        mAlphaMap.clear();
+        mColorMap.clear();
+        return false;
+    }
+    Adopt(texture);
+    return true;
+}
+
+bool TTexture::LoadFromFile(const std::string& name)
+{
+    if (mTexture)
+        return true;
+    if (!IsSafeTextureName(name))
+        return false;
+    // Asset first, then a file of the same name in the user folder.
+    const std::string requested = "assets/" + name;
+    const std::string candidates[2] = {requested, TPlatform::Instance()->GetUserFolder() + "/" + GetFileName(false, name)};
+    const bool hasDot = name.find('.') != std::string::npos;
+    for (const std::string& candidate : candidates) {
+        const char* const extensions[2] = {".png", ".jpg"};
+        for (int attempt = 0; attempt < (hasDot ? 1 : 2); ++attempt) {
+            const std::string ext = hasDot ? std::string() : extensions[attempt];
+            const std::string s = candidate + ext;
+            const std::string path = PlainFileExists(s) ? s : requested + ext;
+            SurfacePtr surface(IMG_Load(path.c_str()));
+            if (!surface)
+                continue;
+            if (!CreateFromSurface(surface.get()))
+                return false;
+            mFilePath = path;
+            mName = name;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TTexture::LoadMasked(const std::string& colorName, const std::string& maskName, bool requireColour)
+{
+    if (mTexture)
+        return true;
+    if (!IsSafeTextureName(colorName) || !IsSafeTextureName(maskName))
+        return false;
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer)
+        return false;
+    std::string colorPath = "assets/" + colorName;
+    if (colorName.find('.') == std::string::npos)
+        colorPath += ".jpg";
+    std::string maskPath = "assets/" + maskName;
+    if (maskName.find('.') == std::string::npos)
+        maskPath += ".png";
+    if (colorPath == maskPath)
+        return false;
+
+    const bool colorExists = PlainFileExists(colorPath);
+    const bool maskExists = PlainFileExists(maskPath);
+    SurfacePtr colorSurface;
+    SurfacePtr maskSurface;
+    if (colorExists && maskExists) {
+        colorSurface.reset(IMG_Load(colorPath.c_str()));
+        maskSurface.reset(IMG_Load(maskPath.c_str()));
+    } else if (!requireColour && maskExists) {
+        maskSurface.reset(IMG_Load(maskPath.c_str()));
+    } else {
+        return false; // a missing file fails the load
+    }
+    if (!maskSurface || (requireColour && !colorSurface))
+        return false;
+    if (colorSurface && (colorSurface->w != maskSurface->w || colorSurface->h != maskSurface->h))
+        return false;
+
+    SurfacePtr maskARGB = ToARGB(maskSurface.get());
+    SurfacePtr colorARGB = colorSurface ? ToARGB(colorSurface.get()) : nullptr;
+    if (!maskARGB || (colorSurface && !colorARGB))
+        return false;
+
+    const int w = maskARGB->w;
+    const int h = maskARGB->h;
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!texture)
+        return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0 || !pixels) {
+        SDL_DestroyTexture(texture);
+        return false;
+    }
+    // Grey level of the mask (its red) becomes the alpha.
+    std::vector<uint8_t> alphaMap(static_cast<size_t>(w) * static_cast<size_t>(h));
+    ForEachTexel(maskARGB.get(), [&](size_t i, uint32_t word) { alphaMap[i] = static_cast<uint8_t>(word >> 16); });
+    std::vector<uint32_t> rgb(alphaMap.size(), 0x00FFFFFFu);
+    if (colorARGB)
+        ForEachTexel(colorARGB.get(), [&](size_t i, uint32_t word) { rgb[i] = word & 0x00FFFFFFu; });
+    auto* out = static_cast<uint8_t*>(pixels);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * pitch);
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * w;
+            row[x] = static_cast<uint32_t>(alphaMap[i]) << 24 | rgb[i];
+        }
+    }
+    SDL_UnlockTexture(texture);
+
+    Adopt(texture);
+    mAlphaMap = std::move(alphaMap);
+    mFilePath = colorPath;
+    mMaskPath = maskPath;
+    mName = colorName;
+    return true;
+}
+
+TexturePtr::TexturePtr(TTexture* texture)
+{
+    if (texture)
+        mPtr.reset(texture);
+}
+
+TexturePtr TexturePtr::CreateEmpty()
+{
+    return TexturePtr(std::make_shared<TTexture>());
+}
+
+TexturePtr CreateTexture(int width, int height, int kind)
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || width <= 0 || height <= 0)
+        return TexturePtr();
+    int access = SDL_TEXTUREACCESS_STATIC;
+    if (kind == kTextureStreaming)
+        access = SDL_TEXTUREACCESS_STREAMING;
+    else if (kind == kTextureTarget)
+        access = SDL_TEXTUREACCESS_TARGET;
+    SDL_Texture* sdl = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, access, width, height);
+    if (!sdl)
+        return TexturePtr();
+    TexturePtr texture = TexturePtr::CreateEmpty();
+    texture->Adopt(sdl);
+    return texture;
+}

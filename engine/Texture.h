@@ -1,0 +1,143 @@
+#pragma once
+// A texture of the renderer loaded by name, with optional per-texel alpha and
+// colour maps kept in memory, and TexturePtr, the shared handle to it.
+#include "engine/DrawParams.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Texture;
+struct SDL_Surface;
+
+class TTexture
+{
+public:
+    TTexture() = default;
+    virtual ~TTexture();
+    TTexture(const TTexture&) = delete;
+    TTexture& operator=(const TTexture&) = delete;
+
+    // Draws with the given parameters: nothing without an SDL texture or
+    // when params.alpha is not above 0.
+    virtual void Draw(const DrawParams& params) const;
+
+    // Locks the whole (streaming) texture for writing; the pitch is given in
+    // 32-bit texels. False without texture or when SDL gives no pixels.
+    virtual bool Lock(void** pixels, int* pitch);
+    virtual void Unlock();
+    virtual bool IsLocked() const { return mLockPixels != nullptr; }
+
+    virtual int Width() const { return mWidth; }
+    virtual int Height() const { return mHeight; }
+
+    // Alpha-map byte of texel (x, y); 0 outside the texture or without map.
+    virtual uint8_t AlphaAt(int x, int y) const;
+    // Colour-map red, green, blue of texel (x, y); false outside or without map.
+    virtual bool RGBAt(int x, int y, uint8_t rgb[3]) const;
+
+    virtual const std::string& Name() const { return mName; }
+
+    // Loads one image file by name (see the search order in Texture.cpp);
+    // does nothing when the texture is already loaded. False when nothing
+    // could be loaded.
+    bool LoadFromFile(const std::string& name);
+    // Loads a colour image and a grey mask that becomes the alpha; the alpha
+    // map is always kept. Without requireColour a missing colour image is
+    // white.
+    bool LoadMasked(const std::string& colorName, const std::string& maskName, bool requireColour);
+    // Takes ownership of an SDL texture (replacing any held one) and reads
+    // its size.
+    void Adopt(SDL_Texture* texture);
+
+    SDL_Texture* Handle() const { return mTexture; }
+    bool IsEmpty() const { return mTexture == nullptr; }
+    const std::string& FilePath() const { return mFilePath; }
+    const std::string& MaskPath() const { return mMaskPath; }
+    bool HasAlphaMap() const { return !mAlphaMap.empty(); }
+    bool HasColorMap() const { return !mColorMap.empty(); }
+
+private:
+    bool CreateFromSurface(SDL_Surface* surface);
+    friend void DropAllSdlTextures();
+    bool InRange(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
+
+    SDL_Texture* mTexture = nullptr;
+    std::string mFilePath;
+    std::string mMaskPath;
+    std::string mName;
+    void* mLockPixels = nullptr;
+    int mWidth = 0;
+    int mHeight = 0;
+    std::vector<uint8_t> mAlphaMap; // one byte per texel, x + y * width
+    std::vector<uint8_t> mColorMap; // three bytes per texel, same order
+};
+
+// Shared handle to a texture: the texture is deleted with its last handle.
+class TexturePtr
+{
+public:
+    TexturePtr() = default;
+    // Takes sole ownership of a raw texture (null allowed).
+    explicit TexturePtr(TTexture* texture);
+    explicit TexturePtr(std::shared_ptr<TTexture> texture) : mPtr(std::move(texture)) {}
+
+    // A handle on a new texture without SDL texture.
+    static TexturePtr CreateEmpty();
+
+    // Drops this handle's use and empties it.
+    void Release() { mPtr.reset(); }
+    void Reset() { mPtr.reset(); }
+
+    TTexture* Get() const { return mPtr.get(); }
+    TTexture* operator->() const { return mPtr.get(); }
+    TTexture& operator*() const { return *mPtr; }
+    explicit operator bool() const { return mPtr != nullptr; }
+    bool IsEmpty() const { return mPtr == nullptr; }
+    long UseCount() const { return mPtr.use_count(); }
+    std::weak_ptr<TTexture> Weak() const { return mPtr; }
+
+    bool operator==(const TexturePtr& other) const { return mPtr == other.mPtr; }
+    bool operator!=(const TexturePtr& other) const { return mPtr != other.mPtr; }
+
+private:
+    std::shared_ptr<TTexture> mPtr;
+};
+
+// Destroys the SDL texture of every live TTexture, leaving them empty. The
+// renderer calls it before it goes, so a texture held past the renderer can
+// never touch freed SDL state.
+void DropAllSdlTextures();
+
+// Kinds of CreateTexture.
+enum TextureKind : int
+{
+    kTextureStatic = 0,
+    kTextureStreaming = 1,
+    kTextureTarget = 2,
+};
+
+// A blank RGB888 texture of the renderer (not cached); empty when SDL fails.
+TexturePtr CreateTexture(int width, int height, int kind);
+
+// Process-wide switches read by single-file loads: keep the alpha map
+// (initially on) and the colour map (initially off).
+bool KeepAlphaMap();
+void SetKeepAlphaMap(bool on);
+bool KeepColorMap();
+void SetKeepColorMap(bool on);
+
+// Sets both switches for a scope and puts the previous values back.
+class ScopedTextureMaps
+{
+public:
+    ScopedTextureMaps(bool keepAlpha, bool keepColor);
+    ~ScopedTextureMaps();
+    ScopedTextureMaps(const ScopedTextureMaps&) = delete;
+    ScopedTextureMaps& operator=(const ScopedTextureMaps&) = delete;
+
+private:
+    bool mOldAlpha;
+    bool mOldColor;
+};

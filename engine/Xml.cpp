@@ -1,0 +1,399 @@
+#include "engine/Xml.h"
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/StringUtils.h"
+
+#include <tinyxml.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::unique_ptr<TiXmlDocument> gSharedDocument;
+
+// atoi without its undefined overflow: values beyond int are held at its ends.
+int ReadInt(const char* text)
+{
+    const long long v = std::strtoll(text, nullptr, 10);
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+float ReadFloat(const char* text)
+{
+    return static_cast<float>(std::atof(text));
+}
+
+// Splits at the operator the grammar picks; false when there is none.
+bool SplitExpr(const std::string& text, std::string& left, std::string& right, bool& plus)
+{
+    size_t pos = text.rfind('+');
+    plus = pos != std::string::npos;
+    if (!plus) {
+        pos = text.rfind('-');
+        if (pos == std::string::npos || pos == 0)
+            return false;
+    }
+    left = text.substr(0, pos);
+    right = text.substr(pos + 1);
+    return true;
+}
+
+// Nearest int with halves away from zero; NaN gives 0, the ends of the range
+// hold out-of-range values.
+int RoundToInt(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    const float r = std::round(value);
+    if (r >= 2147483647.0f)
+        return INT_MAX;
+    if (r <= -2147483648.0f)
+        return INT_MIN;
+    return static_cast<int>(r);
+}
+
+// The attribute text, or null when absent.
+const char* RawAttribute(const TiXmlElement* element, const char* name)
+{
+    if (!element || !name || !*name)
+        return nullptr;
+    return element->Attribute(name);
+}
+
+// The value of name, else of alternative; null when both are missing.
+const char* PresentValue(const TiXmlElement* element, const char* name, const char* alternative)
+{
+    const char* v = RawAttribute(element, name);
+    if (v && *v)
+        return v;
+    v = RawAttribute(element, alternative);
+    if (v && *v)
+        return v;
+    return nullptr;
+}
+
+bool TextIsTrue(const std::string& text)
+{
+    return text == "1" || text == "true";
+}
+
+int IntOrFraction(const std::string& text, int reference)
+{
+    const float f = ParseFloatExpr(text);
+    float whole = 0.0f;
+    const float fraction = std::modf(f, &whole);
+    if (fraction == 0.0f || std::isnan(fraction))
+        return ParseIntExpr(text);
+    return RoundToInt(static_cast<float>(reference) * fraction);
+}
+
+} // namespace
+
+// ---- Documents -------------------------------------------------------------
+
+TiXmlElement* LoadXmlFile(const std::string& path, std::unique_ptr<TiXmlDocument>& holder)
+{
+    holder = std::make_unique<TiXmlDocument>();
+    TFile file;
+    bool loaded = false;
+    std::string error = "Failed to open file";
+    int row = 0;
+    if (file.OpenFile(path, false)) {
+        loaded = holder->LoadFile(file.Stream());
+        if (!loaded) {
+            error = holder->ErrorDesc() ? holder->ErrorDesc() : "";
+            row = holder->ErrorRow() + 1;
+        }
+        file.Close();
+    }
+    if (!loaded) {
+        TLog* log = TLog::Instance();
+        log->Printf("File not found %s error=%s line = %d", path.c_str(), error.c_str(), row);
+        holder.reset();
+        log->Printf("File not found %s ", path.c_str());
+        return nullptr;
+    }
+    return holder->FirstChildElement();
+}
+
+TiXmlElement* LoadXmlFileShared(const std::string& path)
+{
+    gSharedDocument.reset();
+    return LoadXmlFile(path, gSharedDocument);
+}
+
+TiXmlDocument* SharedXmlDocument()
+{
+    return gSharedDocument.get();
+}
+
+void FreeSharedXmlDocument()
+{
+    gSharedDocument.reset();
+}
+
+// ---- Element readers -------------------------------------------------------
+
+std::string XmlGetString(const TiXmlElement* element, const char* name, const std::string& def)
+{
+    const char* v = RawAttribute(element, name);
+    return v ? std::string(v) : def;
+}
+
+std::string XmlGetStringAlias(const TiXmlElement* element, const char* name, const std::string& def,
+                              const char* alternative)
+{
+    if (const char* v = RawAttribute(element, name))
+        return v;
+    if (const char* v = RawAttribute(element, alternative))
+        return v;
+    return def;
+}
+
+bool XmlGetBool(const TiXmlElement* element, const char* name, bool def, const char* alternative)
+{
+    const char* v = PresentValue(element, name, alternative);
+    return v ? TextIsTrue(v) : def;
+}
+
+int XmlGetInt(const TiXmlElement* element, const char* name, int def, const char* alternative)
+{
+    const char* v = PresentValue(element, name, alternative);
+    return v ? ParseIntExpr(v) : def;
+}
+
+float XmlGetFloat(const TiXmlElement* element, const char* name, float def, const char* alternative)
+{
+    const char* v = PresentValue(element, name, alternative);
+    return v ? ParseFloatExpr(v) : def;
+}
+
+int XmlGetIntOrFraction(const TiXmlElement* element, const char* name, int reference, int def,
+                        const char* alternative)
+{
+    const char* v = PresentValue(element, name, alternative);
+    return v ? IntOrFraction(v, reference) : def;
+}
+
+ColorRGBA XmlGetColor(const TiXmlElement* element, const char* name, const ColorRGBA& def)
+{
+    const char* v = RawAttribute(element, name);
+    return v ? ParseColor(v, def) : def;
+}
+
+bool XmlGetRect(const TiXmlElement* element, const char* name, int& a, int& b, int& c, int& d, const char* separator)
+{
+    const char* v = RawAttribute(element, name);
+    if (!v || !*v)
+        return false;
+    return ParseRect(separator, v, a, b, c, d);
+}
+
+int XmlGetList(const TiXmlElement* element, const char* name, char separator, std::vector<std::string>& out)
+{
+    return SplitString(RawAttribute(element, name), separator, out);
+}
+
+void XmlGetIntPointList(const TiXmlElement* element, const char* name, std::vector<Point>& out)
+{
+    if (const char* v = RawAttribute(element, name))
+        ParseIntPointList(v, out);
+}
+
+void XmlGetFloatPointList(const TiXmlElement* element, const char* name, std::vector<FloatPoint>& out)
+{
+    if (const char* v = RawAttribute(element, name))
+        ParseFloatPointList(v, out);
+}
+
+void XmlGetFloatList(const TiXmlElement* element, const char* name, std::vector<float>& out)
+{
+    std::vector<std::string> items;
+    SplitString(RawAttribute(element, name), ';', items);
+    for (const std::string& item : items)
+        out.push_back(ReadFloat(item.c_str()));
+}
+
+std::string XmlGetText(const TiXmlElement* element)
+{
+    if (!element)
+        return std::string();
+    const TiXmlNode* child = element->FirstChild();
+    if (!child || !child->ToText())
+        return std::string();
+    const char* value = child->Value();
+    return value ? std::string(value) : std::string();
+}
+
+void XmlGetChildren(const TiXmlElement* element, const char* name, std::vector<TiXmlElement*>& out)
+{
+    if (!element || !name)
+        return;
+    // TinyXML's const accessors answer const elements; the children belong
+    // to a document the caller may change, so hand them out as such.
+    auto* parent = const_cast<TiXmlElement*>(element);
+    for (TiXmlElement* e = parent->FirstChildElement(name); e; e = e->NextSiblingElement(name))
+        out.push_back(e);
+}
+
+// ---- Text grammars ---------------------------------------------------------
+
+int ParseIntExpr(const std::string& text)
+{
+    std::string left, right;
+    bool plus = false;
+    if (!SplitExpr(text, left, right, plus))
+        return ReadInt(text.c_str());
+    const long long a = ReadInt(left.c_str());
+    const long long b = ReadInt(right.c_str());
+    const long long r = plus ? a + b : a - b;
+    if (r > INT_MAX)
+        return INT_MAX;
+    if (r < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(r);
+}
+
+float ParseFloatExpr(const std::string& text)
+{
+    std::string left, right;
+    bool plus = false;
+    if (!SplitExpr(text, left, right, plus))
+        return ReadFloat(text.c_str());
+    const float a = ReadFloat(left.c_str());
+    const float b = ReadFloat(right.c_str());
+    return plus ? a + b : a - b;
+}
+
+ColorRGBA ParseColor(const std::string& text, const ColorRGBA& def)
+{
+    if (text.empty())
+        return def;
+    int r = 0, g = 0, b = 0, a = 0;
+    if (ParseRect(".", text, r, g, b, a))
+        return ColorRGBA(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+    unsigned value = 0;
+    if (std::sscanf(text.c_str(), "%x", &value) != 1)
+        value = 0;
+    const unsigned alpha = (value >> 24) & 255u;
+    return ColorRGBA(((value >> 16) & 255u) / 255.0f, ((value >> 8) & 255u) / 255.0f, (value & 255u) / 255.0f,
+                     alpha == 0 ? 1.0f : alpha / 255.0f);
+}
+
+bool ParseRect(const char* separator, const std::string& text, int& a, int& b, int& c, int& d)
+{
+    const std::string sep = separator ? separator : "";
+    // A '%' in the separator would be read as a conversion; match it literally.
+    std::string literal;
+    for (char ch : sep) {
+        literal += ch;
+        if (ch == '%')
+            literal += '%';
+    }
+    const std::string format = "%d" + literal + "%d" + literal + "%d" + literal + "%d";
+    int v[4] = {0, 0, 0, 0};
+    if (std::sscanf(text.c_str(), format.c_str(), &v[0], &v[1], &v[2], &v[3]) != 4)
+        return false;
+    a = v[0];
+    b = v[1];
+    c = v[2];
+    d = v[3];
+    return true;
+}
+
+void ParseIntPointList(const std::string& text, std::vector<Point>& out)
+{
+    std::vector<std::string> items, values;
+    SplitString(text.c_str(), ';', items);
+    for (const std::string& item : items) {
+        if (SplitString(item.c_str(), ',', values) < 2)
+            continue;
+        out.emplace_back(ParseIntExpr(values[0]), ParseIntExpr(values[1]));
+    }
+}
+
+void ParseFloatPointList(const std::string& text, std::vector<FloatPoint>& out)
+{
+    std::vector<std::string> items, values;
+    SplitString(text.c_str(), ';', items);
+    for (const std::string& item : items) {
+        if (SplitString(item.c_str(), ',', values) < 2)
+            continue;
+        out.push_back(FloatPoint{ParseFloatExpr(values[0]), ParseFloatExpr(values[1])});
+    }
+}
+
+// ---- Attribute map ---------------------------------------------------------
+
+int TXmlAttributes::Load(const TiXmlElement* element)
+{
+    if (element) {
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+            attributes[a->Name()] = a->Value();
+    }
+    id = Get("id");
+    return static_cast<int>(attributes.size());
+}
+
+std::string TXmlAttributes::Get(const std::string& name, const std::string& alternative)
+{
+    const std::string& value = attributes[name];
+    if (value.empty() && !alternative.empty())
+        return attributes[alternative];
+    return value;
+}
+
+bool TXmlAttributes::GetBool(const std::string& name, bool def, const std::string& alternative)
+{
+    const std::string v = Get(name, alternative);
+    return v.empty() ? def : TextIsTrue(v);
+}
+
+int TXmlAttributes::GetInt(const std::string& name, int def, const std::string& alternative)
+{
+    const std::string v = Get(name, alternative);
+    return v.empty() ? def : ParseIntExpr(v);
+}
+
+float TXmlAttributes::GetFloat(const std::string& name, float def, const std::string& alternative)
+{
+    const std::string v = Get(name, alternative);
+    return v.empty() ? def : ParseFloatExpr(v);
+}
+
+ColorRGBA TXmlAttributes::GetColor(const std::string& name, const ColorRGBA& def)
+{
+    return ParseColor(Get(name), def);
+}
+
+bool TXmlAttributes::GetRect(const std::string& name, int& a, int& b, int& c, int& d, const char* separator)
+{
+    const std::string v = Get(name);
+    return !v.empty() && ParseRect(separator, v, a, b, c, d);
+}
+
+void TXmlAttributes::GetIntPointList(const std::string& name, std::vector<Point>& out)
+{
+    ParseIntPointList(Get(name), out);
+}
+
+int TXmlAttributes::GetList(const std::string& name, std::vector<std::string>& out)
+{
+    const std::string v = Get(name);
+    return SplitString(v.c_str(), ',', out);
+}
+
+int TXmlAttributes::GetIntOrFraction(const std::string& name, int reference, const std::string& alternative)
+{
+    const std::string v = Get(name, alternative);
+    return v.empty() ? 0 : IntOrFraction(v, reference);
+}

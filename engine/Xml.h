@@ -1,0 +1,120 @@
+#pragma once
+// The XML access layer every data loader uses: documents opened through the
+// file layer (so the path scheme applies), one shared document for loaders
+// that read a file and let it go, typed attribute readers with defaults and
+// alternative names, the small text grammars those readers accept, and
+// TXmlAttributes, an element's attributes as a name-to-value map.
+#include "engine/Color.h"
+#include "engine/Point.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TiXmlDocument;
+class TiXmlElement;
+class StaticImage;
+
+struct FloatPoint
+{
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// ---- Documents -------------------------------------------------------------
+
+// Loads path into a new document kept by holder; returns the document's first
+// element, or null. A file that can't be opened or parsed is logged
+// ("File not found ...") and leaves holder empty; a document without any
+// element stays in holder and gives null.
+TiXmlElement* LoadXmlFile(const std::string& path, std::unique_ptr<TiXmlDocument>& holder);
+// LoadXmlFile into the shared document, dropping the previous one first.
+TiXmlElement* LoadXmlFileShared(const std::string& path);
+// The shared document (null before the first load or after a free).
+TiXmlDocument* SharedXmlDocument();
+// Deletes the shared document (loaders that are done with it, shutdown).
+void FreeSharedXmlDocument();
+
+// ---- Element readers -------------------------------------------------------
+// A value is missing when the attribute is absent or empty; then the
+// alternative name is tried (when given) and then the default is returned.
+// A null element has no attributes.
+
+// The attribute's text as it is, also when empty; def only when absent.
+std::string XmlGetString(const TiXmlElement* element, const char* name, const std::string& def = std::string());
+// As XmlGetString; when name is absent the alternative name is tried.
+std::string XmlGetStringAlias(const TiXmlElement* element, const char* name, const std::string& def = std::string(),
+                              const char* alternative = "");
+// "1" and "true" are true; any other non-empty text is false.
+bool XmlGetBool(const TiXmlElement* element, const char* name, bool def, const char* alternative = "");
+int XmlGetInt(const TiXmlElement* element, const char* name, int def, const char* alternative = "");
+float XmlGetFloat(const TiXmlElement* element, const char* name, float def, const char* alternative = "");
+// A whole number is read as an integer expression; a fraction gives
+// reference x (its fractional part), rounded half away from zero.
+int XmlGetIntOrFraction(const TiXmlElement* element, const char* name, int reference, int def,
+                        const char* alternative = "");
+ColorRGBA XmlGetColor(const TiXmlElement* element, const char* name, const ColorRGBA& def);
+// Four ints separated by separator; false (outputs untouched) otherwise.
+bool XmlGetRect(const TiXmlElement* element, const char* name, int& a, int& b, int& c, int& d, const char* separator);
+// The value cut with SplitString; answers the count.
+int XmlGetList(const TiXmlElement* element, const char* name, char separator, std::vector<std::string>& out);
+// "x,y;x,y;..." appended to out.
+void XmlGetIntPointList(const TiXmlElement* element, const char* name, std::vector<Point>& out);
+void XmlGetFloatPointList(const TiXmlElement* element, const char* name, std::vector<FloatPoint>& out);
+// "f;f;..." appended to out.
+void XmlGetFloatList(const TiXmlElement* element, const char* name, std::vector<float>& out);
+// The text of the element's first child when that is a text node, else "".
+std::string XmlGetText(const TiXmlElement* element);
+// Every child element named name, in document order, appended to out.
+void XmlGetChildren(const TiXmlElement* element, const char* name, std::vector<TiXmlElement*>& out);
+
+// Reads the attributes every positioned image shares (file name, position,
+// angle, alpha, visibility, offset, scale, rotation centre, blending). The
+// file name is prefixed with folder; the texture is not loaded here.
+void LoadStaticImageXml(const TiXmlElement* element, StaticImage& image, const std::string& folder);
+
+// ---- Text grammars ---------------------------------------------------------
+
+// "a+b" (split at the last '+') or "a-b" (split at the last '-' unless it
+// leads the text); each side read like atoi, so only one operator counts.
+int ParseIntExpr(const std::string& text);
+float ParseFloatExpr(const std::string& text);
+// "r.g.b.a" (0..255 each) or hexadecimal AARRGGBB where alpha byte 0 means
+// opaque; empty text gives def.
+ColorRGBA ParseColor(const std::string& text, const ColorRGBA& def);
+// sscanf of four "%d" joined by separator; true when all four were read
+// (outputs are written only then).
+bool ParseRect(const char* separator, const std::string& text, int& a, int& b, int& c, int& d);
+// Items with fewer than two values are skipped.
+void ParseIntPointList(const std::string& text, std::vector<Point>& out);
+void ParseFloatPointList(const std::string& text, std::vector<FloatPoint>& out);
+
+// ---- Attribute map ---------------------------------------------------------
+
+class TXmlAttributes
+{
+public:
+    TXmlAttributes() = default;
+
+    // Copies every attribute of element (later duplicates win), sets id from
+    // "id" and answers the entry count (which then includes "id").
+    int Load(const TiXmlElement* element);
+    // The stored value; when empty and alternative is given, the value under
+    // alternative. A name not in the map is added with an empty value.
+    std::string Get(const std::string& name, const std::string& alternative = std::string());
+
+    bool GetBool(const std::string& name, bool def, const std::string& alternative = std::string());
+    int GetInt(const std::string& name, int def, const std::string& alternative = std::string());
+    float GetFloat(const std::string& name, float def, const std::string& alternative = std::string());
+    ColorRGBA GetColor(const std::string& name, const ColorRGBA& def);
+    bool GetRect(const std::string& name, int& a, int& b, int& c, int& d, const char* separator);
+    void GetIntPointList(const std::string& name, std::vector<Point>& out);
+    // The value cut at ','.
+    int GetList(const std::string& name, std::vector<std::string>& out);
+    // Empty value gives 0.
+    int GetIntOrFraction(const std::string& name, int reference, const std::string& alternative = std::string());
+
+    std::string id;
+    std::map<std::string, std::string> attributes;
+};

@@ -1,0 +1,43 @@
+// Reading a positioned image's shared attributes from its XML element.
+#include "engine/Xml.h"
+
+#include "engine/StaticImage.h"
+
+#include <tinyxml.h>
+
+void LoadStaticImageXml(const TiXmlElement* element, StaticImage& image, const std::string& folder)
+{
+    if (!element)
+        return;
+
+    std::string name = XmlGetString(element, "filename");
+    if (name.empty())
+        name = XmlGetString(element, "image");
+    image.imageName = folder + name;
+
+    const bool centre = XmlGetBool(element, "pos_is_center", false);
+    const int y = XmlGetInt(element, "y", 0);
+    const int x = XmlGetInt(element, "x", 0);
+    image.SetPosition(x, y, centre);
+
+    image.SetAngle(static_cast<float>(XmlGetInt(element, "angle", 0)) * 0.017453292f);
+    image.SetAlpha(XmlGetFloat(element, "alpha", 1.0f));
+    image.SetVisible(XmlGetBool(element, "visible", true, "v"));
+
+    const int offsetY = XmlGetInt(element, "trancey", 0);
+    const int offsetX = XmlGetInt(element, "trancex", 0);
+    image.SetOffset(static_cast<float>(offsetX), static_cast<float>(offsetY));
+
+    const float scaleX = XmlGetFloat(element, "scx", -1.0f);
+    const float scaleY = XmlGetFloat(element, "scy", -1.0f);
+    if (scaleX != -1.0f && scaleY != -1.0f)
+        image.SetScale(scaleX, scaleY);
+
+    const int centreX = XmlGetInt(element, "tcx", -1);
+    const int centreY = XmlGetInt(element, "tcy", -1);
+    if (centreX != -1 && centreY != -1)
+        image.SetCentre(static_cast<float>(centreX), static_cast<float>(centreY));
+
+    if (element->Attribute("additive"))
+        image.params.blendMode = XmlGetBool(element, "additive", false) ? kBlendAdd : kBlendAlpha;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Headless drawing for the rendering tests: a software renderer on a surface
+// (or on a dummy window), a temporary user folder, and a temporary working
+// folder with an "assets/" folder that tests fill with images they make.
+#include "support/TestEnv.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Rgba
+{
+    uint8_t r, g, b, a;
+};
+
+class RenderFixture
+{
+public:
+    // Draws into a width x height surface with the software renderer.
+    RenderFixture(int width, int height);
+    ~RenderFixture();
+    RenderFixture(const RenderFixture&) = delete;
+    RenderFixture& operator=(const RenderFixture&) = delete;
+
+    // Clears the target to a colour (alpha 255).
+    void Clear(uint8_t r, uint8_t g, uint8_t b);
+    // Reads the whole target back; pixels as 0xAARRGGBB.
+    void ReadBack();
+    uint32_t Pixel(int x, int y) const;
+    // Red, green, blue of a pixel of the last read-back.
+    Rgba At(int x, int y) const;
+    // Bounding box {x, y, w, h} of the pixels differing from the colour.
+    SDL_Rect Bounds(uint32_t background) const;
+
+    // Writes assets/<name> as PNG from a texel function.
+    static void WritePng(const std::string& name, int w, int h, const std::function<Rgba(int, int)>& texel);
+    // Writes assets/<name> as JPEG of one colour.
+    static void WriteJpg(const std::string& name, int w, int h, Rgba color);
+    // Writes assets/<name> as an 8-bit paletted grey PNG.
+    static void WriteGreyPalettedPng(const std::string& name, int w, int h, const std::function<uint8_t(int, int)>& grey);
+
+    const TempDataHome& Home() const { return *mHome; }
+    const std::string& WorkFolder() const { return mWork; }
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+
+private:
+    std::unique_ptr<TempDataHome> mHome;
+    std::string mOldCwd;
+    std::string mWork;
+    SDL_Surface* mSurface = nullptr;
+    int mWidth;
+    int mHeight;
+    std::vector<uint32_t> mPixels;
+};
+
+// Colour of a 0xAARRGGBB word.
+inline Rgba Unpack(uint32_t word)
+{
+    return Rgba{uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word), uint8_t(word >> 24)};
+}

@@ -1,0 +1,130 @@
+#include "RenderFixture.h"
+
+#include "engine/DrawParams.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Renderer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RendererTest, FillRectConvertsColourAndKeepsDrawColour)
+{
+    RenderFixture fx(40, 30);
+    SDL_Renderer* sdl = GetSDLRenderer();
+    SDL_SetRenderDrawColor(sdl, 1, 2, 3, 4);
+    GetRenderer()->FillRect({2, 3, 5, 4}, ColorRGBA(1.0f, 0.5f, 0.0f, 1.0f));
+    Uint8 r, g, b, a;
+    SDL_GetRenderDrawColor(sdl, &r, &g, &b, &a);
+    EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{1, 2, 3, 4}));
+    fx.ReadBack();
+    EXPECT_EQ(fx.Pixel(2, 3) & 0xFFFFFF, 0xFF7F00u);
+    SDL_Rect box = fx.Bounds(0);
+    EXPECT_EQ((std::vector<int>{box.x, box.y, box.w, box.h}), (std::vector<int>{2, 3, 5, 4}));
+}
+
+TEST(RendererTest, RectFrameIsOneUnitOutline)
+{
+    RenderFixture fx(20, 20);
+    DrawRectFrame(2, 3, 6, 5, ColorRGBA(1, 1, 1, 1));
+    DrawRectFrame(12, 2, 1, 7, 0.0f, 1.0f, 0.0f, 1.0f); // a single column
+    fx.ReadBack();
+    int lit = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 11; ++x)
+            lit += (fx.Pixel(x, y) & 0xFFFFFF) != 0;
+    EXPECT_EQ(lit, 2 * 6 + 2 * 3); // perimeter of 6 x 5
+    EXPECT_EQ(fx.Pixel(4, 5) & 0xFFFFFF, 0u); // inside stays empty
+    EXPECT_EQ(fx.Pixel(7, 7) & 0xFFFFFF, 0xFFFFFFu);
+    for (int y = 2; y < 9; ++y)
+        EXPECT_EQ(fx.Pixel(12, y) & 0xFFFFFF, 0x00FF00u) << y;
+    EXPECT_EQ(fx.Pixel(13, 4) & 0xFFFFFF, 0u);
+    EXPECT_EQ(fx.Pixel(12, 9) & 0xFFFFFF, 0u);
+}
+
+TEST(RendererTest, WindowRendererScalesDesignUnitsToWindow)
+{
+    TempDataHome home;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 683, 384, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    Globals().mWindow = window;
+    CreateRenderer();
+    ASSERT_NE(GetSDLRenderer(), nullptr);
+    EXPECT_FALSE(GetRenderer()->isDirect3D);
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(GetSDLRenderer(), &info);
+    EXPECT_STREQ(info.name, "software");
+
+    const float oldX = Globals().mScaleX, oldY = Globals().mScaleY;
+    Globals().mScaleX = 683.0f / 1366.0f;
+    Globals().mScaleY = 384.0f / 768.0f;
+    SDL_SetRenderDrawColor(GetSDLRenderer(), 0, 0, 0, 255);
+    SDL_RenderClear(GetSDLRenderer());
+    ApplyRenderScale();
+    GetRenderer()->FillRect({100, 200, 40, 20}, ColorRGBA(0, 0, 1, 1));
+    std::vector<uint32_t> pixels(683 * 384);
+    SDL_RenderSetScale(GetSDLRenderer(), 1, 1);
+    ASSERT_EQ(SDL_RenderReadPixels(GetSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 683 * 4), 0);
+    int x0 = 999, y0 = 999, x1 = -1, y1 = -1;
+    for (int y = 0; y < 384; ++y)
+        for (int x = 0; x < 683; ++x)
+            if (pixels[y * 683 + x] & 0xFF) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    EXPECT_EQ((std::vector<int>{x0, y0, x1 - x0 + 1, y1 - y0 + 1}), (std::vector<int>{50, 100, 20, 10}));
+
+    // A second CreateRenderer replaces the first without leaking it.
+    CreateRenderer();
+    EXPECT_NE(GetSDLRenderer(), nullptr);
+    DestroyRenderer();
+    EXPECT_EQ(GetRenderer(), nullptr);
+    SDL_DestroyWindow(window);
+    Globals().mWindow = nullptr;
+    Globals().mScaleX = oldX;
+    Globals().mScaleY = oldY;
+}
+
+TEST(MatrixTest, MultiplyKeepsLeftTranslationAndScaleComposes)
+{
+    Matrix3 a;
+    a.m[0][0] = 2; a.m[0][1] = 1; a.m[1][0] = 0; a.m[1][1] = 3;
+    a.SetTranslation(7, 9);
+    Matrix3 b;
+    b.m[0][0] = 4; b.m[1][1] = 5;
+    b.SetTranslation(100, 100);
+    const Matrix3 r = Matrix3::Multiply(a, b);
+    EXPECT_FLOAT_EQ(r.m[0][0], 8);
+    EXPECT_FLOAT_EQ(r.m[0][1], 5);
+    EXPECT_FLOAT_EQ(r.m[1][1], 15);
+    EXPECT_FLOAT_EQ(r.m[0][2], 0);
+    EXPECT_FLOAT_EQ(r.m[2][0], 7);
+    EXPECT_FLOAT_EQ(r.m[2][1], 9);
+
+    Matrix3 s;
+    s.SetTranslation(3, 4);
+    Matrix3::Scale(s, 2, -1);
+    EXPECT_FLOAT_EQ(s.m[0][0], 2);
+    EXPECT_FLOAT_EQ(s.m[1][1], -1);
+    EXPECT_FLOAT_EQ(s.m[2][0], 3);
+    Matrix3& alias = s;
+    s = alias; // self-assignment leaves it unchanged
+    EXPECT_FLOAT_EQ(s.m[2][1], 4);
+}
+
+TEST(DrawParamsTest, ConstructorDefaults)
+{
+    const DrawParams p(DrawPoint{12.0f, 34.0f}, 0.25f, 3.0f, kDrawFlipX);
+    EXPECT_FLOAT_EQ(p.matrix.m[0][0], 3);
+    EXPECT_FLOAT_EQ(p.matrix.m[1][1], 3);
+    EXPECT_FLOAT_EQ(p.matrix.m[2][0], 12);
+    EXPECT_FLOAT_EQ(p.matrix.m[2][1], 34);
+    EXPECT_FLOAT_EQ(p.alpha, 0.25f);
+    EXPECT_EQ(p.flags, kDrawFlipX);
+    EXPECT_EQ(p.blendMode, kBlendAlpha);
+    EXPECT_FALSE(p.color.Differs(ColorRGBA(1, 1, 1, 1)));
+    EXPECT_FLOAT_EQ(p.angle, 0);
+    EXPECT_FLOAT_EQ(p.sourceW, 0);
+}
+
+} // namespace
