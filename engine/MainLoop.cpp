@@ -3,10 +3,12 @@
 #include "engine/EngineGlobals.h"
 #include "engine/GameApp.h"
 #include "engine/Log.h"
-#include "engine/MainRenderer.h"
+#include "engine/Cursors.h"
+#include "engine/Renderer.h"
 #include "engine/Messages.h"
 #include "engine/Platform.h"
 #include "engine/Utf.h"
+#include "sound/SoundManager.h"
 
 #include <SDL.h>
 #include <utility>
@@ -27,10 +29,10 @@ bool IsFullscreen()
     return false; // TSettings::IsFullscreen()
 }
 
-// Answered by the renderer once it exists.
 bool IsDirect3D()
 {
-    return false; // GetRenderer()->isDirect3D
+    const Renderer* renderer = GetRenderer();
+    return renderer && renderer->isDirect3D;
 }
 
 InputMessage MouseMessage(int32_t type, int32_t param, int32_t x, int32_t y)
@@ -178,7 +180,7 @@ void OnFocusChanged(bool focused)
 {
     Globals().mFocused = focused;
     TLog::Instance()->Printf(focused ? "Got Focus" : "Lost Focus");
-    // TSoundManager::Instance()->PauseAll(!focused);
+    TSoundManager::Instance()->PauseAll(!focused);
     if (!focused) {
         if (!gFocusPauseOpen) {
             gFocusPauseOpen = true;
@@ -254,7 +256,7 @@ bool DispatchInputMessage(const InputMessage& message)
     const InputMessage msg = ToDesignCoordinates(message);
     switch (msg.type) {
     case kMsgMouseLeave:
-        // TGameCursors::Instance()->mouseInside = false;
+        TGameCursors::Instance()->mouseInside = false;
         break;
     case kMsgQuit: {
         SDL_Event quit{};
@@ -262,16 +264,25 @@ bool DispatchInputMessage(const InputMessage& message)
         SDL_PushEvent(&quit);
         return false;
     }
-    case kMsgMouseMove:
-        // TGameCursors::Instance()->mouseInside = true; mouseX, mouseY := msg.x, msg.y
+    case kMsgMouseMove: {
+        TGameCursors* cursors = TGameCursors::Instance();
+        cursors->mouseInside = true;
+        cursors->mouseX = msg.x;
+        cursors->mouseY = msg.y;
         break;
+    }
     case kMsgFocus:
         OnFocusChanged(msg.param != 0);
         break;
     case kMsgLeftDown:
-    case kMsgLeftUp:
-        // Unless the cursors draw in software: mouseX, mouseY := msg.x, msg.y
+    case kMsgLeftUp: {
+        TGameCursors* cursors = TGameCursors::Instance();
+        if (!cursors->softwareMode) {
+            cursors->mouseX = msg.x;
+            cursors->mouseY = msg.y;
+        }
         break;
+    }
     default:
         break;
     }
@@ -283,8 +294,8 @@ bool DispatchInputMessage(const InputMessage& message)
 
 void UpdateFrame(float dt)
 {
-    // TSoundManager::Instance()->Update(dt);
-    // TGameCursors::Instance()->Update(dt);
+    TSoundManager::Instance()->Update(dt);
+    TGameCursors::Instance()->Update(dt);
     if (TMessageManager::Exists())
         TMessageManager::Instance()->Update(dt);
     // TMyWindowManager::Instance(): created here on first use.
@@ -300,11 +311,9 @@ void KeepDisplayAwake()
 
 void DrawFrame()
 {
-    const EngineGlobals& g = Globals();
-    if (SDL_Renderer* renderer = GetMainRenderer())
-        SDL_RenderSetScale(renderer, g.mScaleX, g.mScaleY);
+    ApplyRenderScale();
     // TMyWindowManager::Instance()->Draw();
-    // TGameCursors::Instance()->Draw();
+    TGameCursors::Instance()->Draw();
 }
 
 void RunFrame()
@@ -335,7 +344,7 @@ void RunFrame()
         UpdateFrame(static_cast<float>(static_cast<uint32_t>(now - g.mLastTicks)) / 1000.0f);
     g.mLastTicks = now;
 
-    SDL_Renderer* renderer = GetMainRenderer();
+    SDL_Renderer* renderer = GetSDLRenderer();
     if (renderer)
         SDL_RenderClear(renderer);
     DrawFrame();
