@@ -103,6 +103,11 @@ void SetupResolution()
     g.mWindowedResolutionHeight = windowed.height;
 }
 
+bool IsGameFullscreen()
+{
+    return false; // TSettings::IsFullscreen()
+}
+
 int GetDesignWidth()
 {
     return Globals().mDesignWidth;

@@ -4,7 +4,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/GameApp.h"
 #include "engine/MainLoop.h"
-#include "engine/MainRenderer.h"
+#include "engine/Renderer.h"
 #include "engine/Messages.h"
 #include "support/TestEnv.h"
 
@@ -131,11 +131,9 @@ TEST_F(ProgramLoopTest, RunsEventsThroughFramesAndQuitsOnAltF4)
     ASSERT_TRUE(StartProgram(options));
     ASSERT_NE(Globals().mApp, nullptr);
     ASSERT_NE(Globals().mWindow, nullptr);
-    ASSERT_NE(GetMainRenderer(), nullptr);
+    ASSERT_NE(GetSDLRenderer(), nullptr);
     EXPECT_EQ(CountLines(ReadTextFile(mLogPath), "run mainmenu window"), 1);
-#if __has_include("engine/Terms.h")
     EXPECT_STREQ(SDL_GetWindowTitle(Globals().mWindow), "Rizurude \xE2\x80\x93 \xD0\xA6\xD0\xB2\xD0\xB5\xD1\x82");
-#endif
 
     SetFixedFrameStep(16);
     Settle();
@@ -193,7 +191,7 @@ TEST_F(ProgramLoopTest, RunsEventsThroughFramesAndQuitsOnAltF4)
     ShutdownProgram();
     EXPECT_EQ(Globals().mApp, nullptr);
     EXPECT_EQ(Globals().mWindow, nullptr);
-    EXPECT_EQ(GetMainRenderer(), nullptr);
+    EXPECT_EQ(GetSDLRenderer(), nullptr);
     EXPECT_FALSE(TMessageManager::Exists());
 
     const std::string log = ReadTextFile(mLogPath);
