@@ -36,6 +36,13 @@ int Read16(TBaseBuffer& buffer)
     return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
+// Whether the game window exists and is full screen now.
+bool IsWindowFullscreen()
+{
+    SDL_Window* window = Globals().mWindow;
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+}
+
 char32_t FoldLetter(char32_t c)
 {
     if (c >= U'A' && c <= U'Z')
@@ -213,23 +220,18 @@ void TMySettings::ClearProfile()
 
 void TMySettings::ReadFullscreenState()
 {
-    SDL_Window* window = Globals().mWindow;
-    mFullscreen = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+    mFullscreen = IsWindowFullscreen();
 }
 
 bool TMySettings::ToggleFullscreen()
 {
-    SDL_Window* window = Globals().mWindow;
-    const bool now = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
-    SetDisplayMode(!now, true);
+    SetDisplayMode(!IsWindowFullscreen(), true);
     return true;
 }
 
 bool TMySettings::LeaveWidescreen()
 {
-    SDL_Window* window = Globals().mWindow;
-    const bool now = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
-    TPlatform::Instance()->SetWindowMode(GetDesignWidth(), GetDesignHeight(), now);
+    TPlatform::Instance()->SetWindowMode(GetDesignWidth(), GetDesignHeight(), IsWindowFullscreen());
     mWidescreen = false;
     return true;
 }
