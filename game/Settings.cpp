@@ -78,6 +78,17 @@ char32_t FoldLetter(char32_t c)
 
 } // namespace
 
+std::string FitUserName(const std::string& name)
+{
+    if (name.size() <= kMaxBufferString)
+        return name;
+    // Cut before the character that would not fit whole.
+    size_t end = kMaxBufferString;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
+
 std::string FoldNameCase(const std::string& name)
 {
     std::string out;
@@ -139,7 +150,7 @@ void TMySettings::AddUser(const std::string& name)
     ClearProfile();
     mCurrentUser = GetUserCount();
     ++mLastUserId;
-    mUsers.push_back({mLastUserId, name});
+    mUsers.push_back({mLastUserId, FitUserName(name)});
     TPlatform::Instance()->MakeUserSubdir(FormatString("%d", mLastUserId));
     SaveSettings();
     ResetCurrentUser();
@@ -155,7 +166,7 @@ void TMySettings::RenameCurrentUser(const std::string& name)
 {
     if (mCurrentUser < 0 || mCurrentUser >= GetUserCount())
         return;
-    mUsers[static_cast<size_t>(mCurrentUser)].name = name;
+    mUsers[static_cast<size_t>(mCurrentUser)].name = FitUserName(name);
     SaveSettings();
 }
 
@@ -239,7 +250,11 @@ bool TMySettings::LeaveWidescreen()
 bool TMySettings::LoadUser()
 {
     const UserEntry* user = CurrentUser();
-    return user && GetUserInfo()->Load(ProfilePath(user->id));
+    TUserInfo* info = GetUserInfo();
+    const bool loaded = user && info->Load(ProfilePath(user->id));
+    // Whatever was loaded, every picture of the game has a result entry.
+    info->ExtendResults();
+    return loaded;
 }
 
 bool TMySettings::SaveUser()
