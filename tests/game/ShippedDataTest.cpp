@@ -9,6 +9,7 @@
 #include "game/Stages.h"
 #include "game/Stars.h"
 #include "game/Tilesets.h"
+#include "gui/fonts/FontTable.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -103,11 +104,20 @@ TEST_F(ShippedDataTest, EveryRewardIsKnown)
 
 TEST_F(ShippedDataTest, TilesetsOfTheLevelsExist)
 {
+    std::unique_ptr<TiXmlDocument> fonts;
+    TiXmlElement* fontsRoot = LoadXmlFile("fonts.xml", fonts);
+    ASSERT_NE(fontsRoot, nullptr);
+    GetFontTable()->Load(fontsRoot);
     LoadTilesets("tilesets/tilesets.xml");
     ASSERT_FALSE(GetTilesets().empty());
     for (const auto& tileset : GetTilesets()) {
         EXPECT_FALSE(tileset->name.empty());
         EXPECT_FALSE(tileset->tiles.empty()) << tileset->name;
+        // The number fonts are the game's own.
+        for (const TilesetNumberFont& entry : tileset->numberFonts) {
+            EXPECT_NE(entry.font, nullptr) << entry.id;
+            EXPECT_EQ(entry.font, GetFontTable()->Find(entry.id)) << entry.id;
+        }
     }
     for (int mode : {kModeUsual, kModeMixed})
         for (const auto& stage : GetStageList(mode))
@@ -116,6 +126,7 @@ TEST_F(ShippedDataTest, TilesetsOfTheLevelsExist)
                     EXPECT_NE(FindTileset(level->tileset), nullptr) << level->tileset;
                 }
     FreeTilesets();
+    FontTable::Destroy();
 }
 
 } // namespace
