@@ -63,14 +63,14 @@ void Put32(unsigned char* p, uint32_t v)
     p[3] = static_cast<unsigned char>(v);
 }
 
-TheoraClipSpec Clip(int frames = 6)
+TheoraClipSettings Clip(int frames = 6)
 {
-    TheoraClipSpec spec;
-    spec.width = 32;
-    spec.height = 16;
-    spec.frames = frames;
-    spec.pixel = [](int n, int x, int) { return RgbToYuv(x * 8, n * 40, 100); };
-    return spec;
+    TheoraClipSettings clip;
+    clip.width = 32;
+    clip.height = 16;
+    clip.frames = frames;
+    clip.pixel = [](int n, int x, int) { return RgbToYuv(x * 8, n * 40, 100); };
+    return clip;
 }
 
 // The headers of the clip end where its first page of frame data begins.

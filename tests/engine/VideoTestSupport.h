@@ -24,9 +24,9 @@ protected:
         EXPECT_TRUE(WriteTextFile(render->WorkFolder() + "/assets/" + name, bytes));
         return name;
     }
-    std::string WriteClip(const std::string& name, const TheoraClipSpec& spec)
+    std::string WriteClip(const std::string& name, const TheoraClipSettings& clip)
     {
-        const std::string bytes = EncodeTheoraClip(spec);
+        const std::string bytes = EncodeTheoraClip(clip);
         EXPECT_FALSE(bytes.empty()) << "encoder refused " << name;
         return WriteClip(name, bytes);
     }

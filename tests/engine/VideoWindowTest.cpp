@@ -13,15 +13,15 @@ namespace {
 const int kSolid[][3] = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {220, 220, 40}, {40, 200, 200}, {128, 128, 128}};
 constexpr int kSolidFrames = 6;
 
-TheoraClipSpec SolidClip(int fps = 10)
+TheoraClipSettings SolidClip(int fps = 10)
 {
-    TheoraClipSpec spec;
-    spec.width = 32;
-    spec.height = 24;
-    spec.fpsNumerator = fps;
-    spec.frames = kSolidFrames;
-    spec.pixel = [](int n, int, int) { return RgbToYuv(kSolid[n][0], kSolid[n][1], kSolid[n][2]); };
-    return spec;
+    TheoraClipSettings clip;
+    clip.width = 32;
+    clip.height = 24;
+    clip.fpsNumerator = fps;
+    clip.frames = kSolidFrames;
+    clip.pixel = [](int n, int, int) { return RgbToYuv(kSolid[n][0], kSolid[n][1], kSolid[n][2]); };
+    return clip;
 }
 
 class PassRecorder : public TVideoWindowDataListener
@@ -60,7 +60,7 @@ TEST_F(VideoWindowTest, OpensAndReportsTheFrameRate)
     EXPECT_EQ(24, video.PictureHeight());
     EXPECT_EQ(video.PostProcessingLevelMax(), video.PostProcessingLevel());
 
-    TheoraClipSpec ntsc = SolidClip();
+    TheoraClipSettings ntsc = SolidClip();
     ntsc.fpsNumerator = 30000;
     ntsc.fpsDenominator = 1001;
     EXPECT_NEAR(29.97f, video.Open(WriteClip("ntsc.ogg", ntsc)), 0.01f);
@@ -123,16 +123,16 @@ TEST_F(VideoWindowTest, EarlyTimeDecodesExactlyOneFrame)
 // shows it where the frame of that time puts it.
 TEST_F(VideoWindowTest, MovingBarFollowsTheClock)
 {
-    TheoraClipSpec spec;
-    spec.width = 48;
-    spec.height = 16;
-    spec.frames = 10;
-    spec.fpsNumerator = 25;
+    TheoraClipSettings clip;
+    clip.width = 48;
+    clip.height = 16;
+    clip.frames = 10;
+    clip.fpsNumerator = 25;
     const YuvPixel bar = RgbToYuv(250, 250, 250);
     const YuvPixel back = RgbToYuv(10, 10, 80);
-    spec.pixel = [&](int n, int x, int) { return x >= 4 * n && x < 4 * n + 8 ? bar : back; };
+    clip.pixel = [&](int n, int x, int) { return x >= 4 * n && x < 4 * n + 8 ? bar : back; };
     TVideoWindow video;
-    ASSERT_FLOAT_EQ(25.0f, video.Open(WriteClip("bar.ogg", spec)));
+    ASSERT_FLOAT_EQ(25.0f, video.Open(WriteClip("bar.ogg", clip)));
     TexturePtr texture = MakeTexture(48, 16);
     const float dt = 0.04f;
     float clock = 0.0f;
@@ -176,19 +176,19 @@ TEST_P(VideoLayoutTest, ConvertsEveryChromaLayout)
 {
     const LayoutCase c = GetParam();
     const int colours[4][3] = {{220, 40, 40}, {40, 200, 60}, {50, 60, 210}, {230, 210, 60}};
-    TheoraClipSpec spec;
-    spec.width = 32;
-    spec.height = 32;
-    spec.picX = c.picX;
-    spec.picY = c.picY;
-    spec.format = c.format;
-    spec.frames = 1;
-    spec.pixel = [&](int, int x, int y) {
+    TheoraClipSettings clip;
+    clip.width = 32;
+    clip.height = 32;
+    clip.picX = c.picX;
+    clip.picY = c.picY;
+    clip.format = c.format;
+    clip.frames = 1;
+    clip.pixel = [&](int, int x, int y) {
         const int* rgb = colours[(y >= 16 ? 2 : 0) + (x >= 16 ? 1 : 0)];
         return RgbToYuv(rgb[0], rgb[1], rgb[2]);
     };
     TVideoWindow video;
-    ASSERT_GT(video.Open(WriteClip(std::string(c.name) + ".ogg", spec)), 0.0f);
+    ASSERT_GT(video.Open(WriteClip(std::string(c.name) + ".ogg", clip)), 0.0f);
     ASSERT_TRUE(video.Advance(0.0f));
     TexturePtr texture = MakeTexture(32, 32);
     ASSERT_TRUE(video.UploadFrame(texture.Get(), false));
@@ -245,19 +245,19 @@ TEST_F(VideoWindowTest, RefusesTexturesThatDoNotFitThePicture)
 }
 
 // Side by side: colour on the left half, the matte on the right.
-TheoraClipSpec AlphaClip(const std::function<int(int x, int y)>& matte)
+TheoraClipSettings AlphaClip(const std::function<int(int x, int y)>& matte)
 {
-    TheoraClipSpec spec;
-    spec.width = 64;
-    spec.height = 16;
-    spec.frames = 2;
-    spec.pixel = [matte](int, int x, int y) {
+    TheoraClipSettings clip;
+    clip.width = 64;
+    clip.height = 16;
+    clip.frames = 2;
+    clip.pixel = [matte](int, int x, int y) {
         if (x < 32)
             return RgbToYuv(30, 140, 220);
         const int grey = matte(x - 32, y);
         return RgbToYuv(grey, grey, grey);
     };
-    return spec;
+    return clip;
 }
 
 TEST_F(VideoWindowTest, AlphaComesFromTheRightHalf)
@@ -419,10 +419,10 @@ TEST_F(VideoWindowTest, PostProcessingFallsWhenFramesAreSkippedAndRecovers)
 
 TEST_F(VideoWindowTest, FindsTheTheoraStreamAfterAnotherStream)
 {
-    TheoraClipSpec spec = SolidClip();
-    spec.foreignStreamFirst = true;
+    TheoraClipSettings clip = SolidClip();
+    clip.foreignStreamFirst = true;
     TVideoWindow video;
-    ASSERT_FLOAT_EQ(10.0f, video.Open(WriteClip("muxed.ogg", spec)));
+    ASSERT_FLOAT_EQ(10.0f, video.Open(WriteClip("muxed.ogg", clip)));
     TexturePtr texture = MakeTexture(32, 24);
     for (int n = 0; n < kSolidFrames; ++n) {
         ASSERT_TRUE(video.Advance(0.1f * n + 0.05f));

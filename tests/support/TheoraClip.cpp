@@ -58,32 +58,32 @@ YuvPixel RgbToYuv(int r, int g, int b)
     return YuvPixel{to8(y), to8(cb), to8(cr)};
 }
 
-std::string EncodeTheoraClip(const TheoraClipSpec& spec)
+std::string EncodeTheoraClip(const TheoraClipSettings& clip)
 {
     th_info info;
     th_info_init(&info);
-    info.pic_width = static_cast<ogg_uint32_t>(spec.width);
-    info.pic_height = static_cast<ogg_uint32_t>(spec.height);
-    info.pic_x = static_cast<ogg_uint32_t>(spec.picX);
-    info.pic_y = static_cast<ogg_uint32_t>(spec.picY);
-    info.frame_width = static_cast<ogg_uint32_t>((spec.picX + spec.width + 15) & ~15);
-    info.frame_height = static_cast<ogg_uint32_t>((spec.picY + spec.height + 15) & ~15);
-    info.fps_numerator = static_cast<ogg_uint32_t>(spec.fpsNumerator);
-    info.fps_denominator = static_cast<ogg_uint32_t>(spec.fpsDenominator);
+    info.pic_width = static_cast<ogg_uint32_t>(clip.width);
+    info.pic_height = static_cast<ogg_uint32_t>(clip.height);
+    info.pic_x = static_cast<ogg_uint32_t>(clip.picX);
+    info.pic_y = static_cast<ogg_uint32_t>(clip.picY);
+    info.frame_width = static_cast<ogg_uint32_t>((clip.picX + clip.width + 15) & ~15);
+    info.frame_height = static_cast<ogg_uint32_t>((clip.picY + clip.height + 15) & ~15);
+    info.fps_numerator = static_cast<ogg_uint32_t>(clip.fpsNumerator);
+    info.fps_denominator = static_cast<ogg_uint32_t>(clip.fpsDenominator);
     info.aspect_numerator = 1;
     info.aspect_denominator = 1;
     info.colorspace = TH_CS_UNSPECIFIED;
-    info.pixel_fmt = spec.format;
+    info.pixel_fmt = clip.format;
     info.target_bitrate = 0;
-    info.quality = spec.quality;
+    info.quality = clip.quality;
     th_enc_ctx* encoder = th_encode_alloc(&info);
     if (!encoder) {
         th_info_clear(&info);
         return std::string();
     }
 
-    const int xShift = spec.format == TH_PF_444 ? 0 : 1;
-    const int yShift = spec.format == TH_PF_420 ? 1 : 0;
+    const int xShift = clip.format == TH_PF_444 ? 0 : 1;
+    const int yShift = clip.format == TH_PF_420 ? 1 : 0;
     const int fw = static_cast<int>(info.frame_width);
     const int fh = static_cast<int>(info.frame_height);
     const int cw = fw >> xShift;
@@ -98,7 +98,7 @@ std::string EncodeTheoraClip(const TheoraClipSpec& spec)
 
     std::string out;
     std::string foreignData;
-    if (spec.foreignStreamFirst)
+    if (clip.foreignStreamFirst)
         AppendForeignStream(out, foreignData);
 
     ogg_stream_state stream;
@@ -116,15 +116,15 @@ std::string EncodeTheoraClip(const TheoraClipSpec& spec)
     Drain(out, stream, true);
     out += foreignData;
 
-    for (int n = 0; n < spec.frames; ++n) {
+    for (int n = 0; n < clip.frames; ++n) {
         std::fill(yPlane.begin(), yPlane.end(), 16);
         std::fill(cbPlane.begin(), cbPlane.end(), 128);
         std::fill(crPlane.begin(), crPlane.end(), 128);
-        for (int y = 0; y < spec.height; ++y) {
-            for (int x = 0; x < spec.width; ++x) {
-                const YuvPixel p = spec.pixel ? spec.pixel(n, x, y) : YuvPixel{};
-                const int fx = x + spec.picX;
-                const int fy = y + spec.picY;
+        for (int y = 0; y < clip.height; ++y) {
+            for (int x = 0; x < clip.width; ++x) {
+                const YuvPixel p = clip.pixel ? clip.pixel(n, x, y) : YuvPixel{};
+                const int fx = x + clip.picX;
+                const int fy = y + clip.picY;
                 yPlane[static_cast<std::size_t>(fy * fw + fx)] = p.y;
                 const bool firstColumn = x == 0 || (fx >> xShift) != ((fx - 1) >> xShift);
                 const bool firstRow = y == 0 || (fy >> yShift) != ((fy - 1) >> yShift);
@@ -137,7 +137,7 @@ std::string EncodeTheoraClip(const TheoraClipSpec& spec)
         }
         if (th_encode_ycbcr_in(encoder, buffer) != 0)
             break;
-        const int last = n + 1 == spec.frames ? 1 : 0;
+        const int last = n + 1 == clip.frames ? 1 : 0;
         while (th_encode_packetout(encoder, last, &packet) > 0) {
             ogg_stream_packetin(&stream, &packet);
             Drain(out, stream, false);

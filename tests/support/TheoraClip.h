@@ -13,7 +13,7 @@ struct YuvPixel
     uint8_t cr = 128;
 };
 
-struct TheoraClipSpec
+struct TheoraClipSettings
 {
     int width = 32; // picture size
     int height = 32;
@@ -32,7 +32,7 @@ struct TheoraClipSpec
 };
 
 // The whole Ogg file; empty when the encoder refuses the settings.
-std::string EncodeTheoraClip(const TheoraClipSpec& spec);
+std::string EncodeTheoraClip(const TheoraClipSettings& clip);
 
 // Studio-range BT.601 colour of an RGB value.
 YuvPixel RgbToYuv(int r, int g, int b);
