@@ -1,0 +1,67 @@
+#pragma once
+// Time keeping: TTimer, a one-shot countdown advanced by its owner with the
+// frame's time step, and TMyTask, a periodic task on the millisecond tick
+// count.
+#include <cstdint>
+
+class TBaseBuffer;
+
+class TTimerListener
+{
+public:
+    virtual ~TTimerListener() = default;
+    // Not sent by TTimer itself; owners may use it when they start one.
+    virtual void OnTimerStarted() {}
+    // The timer has run out.
+    virtual void OnTimerRunOut() {}
+    // Sent right after OnTimerRunOut; implementors act here.
+    virtual void OnTimerFinished() {}
+};
+
+// Owners embed a timer by value and start it by setting the fields:
+// duration, elapsed 0, active true.
+class TTimer
+{
+public:
+    virtual ~TTimer() = default;
+
+    // Adds dt while active; on running out the timer becomes inactive and
+    // the listener hears about it. True when run out (or not active).
+    bool Update(float dt);
+    // Reads the duration (32-bit milliseconds) and the active flag (a byte);
+    // answers the active flag. The elapsed time is not stored.
+    bool Load(TBaseBuffer& buffer);
+
+    float mDuration = 0.0f;
+    float mElapsed = 0.0f;
+    bool mActive = false;
+    TTimerListener* mListener = nullptr; // not owned
+};
+
+class TMyTask
+{
+public:
+    // The due time that means stopped.
+    static constexpr uint32_t kStopped = 0xFFFFFFFFu;
+
+    // Due at once, interval 0, both flags off.
+    TMyTask();
+    virtual ~TMyTask() = default;
+
+    // The work; the base answers true.
+    virtual bool Run();
+    // Reschedules and runs the task (again while catching up); answers the
+    // result of the last run.
+    virtual bool Tick();
+    // True when scheduled and the due time has come.
+    virtual bool IsDue();
+
+    uint32_t mDueTime;
+    int mInterval = 0;
+    bool mFromNow = false;  // next due time counted from the run, not the schedule
+    bool mCatchUp = false;  // after a late run, run again until on schedule
+
+protected:
+    // The millisecond tick count.
+    virtual uint32_t Now() const;
+};

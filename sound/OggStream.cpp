@@ -1,0 +1,47 @@
+#include "sound/OggStream.h"
+
+#include "engine/Log.h"
+
+#include <cstdio>
+
+std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return nullptr;
+    std::unique_ptr<TOggFile> ogg(new TOggFile());
+    if (ov_open(file, &ogg->mDecoder, nullptr, 0) < 0) {
+        TLog::Instance()->Printf("Cannot open og file %s", path.c_str());
+        std::fclose(file);
+        ogg.reset(); // the decoder holds nothing to clear
+        return nullptr;
+    }
+    const vorbis_info* info = ov_info(&ogg->mDecoder, -1);
+    if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1) {
+        // Only mono and stereo can be handed to OpenAL as they are.
+        TLog::Instance()->Printf("ERROR: \"%s\" is not a valid Ogg Vorbis file.", path.c_str());
+        return nullptr; // the destructor clears the decoder and closes the file
+    }
+    ogg->mChannels = info->channels;
+    ogg->mRate = info->rate;
+    return ogg;
+}
+
+TOggFile::~TOggFile()
+{
+    // Only a decoder that opened owns the file; a failed ov_open leaves the
+    // structure zeroed, which ov_clear accepts.
+    ov_clear(&mDecoder);
+}
+
+long TOggFile::Read(char* dst, int size)
+{
+    int section = 0;
+    // 16-bit words, little-endian, signed.
+    return ov_read(&mDecoder, dst, size, 0, 2, 1, &section);
+}
+
+bool TOggFile::Rewind()
+{
+    return ov_raw_seek(&mDecoder, 0) == 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// An Ogg Vorbis file decoded with vorbisfile, as a PCM source.
+#include "sound/PcmSource.h"
+
+#include <vorbis/vorbisfile.h>
+
+class TOggFile : public TPcmSource
+{
+public:
+    // Opens path. A missing file gives null without a message; a file that is
+    // not Ogg Vorbis gives null and is reported in the log.
+    static std::unique_ptr<TOggFile> Open(const std::string& path);
+    ~TOggFile() override;
+    TOggFile(const TOggFile&) = delete;
+    TOggFile& operator=(const TOggFile&) = delete;
+
+    long Read(char* dst, int size) override;
+    bool Rewind() override;
+    int Channels() const override { return mChannels; }
+    long Rate() const override { return mRate; }
+
+private:
+    TOggFile() = default;
+
+    OggVorbis_File mDecoder{};
+    int mChannels = 0;
+    long mRate = 0;
+};

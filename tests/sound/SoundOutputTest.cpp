@@ -1,0 +1,176 @@
+// Runs this test program again in a child process with its own OpenAL
+// configuration (OpenAL reads it once per process): once writing the mix to a
+// wave file to prove that played sounds reach the output, and once with no
+// usable device at all.
+#include "engine/Log.h"
+#include "sound/OpenALDevice.h"
+#include "sound/SoundManager.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsChild()
+{
+    return std::getenv("RZ_SOUND_CHILD") != nullptr;
+}
+
+// Runs one SoundChild test in a new process; its exit status.
+int RunChild(const std::string& test, const std::string& env)
+{
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = env + " RZ_SOUND_CHILD=1 '" + exe + "' --gtest_filter=SoundChild." + test;
+    return std::system(command.c_str());
+}
+
+// Frames of 16-bit stereo whose larger channel exceeds a small threshold.
+long LoudFrames(const std::string& wav, long* totalFrames)
+{
+    size_t at = wav.find("data");
+    if (at == std::string::npos || at + 8 > wav.size())
+        return -1;
+    const char* data = wav.data() + at + 8;
+    const size_t frames = (wav.size() - at - 8) / 4;
+    long loud = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        int16_t l, r;
+        std::memcpy(&l, data + i * 4, 2);
+        std::memcpy(&r, data + i * 4 + 2, 2);
+        if (std::abs(l) > 300 || std::abs(r) > 300)
+            ++loud;
+    }
+    *totalFrames = static_cast<long>(frames);
+    return loud;
+}
+
+struct WaveCase
+{
+    const char* fixture;
+    const char* damage;  // "" or "middle": the file is damaged in its audio pages
+    double minSeconds;   // of audible output
+};
+
+void PrintTo(const WaveCase& c, std::ostream* os)
+{
+    *os << c.fixture << (c.damage[0] ? " damaged" : "");
+}
+
+std::string WaveCaseName(const ::testing::TestParamInfo<WaveCase>& info)
+{
+    static const char* const kNames[] = {"OneBlock", "SeveralBlocks", "DamagedInTheMiddle"};
+    return kNames[info.index % 3];
+}
+
+class WaveOutputTest : public ::testing::TestWithParam<WaveCase>
+{
+};
+
+TEST_P(WaveOutputTest, PlayedSoundReachesTheOutput)
+{
+    if (IsChild())
+        GTEST_SKIP();
+    const WaveCase& c = GetParam();
+    TempDataHome home;
+    std::string sound = FixturePath(std::string("sound/") + c.fixture);
+    if (std::strcmp(c.damage, "middle") == 0) {
+        std::string data = ReadTextFile(sound);
+        for (size_t i = data.size() / 2; i < data.size() / 2 + 400; ++i)
+            data[i] = static_cast<char>(data[i] ^ 0x5A);
+        sound = home.Path() + "/damaged.ogg";
+        ASSERT_TRUE(WriteTextFile(sound, data));
+    }
+    const std::string out = home.Path() + "/out.wav";
+    const std::string conf = home.Path() + "/alsoft.conf";
+    ASSERT_TRUE(WriteTextFile(conf, "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\n"
+                                    "frequency=44100\n[wave]\nfile=" + out + "\n"));
+    ASSERT_EQ(RunChild("PlayOneFile", "ALSOFT_CONF='" + conf + "' ALSOFT_DRIVERS=wave RZ_SOUND_FILE='" +
+                                          sound + "'"),
+              0);
+    long total = 0;
+    const long loud = LoudFrames(ReadTextFile(out), &total);
+    ASSERT_GT(total, 0);
+    RecordProperty("loud_frames", static_cast<int>(loud));
+    EXPECT_GE(loud, static_cast<long>(c.minSeconds * 44100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, WaveOutputTest,
+                         ::testing::Values(WaveCase{"short.ogg", "", 0.2},   // one block
+                                           WaveCase{"long.ogg", "", 1.2},    // several refills
+                                           WaveCase{"long.ogg", "middle", 0.3}),
+                         WaveCaseName);
+
+TEST(NoSoundDevice, GameRunsSilentlyAndLogsOnce)
+{
+    if (IsChild())
+        GTEST_SKIP();
+    EXPECT_EQ(RunChild("NoDevice", "ALSOFT_DRIVERS=no-such-driver"), 0);
+}
+
+// ---- run only inside the child process ----
+
+TEST(SoundChild, PlayOneFile)
+{
+    if (!IsChild())
+        GTEST_SKIP();
+    TAlSoundDevice* device = TAlSoundDevice::Instance();
+    ASSERT_TRUE(device->HasContext());
+    unsigned key = device->OpenStream(std::getenv("RZ_SOUND_FILE"));
+    ASSERT_NE(key, 0u);
+    SDL_Delay(100);
+    unsigned playback = device->Play(key, false, 1.0f);
+    ASSERT_NE(playback, 0u);
+    int passes = 0;
+    while (device->IsPlaying(playback) && passes++ < 1000) {
+        device->Update();
+        SDL_Delay(20);
+    }
+    EXPECT_FALSE(device->IsPlaying(playback));
+    SDL_Delay(100);
+    TAlSoundDevice::DestroyInstance(); // closes the wave file
+}
+
+TEST(SoundChild, NoDevice)
+{
+    if (!IsChild())
+        GTEST_SKIP();
+    TempDataHome home;
+    TLog::Instance()->UserFolderReady();
+    const fs::path oldDir = fs::current_path();
+    fs::current_path(RZ_SOURCE_DIR);
+    TSoundManager* mgr = TSoundManager::Instance();
+    EXPECT_FALSE(TAlSoundDevice::Instance()->HasContext());
+    mgr->ReadSoundFile("sounds.xml");
+    PlayGameSound("fillcell");
+    mgr->PlayMusic("mainmenu");
+    mgr->PlayMusicList("music1", true);
+    for (int i = 0; i < 20; ++i) {
+        mgr->Update(0.5f);
+        SDL_Delay(5);
+    }
+    mgr->PauseAll(true);
+    mgr->PauseAll(false);
+    mgr->StopMusic();
+    EXPECT_FALSE(mgr->IsAnyMusicPlaying());
+    EXPECT_FALSE(mgr->IsSoundPlaying("fillcell"));
+    TSoundManager::DestroyInstance();
+    TSoundManager::Instance(); // a second manager does not log again
+    TSoundManager::DestroyInstance();
+    fs::current_path(oldDir);
+    const std::string log = ReadTextFile(home.UserFolder() + "/log.txt");
+    size_t first = log.find("Cannot open the sound device");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("Cannot open the sound device", first + 1), std::string::npos) << log;
+}
+
+} // namespace
