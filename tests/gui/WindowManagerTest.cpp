@@ -4,7 +4,7 @@
 #include "engine/InputMessage.h"
 #include "gui/Fader.h"
 #include "gui/WindowManager.h"
-#include "support/RecordingWindow.h"
+#include "gui/support/RecordingWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "gui/UiSound.h"
 #include "gui/WindowManager.h"
 #include "gui/fonts/FontTable.h"
-#include "support/HeadlessCanvas.h"
+#include "gui/support/HeadlessCanvas.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +41,9 @@ public:
         FontTable::Destroy();
         TGameCursors::Destroy();
         mCanvas.reset();
-        if (!mOldCwd.empty())
+        if (!mOldCwd.empty()) {
             EXPECT_EQ(chdir(mOldCwd.c_str()), 0);
+        }
     }
     GuiTestEnv(const GuiTestEnv&) = delete;
     GuiTestEnv& operator=(const GuiTestEnv&) = delete;
