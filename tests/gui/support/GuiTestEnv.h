@@ -49,6 +49,13 @@ public:
     GuiTestEnv& operator=(const GuiTestEnv&) = delete;
 
     HeadlessCanvas& Canvas() { return *mCanvas; }
+    // Writes a file into the temporary user folder; answers the name to load
+    // it by ("user:" and the name).
+    std::string WriteAsset(const std::string& name, const std::string& content)
+    {
+        EXPECT_TRUE(WriteTextFile(mHome.UserFolder() + "/" + name, content));
+        return "user:" + name;
+    }
     bool Played(const std::string& id) const
     {
         for (const std::string& s : sounds)
