@@ -1,21 +1,30 @@
 #include "engine/App.h"
 
+#include "engine/Cursors.h"
 #include "engine/Display.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Files.h"
 #include "engine/GameApp.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "engine/MainRenderer.h"
 #include "engine/Messages.h"
 #include "engine/Platform.h"
-#include "engine/Utf.h"
-#include "scene/SceneFactories.h"
-
-#if __has_include("engine/Terms.h")
+#include "engine/Renderer.h"
 #include "engine/Terms.h"
-#define RZ_HAVE_TERMS 1
-#endif
+#include "engine/Utf.h"
+#include "engine/Xml.h"
+#include "gui/GuiStartup.h"
+#include "gui/ResourceList.h"
+#include "gui/fonts/FontTable.h"
+#include "game/Difficulty.h"
+#include "game/Rewards.h"
+#include "game/Settings.h"
+#include "game/Stages.h"
+#include "game/Stars.h"
+#include "game/Tilesets.h"
+#include "game/UserInfo.h"
+#include "scene/SceneFactories.h"
+#include "sound/SoundManager.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -26,28 +35,10 @@ namespace {
 const char* const kCompanyFolderName = "Kestrune Games";
 const char* const kDefaultGameFolderName = "Rizurude1";
 
-void LoadTextTable()
-{
-#ifdef RZ_HAVE_TERMS
-    TTerms::Instance()->Load("termins.xml");
-#endif
-}
-
 // The text of a key as UTF-8; a key missing from the table stands for itself.
 std::string TermText(const std::string& key)
 {
-#ifdef RZ_HAVE_TERMS
     return Utf16ToUtf8(TTerms::Instance()->GetWText(key));
-#else
-    return key == "gamenamepath" ? std::string() : key;
-#endif
-}
-
-void FreeTextTable()
-{
-#ifdef RZ_HAVE_TERMS
-    TTerms::Destroy();
-#endif
 }
 
 void LogCurrentFolder()
@@ -70,7 +61,7 @@ bool StartProgram(const StartOptions& options)
     else
         platform->SetWorkingDirectory();
 
-    LoadTextTable();
+    TTerms::Instance()->Load("termins.xml");
 
     std::string gameFolder = TermText("gamenamepath");
     if (gameFolder.empty())
@@ -94,7 +85,8 @@ bool StartProgram(const StartOptions& options)
 
     SetupResolution();
 
-    // CreateSettings("mysettings"); GetSettings()->SetDisplayMode(false, false);
+    CreateSettings("mysettings");
+    GetSettings()->SetDisplayMode(false, false);
 
     TLog::Instance()->Printf("mRealResolutionWidth =  %d  mRealResolutionHeight = %d", g.mRealResolutionWidth,
                              g.mRealResolutionHeight);
@@ -115,7 +107,7 @@ bool StartProgram(const StartOptions& options)
         return false;
     }
 
-    CreateMainRenderer(g.mWindow);
+    CreateRenderer();
     platform->SetWindow(g.mWindow);
 
     return StartGame();
@@ -126,48 +118,57 @@ bool StartGame()
     TLog* log = TLog::Instance();
     log->Printf("int start");
 
-    // GetResourceList()->Read("resources.xml"); GetResourceList()->LoadAll();
-    // LoadXmlFileShared("ui/interface.xml") -> GlobalUIInfoHolder.Load; then "buy.xml" the same way
+    LoadPreloadList();
+    LoadGlobalUIDescriptions();
     log->Printf("load ui/interface.xml complete");
 
     // TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
-    // LoadXmlFileShared("settings.xml") -> GetDifficultyRanges()->Load
+    if (TiXmlElement* root = LoadXmlFileShared("settings.xml")) {
+        GetDifficultyRanges()->Load(root);
+        FreeSharedXmlDocument();
+    }
     log->Printf("load settings complete");
 
-    // RegisterStars(); LoadStages();
+    RegisterStars();
+    LoadStages();
     log->Printf("load stages complete");
 
-    // LoadXmlFileShared("fonts.xml") -> GetFontTable()->Load
+    LoadFontList();
     log->Printf("load fonts complete");
 
     // TrajectoryLibrary::Load("trajectories.dat");
 
     CreateSceneFactories();
 
-    // TSoundManager::Instance()->ReadSoundFile("sounds.xml");
+    TSoundManager::Instance()->ReadSoundFile("sounds.xml");
     log->Printf("load sounds complete");
 
-    // GetSettings()->LoadSettings();
+    GetSettings()->LoadSettings();
     log->Printf("load settings complete");
 
-    // GetSettings()->LoadUser();
+    GetSettings()->LoadUser();
     log->Printf("load userinfo complete");
 
-    // GetSettings()->Apply();
+    GetSettings()->Apply();
     log->Printf("InitGameToSettings complete");
 
-    // TGameCursors::Instance()->Load("cursors.xml"); SetSoftwareMode(GetSettings()->IsCustomCursor());
+    TGameCursors::Instance()->Load("cursors.xml");
+    TGameCursors::Instance()->SetSoftwareMode(GetSettings()->IsCustomCursor());
 
-    // LoadRewards("rewards.xml");
+    LoadRewards("rewards.xml");
     log->Printf("load rewards complete");
 
-    // LoadTilesets("tilesets/tilesets.xml");
+    LoadTilesets("tilesets/tilesets.xml");
     log->Printf("load tilesets complete");
 
-    // SelectTileset(0);
+    SelectTileset(0);
     log->Printf("LayoutsInit complete");
 
-    // TRewardConnector: last score, pairs counter, levels completed, reserved counter := 0
+    TRewardConnector& rewards = GetRewardConnector();
+    rewards.lastScore = 0;
+    rewards.pairs = 0;
+    rewards.levelsCompleted = 0;
+    rewards.reserved = 0;
 
     log->Printf("int complete");
 
@@ -191,28 +192,35 @@ void FreeGlobals()
 {
     EngineGlobals& g = Globals();
 
-    // GetSettings()->SaveSettings();
+    if (GetSettings())
+        GetSettings()->SaveSettings();
     // The windows go first, while everything they point at (settings, board,
     // fonts, text table, message queue, sounds) is still there:
     // TMyWindowManager::Destroy();
     ResetFocusPause();
-    // delete the settings object
+    FreeSettings();
     TMessageManager::Destroy();
-    // FreeResourceList();
-    // TGameCursors::Destroy();
-    FreeTextTable();
-    // FreeRewards();
+    FreeResourceList();
+    TGameCursors::Destroy();
+    TTerms::Destroy();
+    FreeRewards();
     // delete the board
     FreeSceneFactories();
-    // delete the difficulty ranges
-    // FontTable::Destroy();
+    FreeDifficultyRanges();
+    FreeTilesets();
+    FontTable::Destroy();
+    FreeStages();
+    FreeStars();
+    FreeUserInfo();
+    FreeSharedXmlDocument();
 
     SetKeepAwake(false);
 
     delete g.mApp;
     g.mApp = nullptr;
 
-    // TSoundManager::DestroyInstance(): stops and joins the "audio" thread
+    // Stops and joins the "audio" thread, then closes the OpenAL device.
+    TSoundManager::DestroyInstance();
 
     TPlatform::Destroy();
     TLog::Destroy();
@@ -222,7 +230,7 @@ void ShutdownProgram()
 {
     EngineGlobals& g = Globals();
     FreeGlobals();
-    DestroyMainRenderer();
+    DestroyRenderer();
     if (g.mWindow)
         SDL_DestroyWindow(g.mWindow);
     g.mWindow = nullptr;

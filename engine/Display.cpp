@@ -1,5 +1,7 @@
 #include "engine/Display.h"
 
+#include "game/Settings.h"
+
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -101,6 +103,12 @@ void SetupResolution()
         log->Printf("ratio = 1366.0f / 768.0f");
     g.mWindowedResolutionWidth = windowed.width;
     g.mWindowedResolutionHeight = windowed.height;
+}
+
+bool IsGameFullscreen()
+{
+    const TSettings* settings = GetSettings();
+    return settings && settings->IsFullscreen();
 }
 
 int GetDesignWidth()

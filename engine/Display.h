@@ -36,6 +36,9 @@ WindowSize ChooseWindowedSize(const DisplayModeList& list, int desktopWidth, int
 // a portrait desktop) and the windowed size, with their log lines.
 void SetupResolution();
 
+// True while the settings keep the game full screen.
+bool IsGameFullscreen();
+
 int GetDesignWidth();
 int GetDesignHeight();
 // The real size while the window is full screen, otherwise the windowed size.

@@ -1,22 +1,13 @@
 #pragma once
 // One frame of the program: events in, update, draw.
 #include "engine/InputMessage.h"
+#include "engine/InputTranslation.h"
 
 #include <cstdint>
 #include <functional>
 
-union SDL_Event;
-
 // Drains SDL's events, updates when the tick count changed and draws.
 void RunFrame();
-
-// Appends the messages one SDL event gives (none, one, or several for a typed
-// text and for the release completing a double click). True when it gave any.
-bool TranslateSdlEvent(const SDL_Event& event, InputMessages& out);
-
-// The message with its mouse position taken from window to design coordinates
-// (divided by the scale, minus the draw offset, truncated toward zero).
-InputMessage ToDesignCoordinates(const InputMessage& message);
 
 // Converts and routes one message; false when the program is to quit.
 bool DispatchInputMessage(const InputMessage& message);

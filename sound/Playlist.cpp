@@ -243,6 +243,13 @@ void TMusicPlayList::OnSoundFinished()
         }
     }
     mCurrent.Reset();
+    if (mNext) {
+        // A track was asked for while this one faded out: it comes next.
+        SharedPtr<TAlSoundInfo> next = mNext;
+        mNext.Reset();
+        StartTrack(next);
+        return;
+    }
     if (mSounds.empty())
         return;
     const size_t next = index + 1 < mSounds.size() ? index + 1 : 0;

@@ -1,10 +1,11 @@
 // Drives the program in this process: start-up against the fixture assets,
 // real SDL events through the frame loop with a fixed time step, and shutdown.
 #include "engine/App.h"
+#include "game/Settings.h"
 #include "engine/EngineGlobals.h"
 #include "engine/GameApp.h"
 #include "engine/MainLoop.h"
-#include "engine/MainRenderer.h"
+#include "engine/Renderer.h"
 #include "engine/Messages.h"
 #include "support/TestEnv.h"
 
@@ -131,11 +132,9 @@ TEST_F(ProgramLoopTest, RunsEventsThroughFramesAndQuitsOnAltF4)
     ASSERT_TRUE(StartProgram(options));
     ASSERT_NE(Globals().mApp, nullptr);
     ASSERT_NE(Globals().mWindow, nullptr);
-    ASSERT_NE(GetMainRenderer(), nullptr);
+    ASSERT_NE(GetSDLRenderer(), nullptr);
     EXPECT_EQ(CountLines(ReadTextFile(mLogPath), "run mainmenu window"), 1);
-#if __has_include("engine/Terms.h")
     EXPECT_STREQ(SDL_GetWindowTitle(Globals().mWindow), "Rizurude \xE2\x80\x93 \xD0\xA6\xD0\xB2\xD0\xB5\xD1\x82");
-#endif
 
     SetFixedFrameStep(16);
     Settle();
@@ -193,7 +192,7 @@ TEST_F(ProgramLoopTest, RunsEventsThroughFramesAndQuitsOnAltF4)
     ShutdownProgram();
     EXPECT_EQ(Globals().mApp, nullptr);
     EXPECT_EQ(Globals().mWindow, nullptr);
-    EXPECT_EQ(GetMainRenderer(), nullptr);
+    EXPECT_EQ(GetSDLRenderer(), nullptr);
     EXPECT_FALSE(TMessageManager::Exists());
 
     const std::string log = ReadTextFile(mLogPath);
@@ -225,6 +224,8 @@ TEST_F(ProgramLoopTest, ResizedWindowSnapsBackAndMinimisedWindowRestores)
     StartOptions options;
     options.keepWorkingDirectory = true;
     ASSERT_TRUE(StartProgram(options));
+    // A new player's settings start full screen; this case is about the window.
+    GetSettings()->SetDisplayMode(false, true);
     Settle();
     SDL_Window* window = Globals().mWindow;
     const int id = static_cast<int>(SDL_GetWindowID(window));

@@ -164,21 +164,19 @@ int FindLine(const std::vector<std::string>& lines, const std::string& prefix, i
     return -1;
 }
 
-bool HaveTextTable()
+// Index of the first line at or after from that equals text; -1 if none.
+int FindExact(const std::vector<std::string>& lines, const std::string& text, int from)
 {
-#if __has_include("engine/Terms.h")
-    return true;
-#else
-    return false;
-#endif
+    for (int i = std::max(from, 0); i < static_cast<int>(lines.size()); ++i) {
+        if (lines[i] == text)
+            return i;
+    }
+    return -1;
 }
 
 TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
 {
     const StartupCase& c = GetParam();
-    if (c.terms && !HaveTextTable()) {
-        GTEST_SKIP() << "the text table is not part of this build yet";
-    }
     for (const auto& [name, content] : c.extraAssets) {
         ASSERT_TRUE(WriteTextFile(mRun + "/assets/" + name, content));
     }
@@ -218,13 +216,15 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
         "int complete",
         c.firstScreenLine,
     };
+    // In this order, with the loaders' own lines between them.
     int at = FindLine(lines, "create window ", 4);
     ASSERT_GT(at, 0);
     for (const char* line : ordered) {
-        const int found = FindLine(lines, line, at + 1);
-        ASSERT_EQ(found, at + 1) << "expected \"" << line << "\" after line " << at;
+        const int found = FindExact(lines, line, at + 1);
+        ASSERT_GT(found, at) << "expected \"" << line << "\" after line " << at;
         at = found;
     }
+    EXPECT_EQ(at, FindExact(lines, c.firstScreenLine, 0));
     int settingsLines = 0;
     for (const std::string& line : lines)
         settingsLines += line == "load settings complete" ? 1 : 0;

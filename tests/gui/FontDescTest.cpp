@@ -7,9 +7,21 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
+
+// A test name from the case's index and the letters and digits of its text.
+std::string CaseName(size_t index, const char* text)
+{
+    std::string name = std::to_string(index) + "_";
+    for (const char* p = text; *p && name.size() < 40; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+    return name;
+}
 
 // ---- tokenizer ----
 
@@ -46,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TokenizeTest, ::testing::Values(
     TokenCase{"a )", "Unexpected List End", false},
     TokenCase{"(a (b)", "Unterminated List", false},
     TokenCase{"'abc", "Unterminated Single Quotes", false},
-    TokenCase{"x \"abc", "Unterminated Double Quotes", false}));
+    TokenCase{"x \"abc", "Unterminated Double Quotes", false}),
+    [](const ::testing::TestParamInfo<TokenCase>& info) { return CaseName(info.index, info.param.text); });
 
 TEST(DescParser, UnquoteKeepsOneOfADoubledQuote)
 {
@@ -104,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandTest, ::testing::Values(
     CommandCase{"CreateLayer A; LayerSetDrawMode A 2;", "Invalid Paramater Type"},
     CommandCase{"CreateLayer A; LayerSetImage A \"missing.png\";", "Failed to Load Image"},
     CommandCase{"CreateLayer A; Bogus; CreateLayer B;", "Unknown Command"},
-    CommandCase{"Define X (1 2", "Unterminated List"}));
+    CommandCase{"Define X (1 2", "Unterminated List"}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return CaseName(info.index, info.param.source); });
 
 TEST(FontData, DefinitionsAreStoredResolvedOrAsWritten)
 {

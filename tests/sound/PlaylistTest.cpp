@@ -208,6 +208,23 @@ TEST_F(PlaylistTest, SwitchFadesOutThenFadesIn)
     EXPECT_FALSE(list->SwitchTo("nope"));
 }
 
+TEST_F(PlaylistTest, TrackEndingDuringItsFadeOutIsFollowedByTheAskedTrack)
+{
+    // "a" lasts 3 s; asked to go at 2.5 s, it ends half a second into its
+    // fade-out.
+    auto list = MusicList("<music id='A' name='a'/><music id='B' name='long1'/><music id='C' name='long2'/>");
+    list->SwitchTo("A");
+    Run(*list, 2.5f);
+    list->SwitchTo("C");
+    Run(*list, 1.0f);
+    ASSERT_TRUE(list->CurrentTrack());
+    EXPECT_EQ(list->CurrentTrack()->mId, "C");
+    EXPECT_FALSE(list->NextTrack());
+    Run(*list, 6.0f);
+    EXPECT_EQ(list->CurrentTrack()->mId, "C");
+    EXPECT_EQ(Starts("long1"), 0);
+}
+
 TEST_F(PlaylistTest, StopFadesToSilenceAndPauseFreezes)
 {
     auto list = MusicList("<music id='A' name='long1'/>");
