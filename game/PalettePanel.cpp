@@ -208,10 +208,10 @@ bool TColorsTableGrid::OnRelease(const WindowMouseEvent& event)
     if (dragging) {
         const float moved = static_cast<float>(pressY - event.y);
         SetItemsOffset(static_cast<int>(committedOffset + moved));
-        // Dragging the swatches up by more than half a page shows the next
-        // page; down, the previous one.
+        // The items move against the pointer: dragging down by more than
+        // half a page shows the next page, up the previous one.
         if (height > 0.0f) {
-            const int pages = static_cast<int>(std::lround(moved / height));
+            const int pages = static_cast<int>(std::lround(-moved / height));
             currentPage = std::clamp(currentPage + pages, 0, std::max(pageCount - 1, 0));
         }
         GlideTo(committedOffset + moved);
