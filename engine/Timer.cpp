@@ -1,5 +1,7 @@
 #include "engine/Timer.h"
 
+#include "engine/BufferBin.h"
+
 #include <SDL.h>
 
 namespace {
@@ -64,4 +66,11 @@ bool TMyTask::Tick()
             break;
     }
     return result;
+}
+
+bool TTimer::Load(TBaseBuffer& buffer)
+{
+    mDuration = static_cast<float>(buffer.ReadInt()) / 1000.0f;
+    mActive = buffer.ReadByte() != 0;
+    return mActive;
 }

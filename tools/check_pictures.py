@@ -10,7 +10,8 @@ Reads assets/stages.xml (both stage lists) and the main menu's demo files
   - every opaque pixel of the id image belongs to some region;
   - "coloridx" equals the index of the region's "color" among the distinct
     colours in order of first use in the file;
-  - every "numrect" lies inside the region and all its pixels are the region's;
+  - every "numrect" lies inside the region, all its pixels are the region's,
+    and it is at least MIN_NUMBER pixels across;
   - base names of description files are unique;
 and that "settings.xml", "rewards.xml" and the tileset files read, with the
 tilesets the levels name.
@@ -28,6 +29,10 @@ import xml.etree.ElementTree as ET
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
+
+
+# Smallest number (picture pixels) that stays readable at the fit zoom.
+MIN_NUMBER = 8
 
 
 class Checker:
@@ -189,6 +194,8 @@ def check_picture(chk, desc, render_dir):
                     chk.fail(where, "region %d: numrect %s outside the image" % (i, r["numrect"]))
                 elif not mine[ny:ny + nh, nx:nx + nw].all():
                     chk.fail(where, "region %d: numrect %s leaves the region" % (i, r["numrect"]))
+                elif min(nw, nh) < MIN_NUMBER:
+                    chk.fail(where, "region %d: numrect %s too small to read" % (i, r["numrect"]))
         if img_key == "id.png":
             id_img = img
 

@@ -152,12 +152,15 @@ def fill_from_nearest(comp, art):
 
 
 def merge_small(comp, colour, art, visible, min_area, min_radius, max_regions):
-    """Merges regions too small for a number into their nearest neighbours.
+    """Merges regions too small for a number into their neighbours.
 
     comp holds the regions on the visible (not outline) pixels.  Size and room
     for a number are judged on those; the returned map also covers the pixels
-    under the outline, each given to its nearest region.
+    under the outline, each given to its nearest region.  A region never joins
+    a shape it does not touch: a small shape standing alone is dropped, and
+    when every remaining shape stands alone the region limit gives way.
     """
+    prev_alive = None
     for _ in range(16):
         full = fill_from_nearest(comp, art)
         full, colour = split_disconnected(full, colour)
@@ -168,38 +171,76 @@ def merge_small(comp, colour, art, visible, min_area, min_radius, max_regions):
         radius = ndimage.maximum(edt, comp, ids)
         small = ids[(area > 0) & ((area < min_area) | (radius < min_radius))]
         alive = int((area > 0).sum())
-        if len(small) == 0 and alive <= max_regions:
+        if len(small) == 0 or (prev_alive is not None and alive >= prev_alive):
             break
-        if len(small) == 0:
-            # Too many regions: drop the smallest ones.
-            order = ids[np.argsort(np.where(area > 0, area, np.inf))]
-            small = order[:alive - max_regions]
+        prev_alive = alive
         drop = np.zeros(len(ids) + 1, bool)
         drop[small] = True
         comp = np.where(drop[comp], 0, comp)
     full = fill_from_nearest(np.where(visible, full, 0), art)
     full, colour = split_disconnected(full, colour)
-    full = absorb_hidden(full, visible, min_area)
+    full = absorb_hidden(full, visible, min_area, min_radius)
+    full = limit_regions(full, max_regions)
     return compact(full, colour)
 
 
-def absorb_hidden(full, visible, min_area):
-    """Pieces left under the outline join the neighbour they touch most."""
+def touching_neighbour(full, cid, sl):
+    """The region sharing the longest border with region cid, or 0."""
+    grown = tuple(slice(max(0, s.start - 1), s.stop + 1) for s in sl)
+    sub = full[grown]
+    mine = sub == cid
+    ring = ndimage.binary_dilation(mine, structure=FOUR) & ~mine
+    around = sub[ring]
+    around = around[around > 0]
+    return (int(np.bincount(around).argmax()) if len(around) else 0), grown, mine
+
+
+def limit_regions(full, max_regions):
+    """Joins the smallest regions to a touching neighbour until few enough remain."""
     ids = np.arange(1, full.max() + 1)
-    shown = ndimage.sum_labels(visible, full, ids)
-    for cid, sl in enumerate(ndimage.find_objects(full), start=1):
-        if sl is None or shown[cid - 1] >= min_area:
+    area = dict(zip(ids.tolist(), ndimage.sum_labels(np.ones(full.shape), full, ids).tolist()))
+    area = {k: v for k, v in area.items() if v > 0}
+    lonely = set()
+    while len(area) > max_regions:
+        candidates = [k for k in area if k not in lonely]
+        if not candidates:
+            print("warning: %d separate shapes, more than %d regions" % (len(area), max_regions))
+            break
+        cid = min(candidates, key=lambda k: area[k])
+        ys, xs = np.nonzero(full == cid)
+        sl = (slice(ys.min(), ys.max() + 1), slice(xs.min(), xs.max() + 1))
+        target, grown, mine = touching_neighbour(full, cid, sl)
+        if not target:
+            lonely.add(cid)
             continue
-        grown = tuple(slice(max(0, s.start - 1), s.stop + 1) for s in sl)
-        mine = full[grown] == cid
-        ring = ndimage.binary_dilation(mine, structure=FOUR) & ~mine
-        around = full[grown][ring]
-        around = around[around > 0]
-        sub = full[grown]
-        if len(around):
-            sub[mine] = np.bincount(around).argmax()
-        else:
-            sub[mine] = 0
+        full[grown][mine] = target
+        area[target] += area.pop(cid)
+        lonely.discard(target)
+    return full
+
+
+def absorb_hidden(full, visible, min_area, min_radius):
+    """Pieces left (nearly) under the outline join the neighbour they touch most."""
+    for _ in range(8):
+        ids = np.arange(1, full.max() + 1)
+        shown = ndimage.sum_labels(visible, full, ids)
+        comp = np.where(visible, full, 0)
+        edt = ndimage.distance_transform_edt(~border_mask(comp))
+        radius = ndimage.maximum(edt, comp, ids)
+        small = [cid for cid in ids if (full == cid).any() and
+                 (shown[cid - 1] < min_area or radius[cid - 1] < min_radius)]
+        if not small:
+            break
+        slices = ndimage.find_objects(full)
+        taken = set()
+        for cid in small:
+            sl = slices[cid - 1]
+            if cid in taken:
+                continue   # grew this pass; its box is stale, judge it again
+            target, grown, mine = touching_neighbour(full, cid, sl)
+            full[grown][mine] = target
+            if target:
+                taken.add(target)
     return full
 
 

@@ -7,6 +7,15 @@
 
 #include <utility>
 
+// GCC's use-after-free check follows inlined copies of a shared counter down
+// the path where another handle freed it, which can't happen while this one
+// holds a share; the sanitizer builds check the real thing.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#define RZ_HANDLE_WARNINGS_PUSHED
+#endif
+
 template <class T>
 class CountPtr
 {
@@ -99,3 +108,8 @@ private:
     T* mObject = nullptr;
     RefPtr<int> mUseCount;
 };
+
+#ifdef RZ_HANDLE_WARNINGS_PUSHED
+#undef RZ_HANDLE_WARNINGS_PUSHED
+#pragma GCC diagnostic pop
+#endif

@@ -62,10 +62,12 @@ public:
     friend bool operator<(const SharedPtr& a, const SharedPtr& b) { return a.mObject < b.mObject; }
 
 private:
+    // Never destroyed, so handles in static storage may still give up their
+    // objects while the program exits.
     static std::map<T*, int>& AllPtrs()
     {
-        static std::map<T*, int> mAllPtrs;
-        return mAllPtrs;
+        static auto* mAllPtrs = new std::map<T*, int>();
+        return *mAllPtrs;
     }
 
     // The new value is taken before the old one is given up, so assigning a

@@ -311,3 +311,22 @@ TEST(SharedPtrDeathTest, GivingUpAnUnregisteredObjectIsCaught)
 #endif
 
 } // namespace
+
+namespace {
+
+// A handle in static storage that is constructed empty before the registry
+// exists and only later takes an object: it is destroyed after every
+// function-local static created in between, and must still find its entry.
+struct LateStatic
+{
+    virtual ~LateStatic() = default;
+};
+SharedPtr<LateStatic> gLateHandle;
+
+TEST(SharedPtrStaticTest, HandleInStaticStorageOutlivesNothingItNeeds)
+{
+    gLateHandle = new LateStatic;
+    EXPECT_EQ(SharedPtr<LateStatic>::Count(gLateHandle.Get()), 1);
+}
+
+} // namespace

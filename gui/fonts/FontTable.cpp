@@ -1,0 +1,53 @@
+#include "gui/fonts/FontTable.h"
+
+#include "engine/Log.h"
+
+#include <tinyxml.h>
+
+namespace {
+std::unique_ptr<FontTable>& TableSlot()
+{
+    static std::unique_ptr<FontTable> table;
+    return table;
+}
+
+std::string Attribute(const TiXmlElement* element, const char* name)
+{
+    const char* value = element->Attribute(name);
+    return value ? value : "";
+}
+} // namespace
+
+FontTable* GetFontTable()
+{
+    auto& table = TableSlot();
+    if (!table)
+        table = std::make_unique<FontTable>();
+    return table.get();
+}
+
+void FontTable::Destroy()
+{
+    TableSlot().reset();
+}
+
+void FontTable::Load(const TiXmlElement* root)
+{
+    if (!root)
+        return;
+    for (const TiXmlElement* font = root->FirstChildElement("font"); font;
+         font = font->NextSiblingElement("font")) {
+        const std::string id = Attribute(font, "id");
+        const std::string path = Attribute(font, "name");
+        auto loaded = std::make_unique<ImageFont>(path);
+        if (!loaded->IsLoaded())
+            TLog::Instance()->Printf("font %s: descriptor %s not loaded", id.c_str(), path.c_str());
+        mFonts[id] = std::move(loaded);
+    }
+}
+
+ImageFont* FontTable::Find(const std::string& id) const
+{
+    const auto it = mFonts.find(id);
+    return it == mFonts.end() ? nullptr : it->second.get();
+}
