@@ -9,6 +9,7 @@
 #include "engine/Messages.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
+#include "gui/WindowManager.h"
 #include "sound/SoundManager.h"
 
 #include <SDL.h>
@@ -79,7 +80,7 @@ bool DispatchInputMessage(const InputMessage& message)
     default:
         break;
     }
-    // TMyWindowManager::Instance()->HandleMessage(msg);
+    TMyWindowManager::Instance()->HandleMessage(msg);
     if (gObserver)
         gObserver(msg);
     return true;
@@ -91,8 +92,11 @@ void UpdateFrame(float dt)
     TGameCursors::Instance()->Update(dt);
     if (TMessageManager::Exists())
         TMessageManager::Instance()->Update(dt);
-    // TMyWindowManager::Instance(): created here on first use.
-    if (Globals().mApp)
+    // The window manager is created here on first use. With a fixed step
+    // (tests) the windows advance by exactly that step every frame.
+    if (gFixedStepMs > 0)
+        TMyWindowManager::Instance()->Update(dt);
+    else if (Globals().mApp)
         Globals().mApp->Update();
     KeepDisplayAwake();
 }
@@ -105,7 +109,8 @@ void KeepDisplayAwake()
 void DrawFrame()
 {
     ApplyRenderScale();
-    // TMyWindowManager::Instance()->Draw();
+    if (TMyWindowManager::Exists())
+        TMyWindowManager::Instance()->Draw();
     TGameCursors::Instance()->Draw();
 }
 
