@@ -505,3 +505,15 @@ TEST(AnimObject2Test, LoadsFromAFileThroughItsMainSection)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CadrImageTest, AbsurdFrameCountIsHeld)
+{
+    XmlElement xml("<a frames=\"2000000000\" cadrw=\"4\" cadrh=\"4\" tw=\"16\"/>");
+    TCadrImage anim;
+    anim.LoadFromXml(xml.get(), false, "");
+    EXPECT_EQ(anim.FrameCount(), TCadrImage::kMaxFrames);
+}
+
+} // namespace

@@ -103,6 +103,11 @@ TEST_F(ParticleFixture, NeverMoreThanFiveHundred)
     EXPECT_EQ(s->ParticleCount(), ParticleSystem::kMaxParticles);
     s->Update(0.016f);
     EXPECT_EQ(s->ParticleCount(), ParticleSystem::kMaxParticles);
+    // Far more due than any count can hold.
+    auto flood = Make("nEmission=2147483647\n");
+    flood->Fire(0.0f, 0.0f);
+    flood->Update(10.0f);
+    EXPECT_EQ(flood->ParticleCount(), ParticleSystem::kMaxParticles);
 }
 
 TEST_F(ParticleFixture, TextureRectanglesMustLieOnTheTexture)

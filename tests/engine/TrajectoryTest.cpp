@@ -379,6 +379,9 @@ TEST(MoveObjTest, OwnsAnArcWhenHandedOne)
     EXPECT_TRUE(mover.OwnsTrajectory());
     mover.Update(0.5f);
     EXPECT_GT(mover.GetY(), 0.0f);
+    mover.Start(); // plays again from the first point
+    EXPECT_FLOAT_EQ(mover.GetX(), 0.0f);
+    EXPECT_FLOAT_EQ(mover.GetY(), 0.0f);
     mover.SetOwnedTrajectory(MakeArcTrajectory(0, 0, 10, 0, 0.0f));
     EXPECT_TRUE(mover.OwnsTrajectory());
 }
