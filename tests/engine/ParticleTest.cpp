@@ -324,6 +324,13 @@ TEST(ParticleTest, FramesAdvanceEveryPeriod)
         frames.push_back(p.frameIndex);
     }
     EXPECT_EQ(frames, (std::vector<int>{0, 1, 1, 2, 2, 0, 0, 1}));
+    // A long frame at 30 a second moves one frame; absurd periods end.
+    p.Update(1.0f / 30.0f);
+    EXPECT_EQ(p.frameIndex, 2);
+    p.framePeriod = 1e-30f;
+    p.Update(1000.0f);
+    EXPECT_GE(p.frameIndex, 0);
+    EXPECT_LT(p.frameIndex, 3);
 }
 
 TEST(ParticleTest, DrawsItsFrameTintedAndCentred)
