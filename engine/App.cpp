@@ -11,11 +11,19 @@
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Terms.h"
+#include "engine/TrajectoryLibrary.h"
 #include "engine/Utf.h"
 #include "engine/Xml.h"
 #include "gui/GuiStartup.h"
 #include "gui/ResourceList.h"
 #include "gui/fonts/FontTable.h"
+#include "game/Difficulty.h"
+#include "game/Rewards.h"
+#include "game/Settings.h"
+#include "game/Stages.h"
+#include "game/Stars.h"
+#include "game/Tilesets.h"
+#include "game/UserInfo.h"
 #include "scene/SceneFactories.h"
 #include "sound/SoundManager.h"
 
@@ -78,7 +86,8 @@ bool StartProgram(const StartOptions& options)
 
     SetupResolution();
 
-    // CreateSettings("mysettings"); GetSettings()->SetDisplayMode(false, false);
+    CreateSettings("mysettings");
+    GetSettings()->SetDisplayMode(false, false);
 
     TLog::Instance()->Printf("mRealResolutionWidth =  %d  mRealResolutionHeight = %d", g.mRealResolutionWidth,
                              g.mRealResolutionHeight);
@@ -115,44 +124,52 @@ bool StartGame()
     log->Printf("load ui/interface.xml complete");
 
     // TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
-    // LoadXmlFileShared("settings.xml") -> GetDifficultyRanges()->Load
+    if (TiXmlElement* root = LoadXmlFileShared("settings.xml")) {
+        GetDifficultyRanges()->Load(root);
+        FreeSharedXmlDocument();
+    }
     log->Printf("load settings complete");
 
-    // RegisterStars(); LoadStages();
+    RegisterStars();
+    LoadStages();
     log->Printf("load stages complete");
 
     LoadFontList();
     log->Printf("load fonts complete");
 
-    // TrajectoryLibrary::Load("trajectories.dat");
+    GetTrajectoryLibrary()->Load("trajectories.dat");
 
     CreateSceneFactories();
 
     TSoundManager::Instance()->ReadSoundFile("sounds.xml");
     log->Printf("load sounds complete");
 
-    // GetSettings()->LoadSettings();
+    GetSettings()->LoadSettings();
     log->Printf("load settings complete");
 
-    // GetSettings()->LoadUser();
+    GetSettings()->LoadUser();
     log->Printf("load userinfo complete");
 
-    // GetSettings()->Apply();
+    GetSettings()->Apply();
     log->Printf("InitGameToSettings complete");
 
     TGameCursors::Instance()->Load("cursors.xml");
-    // TGameCursors::Instance()->SetSoftwareMode(GetSettings()->IsCustomCursor());
+    TGameCursors::Instance()->SetSoftwareMode(GetSettings()->IsCustomCursor());
 
-    // LoadRewards("rewards.xml");
+    LoadRewards("rewards.xml");
     log->Printf("load rewards complete");
 
-    // LoadTilesets("tilesets/tilesets.xml");
+    LoadTilesets("tilesets/tilesets.xml");
     log->Printf("load tilesets complete");
 
-    // SelectTileset(0);
+    SelectTileset(0);
     log->Printf("LayoutsInit complete");
 
-    // TRewardConnector: last score, pairs counter, levels completed, reserved counter := 0
+    TRewardConnector& rewards = GetRewardConnector();
+    rewards.lastScore = 0;
+    rewards.pairs = 0;
+    rewards.levelsCompleted = 0;
+    rewards.reserved = 0;
 
     log->Printf("int complete");
 
@@ -176,21 +193,27 @@ void FreeGlobals()
 {
     EngineGlobals& g = Globals();
 
-    // GetSettings()->SaveSettings();
+    if (GetSettings())
+        GetSettings()->SaveSettings();
     // The windows go first, while everything they point at (settings, board,
     // fonts, text table, message queue, sounds) is still there:
     // TMyWindowManager::Destroy();
     ResetFocusPause();
-    // delete the settings object
+    FreeSettings();
     TMessageManager::Destroy();
     FreeResourceList();
     TGameCursors::Destroy();
     TTerms::Destroy();
-    // FreeRewards();
+    FreeRewards();
     // delete the board
     FreeSceneFactories();
-    // delete the difficulty ranges
+    FreeTrajectoryLibrary();
+    FreeDifficultyRanges();
+    FreeTilesets();
     FontTable::Destroy();
+    FreeStages();
+    FreeStars();
+    FreeUserInfo();
     FreeSharedXmlDocument();
 
     SetKeepAwake(false);

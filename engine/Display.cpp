@@ -1,5 +1,7 @@
 #include "engine/Display.h"
 
+#include "game/Settings.h"
+
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -105,7 +107,8 @@ void SetupResolution()
 
 bool IsGameFullscreen()
 {
-    return false; // TSettings::IsFullscreen()
+    const TSettings* settings = GetSettings();
+    return settings && settings->IsFullscreen();
 }
 
 int GetDesignWidth()

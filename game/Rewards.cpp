@@ -37,11 +37,16 @@ void TReward::Reset()
     newlyEarned = false;
 }
 
-bool TReward::Check(const TRewardConnector& counters)
+bool TReward::Check(const TRewardConnector&)
+{
+    return false;
+}
+
+bool TReward::CheckCounter(int counter)
 {
     if (earned)
         return false;
-    earned = newlyEarned = Counter(counters) >= threshold;
+    earned = newlyEarned = counter >= threshold;
     return earned;
 }
 
@@ -83,7 +88,12 @@ void TReward::FreeImages()
     smallImage.FreeImage();
 }
 
-int TRewardPercentComplete::Counter(const TRewardConnector& counters) const
+bool TRewardPercentComplete::Check(const TRewardConnector& counters)
+{
+    return CheckCounter(Percent(counters));
+}
+
+int TRewardPercentComplete::Percent(const TRewardConnector& counters)
 {
     // No pictures (no stages loaded): nothing is complete, never a division.
     const long long pictures = GetTotalLevels(GetStageList(kModeUsual));

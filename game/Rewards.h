@@ -44,8 +44,9 @@ public:
     TReward& operator=(const TReward&) = delete;
 
     virtual void Reset();
-    // Marks the reward earned when its counter has reached the threshold;
-    // true only the first time.
+    // Each kind marks the reward earned when its counter has reached the
+    // threshold, and answers true only that first time. The base answers
+    // false.
     virtual bool Check(const TRewardConnector& counters);
     virtual int Kind() const { return 1; }
     virtual void ReadState(TBaseBuffer& buffer);
@@ -71,57 +72,55 @@ public:
     int tipY = 0;
 
 protected:
-    // The counter this kind compares with the threshold.
-    virtual int Counter(const TRewardConnector& counters) const = 0;
+    // The check every kind runs on its own counter.
+    bool CheckCounter(int counter);
 };
 
 class TRewardScores : public TReward
 {
-protected:
-    int Counter(const TRewardConnector& counters) const override { return counters.modeTotal; }
+public:
+    bool Check(const TRewardConnector& counters) override { return CheckCounter(counters.modeTotal); }
 };
 
 class TRewardRemovePairs10sec : public TReward
 {
 public:
     int Kind() const override { return 2; }
-
-protected:
-    int Counter(const TRewardConnector& counters) const override { return counters.pairs; }
+    bool Check(const TRewardConnector& counters) override { return CheckCounter(counters.pairs); }
 };
 
 // Pictures with stars as a percentage of all pictures of the usual list.
 class TRewardPercentComplete : public TReward
 {
-protected:
-    int Counter(const TRewardConnector& counters) const override;
+public:
+    bool Check(const TRewardConnector& counters) override;
+    // Pictures with stars x 100 / pictures of the usual list.
+    static int Percent(const TRewardConnector& counters);
 };
 
 class TRewardRemoveColls : public TReward
 {
 public:
     int Kind() const override { return 2; }
-
-protected:
-    int Counter(const TRewardConnector& counters) const override { return counters.columns; }
+    bool Check(const TRewardConnector& counters) override { return CheckCounter(counters.columns); }
 };
 
 class TReward3StarsCount : public TReward
 {
-protected:
-    int Counter(const TRewardConnector& counters) const override { return counters.threeStarPictures; }
+public:
+    bool Check(const TRewardConnector& counters) override { return CheckCounter(counters.threeStarPictures); }
 };
 
 class TRewardNotUseHint : public TReward
 {
-protected:
-    int Counter(const TRewardConnector& counters) const override { return counters.noHintLevels; }
+public:
+    bool Check(const TRewardConnector& counters) override { return CheckCounter(counters.noHintLevels); }
 };
 
 class TRewardNotUseShuffle : public TReward
 {
-protected:
-    int Counter(const TRewardConnector& counters) const override { return counters.levelsWithoutShuffle; }
+public:
+    bool Check(const TRewardConnector& counters) override { return CheckCounter(counters.levelsWithoutShuffle); }
 };
 
 // A reward of the type name ("scores", "percent", ...), or null.

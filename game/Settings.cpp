@@ -36,6 +36,13 @@ int Read16(TBaseBuffer& buffer)
     return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
+// Whether the game window exists and is full screen now.
+bool IsWindowFullscreen()
+{
+    SDL_Window* window = Globals().mWindow;
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+}
+
 char32_t FoldLetter(char32_t c)
 {
     if (c >= U'A' && c <= U'Z')
@@ -70,6 +77,17 @@ char32_t FoldLetter(char32_t c)
 }
 
 } // namespace
+
+std::string FitUserName(const std::string& name)
+{
+    if (name.size() <= kMaxBufferString)
+        return name;
+    // Cut before the character that would not fit whole.
+    size_t end = kMaxBufferString;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
 
 std::string FoldNameCase(const std::string& name)
 {
@@ -132,7 +150,7 @@ void TMySettings::AddUser(const std::string& name)
     ClearProfile();
     mCurrentUser = GetUserCount();
     ++mLastUserId;
-    mUsers.push_back({mLastUserId, name});
+    mUsers.push_back({mLastUserId, FitUserName(name)});
     TPlatform::Instance()->MakeUserSubdir(FormatString("%d", mLastUserId));
     SaveSettings();
     ResetCurrentUser();
@@ -148,7 +166,7 @@ void TMySettings::RenameCurrentUser(const std::string& name)
 {
     if (mCurrentUser < 0 || mCurrentUser >= GetUserCount())
         return;
-    mUsers[static_cast<size_t>(mCurrentUser)].name = name;
+    mUsers[static_cast<size_t>(mCurrentUser)].name = FitUserName(name);
     SaveSettings();
 }
 
@@ -213,23 +231,18 @@ void TMySettings::ClearProfile()
 
 void TMySettings::ReadFullscreenState()
 {
-    SDL_Window* window = Globals().mWindow;
-    mFullscreen = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+    mFullscreen = IsWindowFullscreen();
 }
 
 bool TMySettings::ToggleFullscreen()
 {
-    SDL_Window* window = Globals().mWindow;
-    const bool now = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
-    SetDisplayMode(!now, true);
+    SetDisplayMode(!IsWindowFullscreen(), true);
     return true;
 }
 
 bool TMySettings::LeaveWidescreen()
 {
-    SDL_Window* window = Globals().mWindow;
-    const bool now = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
-    TPlatform::Instance()->SetWindowMode(GetDesignWidth(), GetDesignHeight(), now);
+    TPlatform::Instance()->SetWindowMode(GetDesignWidth(), GetDesignHeight(), IsWindowFullscreen());
     mWidescreen = false;
     return true;
 }
@@ -237,7 +250,11 @@ bool TMySettings::LeaveWidescreen()
 bool TMySettings::LoadUser()
 {
     const UserEntry* user = CurrentUser();
-    return user && GetUserInfo()->Load(ProfilePath(user->id));
+    TUserInfo* info = GetUserInfo();
+    const bool loaded = user && info->Load(ProfilePath(user->id));
+    // Whatever was loaded, every picture of the game has a result entry.
+    info->ExtendResults();
+    return loaded;
 }
 
 bool TMySettings::SaveUser()

@@ -124,6 +124,10 @@ private:
 // The current profile's volumes go to the sound manager.
 void ApplyUserVolumes();
 
+// A name as the settings file can hold it: at most 65535 bytes, cut
+// between characters.
+std::string FitUserName(const std::string& name);
+
 // Lower-cases a UTF-8 name for comparing names without regard to case
 // (Latin, Greek and Cyrillic letters).
 std::string FoldNameCase(const std::string& name);

@@ -10,7 +10,7 @@ namespace {
 
 std::unique_ptr<StageRegistry> gRegistry;
 
-// Strings separated by ',' (trimmed, empty pieces dropped).
+// Strings separated by ',' (trimmed, empty items dropped).
 std::vector<std::string> ReadList(const TiXmlElement* element, const char* name)
 {
     std::vector<std::string> out;
@@ -80,12 +80,12 @@ const std::vector<std::string>& TLevelInfoMosaic::StarGroup(int difficulty) cons
 std::vector<std::vector<std::string>> ParseStarGroups(const std::string& text)
 {
     constexpr size_t kMinGroups = 4;
-    std::vector<std::string> pieces;
-    SplitString(text.c_str(), ';', pieces);
+    std::vector<std::string> items;
+    SplitString(text.c_str(), ';', items);
     std::vector<std::vector<std::string>> groups;
-    for (const std::string& piece : pieces) {
+    for (const std::string& item : items) {
         std::vector<std::string> ids;
-        SplitString(piece.c_str(), ',', ids);
+        SplitString(item.c_str(), ',', ids);
         groups.push_back(std::move(ids));
     }
     if (groups.size() < kMinGroups)

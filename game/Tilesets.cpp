@@ -1,6 +1,7 @@
 #include "game/Tilesets.h"
 
 #include "engine/Xml.h"
+#include "gui/fonts/FontTable.h"
 
 #include <tinyxml.h>
 
@@ -8,7 +9,6 @@ namespace {
 
 std::vector<std::unique_ptr<TilesetRecord>> gTilesets;
 int gCurrent = 0;
-TilesetFontFinder gFontFinder = nullptr;
 
 void LoadTiles(const TiXmlElement* root, const char* name, std::vector<std::unique_ptr<TileInfo>>& out)
 {
@@ -43,13 +43,8 @@ bool TilesetRecord::LoadDescription(const std::string& path)
     std::vector<std::string> ids;
     XmlGetList(root, "numbers", ',', ids);
     for (const std::string& id : ids)
-        numberFonts.push_back({id, gFontFinder ? gFontFinder(id) : nullptr});
+        numberFonts.push_back({id, GetFontTable()->Find(id)});
     return true;
-}
-
-void SetTilesetFontFinder(TilesetFontFinder finder)
-{
-    gFontFinder = finder;
 }
 
 void LoadTilesets(const std::string& path)

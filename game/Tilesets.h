@@ -26,12 +26,13 @@ struct TileInfo
 struct TilesetNumberFont
 {
     std::string id;
-    ImageFont* font = nullptr; // held by the font table; null when unknown
+    ImageFont* font = nullptr; // held by the font table; null when it has none
 };
 
 struct TilesetRecord
 {
-    // Reads a tileset description file; false when it does not open.
+    // Reads a tileset description file; false when it does not open. The
+    // number fonts are looked up in the font table, so load that first.
     bool LoadDescription(const std::string& path);
 
     std::string name;
@@ -41,11 +42,6 @@ struct TilesetRecord
     std::vector<TilesetNumberFont> numberFonts;
     bool loaded = false;
 };
-
-// How a tileset finds the font of a "numbers" id (the font table's lookup;
-// without one every entry keeps no font).
-using TilesetFontFinder = ImageFont* (*)(const std::string& id);
-void SetTilesetFontFinder(TilesetFontFinder finder);
 
 // Reads the list file (the list is emptied first).
 void LoadTilesets(const std::string& path);

@@ -79,6 +79,15 @@ void TUserInfo::ResetModeProgress(int mode)
     progress.results.assign(static_cast<size_t>(GetTotalLevels(GetStageList(mode))), PictureResult());
 }
 
+void TUserInfo::ExtendResults()
+{
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        const size_t levels = static_cast<size_t>(GetTotalLevels(GetStageList(mode)));
+        if (mModes[mode].results.size() < levels)
+            mModes[mode].results.resize(levels);
+    }
+}
+
 ModeProgress& TUserInfo::GetModeProgress()
 {
     return mModes[ValidMode(mMode)];
@@ -165,10 +174,7 @@ void TUserInfo::ReadModeProgress(TBaseBuffer& buffer, int mode)
 
     // Pictures added to the game since the profile was saved start unplayed;
     // a longer list keeps every result it read.
-    const StageList& list = GetStageList(mode);
-    const size_t levels = static_cast<size_t>(GetTotalLevels(list));
-    if (progress.results.size() < levels)
-        progress.results.resize(levels);
+    ExtendResults();
 
     // A position that names no level of the list (the content changed, or a
     // damaged file) goes back to the start.

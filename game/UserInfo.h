@@ -51,6 +51,9 @@ public:
 
     // Defaults of one mode record, with a zero result per level of its list.
     void ResetModeProgress(int mode);
+    // Every mode record gets a result for each level of its stage list
+    // (longer lists stay as they are).
+    void ExtendResults();
     // The record of the current mode.
     ModeProgress& GetModeProgress();
     ModeProgress& GetModeProgress(int mode);

@@ -14,7 +14,6 @@ Writes under assets/textures/:
   gui/gamescreen/tableback.png, tablepoint.png  the view panel
   gui/windows/hint.png            the fly-hint bubble
   loc/levelcompletetext.png, loc/timebonus.png  the board's big texts
-  effect/particles.png            the hint sparks (white, tinted when drawn)
 
 Everything is drawn here from shapes and the DejaVu fonts (fonts-dejavu-core);
 nothing is taken from elsewhere.
@@ -233,18 +232,6 @@ def big_text(text, size, fill, outline):
     return img
 
 
-def spark(s):
-    img = Image.new("RGBA", (s, s), (0, 0, 0, 0))
-    px = img.load()
-    c = (s - 1) / 2
-    for y in range(s):
-        for x in range(s):
-            r = ((x - c) ** 2 + (y - c) ** 2) ** 0.5 / (s / 2)
-            a = max(0.0, 1.0 - r) ** 1.6
-            px[x, y] = (255, 255, 255, int(255 * a))
-    return img
-
-
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
     tex = os.path.join(root, "textures")
@@ -273,7 +260,6 @@ def main():
     save(bubble(1100, 118), "gui/windows/hint.png")
     save(big_text("Picture complete!", 84, YELLOW, PLUM), "loc/levelcompletetext.png")
     save(big_text("Time bonus!", 72, TEAL_LIGHT, PLUM), "loc/timebonus.png")
-    save(spark(32), "effect/particles.png")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // Drives the program in this process: start-up against the fixture assets,
 // real SDL events through the frame loop with a fixed time step, and shutdown.
 #include "engine/App.h"
+#include "game/Settings.h"
 #include "engine/EngineGlobals.h"
 #include "engine/GameApp.h"
 #include "engine/MainLoop.h"
@@ -223,6 +224,8 @@ TEST_F(ProgramLoopTest, ResizedWindowSnapsBackAndMinimisedWindowRestores)
     StartOptions options;
     options.keepWorkingDirectory = true;
     ASSERT_TRUE(StartProgram(options));
+    // A new player's settings start full screen; this case is about the window.
+    GetSettings()->SetDisplayMode(false, true);
     Settle();
     SDL_Window* window = Globals().mWindow;
     const int id = static_cast<int>(SDL_GetWindowID(window));

@@ -154,6 +154,14 @@ TEST(RewardConnectorTest, StateLayout)
     EXPECT_EQ(back.columns, 2);
     EXPECT_EQ(back.lastScore, 0);
 
+    // The base reward is never earned.
+    TReward base;
+    TRewardConnector all;
+    all.modeTotal = all.picturesWithStars = all.threeStarPictures = 1000;
+    EXPECT_FALSE(base.Check(all));
+    EXPECT_FALSE(base.earned);
+    EXPECT_EQ(base.Kind(), 1);
+
     TRewardScores reward;
     reward.earned = true;
     TBaseBuffer state;

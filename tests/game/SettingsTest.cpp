@@ -1,5 +1,6 @@
 #include "GameTestSupport.h"
 #include "engine/BufferBin.h"
+#include "engine/EngineGlobals.h"
 #include "engine/Files.h"
 #include "engine/Utf.h"
 #include "game/Settings.h"
@@ -356,6 +357,66 @@ TEST(DisplayResolutionTest, RealResolutionFromTheDesktop)
         EXPECT_EQ(r.width, c.realW) << c.w << "x" << c.h;
         EXPECT_EQ(r.height, c.realH) << c.w << "x" << c.h;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsTest, OverlongNamesAreCutBetweenCharactersSoSavesKeepWorking)
+{
+    std::string longName;
+    while (longName.size() < 70000)
+        longName += "Ж"; // two bytes each
+    longName = "a" + longName; // the cut would otherwise fall inside a letter
+    settings.AddUser(longName);
+    const std::string kept = settings.GetCurrentUserName();
+    EXPECT_LE(kept.size(), 65535u);
+    EXPECT_EQ(kept.size() % 2, 1u);
+    EXPECT_EQ(longName.compare(0, kept.size(), kept), 0);
+    EXPECT_EQ(Utf8ToUtf16(kept).find(u'\uFFFD'), std::u16string::npos);
+
+    settings.AddUser("second");
+    TMySettings reread;
+    ASSERT_TRUE(reread.LoadSettings());
+    ASSERT_EQ(reread.GetUserCount(), 2);
+    EXPECT_EQ(reread.GetUserName(0), kept);
+    EXPECT_EQ(FitUserName("short"), "short");
+}
+
+TEST_F(SettingsTest, LoadingAProfileGivesEveryPictureAResult)
+{
+    ASSERT_TRUE(InstallFixture(home, "game/stages.xml", "stages.xml"));
+    settings.AddUser("Anna");
+    ASSERT_TRUE(settings.SaveUser()); // no stages yet: empty result lists
+    LoadStages("user:stages.xml");
+    FreeUserInfo();
+    EXPECT_TRUE(settings.LoadUser());
+    EXPECT_EQ(GetUserInfo()->GetModeProgress(kModeUsual).results.size(), 5u);
+    EXPECT_EQ(GetUserInfo()->GetModeProgress(kModeMixed).results.size(), 1u);
+    FreeStages();
+}
+
+TEST_F(SettingsTest, DisplayModeWithoutAWindow)
+{
+    EngineGlobals& g = Globals();
+    const EngineGlobals saved = g;
+    g.mWidthBeforeStart = 1280;
+    g.mHeightBeforeStart = 720;
+    settings.SetDisplayMode(false, true);
+    EXPECT_EQ(g.mRealResolutionWidth, 1024);
+    EXPECT_EQ(g.mRealResolutionHeight, 600);
+    EXPECT_EQ(g.offsetx, 0);
+    EXPECT_FLOAT_EQ(g.mScaleX, static_cast<float>(g.mWindowedResolutionWidth) / 1366.0f);
+    EXPECT_FLOAT_EQ(g.mScaleY, static_cast<float>(g.mWindowedResolutionHeight) / 768.0f);
+    EXPECT_FALSE(settings.IsFullscreen()); // there is no window to be full screen
+
+    g.mWidthBeforeStart = 1920;
+    g.mHeightBeforeStart = 1080;
+    settings.SetDisplayMode(true, false);
+    EXPECT_EQ(g.mRealResolutionWidth, 1920);
+    EXPECT_EQ(g.mRealResolutionHeight, 1080);
+    g = saved;
 }
 
 } // namespace

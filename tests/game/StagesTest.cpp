@@ -126,7 +126,7 @@ TEST_F(StagesTest, StarGroupsPerDifficulty)
     EXPECT_TRUE(boat->StarGroup(-1).empty());
     EXPECT_TRUE(boat->StarGroup(5).empty());
     EXPECT_TRUE(GetLevel(1, 0, kModeUsual)->StarGroup(4).empty());
-    // A piece of only "," and blanks is an empty first group here.
+    // An item of only "," and blanks is an empty first group here.
     EXPECT_EQ(GetLevel(0, 0, kModeMixed)->starGroups, (Groups{{}, {"0hint"}, {}, {}}));
 }
 

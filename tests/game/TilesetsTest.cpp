@@ -5,18 +5,6 @@
 
 namespace {
 
-ImageFont* const kDigits = reinterpret_cast<ImageFont*>(0x10);
-ImageFont* const kBig = reinterpret_cast<ImageFont*>(0x20);
-
-ImageFont* FakeFonts(const std::string& id)
-{
-    if (id == "digits")
-        return kDigits;
-    if (id == "big")
-        return kBig;
-    return nullptr;
-}
-
 class TilesetsTest : public ::testing::Test
 {
 protected:
@@ -24,13 +12,11 @@ protected:
     {
         for (const char* name : {"tilesets.xml", "classic.xml", "bright.xml"})
             ASSERT_TRUE(InstallFixture(home, std::string("game/tilesets/") + name, std::string("tilesets/") + name));
-        SetTilesetFontFinder(&FakeFonts);
         LoadTilesets("user:tilesets/tilesets.xml");
     }
     void TearDown() override
     {
         FreeTilesets();
-        SetTilesetFontFinder(nullptr);
     }
 
     TempDataHome home;
@@ -62,13 +48,13 @@ TEST_F(TilesetsTest, RecordsFromTheFiles)
     ASSERT_EQ(classic.numberShapes.size(), 1u);
     EXPECT_EQ(classic.numberShapes[0]->type, 5);
 
-    // Every "numbers" entry stays; unknown ids have no font.
+    // Every "numbers" entry stays, also without a font in the font table.
     ASSERT_EQ(classic.numberFonts.size(), 3u);
     EXPECT_EQ(classic.numberFonts[0].id, "digits");
-    EXPECT_EQ(classic.numberFonts[0].font, kDigits);
-    EXPECT_EQ(classic.numberFonts[1].font, kBig);
+    EXPECT_EQ(classic.numberFonts[1].id, "big");
     EXPECT_EQ(classic.numberFonts[2].id, "unknown");
-    EXPECT_EQ(classic.numberFonts[2].font, nullptr);
+    for (const TilesetNumberFont& entry : classic.numberFonts)
+        EXPECT_EQ(entry.font, nullptr) << entry.id;
 }
 
 TEST_F(TilesetsTest, SelectionLoadsOnceAndReleases)
