@@ -50,7 +50,7 @@ TEST(WindowTest, HitSearchFindsTheDeepestActiveWindow)
     };
     const Case cases[] = {
         {165, 165, "inner", 5, 5},   {200, 200, "panel", 50, 50}, {110, 110, "root", 10, 10},
-        {500, 200, nullptr, 0, 0},   {499, 399, "root", 399, 299}, {349, 150, "panel", 199, 50},
+        {500, 200, nullptr, 0, 0},   {499, 399, "root", 399, 299}, {349, 150, "panel", 199, 0},
         {350, 150, "root", 250, 50}, // the right edge lies outside the panel
     };
     for (const Case& c : cases) {
