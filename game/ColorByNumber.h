@@ -149,6 +149,7 @@ private:
     void PaintFree(ColorRegion& region);
     bool InView(int x, int y) const { return view.Contains(x, y); }
     void DrawNumber(ColorRegion& region, float alpha);
+    void DrawVisiblePart(StaticImage& image, const PictureRect& visible);
     uint32_t* SurfaceRow(int y) const;
     void PlaySoundId(const char* id) const;
     void Fail(const std::string& file, const char* what);
@@ -165,8 +166,8 @@ private:
     int panMode = 0;
     std::string progressPath;
     std::string userFolderName;
-    SurfacePtr pictureSurface;
-    SurfacePtr outlineSurface;
+    PictureSurfacePtr pictureSurface;
+    PictureSurfacePtr outlineSurface;
     std::vector<uint32_t> idMap;
     int width = 0;
     int height = 0;

@@ -528,3 +528,53 @@ TEST_F(SmallPictureTest, RenderPictureLeavesTheWindowFrameAlone)
     EXPECT_EQ(Globals().offsetx, 0);
     EXPECT_FLOAT_EQ(Globals().mScaleX, 1.0f);
 }
+
+TEST_F(SmallPictureTest, ZoomedAndPannedDrawingLinesUpWithTheHitTest)
+{
+    pic.view = PictureRect{100, 100, 200, 150};
+    ASSERT_TRUE(Load());
+    Click(5, 5);
+    pic.HighlightColor(0, 1);
+    pic.selectedColor = 1;
+    Click(25, 5);
+    struct Case
+    {
+        float zoom;
+        int panX, panY;
+    } cases[] = {{5.0f, 0, 0}, {8.0f, 10, 8}, {8.0f, -10, 3}, {7.5f, 6, -4}, {2.5f, 0, 0}, {6.0f, 12, 4}};
+    for (const Case& c : cases) {
+        pic.zoom = c.zoom;
+        pic.SetPan(c.panX, c.panY);
+        env.Clear(0, 0, 255);
+        pic.Draw();
+        env.ReadBack();
+        int checked = 0;
+        for (int y = 95; y < 255; y += 3)
+            for (int x = 95; x < 305; x += 3) {
+                WindowMouseEvent e;
+                e.x = x;
+                e.y = y;
+                const bool inView = pic.view.Contains(x, y);
+                const Rgba8 drawn = env.At(x, y);
+                if (!inView) {
+                    EXPECT_TRUE(SameRgb(drawn, Rgba8{0, 0, 255, 255})) << x << "," << y;
+                    continue;
+                }
+                ColorRegion* r = pic.RegionAt(e);
+                bool steady = r != nullptr;
+                for (int dy = -1; dy <= 1 && steady; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        WindowMouseEvent n;
+                        n.x = x + dx;
+                        n.y = y + dy;
+                        steady = steady && pic.RegionAt(n) == r;
+                    }
+                if (!steady || r == &pic.regions[2])
+                    continue;
+                ++checked;
+                EXPECT_TRUE(SameRgb(drawn, r == &pic.regions[0] ? kRed : kGreen))
+                    << "zoom " << c.zoom << " at " << x << "," << y;
+            }
+        EXPECT_GT(checked, 100) << c.zoom;
+    }
+}

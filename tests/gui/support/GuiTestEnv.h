@@ -9,7 +9,7 @@
 #include "gui/UiSound.h"
 #include "gui/WindowManager.h"
 #include "gui/fonts/FontTable.h"
-#include "support/HeadlessCanvas.h"
+#include "gui/support/HeadlessCanvas.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +41,21 @@ public:
         FontTable::Destroy();
         TGameCursors::Destroy();
         mCanvas.reset();
-        if (!mOldCwd.empty())
+        if (!mOldCwd.empty()) {
             EXPECT_EQ(chdir(mOldCwd.c_str()), 0);
+        }
     }
     GuiTestEnv(const GuiTestEnv&) = delete;
     GuiTestEnv& operator=(const GuiTestEnv&) = delete;
 
     HeadlessCanvas& Canvas() { return *mCanvas; }
+    // Writes a file into the temporary user folder; answers the name to load
+    // it by ("user:" and the name).
+    std::string WriteAsset(const std::string& name, const std::string& content)
+    {
+        EXPECT_TRUE(WriteTextFile(mHome.UserFolder() + "/" + name, content));
+        return "user:" + name;
+    }
     bool Played(const std::string& id) const
     {
         for (const std::string& s : sounds)
