@@ -10,6 +10,7 @@
 #include "game/EffectRemover.h"
 #include "game/Rewards.h"
 #include "game/Stages.h"
+#include "game/Tilesets.h"
 #include "game/UserInfo.h"
 #include "game/screens/RoomWindow.h"
 #include "gui/Button.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 namespace {
 
@@ -340,6 +342,11 @@ struct IndicatorCase
     int shown;
 };
 
+void PrintTo(const IndicatorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BoardIndicators : public BoardPlay, public ::testing::WithParamInterface<IndicatorCase>
 {
 };
@@ -378,6 +385,11 @@ struct StarsCase
     int stars;
 };
 
+void PrintTo(const StarsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BoardStars : public BoardPlay, public ::testing::WithParamInterface<StarsCase>
 {
 };
@@ -407,6 +419,37 @@ INSTANTIATE_TEST_SUITE_P(
                       StarsCase{"normalTwoMistakes", 1, 0, 2, 2}, StarsCase{"expertOneHint", 2, 1, 0, 2},
                       StarsCase{"expertBoth", 2, 1, 1, 1}, StarsCase{"customClean", 3, 0, 0, 3}),
     [](const ::testing::TestParamInfo<StarsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BoardPlay, EveryShippedTilesetLoadsItsTileImagesOnce)
+{
+    const auto& tilesets = GetTilesets();
+    ASSERT_FALSE(tilesets.empty());
+    for (size_t i = 0; i < tilesets.size(); ++i) {
+        SelectTileset(static_cast<int>(i));
+        TilesetRecord* current = GetCurrentTileset();
+        ASSERT_EQ(current, tilesets[i].get());
+        EXPECT_TRUE(current->loaded);
+        for (const auto& tile : current->tiles) {
+            if (tile->sprite.empty())
+                continue;
+            ASSERT_FALSE(tile->image.GetTexture().IsEmpty()) << current->name << " " << tile->sprite;
+            EXPECT_GT(tile->image.GetWidth(), 0) << tile->sprite;
+        }
+        // Selected again, the same textures stay.
+        const TexturePtr first = current->tiles.front()->image.GetTexture();
+        SelectTileset(static_cast<int>(i));
+        EXPECT_EQ(current->tiles.front()->image.GetTexture(), first);
+        ReleaseTileImages();
+        EXPECT_FALSE(current->loaded);
+        EXPECT_TRUE(current->tiles.front()->image.GetTexture().IsEmpty());
+    }
+    // A level start selects the level's tileset with its images.
+    ASSERT_TRUE(Board()->StartLevel(0, 0));
+    TilesetRecord* current = GetCurrentTileset();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->name, Board()->mLevel->tileset);
+    EXPECT_TRUE(current->loaded);
+}
 
 TEST(BoardScreenshot, MidPlayAt1024x600)
 {
