@@ -11,6 +11,7 @@
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Terms.h"
+#include "engine/TrajectoryLibrary.h"
 #include "engine/Utf.h"
 #include "engine/Xml.h"
 #include "gui/Fader.h"
@@ -142,7 +143,7 @@ bool StartGame()
     LoadFontList();
     log->Printf("load fonts complete");
 
-    // TrajectoryLibrary::Load("trajectories.dat");
+    GetTrajectoryLibrary()->Load("trajectories.dat");
 
     CreateSceneFactories();
 
@@ -212,6 +213,7 @@ void FreeGlobals()
     FreeRewards();
     // delete the board
     FreeSceneFactories();
+    FreeTrajectoryLibrary();
     FreeDifficultyRanges();
     FreeTilesets();
     FontTable::Destroy();

@@ -234,7 +234,7 @@ bool TColorByNumber::LoadPicture(const std::string& file, const std::string& use
     }
     const std::string outlinePath = outlineImage.imageName;
     const std::string idPath = pictureImage.imageName;
-    if (SurfacePtr outline = LoadPictureSurface(outlinePath))
+    if (PictureSurfacePtr outline = LoadPictureSurface(outlinePath))
         SetTextureFromSurface(outlineImage, outline.get());
     else
         TLog::Instance()->Printf("picture %s: outline image \"%s\" can't be loaded", file.c_str(), outlinePath.c_str());

@@ -166,8 +166,8 @@ private:
     int panMode = 0;
     std::string progressPath;
     std::string userFolderName;
-    SurfacePtr pictureSurface;
-    SurfacePtr outlineSurface;
+    PictureSurfacePtr pictureSurface;
+    PictureSurfacePtr outlineSurface;
     std::vector<uint32_t> idMap;
     int width = 0;
     int height = 0;
