@@ -71,9 +71,9 @@ bool EffectColorByNumber::LoadDemoPicture(const std::string& file)
         TLog::Instance()->Printf("demo picture %s can't be read", file.c_str());
         return false;
     }
-    if (SurfacePtr outlineSurface = LoadPictureSurface(description.outlineImage))
+    if (PictureSurfacePtr outlineSurface = LoadPictureSurface(description.outlineImage))
         TColorByNumber::SetTextureFromSurface(outline, outlineSurface.get());
-    SurfacePtr idSurface = LoadPictureSurface(description.idImage);
+    PictureSurfacePtr idSurface = LoadPictureSurface(description.idImage);
     if (!idSurface) {
         TLog::Instance()->Printf("demo picture %s: id image \"%s\" can't be loaded", file.c_str(),
                                  description.idImage.c_str());
@@ -96,7 +96,7 @@ void EffectColorByNumber::MakeRegionTexture(TColorByNumberEffectItem& item, SDL_
     const int h = item.GetHeight();
     if (w <= 0 || h <= 0)
         return;
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888));
+    PictureSurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888));
     if (!surface)
         return;
     const int ix = static_cast<int>(item.x);
