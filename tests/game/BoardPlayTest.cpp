@@ -8,6 +8,7 @@
 #include "game/Board.h"
 #include "game/EffectGo.h"
 #include "game/EffectRemover.h"
+#include "game/QuadrelHintText.h"
 #include "game/Rewards.h"
 #include "game/Stages.h"
 #include "game/Tilesets.h"
@@ -466,4 +467,14 @@ TEST(BoardScreenshot, MidPlayAt1024x600)
     EXPECT_TRUE(env.SavePng(env.StartFolder() + "/board_midplay_1024x600.png"));
     // The board's background fills the design area; the side panel shows.
     EXPECT_NE(env.PixelAtDesign(1190, 400), 0u);
+
+    // From the third picture of the first stage on, a fly hint follows.
+    env.Run(2.0f);
+    bool bubble = false;
+    for (const TimedDrawList::Entry& entry : board->mMessageList.Entries())
+        bubble = bubble || (entry.started && dynamic_cast<const TQuadrelHintText*>(entry.object));
+    EXPECT_TRUE(bubble);
+    env.Frame();
+    env.ReadBack();
+    EXPECT_TRUE(env.SavePng(env.StartFolder() + "/board_flyhint_1024x600.png"));
 }
