@@ -349,6 +349,15 @@ TEST_F(SmallPictureTest, PreviewColoursPaintedRegionsAndGreysTheRest)
     StaticImage none;
     TColorByNumber::SetTextureFromSurface(none, nullptr);
     EXPECT_FALSE(none.GetTexture());
+
+    // The free mode's preview shows the colours given in the free mode.
+    pic.freeMode = true;
+    ASSERT_TRUE(Load());
+    pic.freeColor = ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f);
+    Click(25, 20);
+    ASSERT_TRUE(pic.LoadPicturePreview("test/pic.xml", "1"));
+    EXPECT_TRUE(SameRgb(SurfacePixel(25, 20), Rgba8{0, 0, 255, 255}));
+    EXPECT_TRUE(SameRgb(SurfacePixel(5, 5), Rgba8{60, 60, 60, 255})) << "not painted in the free mode";
 }
 
 TEST_F(SmallPictureTest, NumbersThatDisagreeWithThePaletteAreMended)
