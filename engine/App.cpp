@@ -24,6 +24,7 @@
 #include "game/Stars.h"
 #include "game/Tilesets.h"
 #include "game/UserInfo.h"
+#include "gui/WindowManager.h"
 #include "scene/SceneFactories.h"
 #include "sound/SoundManager.h"
 
@@ -123,7 +124,7 @@ bool StartGame()
     LoadGlobalUIDescriptions();
     log->Printf("load ui/interface.xml complete");
 
-    // TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
+    TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
     if (TiXmlElement* root = LoadXmlFileShared("settings.xml")) {
         GetDifficultyRanges()->Load(root);
         FreeSharedXmlDocument();
@@ -197,7 +198,7 @@ void FreeGlobals()
         GetSettings()->SaveSettings();
     // The windows go first, while everything they point at (settings, board,
     // fonts, text table, message queue, sounds) is still there:
-    // TMyWindowManager::Destroy();
+    TMyWindowManager::Destroy();
     ResetFocusPause();
     FreeSettings();
     TMessageManager::Destroy();
