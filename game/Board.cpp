@@ -113,6 +113,9 @@ void TBoardMahjong::Activate()
     sound->StopMusic();
     sound->PlayMusicList("music1", !(mStage == 0 && mPictureIndex == 0));
     ReloadFrameImages();
+    BoardScreenMakers& makers = GetBoardScreenMakers();
+    if (makers.setTutorialListener)
+        makers.setTutorialListener(this);
 }
 
 void TBoardMahjong::BuildInterface()
@@ -236,6 +239,7 @@ void TBoardMahjong::BeginPlay()
     counters.lastScore = 0;
     counters.pairs = 0;
     counters.reserved = 0;
+    mBackFader.Arm();
     if (!mCompleted && mPicture.AllColorsComplete()) {
         mElapsedFrozen = true;
         ShowLevelComplete(mPicture);
