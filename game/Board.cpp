@@ -185,8 +185,8 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
         folder = settings->GetCurrentUserFolder();
     mPicture.LoadPicture(mLevel->fileName, folder);
 
-    ApplyBackPicker(false);
-    ApplyFreePicker(true);
+    ApplyBackPicker();
+    ApplyFreePicker();
 
     mPalette.Build(mPicture.paletteColors, mPicture.colorCount);
     mPicture.UpdateColorComplete();
@@ -213,7 +213,6 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
         indicator->showChecked = false;
 
     mCompleted = false;
-    mAdvanceDecided = false;
     mElapsed = 0.0f;
     mElapsedFrozen = false;
     mLevelCompleteWindow = nullptr;
@@ -366,10 +365,7 @@ void TBoardMahjong::ShowLevelComplete(TColorByNumber& picture)
     if (mCompleted)
         return;
     TUserInfo* user = GetUserInfo();
-    if (!mAdvanceDecided) {
-        mAdvanceResult = user->AdvanceToNextPicture();
-        mAdvanceDecided = true;
-    }
+    mAdvanceResult = user->AdvanceToNextPicture();
     mCompleted = true;
     user->GetModeProgress().flagA = false;
     ++GetRewardConnector().levelsCompleted;
