@@ -19,6 +19,7 @@
 #include "gui/WindowManager.h"
 #include "gui/ResourceList.h"
 #include "gui/fonts/FontTable.h"
+#include "game/Board.h"
 #include "game/Difficulty.h"
 #include "game/screens/LogosWindow.h"
 #include "game/screens/MainMenu.h"
@@ -30,6 +31,7 @@
 #include "game/Stars.h"
 #include "game/Tilesets.h"
 #include "game/UserInfo.h"
+#include "gui/WindowManager.h"
 #include "scene/SceneFactories.h"
 #include "sound/SoundManager.h"
 
@@ -211,7 +213,7 @@ void FreeGlobals()
     TGameCursors::Destroy();
     TTerms::Destroy();
     FreeRewards();
-    // delete the board
+    FreeBoard();
     FreeSceneFactories();
     FreeTrajectoryLibrary();
     FreeDifficultyRanges();

@@ -32,7 +32,7 @@ void OnFocusChanged(bool focused)
     if (!focused) {
         if (!gFocusPauseOpen) {
             gFocusPauseOpen = true;
-            // TMyWindowManager::Instance()->SetPausedAll(true);
+            TMyWindowManager::Instance()->SetPausedAll(true);
             // TMyWindowManager::Instance()->AddPopup(new TPauseWindow(), 0);
         }
         return;
@@ -41,7 +41,7 @@ void OnFocusChanged(bool focused)
         gFocusPauseOpen = false;
         // delete TMyWindowManager::Instance()->RemoveWindowById(kPauseWindowId);
     }
-    // TMyWindowManager::Instance()->SetPausedAll(false);
+    TMyWindowManager::Instance()->SetPausedAll(false);
 }
 } // namespace
 
@@ -94,8 +94,9 @@ void UpdateFrame(float dt)
         TMessageManager::Instance()->Update(dt);
     // The window manager is created here on first use. With a fixed step
     // (tests) the windows advance by exactly that step every frame.
+    TMyWindowManager* windows = TMyWindowManager::Instance();
     if (gFixedStepMs > 0)
-        TMyWindowManager::Instance()->Update(dt);
+        windows->Update(dt);
     else if (Globals().mApp)
         Globals().mApp->Update();
     KeepDisplayAwake();
@@ -109,8 +110,7 @@ void KeepDisplayAwake()
 void DrawFrame()
 {
     ApplyRenderScale();
-    if (TMyWindowManager::Exists())
-        TMyWindowManager::Instance()->Draw();
+    TMyWindowManager::Instance()->Draw();
     TGameCursors::Instance()->Draw();
 }
 

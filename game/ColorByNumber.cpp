@@ -819,6 +819,14 @@ int SplitAxis(float from, float to, float start, float zoom, int size, Segment o
 
 } // namespace
 
+float TColorByNumber::NumberAlpha() const
+{
+    if (zoom >= fitZoom)
+        return 1.0f;
+    const float t = (zoom - minZoom) / std::max(maxZoom - minZoom, 0.1f);
+    return std::clamp(std::log(1.0f + 10.0f * std::max(t, 0.0f)) / 2.4f, 0.0f, 1.0f);
+}
+
 void TColorByNumber::DrawVisiblePart(StaticImage& image, const PictureRect& visible)
 {
     const TexturePtr texture = image.GetTexture();
@@ -856,10 +864,7 @@ void TColorByNumber::Draw()
     PlaceView();
     if (!mLoaded || width <= 0 || height <= 0)
         return;
-    const float t = (zoom - minZoom) / std::max(maxZoom - minZoom, 0.1f);
-    float numberAlpha = 1.0f;
-    if (zoom < fitZoom)
-        numberAlpha = std::clamp(std::log(1.0f + 10.0f * std::max(t, 0.0f)) / 2.4f, 0.0f, 1.0f);
+    const float numberAlpha = NumberAlpha();
 
     const int offX = static_cast<int>(static_cast<float>(panX + dragX) * zoom);
     const int offY = static_cast<int>(static_cast<float>(panY + dragY) * zoom);

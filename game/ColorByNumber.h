@@ -81,6 +81,8 @@ public:
     PictureRect GetNumberRect(const ColorRegion& region) const;
     void ResetView();
     void SetBackgroundBrightness(float brightness);
+    // Opacity of the numbers: full from the fit zoom up, fading out below it.
+    float NumberAlpha() const;
 
     void SaveProgress(const std::string& path);
     void LoadProgress(const std::string& path);

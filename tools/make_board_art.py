@@ -14,6 +14,7 @@ Writes under assets/textures/:
   gui/gamescreen/tableback.png, tablepoint.png  the view panel
   gui/windows/hint.png            the fly-hint bubble
   loc/levelcompletetext.png, loc/timebonus.png  the board's big texts
+  effect/adot_alpha.png           the soft dot of the rolling-sparks hint
 
 Everything is drawn here from shapes and the DejaVu fonts (fonts-dejavu-core);
 nothing is taken from elsewhere.
@@ -232,6 +233,17 @@ def big_text(text, size, fill, outline):
     return img
 
 
+def soft_dot(s):
+    img = Image.new("RGBA", (s, s), (0, 0, 0, 0))
+    px = img.load()
+    c = (s - 1) / 2
+    for y in range(s):
+        for x in range(s):
+            r = ((x - c) ** 2 + (y - c) ** 2) ** 0.5 / (s / 2)
+            px[x, y] = (255, 255, 255, int(255 * max(0.0, 1.0 - r) ** 1.6))
+    return img
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
     tex = os.path.join(root, "textures")
@@ -257,9 +269,10 @@ def main():
     save(side_panel(332, 752), "gui/gamescreen/sidepanel.png")
     save(table_back(96, 64), "gui/gamescreen/tableback.png")
     save(dot(12, CORAL), "gui/gamescreen/tablepoint.png")
-    save(bubble(1100, 118), "gui/windows/hint.png")
+    save(bubble(1000, 118), "gui/windows/hint.png")
     save(big_text("Picture complete!", 84, YELLOW, PLUM), "loc/levelcompletetext.png")
     save(big_text("Time bonus!", 72, TEAL_LIGHT, PLUM), "loc/timebonus.png")
+    save(soft_dot(32), "effect/adot_alpha.png")
 
 
 if __name__ == "__main__":

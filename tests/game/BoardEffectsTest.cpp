@@ -4,12 +4,15 @@
 #include "engine/Trajectory.h"
 #include "game/BoardListeners.h"
 #include "game/EffectGo.h"
+#include "game/EffectHint.h"
 #include "game/EffectRemover.h"
 #include "game/OffsetTable.h"
 #include "game/QuadrelHintText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -197,4 +200,34 @@ TEST(OffsetTableTest, RefreshCentresThePointAndTellsTheListener)
     EXPECT_EQ(table.pointX, 48);
     EXPECT_EQ(table.pointY, 32);
     EXPECT_FLOAT_EQ(listener.u, 48.0f / 97.0f);
+}
+
+TEST(EffectHintTest, TwentyBurstsOfSixThenFadesOut)
+{
+    EffectHint hint(400, 300, nullptr);
+    const float dt = 1.0f / 60.0f;
+    int most = 0;
+    float t = 0.0f;
+    int updates = 0;
+    while (!hint.Update(dt) && t < 10.0f) {
+        t += dt;
+        ++updates;
+        most = std::max(most, hint.ParticleCount());
+    }
+    EXPECT_EQ(most, EffectHint::kBursts * EffectHint::kSparksPerBurst);
+    // The last burst comes with the twentieth update and fades for 2.5 s.
+    EXPECT_NEAR(t, 19.0f * dt + RollingParticle::kFadeTime, 3.0f * dt);
+    EXPECT_EQ(hint.burstsLeft, 0);
+}
+
+TEST(EffectHintTest, SparksCircleTheirCentre)
+{
+    RollingParticle spark(450, 350, 400, 300, 50, 0.0f);
+    for (int i = 0; i < 30; ++i) {
+        spark.Update(0.05f);
+        const float dx = static_cast<float>(spark.posX - 400);
+        const float dy = static_cast<float>(spark.posY - 300);
+        // On the circle of radius 50 * sqrt(2) (integer truncation aside).
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 50.0f * std::sqrt(2.0f), 1.5f);
+    }
 }

@@ -349,6 +349,15 @@ TEST_F(SmallPictureTest, PreviewColoursPaintedRegionsAndGreysTheRest)
     StaticImage none;
     TColorByNumber::SetTextureFromSurface(none, nullptr);
     EXPECT_FALSE(none.GetTexture());
+
+    // The free mode's preview shows the colours given in the free mode.
+    pic.freeMode = true;
+    ASSERT_TRUE(Load());
+    pic.freeColor = ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f);
+    Click(25, 20);
+    ASSERT_TRUE(pic.LoadPicturePreview("test/pic.xml", "1"));
+    EXPECT_TRUE(SameRgb(SurfacePixel(25, 20), Rgba8{0, 0, 255, 255}));
+    EXPECT_TRUE(SameRgb(SurfacePixel(5, 5), Rgba8{60, 60, 60, 255})) << "not painted in the free mode";
 }
 
 TEST_F(SmallPictureTest, NumbersThatDisagreeWithThePaletteAreMended)
@@ -577,4 +586,45 @@ TEST_F(SmallPictureTest, ZoomedAndPannedDrawingLinesUpWithTheHitTest)
             }
         EXPECT_GT(checked, 100) << c.zoom;
     }
+}
+
+TEST_F(SmallPictureTest, NumberOpacityShadeAndScreenRectangles)
+{
+    ASSERT_TRUE(Load()); // fit 10, minimum 2.5, maximum 10
+    struct AlphaCase
+    {
+        float zoom, alpha;
+    } alphas[] = {{10.0f, 1.0f}, {12.0f, 1.0f}, {2.5f, 0.0f}, {6.25f, std::log(1.0f + 5.0f) / 2.4f},
+                  {3.25f, std::log(2.0f) / 2.4f}};
+    for (const AlphaCase& c : alphas) {
+        pic.zoom = c.zoom;
+        EXPECT_NEAR(pic.NumberAlpha(), c.alpha, 1e-5f) << c.zoom;
+    }
+    struct ShadeCase
+    {
+        float brightness, shade;
+    } shades[] = {{1.0f, 0.0f}, {0.5f, 0.0f}, {0.25f, 0.5f}, {0.0f, 1.0f}};
+    for (const ShadeCase& c : shades) {
+        pic.SetBackgroundBrightness(c.brightness);
+        for (const ColorRegion& r : pic.regions)
+            EXPECT_FLOAT_EQ(r.numberShade, c.shade) << c.brightness;
+    }
+    pic.zoom = 10.0f;
+    pic.SetPan(3, -2);
+    const PictureRect r = pic.GetNumberRect(pic.regions[1]); // numrect 26.3.8.8
+    EXPECT_EQ(r, (PictureRect{30 + 260 + 100, -20 + 30 + 100, 80, 80}));
+}
+
+TEST_F(SmallPictureTest, DoubleClickOnARegionSavesTheProgress)
+{
+    ASSERT_TRUE(Load());
+    fs::remove(ProgressFile());
+    pic.OnRegionClick(At(19, 5)); // the line: no region
+    EXPECT_FALSE(fs::exists(ProgressFile()));
+    pic.OnRegionClick(At(19, 5, 2));
+    pic.OnRegionClick(At(25, 5, 2)); // right button
+    EXPECT_FALSE(fs::exists(ProgressFile()));
+    pic.OnRegionClick(At(25, 5));
+    EXPECT_TRUE(fs::exists(ProgressFile()));
+    EXPECT_FALSE(pic.regions[1].painted);
 }
