@@ -14,6 +14,8 @@
 #include "engine/Utf.h"
 #include "engine/Xml.h"
 #include "gui/GuiStartup.h"
+#include "gui/TutorialWindow.h"
+#include "game/screens/TutorialHooks.h"
 #include "gui/ResourceList.h"
 #include "gui/fonts/FontTable.h"
 #include "game/Difficulty.h"
@@ -121,6 +123,7 @@ bool StartGame()
     LoadPreloadList();
     LoadGlobalUIDescriptions();
     log->Printf("load ui/interface.xml complete");
+    InstallTutorialHooks();
 
     // TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
     if (TiXmlElement* root = LoadXmlFileShared("settings.xml")) {
@@ -196,6 +199,7 @@ void FreeGlobals()
         GetSettings()->SaveSettings();
     // The windows go first, while everything they point at (settings, board,
     // fonts, text table, message queue, sounds) is still there:
+    FreeTutorialWindow();
     // TMyWindowManager::Destroy();
     ResetFocusPause();
     FreeSettings();

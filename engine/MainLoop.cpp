@@ -9,6 +9,8 @@
 #include "engine/Messages.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
+#include "game/screens/PauseWindow.h"
+#include "gui/WindowManager.h"
 #include "sound/SoundManager.h"
 
 #include <SDL.h>
@@ -31,16 +33,16 @@ void OnFocusChanged(bool focused)
     if (!focused) {
         if (!gFocusPauseOpen) {
             gFocusPauseOpen = true;
-            // TMyWindowManager::Instance()->SetPausedAll(true);
-            // TMyWindowManager::Instance()->AddPopup(new TPauseWindow(), 0);
+            TMyWindowManager::Instance()->SetPausedAll(true);
+            TMyWindowManager::Instance()->AddPopup(new TPauseWindow(), 0);
         }
         return;
     }
     if (gFocusPauseOpen) {
         gFocusPauseOpen = false;
-        // delete TMyWindowManager::Instance()->RemoveWindowById(kPauseWindowId);
+        delete TMyWindowManager::Instance()->RemoveWindowById(kPauseWindowId);
     }
-    // TMyWindowManager::Instance()->SetPausedAll(false);
+    TMyWindowManager::Instance()->SetPausedAll(false);
 }
 } // namespace
 
