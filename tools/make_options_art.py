@@ -190,7 +190,7 @@ def main():
     save(panel(800, 600, 70, CORAL, dots=12, seed=9), root, "gui/difficultywindow")
     save(panel(920, 640, 70, TEAL, dots=0, seed=13), root, "gui/helpwindow")
     save(pause_back(1366, 768), root, "gui/pauseback")
-    save(tutorial_bubble(520, 170), root, "gui/tutorialbubble")
+    save(tutorial_bubble(520, 190), root, "gui/tutorialbubble")
     save(arrow(96, 56), root, "gui/tutorialarrow")
     help_images(root)
 
