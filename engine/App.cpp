@@ -11,6 +11,7 @@
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Terms.h"
+#include "engine/TrajectoryLibrary.h"
 #include "engine/Utf.h"
 #include "engine/Xml.h"
 #include "gui/GuiStartup.h"
@@ -25,6 +26,7 @@
 #include "game/Stars.h"
 #include "game/Tilesets.h"
 #include "game/UserInfo.h"
+#include "gui/WindowManager.h"
 #include "scene/SceneFactories.h"
 #include "sound/SoundManager.h"
 
@@ -125,7 +127,7 @@ bool StartGame()
     log->Printf("load ui/interface.xml complete");
     InstallTutorialHooks();
 
-    // TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
+    TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
     if (TiXmlElement* root = LoadXmlFileShared("settings.xml")) {
         GetDifficultyRanges()->Load(root);
         FreeSharedXmlDocument();
@@ -139,7 +141,7 @@ bool StartGame()
     LoadFontList();
     log->Printf("load fonts complete");
 
-    // TrajectoryLibrary::Load("trajectories.dat");
+    GetTrajectoryLibrary()->Load("trajectories.dat");
 
     CreateSceneFactories();
 
@@ -200,7 +202,7 @@ void FreeGlobals()
     // The windows go first, while everything they point at (settings, board,
     // fonts, text table, message queue, sounds) is still there:
     FreeTutorialWindow();
-    // TMyWindowManager::Destroy();
+    TMyWindowManager::Destroy();
     ResetFocusPause();
     FreeSettings();
     TMessageManager::Destroy();
@@ -210,6 +212,7 @@ void FreeGlobals()
     FreeRewards();
     // delete the board
     FreeSceneFactories();
+    FreeTrajectoryLibrary();
     FreeDifficultyRanges();
     FreeTilesets();
     FontTable::Destroy();

@@ -81,7 +81,7 @@ bool DispatchInputMessage(const InputMessage& message)
     default:
         break;
     }
-    // TMyWindowManager::Instance()->HandleMessage(msg);
+    TMyWindowManager::Instance()->HandleMessage(msg);
     if (gObserver)
         gObserver(msg);
     return true;
@@ -93,7 +93,7 @@ void UpdateFrame(float dt)
     TGameCursors::Instance()->Update(dt);
     if (TMessageManager::Exists())
         TMessageManager::Instance()->Update(dt);
-    // TMyWindowManager::Instance(): created here on first use.
+    TMyWindowManager::Instance(); // created here on first use
     if (Globals().mApp)
         Globals().mApp->Update();
     KeepDisplayAwake();
@@ -107,7 +107,7 @@ void KeepDisplayAwake()
 void DrawFrame()
 {
     ApplyRenderScale();
-    // TMyWindowManager::Instance()->Draw();
+    TMyWindowManager::Instance()->Draw();
     TGameCursors::Instance()->Draw();
 }
 

@@ -234,7 +234,7 @@ bool TColorByNumber::LoadPicture(const std::string& file, const std::string& use
     }
     const std::string outlinePath = outlineImage.imageName;
     const std::string idPath = pictureImage.imageName;
-    if (SurfacePtr outline = LoadPictureSurface(outlinePath))
+    if (PictureSurfacePtr outline = LoadPictureSurface(outlinePath))
         SetTextureFromSurface(outlineImage, outline.get());
     else
         TLog::Instance()->Printf("picture %s: outline image \"%s\" can't be loaded", file.c_str(), outlinePath.c_str());
@@ -774,15 +774,97 @@ void TColorByNumber::DrawNumber(ColorRegion& region, float alpha)
                                       cy + static_cast<float>(Globals().offsety) - h / 2.0f, w, h};
 }
 
+namespace {
+
+// One stretch along an axis: source texels and where they land on screen.
+struct Segment
+{
+    int src = 0;
+    int srcLen = 0;
+    float dst = 0.0f;
+    float dstLen = 0.0f;
+};
+
+// Splits the texels of [from, to) (screen) of an image starting at start with
+// the given zoom into whole texels and the cut texels at either end, each cut
+// texel squeezed into its visible part.
+int SplitAxis(float from, float to, float start, float zoom, int size, Segment out[3])
+{
+    const float a = (from - start) / zoom;
+    const float b = (to - start) / zoom;
+    const int fa = std::clamp(static_cast<int>(std::floor(a)), 0, size);
+    const int ca = std::clamp(static_cast<int>(std::ceil(a)), 0, size);
+    const int fb = std::clamp(static_cast<int>(std::floor(b)), 0, size);
+    const int cb = std::clamp(static_cast<int>(std::ceil(b)), 0, size);
+    // Whole screen pixels at the joins, so neighbouring strips never leave a
+    // seam between them.
+    auto at = [&](int texel) { return std::round(start + static_cast<float>(texel) * zoom); };
+    const float lo = std::max(from, at(0));
+    const float hi = std::min(to, at(size));
+    int n = 0;
+    if (ca > fb) {
+        // One texel holds both edges.
+        if (fa < cb && hi > lo)
+            out[n++] = Segment{fa, 1, lo, hi - lo};
+        return n;
+    }
+    if (fa < ca)
+        out[n++] = Segment{fa, 1, lo, at(ca) - lo};
+    if (ca < fb)
+        out[n++] = Segment{ca, fb - ca, at(ca), at(fb) - at(ca)};
+    if (fb < cb)
+        out[n++] = Segment{fb, 1, at(fb), hi - at(fb)};
+    return n;
+}
+
+} // namespace
+
+float TColorByNumber::NumberAlpha() const
+{
+    if (zoom >= fitZoom)
+        return 1.0f;
+    const float t = (zoom - minZoom) / std::max(maxZoom - minZoom, 0.1f);
+    return std::clamp(std::log(1.0f + 10.0f * std::max(t, 0.0f)) / 2.4f, 0.0f, 1.0f);
+}
+
+void TColorByNumber::DrawVisiblePart(StaticImage& image, const PictureRect& visible)
+{
+    const TexturePtr texture = image.GetTexture();
+    if (!texture || !(zoom > 0.0f) || visible.IsEmpty())
+        return;
+    // Only the texels that reach the visible rectangle are drawn, so the cost
+    // follows the view and not the zoomed size of the whole image. Nothing is
+    // left for the renderer to clip: a texel cut by an edge of the view is
+    // squeezed into its visible part, since a renderer that clips a scaled
+    // copy may stretch it to whole texels and shift the picture.
+    const float offX = static_cast<float>(Globals().offsetx);
+    const float offY = static_cast<float>(Globals().offsety);
+    Segment xs[3], ys[3];
+    const int nx = SplitAxis(static_cast<float>(visible.x), static_cast<float>(visible.x + visible.w),
+                             static_cast<float>(originX) + offX, zoom, texture->Width(), xs);
+    const int ny = SplitAxis(static_cast<float>(visible.y), static_cast<float>(visible.y + visible.h),
+                             static_cast<float>(originY) + offY, zoom, texture->Height(), ys);
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            const Segment& sx = xs[i];
+            const Segment& sy = ys[j];
+            image.SetSourceRect(static_cast<float>(sx.src), static_cast<float>(sy.src), static_cast<float>(sx.srcLen),
+                                static_cast<float>(sy.srcLen));
+            image.SetPosition(sx.dst - offX, sy.dst - offY, false);
+            image.SetScale(sx.dstLen / static_cast<float>(sx.srcLen), sy.dstLen / static_cast<float>(sy.srcLen));
+            image.Draw(1.0f);
+        }
+    }
+    image.params.SetSource(0.0f, 0.0f, 0.0f, 0.0f);
+    image.ClearSourceRect();
+}
+
 void TColorByNumber::Draw()
 {
     PlaceView();
     if (!mLoaded || width <= 0 || height <= 0)
         return;
-    const float t = (zoom - minZoom) / std::max(maxZoom - minZoom, 0.1f);
-    float numberAlpha = 1.0f;
-    if (zoom < fitZoom)
-        numberAlpha = std::clamp(std::log(1.0f + 10.0f * std::max(t, 0.0f)) / 2.4f, 0.0f, 1.0f);
+    const float numberAlpha = NumberAlpha();
 
     const int offX = static_cast<int>(static_cast<float>(panX + dragX) * zoom);
     const int offY = static_cast<int>(static_cast<float>(panY + dragY) * zoom);
@@ -795,24 +877,22 @@ void TColorByNumber::Draw()
         ScopedClip clip(GetSDLRenderer());
         const PictureRect onScreen{originX + offX, originY + offY, static_cast<int>(static_cast<float>(width) * zoom),
                                    static_cast<int>(static_cast<float>(height) * zoom)};
-        clip.Set(Intersect(onScreen, view));
-        netImage.SetPosition(static_cast<float>(originX), static_cast<float>(originY), false);
-        netImage.SetScale(zoom);
-        netImage.Draw(1.0f);
-
+        const PictureRect visible = Intersect(onScreen, view);
+        clip.Set(visible);
+        DrawVisiblePart(netImage, visible);
         clip.Set(view);
-        pictureImage.SetPosition(static_cast<float>(originX), static_cast<float>(originY), false);
-        pictureImage.SetScale(zoom);
-        pictureImage.Draw(1.0f);
+        DrawVisiblePart(pictureImage, visible);
         if (!freeMode) {
             for (ColorRegion& region : regions) {
-                if (!region.painted)
-                    DrawNumber(region, numberAlpha);
+                if (region.painted)
+                    continue;
+                const PictureRect numberOnScreen = GetNumberRect(region);
+                if (Intersect(numberOnScreen, visible).IsEmpty())
+                    continue;
+                DrawNumber(region, numberAlpha);
             }
         }
-        outlineImage.SetPosition(static_cast<float>(originX), static_cast<float>(originY), false);
-        outlineImage.SetScale(zoom);
-        outlineImage.Draw(1.0f);
+        DrawVisiblePart(outlineImage, visible);
     }
     Globals().offsetx = oldOffX;
     Globals().offsety = oldOffY;

@@ -81,6 +81,8 @@ public:
     PictureRect GetNumberRect(const ColorRegion& region) const;
     void ResetView();
     void SetBackgroundBrightness(float brightness);
+    // Opacity of the numbers: full from the fit zoom up, fading out below it.
+    float NumberAlpha() const;
 
     void SaveProgress(const std::string& path);
     void LoadProgress(const std::string& path);
@@ -149,6 +151,7 @@ private:
     void PaintFree(ColorRegion& region);
     bool InView(int x, int y) const { return view.Contains(x, y); }
     void DrawNumber(ColorRegion& region, float alpha);
+    void DrawVisiblePart(StaticImage& image, const PictureRect& visible);
     uint32_t* SurfaceRow(int y) const;
     void PlaySoundId(const char* id) const;
     void Fail(const std::string& file, const char* what);
@@ -165,8 +168,8 @@ private:
     int panMode = 0;
     std::string progressPath;
     std::string userFolderName;
-    SurfacePtr pictureSurface;
-    SurfacePtr outlineSurface;
+    PictureSurfacePtr pictureSurface;
+    PictureSurfacePtr outlineSurface;
     std::vector<uint32_t> idMap;
     int width = 0;
     int height = 0;

@@ -73,11 +73,11 @@ std::string FreeProgressPath(const std::string& path)
     return result;
 }
 
-SurfacePtr LoadPictureSurface(const std::string& path)
+PictureSurfacePtr LoadPictureSurface(const std::string& path)
 {
     if (path.empty())
         return nullptr;
-    SurfacePtr surface(IMG_Load(path.c_str()));
+    PictureSurfacePtr surface(IMG_Load(path.c_str()));
     if (!surface)
         return nullptr;
     if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-struct SurfaceDeleter
+struct PictureSurfaceDeleter
 {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+using PictureSurfacePtr = std::unique_ptr<SDL_Surface, PictureSurfaceDeleter>;
 
 struct PictureDescription
 {
@@ -40,7 +40,7 @@ std::string FreeProgressPath(const std::string& path);
 // Loads an image file as it stands (no path scheme) into an ABGR8888
 // surface; a surface of another format is converted and "CONVERT TO format
 // %s" is logged. Null when the file can't be loaded.
-SurfacePtr LoadPictureSurface(const std::string& path);
+PictureSurfacePtr LoadPictureSurface(const std::string& path);
 
 // Distinct paint colours in order of first use.
 std::vector<uint32_t> BuildPaletteFrom(const std::vector<ColorRegion>& regions);

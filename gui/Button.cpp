@@ -316,6 +316,12 @@ void TMyButton::OnMouseLeave()
         buttonListener->OnButtonLeave(ParentId(), parent, id, this);
 }
 
+void TMyButton::OnHide()
+{
+    TMyWindow::OnHide();
+    pressed = false;
+}
+
 // ---- TStandartRegenerateButton ----------------------------------------------
 
 TStandartRegenerateButton::TStandartRegenerateButton(TMyWindow* parentWindow) : TMyButton(parentWindow)

@@ -39,6 +39,8 @@ public:
     void OnMouseUp(const WindowMouseEvent& event) override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
+    // A hidden button forgets a press it will never see released.
+    void OnHide() override;
     bool ContainsPoint(int px, int py) const override;
     bool HitShape(int px, int py) const override;
 

@@ -100,7 +100,8 @@ class TMyWindow : public TMyWindowContainer
 {
 public:
     TMyWindow() = default;
-    // Appends itself to the parent's children (when a parent is given).
+    // Appends itself to the parent's children (when a parent is given); the
+    // parent then owns it, so a window made with a parent is made with new.
     explicit TMyWindow(TMyWindow* parentWindow);
     TMyWindow(const TMyWindow& other) = default;
     ~TMyWindow() override;

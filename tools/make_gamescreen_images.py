@@ -102,7 +102,8 @@ def frame(path):
 def complete(path):
     img = Image.new("RGBA", (SWATCH, SWATCH), (0, 0, 0, 0))
     draw = ImageDraw.Draw(img)
-    draw.rounded_rectangle((2, 2, SWATCH - 3, SWATCH - 3), radius=8, fill=(255, 255, 255, 120))
+    # Mostly covers the swatch's number: a completed colour shows its tick.
+    draw.rounded_rectangle((2, 2, SWATCH - 3, SWATCH - 3), radius=8, fill=(255, 255, 255, 215))
     tick = [(12, 25), (21, 34), (37, 14)]
     draw.line(tick, fill=(255, 255, 255, 255), width=9, joint="curve")
     draw.line(tick, fill=(40, 150, 60, 255), width=5, joint="curve")

@@ -349,6 +349,15 @@ TEST_F(SmallPictureTest, PreviewColoursPaintedRegionsAndGreysTheRest)
     StaticImage none;
     TColorByNumber::SetTextureFromSurface(none, nullptr);
     EXPECT_FALSE(none.GetTexture());
+
+    // The free mode's preview shows the colours given in the free mode.
+    pic.freeMode = true;
+    ASSERT_TRUE(Load());
+    pic.freeColor = ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f);
+    Click(25, 20);
+    ASSERT_TRUE(pic.LoadPicturePreview("test/pic.xml", "1"));
+    EXPECT_TRUE(SameRgb(SurfacePixel(25, 20), Rgba8{0, 0, 255, 255}));
+    EXPECT_TRUE(SameRgb(SurfacePixel(5, 5), Rgba8{60, 60, 60, 255})) << "not painted in the free mode";
 }
 
 TEST_F(SmallPictureTest, NumbersThatDisagreeWithThePaletteAreMended)
@@ -527,4 +536,95 @@ TEST_F(SmallPictureTest, RenderPictureLeavesTheWindowFrameAlone)
     EXPECT_EQ(at(40, 2) >> 24, 0u) << "transparent outside the picture";
     EXPECT_EQ(Globals().offsetx, 0);
     EXPECT_FLOAT_EQ(Globals().mScaleX, 1.0f);
+}
+
+TEST_F(SmallPictureTest, ZoomedAndPannedDrawingLinesUpWithTheHitTest)
+{
+    pic.view = PictureRect{100, 100, 200, 150};
+    ASSERT_TRUE(Load());
+    Click(5, 5);
+    pic.HighlightColor(0, 1);
+    pic.selectedColor = 1;
+    Click(25, 5);
+    struct Case
+    {
+        float zoom;
+        int panX, panY;
+    } cases[] = {{5.0f, 0, 0}, {8.0f, 10, 8}, {8.0f, -10, 3}, {7.5f, 6, -4}, {2.5f, 0, 0}, {6.0f, 12, 4}};
+    for (const Case& c : cases) {
+        pic.zoom = c.zoom;
+        pic.SetPan(c.panX, c.panY);
+        env.Clear(0, 0, 255);
+        pic.Draw();
+        env.ReadBack();
+        int checked = 0;
+        for (int y = 95; y < 255; y += 3)
+            for (int x = 95; x < 305; x += 3) {
+                WindowMouseEvent e;
+                e.x = x;
+                e.y = y;
+                const bool inView = pic.view.Contains(x, y);
+                const Rgba8 drawn = env.At(x, y);
+                if (!inView) {
+                    EXPECT_TRUE(SameRgb(drawn, Rgba8{0, 0, 255, 255})) << x << "," << y;
+                    continue;
+                }
+                ColorRegion* r = pic.RegionAt(e);
+                bool steady = r != nullptr;
+                for (int dy = -1; dy <= 1 && steady; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        WindowMouseEvent n;
+                        n.x = x + dx;
+                        n.y = y + dy;
+                        steady = steady && pic.RegionAt(n) == r;
+                    }
+                if (!steady || r == &pic.regions[2])
+                    continue;
+                ++checked;
+                EXPECT_TRUE(SameRgb(drawn, r == &pic.regions[0] ? kRed : kGreen))
+                    << "zoom " << c.zoom << " at " << x << "," << y;
+            }
+        EXPECT_GT(checked, 100) << c.zoom;
+    }
+}
+
+TEST_F(SmallPictureTest, NumberOpacityShadeAndScreenRectangles)
+{
+    ASSERT_TRUE(Load()); // fit 10, minimum 2.5, maximum 10
+    struct AlphaCase
+    {
+        float zoom, alpha;
+    } alphas[] = {{10.0f, 1.0f}, {12.0f, 1.0f}, {2.5f, 0.0f}, {6.25f, std::log(1.0f + 5.0f) / 2.4f},
+                  {3.25f, std::log(2.0f) / 2.4f}};
+    for (const AlphaCase& c : alphas) {
+        pic.zoom = c.zoom;
+        EXPECT_NEAR(pic.NumberAlpha(), c.alpha, 1e-5f) << c.zoom;
+    }
+    struct ShadeCase
+    {
+        float brightness, shade;
+    } shades[] = {{1.0f, 0.0f}, {0.5f, 0.0f}, {0.25f, 0.5f}, {0.0f, 1.0f}};
+    for (const ShadeCase& c : shades) {
+        pic.SetBackgroundBrightness(c.brightness);
+        for (const ColorRegion& r : pic.regions)
+            EXPECT_FLOAT_EQ(r.numberShade, c.shade) << c.brightness;
+    }
+    pic.zoom = 10.0f;
+    pic.SetPan(3, -2);
+    const PictureRect r = pic.GetNumberRect(pic.regions[1]); // numrect 26.3.8.8
+    EXPECT_EQ(r, (PictureRect{30 + 260 + 100, -20 + 30 + 100, 80, 80}));
+}
+
+TEST_F(SmallPictureTest, DoubleClickOnARegionSavesTheProgress)
+{
+    ASSERT_TRUE(Load());
+    fs::remove(ProgressFile());
+    pic.OnRegionClick(At(19, 5)); // the line: no region
+    EXPECT_FALSE(fs::exists(ProgressFile()));
+    pic.OnRegionClick(At(19, 5, 2));
+    pic.OnRegionClick(At(25, 5, 2)); // right button
+    EXPECT_FALSE(fs::exists(ProgressFile()));
+    pic.OnRegionClick(At(25, 5));
+    EXPECT_TRUE(fs::exists(ProgressFile()));
+    EXPECT_FALSE(pic.regions[1].painted);
 }

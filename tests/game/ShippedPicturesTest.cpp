@@ -199,4 +199,14 @@ TEST_F(ShippedPicturesTest, WritesAPictureInPlay)
     const std::string out = env.StartFolder() + "/picture_in_play.png";
     EXPECT_TRUE(env.SavePng(out)) << out;
     std::printf("picture in play written to %s\n", out.c_str());
+
+    // Zoomed in to 2.5 times the fit zoom and panned towards the head.
+    pic.zoom = std::min(pic.maxZoom, pic.fitZoom * 2.5f);
+    pic.SetPan(-150, 120);
+    env.Clear(216, 216, 216);
+    pic.Draw();
+    palette.Draw(1.0f);
+    env.ReadBack();
+    const std::string zoomed = env.StartFolder() + "/picture_in_play_zoomed.png";
+    EXPECT_TRUE(env.SavePng(zoomed)) << zoomed;
 }

@@ -231,6 +231,20 @@ TEST_F(ButtonTest, AReleaseOverADisabledButtonIsADisabledClick)
         EXPECT_NE(s.substr(0, 5), "click");
 }
 
+TEST_F(ButtonTest, AButtonHiddenWhilePressedIsNotPressedWhenShownAgain)
+{
+    TUIMyButton r = Record();
+    auto b = Make(r);
+    b->OnMouseMove(At(10, 10));
+    b->OnMouseDown(At(10, 10));
+    b->Hide();
+    b->Show();
+    b->OnMouseMove(At(10, 10));
+    EXPECT_EQ(b->GetVisualState(), TMyButton::kStateOver);
+    b->OnMouseUp(At(10, 10));
+    EXPECT_EQ(listener.log.back(), "rawup") << "no click from the old press";
+}
+
 TEST_F(ButtonTest, HitAreaGrowsToTheHitSizeAndTheScale)
 {
     struct Case

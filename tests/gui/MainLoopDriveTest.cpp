@@ -50,11 +50,9 @@ class MainLoopDriveTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetInputObserver([](const InputMessage& msg) { GetWindowManager()->HandleMessage(msg); });
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
-    void TearDown() override { SetInputObserver(nullptr); }
 
     static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     static void Motion(int x, int y, uint32_t state)

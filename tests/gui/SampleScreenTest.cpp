@@ -162,6 +162,15 @@ TEST_F(SampleScreenTest, EveryWidgetKindIsDrawnWhereItsRecordPutsIt)
     EXPECT_TRUE(IsCoral(c.At(633 + 50, 582 + 14))) << "current page dot";
     EXPECT_FALSE(IsCoral(c.At(633 + 17, 582 + 14))) << "other page dot";
 
+    // The same screen in a 1024 x 600 window: everything scales down with it.
+    SDL_RenderSetScale(c.Renderer(), 1024.0f / 1366.0f, 600.0f / 768.0f);
+    Frame();
+    Save("rizurude_sample_screen_1024x600.png");
+    EXPECT_TRUE(IsCoral(c.At((573 - 60) * 1024 / 1366, (530 + 8) * 600 / 768))) << "play button, small window";
+    EXPECT_TRUE(IsYellow(c.At(827 * 1024 / 1366, 282 * 600 / 768))) << "slider thumb, small window";
+    EXPECT_FALSE(c.Lit(1100, 650)) << "nothing outside the small window";
+    SDL_RenderSetScale(c.Renderer(), 1.0f, 1.0f);
+
     // The dialog flies in over the dimmed screen.
     screen->OpenDialog();
     for (int i = 0; i < 40; ++i)

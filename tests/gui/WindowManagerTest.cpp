@@ -325,7 +325,9 @@ TEST_F(WindowManagerTest, ShowScreenWithoutTransitionHandsTheOldScreenBack)
 TEST_F(WindowManagerTest, NewestScreenRequestWinsDuringATransition)
 {
     manager->AddTransition(new TFaderShadow());
-    manager->ShowScreen(Make("first", 0, 0, 10, 10), false, 0);
+    RecordingWindow* first = Make("first", 0, 0, 10, 10);
+    first->autoDelete = true;
+    manager->ShowScreen(first, false, 0);
     manager->ShowScreen(Make("second", 0, 0, 10, 10), true, 1);
     manager->Update(0.2f);
     manager->ShowScreen(Make("third", 0, 0, 10, 10), true, 1);
@@ -336,6 +338,7 @@ TEST_F(WindowManagerTest, NewestScreenRequestWinsDuringATransition)
     ASSERT_EQ(manager->Screens().size(), 1u);
     EXPECT_EQ(manager->GetTopScreen()->name, "third");
     EXPECT_EQ(manager->ActiveTransition(), nullptr);
+    EXPECT_EQ(deletedCount, 2); // and the first went behind the shade
 }
 
 TEST_F(WindowManagerTest, PausedWindowsAreNotUpdatedAndResumeAfterwards)
