@@ -16,7 +16,7 @@ const char* const kSparkImage = "textures/effect/particles";
 
 EffectRemover::EffectRemover(int startX, int startY, const std::vector<Point>& targets,
                              EffectRemoverListener* removerListener)
-    : listener(removerListener)
+    : targetPoints(targets), listener(removerListener)
 {
     for (size_t i = 0; i < targets.size(); ++i) {
         const Point& target = targets[i];

@@ -28,6 +28,7 @@ public:
     const MoveObj_t& Mover(int index) const { return *movers[static_cast<size_t>(index)]; }
     int SparkCount() const { return static_cast<int>(sparks.size()); }
     bool AllArrived() const { return allArrived; }
+    const std::vector<Point>& Targets() const { return targetPoints; }
 
     // The spark colour of a target (ARGB, opaque).
     static unsigned int SparkColour(int index);
@@ -36,6 +37,7 @@ private:
     void Spawn(const MoveObj_t& mover, int index);
 
     std::vector<std::unique_ptr<MoveObj_t>> movers;
+    std::vector<Point> targetPoints;
     std::vector<bool> arrived;
     std::vector<std::unique_ptr<Particle>> sparks;
     bool allArrived = false;
