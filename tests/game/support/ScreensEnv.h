@@ -1,8 +1,8 @@
 #pragma once
 // A headless game for the dialog tests: the GUI environment plus the text
 // table, the shared UI records, the difficulty ranges and presets of the
-// game's "settings.xml", the settings with one player and real SDL events
-// routed through the frame loop to the window manager.
+// game's "settings.xml" and the settings with one player; real SDL events go
+// through the frame loop to the window manager.
 #include "engine/MainLoop.h"
 #include "engine/Terms.h"
 #include "engine/Xml.h"
@@ -32,7 +32,6 @@ protected:
         CreateSettings("mysettings");
         GetSettings()->AddUser("Tester");
         InstallTutorialHooks();
-        SetInputObserver([](const InputMessage& msg) { GetWindowManager()->HandleMessage(msg); });
         SetFixedFrameStep(16);
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -40,7 +39,6 @@ protected:
     void TearDown() override
     {
         SetFixedFrameStep(0);
-        SetInputObserver(nullptr);
         ResetFocusPause();
         FreeTutorialWindow();
         TMyWindowManager::Destroy();
