@@ -93,8 +93,11 @@ void UpdateFrame(float dt)
     TGameCursors::Instance()->Update(dt);
     if (TMessageManager::Exists())
         TMessageManager::Instance()->Update(dt);
-    TMyWindowManager::Instance(); // created here on first use
-    if (Globals().mApp)
+    // The window manager is created here on first use. With a fixed step
+    // (tests) the windows advance by exactly that step every frame.
+    if (gFixedStepMs > 0)
+        TMyWindowManager::Instance()->Update(dt);
+    else if (Globals().mApp)
         Globals().mApp->Update();
     KeepDisplayAwake();
 }
@@ -107,7 +110,8 @@ void KeepDisplayAwake()
 void DrawFrame()
 {
     ApplyRenderScale();
-    TMyWindowManager::Instance()->Draw();
+    if (TMyWindowManager::Exists())
+        TMyWindowManager::Instance()->Draw();
     TGameCursors::Instance()->Draw();
 }
 
