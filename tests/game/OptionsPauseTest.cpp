@@ -246,3 +246,27 @@ TEST_F(PauseTest, CoversTheScreen)
 }
 
 } // namespace
+
+#include "game/screens/MainMenu.h"
+#include "scene/SceneFactories.h"
+
+namespace {
+
+TEST_F(OptionsTest, VolumesSurviveLeavingThroughTheMenu)
+{
+    ASSERT_TRUE(GetSettings()->SaveUser());
+    TOptionsWindow* window = Open();
+    ClickSlider(window->Slider(6), 0.0f);
+    ClickSlider(window->Slider(5), 1.0f);
+    ClickChild(window, window->FindChild("menu"));
+    Frames(60);
+    CreateSceneFactories();
+    GetWindowManager()->ShowScreen(new TMainMenu(), false, 0);
+    Frames(3);
+    EXPECT_NEAR(GetUserInfo()->mSoundLevel, 0.0f, 1e-6f);
+    EXPECT_NEAR(GetUserInfo()->mMusicLevel, 1.0f, 1e-6f);
+    TMyWindowManager::Destroy();
+    FreeSceneFactories();
+}
+
+} // namespace

@@ -90,11 +90,10 @@ protected:
         SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
         Push(e);
     }
-    // One frame of the loop (16 ms fixed step), then the windows.
+    // One frame of the loop: events, the windows' 16 ms step, drawing.
     void Frame()
     {
         RunFrame();
-        GetWindowManager()->Update(0.016f);
         env.Canvas().Clear();
         GetWindowManager()->Draw();
     }
