@@ -16,6 +16,8 @@
 #include "engine/Xml.h"
 #include "gui/Fader.h"
 #include "gui/GuiStartup.h"
+#include "gui/TutorialWindow.h"
+#include "game/screens/TutorialHooks.h"
 #include "gui/WindowManager.h"
 #include "gui/ResourceList.h"
 #include "gui/fonts/FontTable.h"
@@ -130,6 +132,7 @@ bool StartGame()
     LoadPreloadList();
     LoadGlobalUIDescriptions();
     log->Printf("load ui/interface.xml complete");
+    InstallTutorialHooks();
 
     TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
     if (TiXmlElement* root = LoadXmlFileShared("settings.xml")) {
@@ -204,6 +207,7 @@ void FreeGlobals()
         GetSettings()->SaveSettings();
     // The windows go first, while everything they point at (settings, board,
     // fonts, text table, message queue, sounds) is still there:
+    FreeTutorialWindow();
     TMyWindowManager::Destroy();
     FreeMapWindow();
     ResetFocusPause();

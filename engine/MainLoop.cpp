@@ -9,6 +9,7 @@
 #include "engine/Messages.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
+#include "game/screens/PauseWindow.h"
 #include "gui/WindowManager.h"
 #include "sound/SoundManager.h"
 
@@ -33,13 +34,13 @@ void OnFocusChanged(bool focused)
         if (!gFocusPauseOpen) {
             gFocusPauseOpen = true;
             TMyWindowManager::Instance()->SetPausedAll(true);
-            // TMyWindowManager::Instance()->AddPopup(new TPauseWindow(), 0);
+            TMyWindowManager::Instance()->AddPopup(new TPauseWindow(), 0);
         }
         return;
     }
     if (gFocusPauseOpen) {
         gFocusPauseOpen = false;
-        // delete TMyWindowManager::Instance()->RemoveWindowById(kPauseWindowId);
+        delete TMyWindowManager::Instance()->RemoveWindowById(kPauseWindowId);
     }
     TMyWindowManager::Instance()->SetPausedAll(false);
 }
@@ -110,7 +111,8 @@ void KeepDisplayAwake()
 void DrawFrame()
 {
     ApplyRenderScale();
-    TMyWindowManager::Instance()->Draw();
+    if (TMyWindowManager::Exists())
+        TMyWindowManager::Instance()->Draw();
     TGameCursors::Instance()->Draw();
 }
 

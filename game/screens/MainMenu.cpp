@@ -43,7 +43,9 @@ TMainMenu::TMainMenu()
     RegisterRoadScreens();
     id = kWindowId;
     autoDelete = true;
-    GetSettings()->LoadUser();
+    // The player's profile is loaded at start-up and whenever the player
+    // changes; reading it again here would drop what the options changed
+    // without saving (the volumes after "menu").
 
     auto button = [this](const char* childName) { return dynamic_cast<TMyButton*>(FindChild(childName)); };
     playButton = button("main_play");
