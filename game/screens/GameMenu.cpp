@@ -4,6 +4,9 @@
 #include "game/Board.h"
 #include "game/Stages.h"
 #include "game/Tilesets.h"
+#include "game/screens/DifficultyWindow.h"
+#include "game/screens/HelpWindow.h"
+#include "game/screens/OptionsWindow.h"
 #include "gui/Button.h"
 #include "gui/WindowManager.h"
 #include "gui/ui/UIInfoHolder.h"
@@ -121,14 +124,12 @@ void TGameMenuWindow::OnButtonClick(int parentId, TMyWindow* parentWindow, int b
     TMyWindowManager* manager = GetWindowManager();
     switch (buttonId) {
     case 1:
-        // The options window comes with the options screens:
-        // HideSelf(); manager->AddPopup(new TOptionsWindow("ui/options.xml", this), 0);
-        TLog::Instance()->Printf("gamemenu: no options window yet");
+        HideSelf();
+        OpenOptionsWindow(this);
         break;
     case 2:
-        // The help window comes with the help screens:
-        // HideSelf(); manager->AddPopup(new THelpWindow(this), 0);
-        TLog::Instance()->Printf("gamemenu: no help window yet");
+        HideSelf();
+        OpenHelpWindow(this);
         break;
     case 3: {
         HideSelf();
@@ -149,9 +150,7 @@ void TGameMenuWindow::OnButtonClick(int parentId, TMyWindow* parentWindow, int b
         Browse(1);
         break;
     case 8:
-        // The difficulty window comes with the options screens:
-        // manager->AddPopup(new TSelectDifficultyModeWindow(this), 0);
-        TLog::Instance()->Printf("gamemenu: no difficulty window yet");
+        OpenDifficultyWindow(this);
         break;
     default:
         break;

@@ -7,11 +7,13 @@
 #include "game/Board.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"
+#include "game/screens/HelpWindow.h"
 #include "game/screens/MapWindow.h"
 #include "game/screens/MoreGames.h"
+#include "game/screens/OptionsWindow.h"
 #include "game/screens/RoadScreens.h"
-#include "game/screens/UserSelect.h"
 #include "game/screens/UserNameWindow.h"
+#include "game/screens/UserSelect.h"
 #include "gui/Button.h"
 #include "gui/MessageBox.h"
 #include "gui/TextWidgets.h"
@@ -134,13 +136,9 @@ void TMainMenu::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMy
     } else if (button == freeModeButton) {
         PlayRoad(true);
     } else if (button == optionsButton) {
-        // The options window comes with the options screens:
-        // manager->AddPopup(new TOptionsWindow("ui/options.xml", nullptr), 0);
-        TLog::Instance()->Printf("mainmenu: no options window yet");
+        OpenOptionsWindow(nullptr);
     } else if (button == helpButton) {
-        // The help window comes with the help screens:
-        // manager->AddPopup(new THelpWindow(this), 0);
-        TLog::Instance()->Printf("mainmenu: no help window yet");
+        OpenHelpWindow(this);
     } else if (button == profilesButton) {
         manager->AddPopup(new TSelectUserWindow(this), 0);
     } else if (button == exitButton) {
