@@ -21,6 +21,7 @@
 #include "gui/WindowManager.h"
 #include "gui/ResourceList.h"
 #include "gui/fonts/FontTable.h"
+#include "game/Board.h"
 #include "game/Difficulty.h"
 #include "game/screens/LogosWindow.h"
 #include "game/screens/MainMenu.h"
@@ -216,7 +217,7 @@ void FreeGlobals()
     TGameCursors::Destroy();
     TTerms::Destroy();
     FreeRewards();
-    // delete the board
+    FreeBoard();
     FreeSceneFactories();
     FreeTrajectoryLibrary();
     FreeDifficultyRanges();

@@ -15,6 +15,10 @@ void TBackCrossFader::Reset()
 void TBackCrossFader::Arm()
 {
     armed = !images[0].GetTexture().IsEmpty() && !images[1].GetTexture().IsEmpty();
+    if (!armed)
+        return;
+    state = kFadingToSecond;
+    phaseTimer = 0.0f;
 }
 
 void TBackCrossFader::Update(float dt)

@@ -113,6 +113,9 @@ void TBoardMahjong::Activate()
     sound->StopMusic();
     sound->PlayMusicList("music1", !(mStage == 0 && mPictureIndex == 0));
     ReloadFrameImages();
+    BoardScreenMakers& makers = GetBoardScreenMakers();
+    if (makers.setTutorialListener)
+        makers.setTutorialListener(this);
 }
 
 void TBoardMahjong::BuildInterface()
@@ -182,8 +185,8 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
         folder = settings->GetCurrentUserFolder();
     mPicture.LoadPicture(mLevel->fileName, folder);
 
-    ApplyBackPicker(false);
-    ApplyFreePicker(true);
+    ApplyBackPicker();
+    ApplyFreePicker();
 
     mPalette.Build(mPicture.paletteColors, mPicture.colorCount);
     mPicture.UpdateColorComplete();
@@ -210,7 +213,6 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
         indicator->showChecked = false;
 
     mCompleted = false;
-    mAdvanceDecided = false;
     mElapsed = 0.0f;
     mElapsedFrozen = false;
     mLevelCompleteWindow = nullptr;
@@ -236,6 +238,7 @@ void TBoardMahjong::BeginPlay()
     counters.lastScore = 0;
     counters.pairs = 0;
     counters.reserved = 0;
+    mBackFader.Arm();
     if (!mCompleted && mPicture.AllColorsComplete()) {
         mElapsedFrozen = true;
         ShowLevelComplete(mPicture);
@@ -362,10 +365,7 @@ void TBoardMahjong::ShowLevelComplete(TColorByNumber& picture)
     if (mCompleted)
         return;
     TUserInfo* user = GetUserInfo();
-    if (!mAdvanceDecided) {
-        mAdvanceResult = user->AdvanceToNextPicture();
-        mAdvanceDecided = true;
-    }
+    mAdvanceResult = user->AdvanceToNextPicture();
     mCompleted = true;
     user->GetModeProgress().flagA = false;
     ++GetRewardConnector().levelsCompleted;

@@ -160,7 +160,6 @@ public:
     // What the profile answered when the level was completed: 1 more
     // pictures in the stage, 0 a new stage, 2 everything finished.
     int mAdvanceResult = 1;
-    bool mAdvanceDecided = false;
     LevelResult mResult;
     StarStats mStats;
     TFlyWindow* mLevelCompleteWindow = nullptr; // the window manager owns it
@@ -195,8 +194,8 @@ private:
     void CreateControls();
     void ClearControlPointers();
     void ApplyFreeModeControls();
-    void ApplyBackPicker(bool resetNew);
-    void ApplyFreePicker(bool resetNew);
+    void ApplyBackPicker();
+    void ApplyFreePicker();
     // Reads the picker's colour at the point; false outside or without map.
     static bool PickerColourAt(TMyImage* picker, int px, int py, uint8_t rgb[3]);
     void MovePickerMarker(TMyImage* picker, int px, int py);

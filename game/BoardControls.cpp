@@ -203,7 +203,7 @@ void TBoardMahjong::CreateControls()
                 mGameTypeLabel->visible = false;
         }
     }
-    ApplyBackPicker(true);
+    ApplyBackPicker();
 }
 
 void TBoardMahjong::ClearControlPointers()
@@ -270,9 +270,8 @@ void TBoardMahjong::MovePickerMarker(TMyImage* picker, int px, int py)
     }
 }
 
-void TBoardMahjong::ApplyBackPicker(bool resetNew)
+void TBoardMahjong::ApplyBackPicker()
 {
-    (void)resetNew;
     TMyImage* picker = mBackColorPicker;
     if (!picker)
         return;
@@ -291,9 +290,8 @@ void TBoardMahjong::ApplyBackPicker(bool resetNew)
     MovePickerMarker(picker, user->mBackPickX, user->mBackPickY);
 }
 
-void TBoardMahjong::ApplyFreePicker(bool resetNew)
+void TBoardMahjong::ApplyFreePicker()
 {
-    (void)resetNew;
     TMyImage* picker = mFreeColorPicker;
     if (!picker) {
         mPicture.freeColor = mFreeColor;

@@ -8,6 +8,7 @@
 
 class TFlyWindow;
 class TFlyWindowListener;
+class TMyTutorialWindowListener;
 class TMyWindow;
 struct LevelResult;
 struct StarStats;
@@ -29,6 +30,8 @@ struct BoardScreenMakers
     // target window.
     std::function<void(const std::string& record, const std::string& sound)> showTutorial;
     std::function<void()> hideTutorial;
+    // Makes the listener the tutorial window's listener.
+    std::function<void(TMyTutorialWindowListener* listener)> setTutorialListener;
     // The tutorial window forgets its current target.
     std::function<void()> forgetTutorialTarget;
 };

@@ -9,6 +9,7 @@
 #include "game/EffectGo.h"
 #include "game/EffectRemover.h"
 #include "game/QuadrelHintText.h"
+#include "game/PictureFile.h"
 #include "game/Rewards.h"
 #include "game/Stages.h"
 #include "game/Tilesets.h"
@@ -187,7 +188,10 @@ TEST_F(BoardPlay, PlaysAShippedPictureToCompletionWithRealInput)
     EXPECT_FALSE(GetUserInfo()->GetModeProgress().flagA);
 
     // The completion text runs 2.5 s, then the level is judged once.
-    env->Run(2.0f);
+    env->Run(0.5f);
+    env->ReadBack();
+    EXPECT_TRUE(env->SavePng(env->StartFolder() + "/board_complete_1366x768.png"));
+    env->Run(1.5f);
     EXPECT_TRUE(env->levelCompleteWindows.empty());
     env->Run(1.0f);
     ASSERT_EQ(env->levelCompleteWindows.size(), 1u);
@@ -477,4 +481,93 @@ TEST(BoardScreenshot, MidPlayAt1024x600)
     env.Frame();
     env.ReadBack();
     EXPECT_TRUE(env.SavePng(env.StartFolder() + "/board_flyhint_1024x600.png"));
+}
+
+TEST_F(BoardPlay, TheBackgroundPickerTakesTheColourUnderALeftClick)
+{
+    TBoardMahjong* board = Board();
+    TMyImage* picker = board->mBackColorPicker;
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->mainImage.texture && picker->mainImage.texture->HasColorMap());
+    int sx = 0, sy = 0;
+    picker->GetScreenPos(sx, sy);
+    const int lx = 20, ly = 5;
+    uint8_t rgb[3];
+    ASSERT_TRUE(picker->mainImage.texture->RGBAt(lx, ly, rgb));
+
+    // Another button than the left does nothing.
+    const ColorRGBA before = board->mBackColor;
+    env->RightClick(sx + lx, sy + ly);
+    EXPECT_FLOAT_EQ(board->mBackColor.r, before.r);
+    EXPECT_FLOAT_EQ(board->mBackColor.g, before.g);
+
+    env->Click(sx + lx, sy + ly);
+    EXPECT_FLOAT_EQ(board->mBackColor.r, rgb[0] / 255.0f);
+    EXPECT_FLOAT_EQ(board->mBackColor.g, rgb[1] / 255.0f);
+    EXPECT_FLOAT_EQ(board->mBackColor.b, rgb[2] / 255.0f);
+    EXPECT_EQ(GetUserInfo()->mBackPickX, lx);
+    EXPECT_EQ(GetUserInfo()->mBackPickY, ly);
+    EXPECT_EQ(board->mBackMarkerX, lx);
+    // The board fills its area with the picked colour.
+    env->Frame();
+    env->ReadBack();
+    const uint32_t pixel = env->PixelAtDesign(4, 4);
+    EXPECT_EQ((pixel >> 16) & 255u, rgb[0]);
+    EXPECT_EQ((pixel >> 8) & 255u, rgb[1]);
+    EXPECT_EQ(pixel & 255u, rgb[2]);
+}
+
+TEST(BoardFreeMode, PaintsWithThePickedColourAndReplayDeletesTheFreeProgress)
+{
+    BoardEnv env;
+    GetUserInfo()->GetModeProgress().picture = 1;
+    TBoardMahjong* board = GetBoard();
+    board->mFreeMode = true;
+    env.ShowRoom();
+    env.Run(0.1f);
+    ASSERT_TRUE(board->mPicture.freeMode);
+    ASSERT_NE(board->mFreeColorPicker, nullptr);
+    EXPECT_TRUE(board->mFreeColorPicker->visible);
+    EXPECT_FALSE(board->mPalette.visible);
+    ASSERT_NE(board->mColorCompleteBtn, nullptr);
+    EXPECT_FALSE(board->mColorCompleteBtn->visible);
+
+    TMyImage* picker = board->mFreeColorPicker;
+    int sx = 0, sy = 0;
+    picker->GetScreenPos(sx, sy);
+    uint8_t rgb[3];
+    ASSERT_TRUE(picker->mainImage.texture->RGBAt(30, 60, rgb));
+    env.Click(sx + 30, sy + 60);
+    EXPECT_FLOAT_EQ(board->mFreeColor.r, rgb[0] / 255.0f);
+    EXPECT_FLOAT_EQ(board->mPicture.freeColor.g, rgb[1] / 255.0f);
+
+    ColorRegion& region = board->mPicture.regions.front();
+    int x = 0, y = 0;
+    ASSERT_TRUE(env.PointOnRegion(region, x, y));
+    env.Click(x, y);
+    ASSERT_TRUE(region.painted);
+    EXPECT_NEAR(region.appliedColor.r, rgb[0] / 255.0f, 1.0f / 255.0f);
+
+    // Another colour, then a right click takes the region's colour back.
+    env.Click(sx + 150, sy + 20);
+    env.RightClick(x, y);
+    EXPECT_NEAR(board->mFreeColor.r, region.appliedColor.r, 1e-6f);
+    EXPECT_NEAR(board->mFreeColor.b, region.appliedColor.b, 1e-6f);
+    uint8_t found[3];
+    ASSERT_TRUE(picker->mainImage.texture->RGBAt(GetUserInfo()->mColorPickX, GetUserInfo()->mColorPickY, found));
+    EXPECT_EQ(found[0], rgb[0]);
+    EXPECT_EQ(found[1], rgb[1]);
+    EXPECT_EQ(found[2], rgb[2]);
+
+    const std::string freeFile = ResolvePath(FreeProgressPath(board->mPicture.GetProgressPath()));
+    ASSERT_TRUE(std::filesystem::exists(freeFile)) << freeFile;
+    int mx = 0, my = 0;
+    ASSERT_TRUE(env.ControlCentre("menubtn", mx, my));
+    env.Click(mx, my);
+    ASSERT_EQ(env.gameMenus.size(), 1u);
+    env.Run(1.0f);
+    env.gameMenus.back()->CloseWithResult(5);
+    env.Run(1.5f);
+    EXPECT_FALSE(std::filesystem::exists(freeFile));
+    EXPECT_EQ(board->mPicture.CountPaintedRegions(), 0);
 }
