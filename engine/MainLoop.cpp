@@ -95,8 +95,9 @@ void UpdateFrame(float dt)
         TMessageManager::Instance()->Update(dt);
     // The window manager is created here on first use. With a fixed step
     // (tests) the windows advance by exactly that step every frame.
+    TMyWindowManager* windows = TMyWindowManager::Instance();
     if (gFixedStepMs > 0)
-        TMyWindowManager::Instance()->Update(dt);
+        windows->Update(dt);
     else if (Globals().mApp)
         Globals().mApp->Update();
     KeepDisplayAwake();
