@@ -270,3 +270,27 @@ TEST_F(OptionsTest, VolumesSurviveLeavingThroughTheMenu)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OptionsTest, MusicSliderStartsTheMenuMusicUntilTheWindowGoes)
+{
+    TSoundManager* sound = TSoundManager::Instance();
+    sound->ReadSoundFile("sounds.xml");
+    sound->StopMusic();
+    ASSERT_FALSE(sound->IsAnyMusicPlaying());
+    TOptionsWindow* window = Open();
+    ClickSlider(window->Slider(6), 0.5f);
+    EXPECT_FALSE(window->StartedMusic());
+    ClickSlider(window->Slider(5), 0.5f);
+    EXPECT_TRUE(window->StartedMusic());
+    EXPECT_TRUE(sound->IsMusicPlaying("mainmenu"));
+    ClickChild(window, window->FindChild("ok"));
+    Frames(60);
+    ASSERT_TRUE(GetWindowManager()->Popups().empty());
+    for (int i = 0; i < 200 && sound->IsAnyMusicPlaying(); ++i)
+        Frame();
+    EXPECT_FALSE(sound->IsAnyMusicPlaying());
+}
+
+} // namespace
