@@ -63,7 +63,7 @@ TEST_F(OptionsTest, StartsFromTheSettingsCursorAndVolumes)
     EXPECT_EQ(window->FullscreenBox()->ticked, GetSettings()->IsFullscreen());
     // The wide-screen box shows the real state and cannot be changed here.
     EXPECT_EQ(window->WidescreenBox()->ticked, GetSettings()->IsWidescreen());
-    EXPECT_TRUE(window->WidescreenBox()->disabled);
+    EXPECT_FALSE(window->WidescreenBox()->IsActive());
     EXPECT_FALSE(window->CursorBox()->ticked);
     const struct
     {
@@ -167,6 +167,21 @@ TEST_F(OptionsTest, SmallDesktopKeepsFullScreenAndSaysWhy)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->MessageWidget()->textKey, "wrongresolution");
     Globals().mHeightBeforeStart = 0;
+}
+
+TEST_F(OptionsTest, WideScreenBoxShowsTheStoredStateAndIgnoresClicks)
+{
+    for (const bool wide : {false, true}) {
+        static_cast<TMySettings*>(GetSettings())->mWidescreen = wide;
+        TOptionsWindow* window = Open();
+        ClickChild(window, window->WidescreenBox());
+        Frame();
+        EXPECT_EQ(window->WidescreenBox()->ticked, wide);
+        EXPECT_EQ(window->WidescreenBox()->GetVisualState(), wide ? TMyButton::kStateDown : TMyButton::kStateNormal);
+        EXPECT_EQ(GetSettings()->IsWidescreen(), wide);
+        ClickChild(window, window->FindChild("menu"));
+        Frames(60);
+    }
 }
 
 TEST_F(OptionsTest, DifficultyButtonOpensTheDifficultyChoice)
