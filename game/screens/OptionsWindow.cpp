@@ -39,10 +39,10 @@ TOptionsWindow::TOptionsWindow(const std::string& fileName, int unused, TFlyWind
     mDifficulty = FindButton(*this, "difficulty");
     mOk = FindButton(*this, "ok");
 
-    // The wide-screen box only shows the display's state; the player cannot
-    // change it here.
+    // The wide-screen box only shows the display's state: it takes no
+    // pointer (a disabled box would draw as ticked).
     if (mWidescreen)
-        mWidescreen->disabled = true;
+        mWidescreen->mouseReaction = false;
     ShowDisplayState();
     SetTicked(mCustomCursor, TGameCursors::Instance()->softwareMode);
 

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -91,6 +93,10 @@ TEST_F(DialogsOnBoard, TheFirstHintPointsAtThePlayScreenAndPassesClicksThrough)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->IsHintUp());
     EXPECT_EQ(window->HintName(), "TipMoveToPaint");
+    if (const char* dir = getenv("RZ_SHOT_DIR")) {
+        env->ReadBack();
+        env->SavePng(std::string(dir) + "/hint_on_board.png");
+    }
     ASSERT_NE(window->Target(), nullptr);
     EXPECT_EQ(window->Target()->id, 4);
     EXPECT_EQ(window->Target(), GetWindowManager()->GetTopScreen());

@@ -326,3 +326,56 @@ TEST_F(TutorialTest, ScreensLookFinished)
 }
 
 } // namespace
+
+#include "gui/ui/UIWindowRecords.h"
+
+namespace {
+
+TEST_F(TutorialTest, ArrowWithoutAlphaRangeKeepsFullAlphaWhileItsScalePulses)
+{
+    TUITutorialArrow record;
+    record.mImage = "gui/tutorialarrow";
+    record.mScale = 1.0f;
+    record.mScaleMin = 0.5f;
+    record.mScaleMax = 1.5f;
+    record.mScaleTime = 0.2f;
+    TutorialArrow arrow(record);
+    float low = 10.0f, high = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        arrow.Update(0.01f);
+        EXPECT_FLOAT_EQ(arrow.alphaBlink.Value(), 1.0f);
+        low = std::min(low, arrow.scaleBlink.Value());
+        high = std::max(high, arrow.scaleBlink.Value());
+    }
+    EXPECT_NEAR(low, 0.5f, 0.05f);
+    EXPECT_NEAR(high, 1.5f, 0.05f);
+
+    // Without a scale range the scale stays put.
+    record.mScaleMin = -1.0f;
+    TutorialArrow still(record);
+    for (int i = 0; i < 50; ++i)
+        still.Update(0.01f);
+    EXPECT_FLOAT_EQ(still.scaleBlink.Value(), 1.0f);
+}
+
+TEST_F(HelpTest, NextPageStartsItsAnimationsAgain)
+{
+    const std::string file = env.WriteAsset("helpanim.xml", R"(<help>
+  <page><cadrimage x="1" y="2" filename="gui/pagedots" frames="2" cadrw="28" cadrh="28" speed="0.1" count="1"/></page>
+  <page><cadrimage x="1" y="2" filename="gui/pagedots" frames="2" cadrw="28" cadrh="28" speed="0.1" count="1"/></page>
+</help>)");
+    HelpPageSet set;
+    set.Load(file);
+    ASSERT_EQ(set.PageCount(), 2);
+    TCadrImage& first = *set.pages[0]->animations[0].animation;
+    TCadrImage& second = *set.pages[1]->animations[0].animation;
+    EXPECT_TRUE(first.IsPlaying());
+    EXPECT_FALSE(second.IsPlaying());
+    set.Next();
+    EXPECT_TRUE(second.IsPlaying());
+    for (int i = 0; i < 100; ++i)
+        set.Update(0.05f);
+    EXPECT_TRUE(second.IsPlaying()); // played without end
+}
+
+} // namespace

@@ -63,7 +63,7 @@ TEST_F(OptionsTest, StartsFromTheSettingsCursorAndVolumes)
     EXPECT_EQ(window->FullscreenBox()->ticked, GetSettings()->IsFullscreen());
     // The wide-screen box shows the real state and cannot be changed here.
     EXPECT_EQ(window->WidescreenBox()->ticked, GetSettings()->IsWidescreen());
-    EXPECT_TRUE(window->WidescreenBox()->disabled);
+    EXPECT_FALSE(window->WidescreenBox()->IsActive());
     EXPECT_FALSE(window->CursorBox()->ticked);
     const struct
     {
@@ -169,6 +169,21 @@ TEST_F(OptionsTest, SmallDesktopKeepsFullScreenAndSaysWhy)
     Globals().mHeightBeforeStart = 0;
 }
 
+TEST_F(OptionsTest, WideScreenBoxShowsTheStoredStateAndIgnoresClicks)
+{
+    for (const bool wide : {false, true}) {
+        static_cast<TMySettings*>(GetSettings())->mWidescreen = wide;
+        TOptionsWindow* window = Open();
+        ClickChild(window, window->WidescreenBox());
+        Frame();
+        EXPECT_EQ(window->WidescreenBox()->ticked, wide);
+        EXPECT_EQ(window->WidescreenBox()->GetVisualState(), wide ? TMyButton::kStateDown : TMyButton::kStateNormal);
+        EXPECT_EQ(GetSettings()->IsWidescreen(), wide);
+        ClickChild(window, window->FindChild("menu"));
+        Frames(60);
+    }
+}
+
 TEST_F(OptionsTest, DifficultyButtonOpensTheDifficultyChoice)
 {
     TOptionsWindow* window = Open();
@@ -267,6 +282,30 @@ TEST_F(OptionsTest, VolumesSurviveLeavingThroughTheMenu)
     EXPECT_NEAR(GetUserInfo()->mMusicLevel, 1.0f, 1e-6f);
     TMyWindowManager::Destroy();
     FreeSceneFactories();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OptionsTest, MusicSliderStartsTheMenuMusicUntilTheWindowGoes)
+{
+    TSoundManager* sound = TSoundManager::Instance();
+    sound->ReadSoundFile("sounds.xml");
+    sound->StopMusic();
+    ASSERT_FALSE(sound->IsAnyMusicPlaying());
+    TOptionsWindow* window = Open();
+    ClickSlider(window->Slider(6), 0.5f);
+    EXPECT_FALSE(window->StartedMusic());
+    ClickSlider(window->Slider(5), 0.5f);
+    EXPECT_TRUE(window->StartedMusic());
+    EXPECT_TRUE(sound->IsMusicPlaying("mainmenu"));
+    ClickChild(window, window->FindChild("ok"));
+    Frames(60);
+    ASSERT_TRUE(GetWindowManager()->Popups().empty());
+    for (int i = 0; i < 200 && sound->IsAnyMusicPlaying(); ++i)
+        Frame();
+    EXPECT_FALSE(sound->IsAnyMusicPlaying());
 }
 
 } // namespace

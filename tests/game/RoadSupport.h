@@ -150,7 +150,13 @@ protected:
         Frames(1);
     }
 
-    static TMyWindow* TopPopup() { return GetWindowManager()->GetTopActivePopup(); }
+    // The top dialog; a tutorial hint (window 26) does not count, since
+    // clicks pass through it to the screen it explains.
+    static TMyWindow* TopPopup()
+    {
+        TMyWindow* popup = GetWindowManager()->GetTopActivePopup();
+        return popup && popup->id == 26 ? nullptr : popup;
+    }
     static TMyWindow* TopScreen() { return GetWindowManager()->GetTopScreen(); }
     static bool NoTransition() { return GetWindowManager()->ActiveTransition() == nullptr; }
 

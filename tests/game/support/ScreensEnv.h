@@ -6,6 +6,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Terms.h"
 #include "engine/Xml.h"
+#include "game/BoardScreens.h"
 #include "game/Difficulty.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"
@@ -40,6 +41,7 @@ protected:
     {
         SetFixedFrameStep(0);
         ResetFocusPause();
+        GetBoardScreenMakers() = BoardScreenMakers();
         FreeTutorialWindow();
         TMyWindowManager::Destroy();
         SetTutorialProfileSource(nullptr);
