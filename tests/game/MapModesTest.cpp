@@ -45,8 +45,8 @@ TEST_F(MapModesTest, EachModeCountsItsOwnStages)
     user->GetModeProgress(1).stage = 2; // beyond the mixed list
 
     TMapWindow* map = GetMapWindow();
-    GetWindowManager()->ShowScreen(map, true, 0);
-    Frames(3);
+    GetWindowManager()->ShowScreen(map, true, 1);
+    ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMapWindow>() != nullptr; }));
     EXPECT_EQ(map->StageCount(), 3);
     EXPECT_EQ(map->currentStage, 2);
     EXPECT_EQ(map->pages->pageCount, 3);
