@@ -91,15 +91,18 @@ void UpdateFrame(float dt)
 {
     TSoundManager::Instance()->Update(dt);
     TGameCursors::Instance()->Update(dt);
-    if (TMessageManager::Exists())
-        TMessageManager::Instance()->Update(dt);
-    // The window manager is created here on first use. With a fixed step
-    // (tests) the windows advance by exactly that step every frame.
+    // The window manager is created here on first use.
     TMyWindowManager* windows = TMyWindowManager::Instance();
-    if (gFixedStepMs > 0)
+    if (gFixedStepMs > 0) {
+        // A fixed step (tests): the windows advance by exactly that step every
+        // frame, and the message queue with them, once.
         windows->Update(dt);
-    else if (Globals().mApp)
-        Globals().mApp->Update();
+    } else {
+        if (TMessageManager::Exists())
+            TMessageManager::Instance()->Update(dt);
+        if (Globals().mApp)
+            Globals().mApp->Update();
+    }
     KeepDisplayAwake();
 }
 

@@ -200,7 +200,7 @@ def main():
     g.save(title_banner(520, 84), root, "gui/titlebanner")
     g.save(name_plate(360, 52), root, "gui/nameplate")
     g.save(g.panel(760, 560, 76, g.TEAL, dots=10, seed=11), root, "gui/levelcomplete")
-    g.save(g.panel(520, 600, 70, g.CORAL, dots=8, seed=5), root, "gui/gamemenu")
+    g.save(g.panel(520, 700, 70, g.CORAL, dots=8, seed=5), root, "gui/gamemenu")
     g.save(g.panel(560, 560, 70, g.TEAL, dots=6, seed=9), root, "gui/selectuser")
     g.save(star(44, True), root, "textures/gui/levelcomplete/star")
     g.save(star(44, False), root, "textures/gui/levelcomplete/starshape")

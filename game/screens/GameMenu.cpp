@@ -1,6 +1,5 @@
 #include "game/screens/GameMenu.h"
 
-#include "engine/Log.h"
 #include "game/Board.h"
 #include "game/Stages.h"
 #include "game/Tilesets.h"
@@ -125,11 +124,11 @@ void TGameMenuWindow::OnButtonClick(int parentId, TMyWindow* parentWindow, int b
     switch (buttonId) {
     case 1:
         HideSelf();
-        OpenOptionsWindow(this);
+        manager->AddPopup(new TOptionsWindow(TOptionsWindow::kFileName, 0, this), 0);
         break;
     case 2:
         HideSelf();
-        OpenHelpWindow(this);
+        manager->AddPopup(new THelpWindow(this), 0);
         break;
     case 3: {
         HideSelf();
@@ -150,7 +149,7 @@ void TGameMenuWindow::OnButtonClick(int parentId, TMyWindow* parentWindow, int b
         Browse(1);
         break;
     case 8:
-        OpenDifficultyWindow(this);
+        manager->AddPopup(new TSelectDifficultyModeWindow(this), 0);
         break;
     default:
         break;

@@ -136,9 +136,9 @@ void TMainMenu::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMy
     } else if (button == freeModeButton) {
         PlayRoad(true);
     } else if (button == optionsButton) {
-        OpenOptionsWindow(nullptr);
+        manager->AddPopup(new TOptionsWindow(TOptionsWindow::kFileName, 0, nullptr), 0);
     } else if (button == helpButton) {
-        OpenHelpWindow(this);
+        manager->AddPopup(new THelpWindow(this), 0);
     } else if (button == profilesButton) {
         manager->AddPopup(new TSelectUserWindow(this), 0);
     } else if (button == exitButton) {

@@ -3,7 +3,6 @@
 #include "engine/Cursors.h"
 #include "engine/Log.h"
 #include "game/Board.h"
-#include "game/BoardScreens.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
 #include "game/UserInfo.h"
@@ -12,6 +11,7 @@
 #include "game/screens/RoomWindow.h"
 #include "gui/Button.h"
 #include "gui/PageShower.h"
+#include "gui/TutorialWindow.h"
 #include "gui/UiSound.h"
 #include "gui/WindowManager.h"
 #include "gui/ui/UIButtonRecords.h"
@@ -29,18 +29,16 @@ constexpr int kPreviewSize = 176;
 
 TMapWindow* gMapWindow = nullptr;
 
-void ShowTip(const std::string& name)
+void ShowTip(const std::string& name, int targetId, bool remember)
 {
-    BoardScreenMakers& makers = GetBoardScreenMakers();
-    if (makers.showTutorial)
-        makers.showTutorial(name, "showtutorial");
+    ShowTutorial(name, remember, targetId, "showtutorial");
 }
 
 void HideTip()
 {
-    BoardScreenMakers& makers = GetBoardScreenMakers();
-    if (makers.hideTutorial)
-        makers.hideTutorial();
+    if (TMyTutorialWindow* window = FindTutorialWindow())
+        if (window->IsHintUp())
+            window->CloseWithResult(0);
 }
 
 void RemoveHintWindow()
@@ -262,6 +260,12 @@ void TMapWindow::LoadPreviews()
     }
 }
 
+void TMapWindow::OnHide()
+{
+    TClassicWindow::OnHide();
+    HideTip();
+}
+
 void TMapWindow::ReloadRenderTargets()
 {
     TLog::Instance()->Printf("reload textures");
@@ -278,7 +282,7 @@ bool TMapWindow::Update(float dt)
         tipCountdown1 -= dt;
         if (tipCountdown1 <= 0.0f) {
             tipCountdown1 = 0.0f;
-            ShowTip("TipMapClickToPlay");
+            ShowTip("TipMapClickToPlay", kWindowId, true);
         }
     }
     if (tipCountdown2 > 0.0f) {
@@ -287,7 +291,7 @@ bool TMapWindow::Update(float dt)
             tipCountdown2 = 0.0f;
             TUserInfo* user = GetUserInfo();
             if (user->GetModeProgress().HasFiveScoredInFirstStage(GetStageList(user->mMode)))
-                ShowTip("TipMapClickToNextStage");
+                ShowTip("TipMapClickToNextStage", kWindowId, true);
         }
     }
     closed = false;
@@ -369,7 +373,7 @@ void TMapWindow::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TM
         break;
     case 21:
         if (!IsStageLockPassed()) {
-            ShowTip("TipMapLockedCities");
+            ShowTip("TipMapLockedCities", -1, false);
             return;
         }
         HideTip();
@@ -432,7 +436,7 @@ bool TMapWindow::CanChangePage()
 {
     if (IsStageLockPassed())
         return true;
-    ShowTip("TipMapLockedCities");
+    ShowTip("TipMapLockedCities", -1, false);
     return false;
 }
 

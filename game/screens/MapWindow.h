@@ -74,6 +74,7 @@ public:
         return false;
     }
     void OnShow() override;
+    void OnHide() override;
     void ReloadRenderTargets() override;
 
     void OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMyButton* button) override;

@@ -17,6 +17,7 @@
 #include "gui/EditBox.h"
 #include "gui/MessageBox.h"
 #include "gui/TextWidgets.h"
+#include "gui/TutorialWindow.h"
 #include "game/RoadSupport.h"
 
 #include <map>
@@ -58,7 +59,8 @@ protected:
     {
         return FramesUntil([picture] {
             return TopScreenAs<TRoomWindow>() && GetBoard()->mState == TBoardMahjong::kStatePlaying &&
-                   GetBoard()->mPictureIndex == picture && TopPopup() == nullptr;
+                   GetBoard()->mPictureIndex == picture &&
+                   (TopPopup() == nullptr || TopPopup() == FindTutorialWindow());
         });
     }
 
@@ -142,6 +144,11 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
     ASSERT_GE(map->StageCount(), 2);
     ClickWindow(map->nextButton);
     EXPECT_EQ(map->currentStage, 0);
+    // The locked stage's tip goes with the next click.
+    ASSERT_TRUE(FramesUntil([] { return FindTutorialWindow() && FindTutorialWindow()->IsHintUp(); }));
+    EXPECT_EQ(FindTutorialWindow()->HintName(), "TipMapLockedCities");
+    Click(683, 740);
+    ASSERT_TRUE(FramesUntil([] { return !FindTutorialWindow()->IsHintUp(); }));
     ASSERT_GE(map->ShownBoxes().size(), 2u);
     Frames(2);
     for (const auto& box : map->ShownBoxes()) {
