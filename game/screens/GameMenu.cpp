@@ -124,11 +124,11 @@ void TGameMenuWindow::OnButtonClick(int parentId, TMyWindow* parentWindow, int b
     switch (buttonId) {
     case 1:
         HideSelf();
-        manager->AddPopup(new TOptionsWindow(TOptionsWindow::kFileName, 0, this), 0);
+        OpenOptionsWindow(this);
         break;
     case 2:
         HideSelf();
-        manager->AddPopup(new THelpWindow(this), 0);
+        OpenHelpWindow(this);
         break;
     case 3: {
         HideSelf();
@@ -149,7 +149,7 @@ void TGameMenuWindow::OnButtonClick(int parentId, TMyWindow* parentWindow, int b
         Browse(1);
         break;
     case 8:
-        manager->AddPopup(new TSelectDifficultyModeWindow(this), 0);
+        OpenDifficultyWindow(this);
         break;
     default:
         break;

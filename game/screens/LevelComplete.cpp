@@ -49,6 +49,7 @@ TLevelCompleteWindow::TLevelCompleteWindow(const LevelResult& result, const TLev
     , previewType(result.previewType)
 {
     id = kWindowId;
+    effects.ownsObjects = true;
     scoreLabel = dynamic_cast<TSimpleTextImage*>(FindChild("lvlscore"));
     nextLevelButton = dynamic_cast<TMyButton*>(FindChild("nextlevel"));
     mainMenuButton = dynamic_cast<TMyButton*>(FindChild("mainmenu"));

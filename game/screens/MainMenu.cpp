@@ -136,9 +136,9 @@ void TMainMenu::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMy
     } else if (button == freeModeButton) {
         PlayRoad(true);
     } else if (button == optionsButton) {
-        manager->AddPopup(new TOptionsWindow(TOptionsWindow::kFileName, 0, nullptr), 0);
+        OpenOptionsWindow(nullptr);
     } else if (button == helpButton) {
-        manager->AddPopup(new THelpWindow(this), 0);
+        OpenHelpWindow(this);
     } else if (button == profilesButton) {
         manager->AddPopup(new TSelectUserWindow(this), 0);
     } else if (button == exitButton) {
