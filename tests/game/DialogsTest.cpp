@@ -164,6 +164,8 @@ TEST_F(HelpTest, PagingShowsTheButtonsEachPageNeeds)
         EXPECT_EQ(window->PreviousButton()->visible, page > 0) << page;
         EXPECT_EQ(window->NextButton()->visible, page < pages - 1) << page;
         EXPECT_FALSE(window->Pages().CurrentPage()->texts.empty());
+        Frame();
+        Shot(this, env.Canvas(), ("help_page" + std::to_string(page + 1)).c_str());
         if (page < pages - 1)
             ClickChild(window, window->NextButton());
     }
