@@ -5,6 +5,12 @@
 #include "engine/App.h"
 #include "engine/EngineGlobals.h"
 #include "engine/MainLoop.h"
+#include "game/Board.h"
+#include "game/screens/LogosWindow.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/RoomWindow.h"
+#include "gui/FlyWindow.h"
+#include "gui/TutorialWindow.h"
 #include "gui/Window.h"
 #include "gui/WindowManager.h"
 #include "support/TestEnv.h"
@@ -164,6 +170,45 @@ protected:
     static T* TopScreenAs()
     {
         return NoTransition() ? dynamic_cast<T*>(TopScreen()) : nullptr;
+    }
+
+    // Past the logos (a click skips them) to the main menu.
+    void SkipLogos()
+    {
+        ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TLogosWindow>() || TopScreenAs<TMainMenu>(); }));
+        if (TopScreenAs<TLogosWindow>()) {
+            Frames(5);
+            Click(683, 384);
+        }
+        ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMainMenu>() != nullptr; }));
+    }
+
+    // The top dialog once it stands still, when it is a T (null otherwise).
+    template <class T>
+    T* WaitPopup()
+    {
+        T* found = nullptr;
+        FramesUntil([&] {
+            auto* fly = dynamic_cast<TFlyWindow*>(TopPopup());
+            found = fly && fly->IsStaying() ? dynamic_cast<T*>(fly) : nullptr;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    static TMyWindow* Child(TMyWindow* window, const char* name)
+    {
+        return window ? window->FindChild(name) : nullptr;
+    }
+
+    // Until the board plays the picture and no dialog covers it.
+    bool WaitPlaying(int picture)
+    {
+        return FramesUntil([picture] {
+            return TopScreenAs<TRoomWindow>() && GetBoard()->mState == TBoardMahjong::kStatePlaying &&
+                   GetBoard()->mPictureIndex == picture &&
+                   (TopPopup() == nullptr || TopPopup() == FindTutorialWindow());
+        });
     }
 
     TempDataHome mHome;

@@ -28,42 +28,6 @@ namespace {
 class RoadTest : public RoadFixture
 {
 protected:
-    void SkipLogos()
-    {
-        ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TLogosWindow>() || TopScreenAs<TMainMenu>(); }));
-        if (TopScreenAs<TLogosWindow>()) {
-            Frames(5);
-            Click(683, 384);
-        }
-        ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMainMenu>() != nullptr; }));
-    }
-
-    template <class T>
-    T* WaitPopup()
-    {
-        T* found = nullptr;
-        FramesUntil([&] {
-            auto* fly = dynamic_cast<TFlyWindow*>(TopPopup());
-            found = fly && fly->IsStaying() ? dynamic_cast<T*>(fly) : nullptr;
-            return found != nullptr;
-        });
-        return found;
-    }
-
-    static TMyWindow* Child(TMyWindow* window, const char* name)
-    {
-        return window ? window->FindChild(name) : nullptr;
-    }
-
-    bool WaitPlaying(int picture)
-    {
-        return FramesUntil([picture] {
-            return TopScreenAs<TRoomWindow>() && GetBoard()->mState == TBoardMahjong::kStatePlaying &&
-                   GetBoard()->mPictureIndex == picture &&
-                   (TopPopup() == nullptr || TopPopup() == FindTutorialWindow());
-        });
-    }
-
     // A design point inside every region of the board's picture, away from
     // the region's edges as far as a coarse scan tells.
     static std::map<const ColorRegion*, std::pair<int, int>> RegionPoints()
