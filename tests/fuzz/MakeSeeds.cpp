@@ -1,0 +1,252 @@
+// Writes the seed corpus of every fuzz target into <folder>/<target>/, made
+// with the program's own writers (save buffers, profile files) or as the
+// text the game reads (XML, font descriptors, INI files), plus the game's own
+// XML files and font descriptors.
+//   fuzz_seeds <folder>
+#include "engine/BufferBin.h"
+#include "engine/Files.h"
+#include "engine/UserInfoBase.h"
+#include "fuzz/FuzzEnv.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path gOut;
+int gCount = 0;
+
+void Seed(const std::string& target, const std::string& name, const std::string& bytes)
+{
+    const fs::path folder = gOut / target;
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ++gCount;
+}
+
+std::string Bytes(const std::vector<uint8_t>& v)
+{
+    return std::string(v.begin(), v.end());
+}
+
+std::string ReadUserFile(const std::string& name)
+{
+    std::string content;
+    ReadWholeFile(name, content);
+    return content;
+}
+
+// Copies the files of a source folder with one of the extensions.
+void SeedFiles(const std::string& target, const fs::path& folder, const std::vector<std::string>& extensions)
+{
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        if (!it->is_regular_file())
+            continue;
+        for (const std::string& ext : extensions) {
+            if (it->path().extension() == ext) {
+                std::ifstream in(it->path(), std::ios::binary);
+                std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                Seed(target, "asset_" + it->path().filename().string(), content);
+            }
+        }
+    }
+}
+
+// ---- Save buffers: op header + content (see FuzzBuffer.cpp) ----------------
+
+std::string BufferSeed(const std::vector<uint8_t>& ops, const std::vector<uint8_t>& content)
+{
+    std::string s(1, static_cast<char>(ops.size()));
+    s += Bytes(ops);
+    s += Bytes(content);
+    return s;
+}
+
+void BufferSeeds()
+{
+    enum { kByte, kInt, kFloat, kBool, kString, kBytes, kBuffer, kCrc };
+    TBaseBuffer inner;
+    inner.WriteInt(42);
+    inner.WriteString("inner");
+
+    TBufferBin all;
+    all.WriteByte(7);
+    all.WriteInt(1000);
+    all.WriteFloat(0.5f);
+    all.WriteFloat(-1.25f);
+    all.WriteBool(true);
+    all.WriteString("hello");
+    all.WriteString("");
+    all.WriteBytes(std::vector<uint8_t>{1, 2, 3, 4});
+    all.WriteBuffer(inner);
+    Seed("buffer", "all_kinds",
+         BufferSeed({kByte, kInt, kFloat, kFloat, kBool, kString, kString, kBytes, kBuffer, kInt, kString, kCrc},
+                    all.Data()));
+
+    TBufferBin strings;
+    for (const char* s : {"user1", "tutorial_step", "1", "stage 3"})
+        strings.WriteString(s);
+    Seed("buffer", "strings", BufferSeed({}, strings.Data()));
+
+    // A whole save file with its check value in front.
+    FUZZ_CHECK(all.Save("user:seed_buffer.dat", true, kSaveCrcSeed));
+    const std::string saved = ReadUserFile("user:seed_buffer.dat");
+    Seed("buffer", "saved_with_check", BufferSeed({kInt, kByte, kInt}, std::vector<uint8_t>(saved.begin(), saved.end())));
+
+    TBaseBuffer outer;
+    outer.WriteBuffer(all);
+    outer.WriteBuffer(TBaseBuffer());
+    Seed("buffer", "nested", BufferSeed({kBuffer, kByte, kInt, kFloat, kFloat, kBool, kString, kString, kBytes,
+                                         kBuffer, kInt, kString},
+                                        outer.Data()));
+}
+
+// ---- Profiles: the file after its check value ------------------------------
+
+void ProfileSeed(const std::string& name, TBaseUserInfo& profile)
+{
+    FUZZ_CHECK(profile.Save("user:seed_profile.dat"));
+    Seed("profile", name, ReadUserFile("user:seed_profile.dat").substr(4));
+}
+
+void ProfileSeeds()
+{
+    TBaseUserInfo profile;
+    ProfileSeed("defaults", profile);
+    profile.mMusicLevel = 0.75f;
+    profile.mVoiceLevel = 0.0f;
+    profile.mSoundLevel = 1.0f;
+    profile.AddToCounter(12);
+    profile.SetFlag();
+    profile.mSecondFlag = true;
+    profile.SetValue("tutorial_1", "shown");
+    profile.SetValue("room_mainmenu", "open");
+    profile.AddPair("tutorial_1", "again");
+    ProfileSeed("pairs", profile);
+    profile.SetValue(std::string(300, 'k'), std::string(1000, 'v'));
+    ProfileSeed("long_pair", profile);
+}
+
+// ---- XML ------------------------------------------------------------------
+
+void XmlSeeds()
+{
+    Seed("xml", "readers", R"(<?xml version="1.0" encoding="utf-8"?>
+<root id="r" x="10-3" y="-5-3" w="0.5" h="10+0.5" color="FF00FF00" c2="255.0.0.255" rect="1,2,3,4"
+      dots="1.2.3.4" points="1,2;3,4; 5 , 6 ;7" floats="0.5;1e-5;x" visible="true" v="1" alpha="0.5">
+  <child name="a" angle="90" scx="2" scy="0.5" tcx="3" tcy="4" additive="1" pos_is_center="1">text</child>
+  <child name="b" filename="img.png" trancex="1" trancey="-1" v="0"/>
+</root>
+)");
+    Seed("xml", "ui_records", R"(<interface>
+  <style name="s1" type="text" font="default" color="255.255.255.255"/>
+  <object name="btn" type="button" x="0.5" y="100" w="200" h="60" image="ui/button.png" text="Play"/>
+  <object name="label" type="text" style="s1" x="10" y="10" align="center"/>
+  <object name="win" type="window" x="0" y="0" w="1366" h="768"/>
+</interface>
+)");
+    Seed("xml", "terms", R"(<?xml version="1.0"?>
+<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">
+ <Worksheet ss:Name="Sheet1"><Table>
+  <Row><Cell><Data ss:Type="String">GameName</Data></Cell><Cell><Data ss:Type="String">Rizurude</Data></Cell></Row>
+  <Row><Cell ss:Index="2"><Data ss:Type="String">skipped</Data></Cell></Row>
+  <Row><Cell><Data ss:Type="String">two#lines</Data></Cell><Cell><Data ss:Type="String">a#b</Data></Cell></Row>
+ </Table></Worksheet>
+</Workbook>
+)");
+    Seed("xml", "empty_root", "<a/>");
+    SeedFiles("xml", fs::path(RZ_SOURCE_DIR) / "assets", {".xml"});
+    SeedFiles("xml", fs::path(RZ_FIXTURES_DIR), {".xml"});
+}
+
+// ---- Font descriptors -----------------------------------------------------
+
+void FontSeeds()
+{
+    const std::string all = R"(# every command once
+SetDefaultPointSize 22;
+Define chars ("A", "B", 'C');
+Define other chars;
+CreateHorzSpanRectList spans (0, 0, 0, 10) (4, 5, 6);
+SetCharMap ("a", "b") ("A", "B");
+CreateLayer Main;
+CreateLayerFrom Shadow main;
+LayerRequireTags Shadow (shadow);
+LayerExcludeTags Main ("thin");
+LayerPointRange Main 10 -1;
+LayerSetPointSize Main 22;
+LayerSetImage Main "default.png";
+LayerSetImage Shadow 'default.png';
+LayerSetDrawMode Main 1;
+LayerSetColorMult Main (1, 1, 1, 1);
+LayerSetColorAdd Shadow (0, 0, 0, 0.5);
+LayerSetAscent Main 18;
+LayerSetAscentPadding Main 2;
+LayerSetLineSpacingOffset Main -1;
+LayerSetOffset Shadow (2, 2);
+LayerSetImageMap Main chars spans;
+LayerSetImageMap Shadow ("A", "B", "C") ((0, 0, 4, 10), (4, 0, 5, 10), (9, 0, 6, 10));
+LayerSetCharOffsets Main chars ((0, 1), (0, 0), (1, 0));
+LayerSetCharWidths Main chars (5, 6, 7);
+LayerSetSpacing Main 1;
+LayerSetKerningPairs Main ("AB", "BC", "xA") (-1, 2, 3);
+LayerSetBaseOrder Shadow -1;
+LayerSetCharOrders Main chars (1, 2, 3);
+)";
+    Seed("fontdesc", "all_commands", all);
+    // The same text as UTF-16 in both byte orders.
+    std::string le = "\xFF\xFE", be = "\xFE\xFF";
+    for (unsigned char c : all) {
+        le += static_cast<char>(c);
+        le += '\0';
+        be += '\0';
+        be += static_cast<char>(c);
+    }
+    Seed("fontdesc", "all_commands_utf16le", le);
+    Seed("fontdesc", "all_commands_utf16be", be);
+    Seed("fontdesc", "quotes", "Define q 'it''s; here';\nDefine \"d\" x;\nCreateLayer L; createlayer l;\n"
+                               "LayerSetImage L \"default.png\"; LayerSetImageMap L (\"\\\\\") ((0,0,1,1));\n");
+    Seed("fontdesc", "utf8", "CreateLayer M;\nLayerSetImage M \"default.png\";\n"
+                             "LayerSetImageMap M (\"\xC3\xA9\", \"\xE4\xB8\xAD\") ((0,0,2,2),(2,2,3,3));\n"
+                             "LayerSetCharWidths M (\"\xC3\xA9\", \"\xE4\xB8\xAD\") (3, 4);\n");
+    SeedFiles("fontdesc", fs::path(RZ_SOURCE_DIR) / "assets" / "fonts", {".fnt"});
+}
+
+// ---- INI ------------------------------------------------------------------
+
+void IniSeeds()
+{
+    Seed("ini", "particles", "; particle effect\r\n[Main]\r\nspeed = 5\r\ncount=100\r\nimage=particles/star.png\r\n"
+                             "flag\r\n[ Emitter ]\r\nangle=-90\r\nspread=30\r\n[Main]\r\nspeed=6\r\n");
+    Seed("ini", "line_feeds", "[Anim]\nframes=8\nfps=12\n");
+    Seed("ini", "odd", "key=before any section\r\n[Open\r\n[]\r\n=empty key\r\n[S]x]\r\nv=;not a comment\r\n"
+                       "big=99999999999999999999\r\nneg=-2147483649\r\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    gOut = fs::absolute(argv[1]);
+    FuzzSetUp();
+    BufferSeeds();
+    ProfileSeeds();
+    XmlSeeds();
+    FontSeeds();
+    IniSeeds();
+    std::printf("%d seeds written to %s\n", gCount, gOut.c_str());
+    return 0;
+}
