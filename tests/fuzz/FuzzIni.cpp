@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(first.Find(entry.first) != nullptr);
     }
     FUZZ_CHECK(parsed.GetSectionCount() >= sections);
-    FUZZ_CHECK(first.GetInt("no such key", 42) == 42);
+    // No key holds a line break, so this one is never there.
+    FUZZ_CHECK(first.GetInt("no\nsuch key", 42) == 42);
     return 0;
 }

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build-fuzz/ and runs each one for a bounded
+# time on its seed corpus. Fails when a target finds a crash, a leak, a
+# sanitizer report or a broken check; the input that did it is kept in
+# build-fuzz/artifacts/.
+#   tools/fuzz.sh [seconds per target, default 20] [target names...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_PER_TARGET="${1:-20}"
+shift || true
+
+if ! command -v clang++ >/dev/null || [ -z "$(ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null)" ]; then
+  bash tools/deps.sh --test
+fi
+
+BUILD=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DBUILD_FUZZ=ON \
+  -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target fuzz_seeds fuzz_buffer fuzz_profile fuzz_xml fuzz_fontdesc fuzz_ini
+
+TARGETS=("$@")
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  TARGETS=(buffer profile xml fontdesc ini)
+fi
+
+export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+OUT="$PWD/$BUILD/run"
+rm -rf "$OUT/seeds" "$OUT/logs"
+mkdir -p "$OUT/corpus" "$OUT/logs" "$PWD/$BUILD/artifacts"
+"$BUILD/tests/fuzz/fuzz_seeds" "$OUT/seeds"
+
+# Longest input per target: descriptors and XML files are larger than the
+# binary formats.
+max_len() {
+  case "$1" in
+    fontdesc|xml) echo 8192 ;;
+    *) echo 2048 ;;
+  esac
+}
+
+# The targets run side by side, each on one core.
+pids=()
+for t in "${TARGETS[@]}"; do
+  mkdir -p "$OUT/corpus/$t"
+  "$BUILD/tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2560 \
+    -max_len="$(max_len "$t")" -print_final_stats=1 \
+    -artifact_prefix="$PWD/$BUILD/artifacts/$t-" \
+    "$OUT/corpus/$t" "$OUT/seeds/$t" >"$OUT/logs/$t.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!TARGETS[@]}"; do
+  t="${TARGETS[$i]}"
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$OUT/logs/$t.log" | grep -o '[0-9]*$' || echo "?")
+    echo "fuzz_$t: ok ($runs inputs in ${SECONDS_PER_TARGET}s)"
+  else
+    failed=1
+    echo "fuzz_$t: FAILED; log $OUT/logs/$t.log"
+    grep -E 'ERROR|runtime error|fuzz check failed|SUMMARY|Test unit written' "$OUT/logs/$t.log" | head -20 || true
+    echo "reproduce with: $BUILD/tests/fuzz/fuzz_$t <the input written above>"
+  fi
+done
+exit $failed
