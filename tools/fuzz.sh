@@ -44,8 +44,10 @@ max_len() {
 pids=()
 for t in "${TARGETS[@]}"; do
   mkdir -p "$OUT/corpus/$t"
+  dict=()
+  [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
   "$BUILD/tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2560 \
-    -max_len="$(max_len "$t")" -print_final_stats=1 \
+    -max_len="$(max_len "$t")" -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$PWD/$BUILD/artifacts/$t-" \
     "$OUT/corpus/$t" "$OUT/seeds/$t" >"$OUT/logs/$t.log" 2>&1 &
   pids+=($!)

@@ -164,6 +164,23 @@ void XmlSeeds()
 </Workbook>
 )");
     Seed("xml", "empty_root", "<a/>");
+
+    // One record of every UI type with the attributes the records read.
+    std::string every = "<ui>\n  <style name=\"st\" type=\"text\" font=\"default\" color=\"255.0.0.255\"/>\n"
+                        "  <style name=\"sb\" type=\"button\"/><style name=\"ss\" type=\"slider\"/>\n"
+                        "  <style name=\"sp\" type=\"progressbarcomplete\"/>\n";
+    for (const char* type : {"image", "button", "hintbox", "backbox", "taskbox", "listbox", "toolholder",
+                             "regenerbutton2", "text", "imagetext", "tutorialwindow", "tutorial", "window",
+                             "flywindow", "slider", "edit", "rect", "regenervideobutton2", "lockinterfbtn",
+                             "progressbarcomplete"}) {
+        every += std::string("  <object name=\"o_") + type + "\" type=\"" + type +
+                 "\" style=\"st\" x=\"0.5\" y=\"10+2\" w=\"200\" h=\"0.25\" image=\"ui/a.png\" text=\"Play\""
+                 " textrect=\"1,2,3,4\" rect=\"0,0,10,10\" color=\"FF00FF00\" points=\"1,2;3,4\" states=\"3\""
+                 " time=\"0.5\" flags=\"5\" param=\"p\" visible=\"1\">\n"
+                 "    <item name=\"i\" x=\"1\" y=\"2\" image=\"ui/b.png\"/>\n  </object>\n";
+    }
+    every += "</ui>\n";
+    Seed("xml", "every_ui_type", every);
     SeedFiles("xml", fs::path(RZ_SOURCE_DIR) / "assets", {".xml"});
     SeedFiles("xml", fs::path(RZ_FIXTURES_DIR), {".xml"});
 }
