@@ -1,15 +1,250 @@
 #include "engine/App.h"
 
+#include "engine/Cursors.h"
+#include "engine/Display.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Files.h"
+#include "engine/GameApp.h"
 #include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Messages.h"
 #include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/Terms.h"
+#include "engine/Utf.h"
+#include "engine/Xml.h"
+#include "gui/GuiStartup.h"
+#include "gui/ResourceList.h"
+#include "gui/fonts/FontTable.h"
+#include "game/Difficulty.h"
+#include "game/Rewards.h"
+#include "game/Settings.h"
+#include "game/Stages.h"
+#include "game/Stars.h"
+#include "game/Tilesets.h"
+#include "game/UserInfo.h"
+#include "scene/SceneFactories.h"
+#include "sound/SoundManager.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+const char* const kCompanyFolderName = "Kestrune Games";
+const char* const kDefaultGameFolderName = "Rizurude1";
+
+// The text of a key as UTF-8; a key missing from the table stands for itself.
+std::string TermText(const std::string& key)
+{
+    return Utf16ToUtf8(TTerms::Instance()->GetWText(key));
+}
+
+void LogCurrentFolder()
+{
+    char buffer[4096];
+    const char* folder = getcwd(buffer, sizeof(buffer));
+    TLog::Instance()->Printf("Current Directory = %s", folder ? folder : "");
+}
+} // namespace
+
+bool StartProgram(const StartOptions& options)
+{
+    EngineGlobals& g = Globals();
+    g.mQuit = false;
+    g.mMinimized = false;
+
+    TPlatform* platform = TPlatform::Instance();
+    if (options.keepWorkingDirectory)
+        LogCurrentFolder();
+    else
+        platform->SetWorkingDirectory();
+
+    TTerms::Instance()->Load("termins.xml");
+
+    std::string gameFolder = TermText("gamenamepath");
+    if (gameFolder.empty())
+        gameFolder = kDefaultGameFolderName;
+    platform->SetGameFolderName(gameFolder);
+    platform->SetCompanyFolderName(kCompanyFolderName);
+    platform->MakeUserFolders();
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+        TLog::Instance()->Printf("SDL_Init failed: %s", SDL_GetError());
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "2");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
+
+    g.mApp = new TGameApp();
+
+    g.mDesignWidth = 1366;
+    g.mDesignHeight = 768;
+
+    SetupResolution();
+
+    CreateSettings("mysettings");
+    GetSettings()->SetDisplayMode(false, false);
+
+    TLog::Instance()->Printf("mRealResolutionWidth =  %d  mRealResolutionHeight = %d", g.mRealResolutionWidth,
+                             g.mRealResolutionHeight);
+
+    g.mScaleX = static_cast<float>(g.mRealResolutionWidth) / static_cast<float>(GetDesignWidth());
+    g.mScaleY = static_cast<float>(g.mRealResolutionHeight) / static_cast<float>(GetDesignHeight());
+
+    const std::string title = TermText("GameName");
+    g.mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 g.mRealResolutionWidth, g.mRealResolutionHeight,
+                                 SDL_WINDOW_SHOWN | SDL_WINDOW_MAXIMIZED);
+
+    TLog::Instance()->Printf("create window mRealResolutionWidth =  %d  mRealResolutionHeight = %d",
+                             GetWindowWidth(), GetWindowHeight());
+
+    if (!g.mWindow) {
+        TLog::Instance()->Printf("SDL_CreateWindow failed: %s", SDL_GetError());
+        return false;
+    }
+
+    CreateRenderer();
+    platform->SetWindow(g.mWindow);
+
+    return StartGame();
+}
+
+bool StartGame()
+{
+    TLog* log = TLog::Instance();
+    log->Printf("int start");
+
+    LoadPreloadList();
+    LoadGlobalUIDescriptions();
+    log->Printf("load ui/interface.xml complete");
+
+    // TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
+    if (TiXmlElement* root = LoadXmlFileShared("settings.xml")) {
+        GetDifficultyRanges()->Load(root);
+        FreeSharedXmlDocument();
+    }
+    log->Printf("load settings complete");
+
+    RegisterStars();
+    LoadStages();
+    log->Printf("load stages complete");
+
+    LoadFontList();
+    log->Printf("load fonts complete");
+
+    // TrajectoryLibrary::Load("trajectories.dat");
+
+    CreateSceneFactories();
+
+    TSoundManager::Instance()->ReadSoundFile("sounds.xml");
+    log->Printf("load sounds complete");
+
+    GetSettings()->LoadSettings();
+    log->Printf("load settings complete");
+
+    GetSettings()->LoadUser();
+    log->Printf("load userinfo complete");
+
+    GetSettings()->Apply();
+    log->Printf("InitGameToSettings complete");
+
+    TGameCursors::Instance()->Load("cursors.xml");
+    TGameCursors::Instance()->SetSoftwareMode(GetSettings()->IsCustomCursor());
+
+    LoadRewards("rewards.xml");
+    log->Printf("load rewards complete");
+
+    LoadTilesets("tilesets/tilesets.xml");
+    log->Printf("load tilesets complete");
+
+    SelectTileset(0);
+    log->Printf("LayoutsInit complete");
+
+    TRewardConnector& rewards = GetRewardConnector();
+    rewards.lastScore = 0;
+    rewards.pairs = 0;
+    rewards.levelsCompleted = 0;
+    rewards.reserved = 0;
+
+    log->Printf("int complete");
+
+    if (FileExists("branding/splash1.jpg") || FileExists("branding/splash1.png")) {
+        log->Printf("run logos window");
+        // TMyWindowManager::Instance()->ShowScreen(new TLogosWindow(), false, 0);
+    } else {
+        log->Printf("run mainmenu window");
+        // TMyWindowManager::Instance()->ShowScreen(new TMainMenu(), false, 0);
+    }
+    return true;
+}
+
+void OpenUserNameWindow(TMyWindowListener* owner)
+{
+    static_cast<void>(owner);
+    // TMyWindowManager::Instance()->AddPopup(new TUserNameWindow(owner), 0);
+}
+
+void FreeGlobals()
+{
+    EngineGlobals& g = Globals();
+
+    if (GetSettings())
+        GetSettings()->SaveSettings();
+    // The windows go first, while everything they point at (settings, board,
+    // fonts, text table, message queue, sounds) is still there:
+    // TMyWindowManager::Destroy();
+    ResetFocusPause();
+    FreeSettings();
+    TMessageManager::Destroy();
+    FreeResourceList();
+    TGameCursors::Destroy();
+    TTerms::Destroy();
+    FreeRewards();
+    // delete the board
+    FreeSceneFactories();
+    FreeDifficultyRanges();
+    FreeTilesets();
+    FontTable::Destroy();
+    FreeStages();
+    FreeStars();
+    FreeUserInfo();
+    FreeSharedXmlDocument();
+
+    SetKeepAwake(false);
+
+    delete g.mApp;
+    g.mApp = nullptr;
+
+    // Stops and joins the "audio" thread, then closes the OpenAL device.
+    TSoundManager::DestroyInstance();
+
+    TPlatform::Destroy();
+    TLog::Destroy();
+}
+
+void ShutdownProgram()
+{
+    EngineGlobals& g = Globals();
+    FreeGlobals();
+    DestroyRenderer();
+    if (g.mWindow)
+        SDL_DestroyWindow(g.mWindow);
+    g.mWindow = nullptr;
+    IMG_Quit();
+    SDL_Quit();
+}
 
 int RunProgram()
 {
-    TPlatform::Instance()->SetWorkingDirectory();
-    TPlatform::Instance()->SetCompanyFolderName("Kestrune Games");
-    TPlatform::Instance()->SetGameFolderName("Rizurude1");
-    TPlatform::Instance()->MakeUserFolders();
-    TPlatform::Destroy();
-    TLog::Destroy();
+    if (!StartProgram())
+        return 1;
+    Globals().mLastTicks = SDL_GetTicks();
+    while (!Globals().mQuit)
+        RunFrame();
+    ShutdownProgram();
     return 0;
 }

@@ -37,6 +37,9 @@ public:
 
     SDL_Window* Window() const { return mWindow; }
     void SetWindow(SDL_Window* window) { mWindow = window; }
+    // Switches the window between full screen (a real mode change) and
+    // windowed at the given size, and centres it.
+    void SetWindowMode(int width, int height, bool fullscreen);
 
 private:
     std::string mExecutableFolder;

@@ -1,0 +1,178 @@
+#include "engine/Display.h"
+
+#include "game/Settings.h"
+
+#include "engine/EngineGlobals.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr float kDesignAspect = 1366.0f / 768.0f;
+constexpr float kAspectTolerance = 0.1f;
+constexpr int kFallbackWidth = 800;
+constexpr int kFallbackHeight = 600;
+
+std::vector<DisplayModeInfo> ReadDisplayModes()
+{
+    std::vector<DisplayModeInfo> modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+            continue;
+        DisplayModeInfo info;
+        info.width = static_cast<unsigned>(mode.w);
+        info.height = static_cast<unsigned>(mode.h);
+        info.format = mode.format;
+        modes.push_back(info);
+    }
+    return modes;
+}
+
+bool IsFullscreenWindow()
+{
+    SDL_Window* window = Globals().mWindow;
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+}
+} // namespace
+
+DisplayModeList BuildDisplayModeList(const std::vector<DisplayModeInfo>& modes)
+{
+    DisplayModeList list;
+    for (DisplayModeInfo mode : modes) {
+        if (mode.format != SDL_PIXELFORMAT_RGB888 && mode.format != SDL_PIXELFORMAT_ARGB8888)
+            continue;
+        if (mode.width == 0 || mode.height == 0)
+            continue;
+        const uint64_t area = uint64_t(mode.width) * mode.height;
+        const auto sameArea = [area](const DisplayModeInfo& m) { return uint64_t(m.width) * m.height == area; };
+        if (std::any_of(list.begin(), list.end(), sameArea))
+            continue;
+        const unsigned larger = std::max(mode.width, mode.height);
+        const unsigned smaller = std::min(mode.width, mode.height);
+        mode.aspect = static_cast<float>(larger) / static_cast<float>(smaller);
+        list.push_back(mode);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const DisplayModeInfo& a, const DisplayModeInfo& b) {
+        return uint64_t(a.width) * a.height > uint64_t(b.width) * b.height;
+    });
+    return list;
+}
+
+WindowSize ChooseWindowedSize(const DisplayModeList& list, int desktopWidth, int desktopHeight, bool* found)
+{
+    for (const DisplayModeInfo& mode : list) {
+        if (std::fabs(mode.aspect - kDesignAspect) > kAspectTolerance)
+            continue;
+        if (static_cast<int>(mode.width) < desktopWidth && static_cast<int>(mode.height) < desktopHeight) {
+            if (found)
+                *found = true;
+            return {static_cast<int>(mode.width), static_cast<int>(mode.height)};
+        }
+    }
+    if (found)
+        *found = false;
+    return {kFallbackWidth, kFallbackHeight};
+}
+
+void SetupResolution()
+{
+    EngineGlobals& g = Globals();
+    TLog* log = TLog::Instance();
+    const DisplayModeList list = BuildDisplayModeList(ReadDisplayModes());
+
+    g.mRealResolutionWidth = GetDesignWidth();
+    g.mRealResolutionHeight = GetDesignHeight();
+    if (g.mWidthBeforeStart < g.mHeightBeforeStart) {
+        g.mPortrait = 1;
+        log->Printf("portrait mode");
+        std::swap(g.mRealResolutionWidth, g.mRealResolutionHeight);
+    } else {
+        g.mPortrait = 0;
+    }
+    log->Printf("mRealResolutionWidth =  %d  mRealResolutionHeight = %d", g.mRealResolutionWidth,
+                g.mRealResolutionHeight);
+
+    bool found = false;
+    const WindowSize windowed = ChooseWindowedSize(list, g.mWidthBeforeStart, g.mHeightBeforeStart, &found);
+    if (!found)
+        log->Printf("ratio = 1366.0f / 768.0f");
+    g.mWindowedResolutionWidth = windowed.width;
+    g.mWindowedResolutionHeight = windowed.height;
+}
+
+bool IsGameFullscreen()
+{
+    const TSettings* settings = GetSettings();
+    return settings && settings->IsFullscreen();
+}
+
+int GetDesignWidth()
+{
+    return Globals().mDesignWidth;
+}
+
+int GetDesignHeight()
+{
+    return Globals().mDesignHeight;
+}
+
+int GetWindowWidth()
+{
+    const EngineGlobals& g = Globals();
+    return IsFullscreenWindow() ? g.mRealResolutionWidth : g.mWindowedResolutionWidth;
+}
+
+int GetWindowHeight()
+{
+    const EngineGlobals& g = Globals();
+    return IsFullscreenWindow() ? g.mRealResolutionHeight : g.mWindowedResolutionHeight;
+}
+
+void TPlatform::SetWindowMode(int width, int height, bool fullscreen)
+{
+    SDL_Window* window = Window();
+    if (!window)
+        return;
+    TLog* log = TLog::Instance();
+
+    SDL_ClearError();
+    log->Printf("SDL_SetWindowDisplayMode  w=%d h=%d", width, height);
+    SDL_DisplayMode mode{};
+    mode.format = SDL_PIXELFORMAT_RGB888;
+    mode.w = width;
+    mode.h = height;
+    mode.refresh_rate = 0;
+    if (SDL_SetWindowDisplayMode(window, &mode) != 0)
+        log->Printf("ERROR SET DISPLAY MODE: %s", SDL_GetError());
+
+    if (fullscreen) {
+        log->Printf("SDL_SetWindowFullscreen  full = 1 w = %d h = %d", width, height);
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
+            log->Printf("Error SDL_SetWindowFullscreen");
+    } else {
+        const uint32_t started = SDL_GetTicks();
+        log->Printf("SDL_SetWindowFullscreen  full = 0 w=%d h=%d", width, height);
+        if (SDL_SetWindowFullscreen(window, 0) != 0)
+            log->Printf("Error SDL_SetWindowFullscreen");
+        log->Printf("END SDL_SetWindowFullscreen = %d", static_cast<int>(SDL_GetTicks() - started));
+        log->Printf("SDL_SetWindowSize  w = %d   h= %d ", width, height);
+        // Give the system time to settle the window between the steps.
+        SDL_Delay(100);
+        SDL_SetWindowSize(window, width, height);
+        SDL_Delay(100);
+        const char* error = SDL_GetError();
+        if (error && error[0] != '\0')
+            log->Printf("ERROR: %s", error);
+    }
+
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    int actualWidth = 0;
+    int actualHeight = 0;
+    SDL_GetWindowSize(window, &actualWidth, &actualHeight);
+    log->Printf("set window size: w=%d h=%d  neww=%d newh=%d", width, height, actualWidth, actualHeight);
+}

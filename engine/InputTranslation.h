@@ -1,0 +1,15 @@
+#pragma once
+// From SDL events to the engine's input messages, and from window to design
+// coordinates.
+#include "engine/InputMessage.h"
+
+union SDL_Event;
+
+// Appends the messages one SDL event gives (none, one, or several for a typed
+// text and for the release completing a double click). True when it gave any.
+// Window events that need no message act here (minimise, restore, resize).
+bool TranslateSdlEvent(const SDL_Event& event, InputMessages& out);
+
+// The message with its mouse position taken from window to design coordinates
+// (divided by the scale, minus the draw offset, truncated toward zero).
+InputMessage ToDesignCoordinates(const InputMessage& message);

@@ -1,0 +1,365 @@
+#include "game/Settings.h"
+
+#include "engine/BufferBin.h"
+#include "engine/Display.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/StringUtils.h"
+#include "engine/Utf.h"
+#include "game/UserInfo.h"
+#include "sound/SoundManager.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TSettings> gSettings;
+
+const char* const kSettingsFile = "user:settings.dat";
+const char* const kUsersTag = "userslist";
+
+void Write16(TBaseBuffer& buffer, int value)
+{
+    buffer.WriteByte(value & 0xFF);
+    buffer.WriteByte((value >> 8) & 0xFF);
+}
+
+int Read16(TBaseBuffer& buffer)
+{
+    const int low = buffer.ReadByte();
+    const int high = buffer.ReadByte();
+    return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+}
+
+// Whether the game window exists and is full screen now.
+bool IsWindowFullscreen()
+{
+    SDL_Window* window = Globals().mWindow;
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+}
+
+char32_t FoldLetter(char32_t c)
+{
+    if (c >= U'A' && c <= U'Z')
+        return c + 0x20;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) // Latin-1 capitals
+        return c + 0x20;
+    if (c >= 0x100 && c <= 0x137 && c != 0x130 && (c & 1) == 0) // Latin Extended-A, even capitals
+        return c + 1;
+    if (c >= 0x139 && c <= 0x148 && (c & 1) == 1)
+        return c + 1;
+    if (c >= 0x14A && c <= 0x177 && (c & 1) == 0)
+        return c + 1;
+    if (c == 0x178)
+        return 0xFF;
+    if (c >= 0x179 && c <= 0x17E && (c & 1) == 1)
+        return c + 1;
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) // Greek capitals
+        return c + 0x20;
+    if (c == 0x386) // Greek capitals with tonos
+        return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A)
+        return c + 0x25;
+    if (c == 0x38C)
+        return 0x3CC;
+    if (c == 0x38E || c == 0x38F)
+        return c + 0x3F;
+    if (c >= 0x400 && c <= 0x40F) // Cyrillic capitals with marks
+        return c + 0x50;
+    if (c >= 0x410 && c <= 0x42F) // Cyrillic capitals
+        return c + 0x20;
+    return c;
+}
+
+} // namespace
+
+std::string FitUserName(const std::string& name)
+{
+    if (name.size() <= kMaxBufferString)
+        return name;
+    // Cut before the character that would not fit whole.
+    size_t end = kMaxBufferString;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
+
+std::string FoldNameCase(const std::string& name)
+{
+    std::string out;
+    out.reserve(name.size());
+    size_t pos = 0;
+    while (pos < name.size()) {
+        const size_t start = pos;
+        const char32_t c = DecodeUtf8(name, pos);
+        if (pos <= start)
+            pos = start + 1;
+        if (c == 0xFFFD) // not UTF-8: the bytes are compared as they are
+            out.append(name, start, pos - start);
+        else
+            AppendUtf8(out, FoldLetter(c));
+    }
+    return out;
+}
+
+void TSettings::ResetCurrentUser()
+{
+    mValue = 3;
+    GetUserInfo()->SetDefaults();
+}
+
+void TSettings::ResetProfile()
+{
+    GetUserInfo()->SetDefaults();
+}
+
+std::string TMySettings::ProfilePath(int id)
+{
+    return FormatString("user:user%d", id);
+}
+
+const UserEntry* TMySettings::CurrentUser() const
+{
+    if (mCurrentUser < 0 || mCurrentUser >= GetUserCount())
+        return nullptr;
+    return &mUsers[static_cast<size_t>(mCurrentUser)];
+}
+
+void ApplyUserVolumes()
+{
+    const TUserInfo* user = GetUserInfo();
+    TSoundManager* sound = TSoundManager::Instance();
+    sound->SetMusicVolume(user->mMusicLevel);
+    sound->SetSoundVolume(0, user->mSoundLevel);
+    sound->SetSoundVolume(1, user->mVoiceLevel);
+}
+
+void TMySettings::Apply()
+{
+    SetDisplayMode(mFullscreen, true);
+    ApplyUserVolumes();
+}
+
+void TMySettings::AddUser(const std::string& name)
+{
+    ClearProfile();
+    mCurrentUser = GetUserCount();
+    ++mLastUserId;
+    mUsers.push_back({mLastUserId, FitUserName(name)});
+    TPlatform::Instance()->MakeUserSubdir(FormatString("%d", mLastUserId));
+    SaveSettings();
+    ResetCurrentUser();
+}
+
+void TMySettings::ResetCurrentUser()
+{
+    TSettings::ResetCurrentUser();
+    SaveUser();
+}
+
+void TMySettings::RenameCurrentUser(const std::string& name)
+{
+    if (mCurrentUser < 0 || mCurrentUser >= GetUserCount())
+        return;
+    mUsers[static_cast<size_t>(mCurrentUser)].name = FitUserName(name);
+    SaveSettings();
+}
+
+std::string TMySettings::GetCurrentUserFolder() const
+{
+    const UserEntry* user = CurrentUser();
+    return user ? FormatString("%d", user->id) : std::string();
+}
+
+std::string TMySettings::GetCurrentUserName() const
+{
+    const UserEntry* user = CurrentUser();
+    return user ? user->name : std::string();
+}
+
+std::string TMySettings::GetUserName(int index) const
+{
+    if (index < 0 || index >= GetUserCount())
+        return std::string();
+    return mUsers[static_cast<size_t>(index)].name;
+}
+
+void TMySettings::SelectUser(int index)
+{
+    if (index < 0 || index >= GetUserCount())
+        return;
+    ClearProfile();
+    mCurrentUser = index;
+    LoadUser();
+    ApplyUserVolumes();
+    SaveSettings();
+}
+
+void TMySettings::DeleteUser(int index)
+{
+    if (index < 0 || index >= GetUserCount())
+        return;
+    if (mCurrentUser == index)
+        mCurrentUser = -1;
+    else if (mCurrentUser > index)
+        --mCurrentUser;
+    // The player's folder with its pictures' progress stays.
+    const std::string profile = ProfilePath(mUsers[static_cast<size_t>(index)].id);
+    RemoveFile(profile);
+    RemoveFile(profile + "_main");
+    RemoveFile(profile + "_bonus");
+    mUsers.erase(mUsers.begin() + index);
+    SaveSettings();
+}
+
+bool TMySettings::UserNameExists(const std::string& name) const
+{
+    const std::string folded = FoldNameCase(name);
+    return std::any_of(mUsers.begin(), mUsers.end(),
+                       [&](const UserEntry& user) { return FoldNameCase(user.name) == folded; });
+}
+
+void TMySettings::ClearProfile()
+{
+    GetUserInfo()->SetDefaults();
+}
+
+void TMySettings::ReadFullscreenState()
+{
+    mFullscreen = IsWindowFullscreen();
+}
+
+bool TMySettings::ToggleFullscreen()
+{
+    SetDisplayMode(!IsWindowFullscreen(), true);
+    return true;
+}
+
+bool TMySettings::LeaveWidescreen()
+{
+    TPlatform::Instance()->SetWindowMode(GetDesignWidth(), GetDesignHeight(), IsWindowFullscreen());
+    mWidescreen = false;
+    return true;
+}
+
+bool TMySettings::LoadUser()
+{
+    const UserEntry* user = CurrentUser();
+    TUserInfo* info = GetUserInfo();
+    const bool loaded = user && info->Load(ProfilePath(user->id));
+    // Whatever was loaded, every picture of the game has a result entry.
+    info->ExtendResults();
+    return loaded;
+}
+
+bool TMySettings::SaveUser()
+{
+    const UserEntry* user = CurrentUser();
+    return user && GetUserInfo()->Save(ProfilePath(user->id));
+}
+
+void TMySettings::WriteTo(TBaseBuffer& buffer) const
+{
+    buffer.WriteInt(kFormatVersion);
+    buffer.WriteByte(mFlag1 ? 1 : 0);
+    buffer.WriteByte(mFlag2 ? 1 : 0);
+    buffer.WriteInt(mValue);
+    buffer.WriteBool(mFullscreen);
+    buffer.WriteBool(mWidescreen);
+    buffer.WriteBool(mCustomCursor);
+    buffer.WriteString(kUsersTag);
+    Write16(buffer, mCurrentUser);
+    Write16(buffer, mLastUserId);
+    Write16(buffer, GetUserCount());
+    for (const UserEntry& user : mUsers) {
+        Write16(buffer, user.id);
+        buffer.WriteString(user.name);
+    }
+}
+
+bool TMySettings::ReadFrom(TBaseBuffer& buffer)
+{
+    // Version, two flags, the value, three display flags.
+    constexpr size_t kHeadBytes = 4 + 1 + 1 + 4 + 1 + 1 + 1;
+    // Current index, last id, count.
+    constexpr size_t kListHeadBytes = 2 + 2 + 2;
+    if (buffer.BytesLeft() < kHeadBytes)
+        return false;
+    buffer.ReadFloat(); // format version, not checked
+    const uint8_t flag1 = buffer.ReadByte() != 0;
+    const uint8_t flag2 = buffer.ReadByte() != 0;
+    const int32_t value = buffer.ReadInt();
+    const bool fullscreen = buffer.ReadByte() != 0;
+    const bool widescreen = buffer.ReadByte() != 0;
+    const bool customCursor = buffer.ReadByte() != 0;
+    buffer.ReadString(); // the list's tag
+    if (buffer.ReadFailed() || buffer.BytesLeft() < kListHeadBytes)
+        return false;
+    int current = Read16(buffer);
+    const int lastId = Read16(buffer);
+    const int count = Read16(buffer);
+    std::vector<UserEntry> users;
+    for (int i = 0; i < count; ++i) {
+        if (buffer.BytesLeft() < 2)
+            return false;
+        UserEntry user;
+        user.id = Read16(buffer);
+        user.name = buffer.ReadString();
+        if (buffer.ReadFailed())
+            return false;
+        users.push_back(std::move(user));
+    }
+    if (current < -1 || current >= static_cast<int>(users.size())) {
+        TLog::Instance()->Printf("settings: current player %d of %zu unknown, none selected", current, users.size());
+        current = -1;
+    }
+    mFlag1 = flag1;
+    mFlag2 = flag2;
+    mValue = value;
+    mFullscreen = fullscreen;
+    mWidescreen = widescreen;
+    mCustomCursor = customCursor;
+    mCurrentUser = current;
+    mLastUserId = lastId;
+    mUsers = std::move(users);
+    return true;
+}
+
+bool TMySettings::LoadSettings()
+{
+    TBufferBin buffer;
+    if (!buffer.Load(kSettingsFile, true, kSaveCrcSeed))
+        return false;
+    return ReadFrom(buffer);
+}
+
+bool TMySettings::SaveSettings()
+{
+    TBufferBin buffer;
+    WriteTo(buffer);
+    return buffer.Save(kSettingsFile, true, kSaveCrcSeed);
+}
+
+TSettings* CreateSettings(const std::string& name)
+{
+    if (name == "mysettings")
+        gSettings = std::make_unique<TMySettings>();
+    else
+        gSettings = std::make_unique<TSettings>();
+    return gSettings.get();
+}
+
+TSettings* GetSettings()
+{
+    return gSettings.get();
+}
+
+void FreeSettings()
+{
+    gSettings.reset();
+}

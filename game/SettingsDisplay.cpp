@@ -1,0 +1,51 @@
+#include "game/Settings.h"
+
+#include "engine/Display.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+
+Resolution ComputeRealResolution(int desktopWidth, int desktopHeight, bool portrait, bool fullscreen)
+{
+    Resolution real{desktopWidth, desktopHeight};
+    if (!portrait) {
+        if (!fullscreen && (desktopWidth <= 1024 || desktopHeight <= 800))
+            real = {1024, 600};
+    } else if (!fullscreen && (desktopWidth <= 800 || desktopHeight <= 1024)) {
+        real = {600, 800};
+    } else {
+        real.height = 1366; // the design width
+    }
+    return real;
+}
+
+void TMySettings::SetDisplayMode(bool fullscreen, bool apply)
+{
+    EngineGlobals& g = Globals();
+    TLog* log = TLog::Instance();
+    SetupResolution();
+    log->Printf("mWidthBeforeStart %d  mHeightBeforeStart %d", g.mWidthBeforeStart, g.mHeightBeforeStart);
+
+    const Resolution real = ComputeRealResolution(g.mWidthBeforeStart, g.mHeightBeforeStart, g.mPortrait != 0,
+                                                  fullscreen);
+    g.mRealResolutionWidth = real.width;
+    g.mRealResolutionHeight = real.height;
+
+    if (apply) {
+        g.offsetx = 0;
+        const int width = fullscreen ? g.mRealResolutionWidth : g.mWindowedResolutionWidth;
+        const int height = fullscreen ? g.mRealResolutionHeight : g.mWindowedResolutionHeight;
+        g.mScaleX = static_cast<float>(width) / static_cast<float>(GetDesignWidth());
+        g.mScaleY = static_cast<float>(height) / static_cast<float>(GetDesignHeight());
+        TPlatform::Instance()->SetWindowMode(width, height, fullscreen);
+    }
+
+    log->Printf("update display fullscreen = %d mRealResolutionWidth =  %d  mRealResolutionHeight = %d  "
+                "mWindowedResolutionWidth =  %d  mWindowedResolutionHeight = %d offsetx = %d  offsety = %d",
+                fullscreen ? 1 : 0, g.mRealResolutionWidth, g.mRealResolutionHeight, g.mWindowedResolutionWidth,
+                g.mWindowedResolutionHeight, g.offsetx, g.offsety);
+    log->Printf("scalex=%f scaley=%f", static_cast<double>(g.mScaleX), static_cast<double>(g.mScaleY));
+
+    if (apply)
+        ReadFullscreenState();
+}

@@ -1,0 +1,19 @@
+#include "game/Stages.h"
+
+#include "sound/SoundManager.h"
+
+void RegisterStageSoundList(const std::string& name, const TiXmlElement* element)
+{
+    if (name.empty())
+        return;
+    TSoundManager::Instance()->AddSoundList(name, element, "sound", false, 0);
+}
+
+void ReleaseStageSoundList(const std::string& name)
+{
+    // At shutdown the manager may be gone already; never create it here.
+    if (name.empty() || !TSoundManager::HasInstance())
+        return;
+    if (SharedPtr<TSoundPlayList> list = TSoundManager::Instance()->FindSoundList(name))
+        list->Stop();
+}

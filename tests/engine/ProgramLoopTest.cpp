@@ -1,0 +1,281 @@
+// Drives the program in this process: start-up against the fixture assets,
+// real SDL events through the frame loop with a fixed time step, and shutdown.
+#include "engine/App.h"
+#include "game/Settings.h"
+#include "engine/EngineGlobals.h"
+#include "engine/GameApp.h"
+#include "engine/MainLoop.h"
+#include "engine/Renderer.h"
+#include "engine/Messages.h"
+#include "support/TestEnv.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CountingListener : public TMyMessageListener
+{
+public:
+    void OnMessage(TMyMessagePtr) override { ++mCount; }
+    int mCount = 0;
+};
+
+int CountLines(const std::string& text, const std::string& line)
+{
+    int count = 0;
+    for (size_t at = text.find(line + "\n"); at != std::string::npos; at = text.find(line + "\n", at + 1)) {
+        if (at == 0 || text[at - 1] == '\n')
+            ++count;
+    }
+    return count;
+}
+
+class ProgramLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char buffer[4096];
+        ASSERT_NE(getcwd(buffer, sizeof(buffer)), nullptr);
+        mOldCwd = buffer;
+        mRun = mHome.Path() + "/run";
+        fs::create_directories(mRun);
+        fs::create_directory_symlink(FixturePath("startup"), mRun + "/assets");
+        ASSERT_EQ(chdir(mRun.c_str()), 0);
+        mLogPath = mHome.UserFolder() + "/log.txt";
+        SetInputObserver([this](const InputMessage& msg) { mSeen.push_back(msg); });
+    }
+
+    void TearDown() override
+    {
+        SetInputObserver(nullptr);
+        SetFixedFrameStep(0);
+        if (Globals().mApp)
+            ShutdownProgram();
+        Globals().mQuit = false;
+        Globals().mScaleX = Globals().mScaleY = 1.0f;
+        EXPECT_EQ(chdir(mOldCwd.c_str()), 0);
+    }
+
+    static void Push(SDL_Event event)
+    {
+        if (Globals().mWindow && (event.type == SDL_WINDOWEVENT || event.type == SDL_KEYDOWN ||
+                                  event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEBUTTONDOWN))
+            event.window.windowID = SDL_GetWindowID(Globals().mWindow);
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
+    static SDL_Event Window(uint8_t kind)
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = kind;
+        return e;
+    }
+
+    static SDL_Event Key(SDL_Keycode sym, uint16_t mod)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        return e;
+    }
+
+    static SDL_Event Button(uint32_t type, int clicks, int x, int y)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.clicks = static_cast<uint8_t>(clicks);
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    }
+
+    // Frames until the events SDL queued on its own are gone.
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            RunFrame();
+        mSeen.clear();
+    }
+
+    std::vector<int> SeenTypes() const
+    {
+        std::vector<int> types;
+        for (const InputMessage& msg : mSeen)
+            types.push_back(msg.type);
+        return types;
+    }
+
+    TempDataHome mHome;
+    std::string mOldCwd;
+    std::string mRun;
+    std::string mLogPath;
+    std::vector<InputMessage> mSeen;
+};
+
+TEST_F(ProgramLoopTest, RunsEventsThroughFramesAndQuitsOnAltF4)
+{
+    StartOptions options;
+    options.keepWorkingDirectory = true;
+    ASSERT_TRUE(StartProgram(options));
+    ASSERT_NE(Globals().mApp, nullptr);
+    ASSERT_NE(Globals().mWindow, nullptr);
+    ASSERT_NE(GetSDLRenderer(), nullptr);
+    EXPECT_EQ(CountLines(ReadTextFile(mLogPath), "run mainmenu window"), 1);
+    EXPECT_STREQ(SDL_GetWindowTitle(Globals().mWindow), "Rizurude \xE2\x80\x93 \xD0\xA6\xD0\xB2\xD0\xB5\xD1\x82");
+
+    SetFixedFrameStep(16);
+    Settle();
+
+    // Typed text, and a double click at half scale reaching design coordinates.
+    Globals().mScaleX = Globals().mScaleY = 0.5f;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "\xD0\x96x");
+    Push(text);
+    Push(Button(SDL_MOUSEBUTTONDOWN, 2, 100, 51));
+    Push(Button(SDL_MOUSEBUTTONUP, 2, 100, 51));
+    RunFrame();
+    EXPECT_EQ(SeenTypes(), (std::vector<int>{11, 11, 1, 5, 3}));
+    ASSERT_EQ(mSeen.size(), 5u);
+    EXPECT_EQ(mSeen[0].param, 0x0416);
+    EXPECT_EQ(mSeen[1].param, 'x');
+    for (size_t i = 2; i < 5; ++i) {
+        EXPECT_EQ(mSeen[i].x, 200);
+        EXPECT_EQ(mSeen[i].y, 102);
+    }
+    Globals().mScaleX = Globals().mScaleY = 1.0f;
+
+    // Two focus losses in a row open one pause; one gain closes it.
+    mSeen.clear();
+    Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    RunFrame();
+    EXPECT_TRUE(IsFocusPauseOpen());
+    EXPECT_FALSE(Globals().mFocused);
+    Push(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    RunFrame();
+    EXPECT_FALSE(IsFocusPauseOpen());
+    EXPECT_TRUE(Globals().mFocused);
+    EXPECT_EQ(SeenTypes(), (std::vector<int>{14, 14, 14}));
+
+    // Every frame advances the message queue by the fixed step.
+    CountingListener listener;
+    TMessageManager::Instance()->Subscribe(&listener, "tick");
+    TMessageManager::Instance()->Post("tick", 0.02f);
+    RunFrame();
+    EXPECT_EQ(listener.mCount, 0);
+    RunFrame();
+    EXPECT_EQ(listener.mCount, 1);
+
+    // Alt+F4 ends the frame at once: neither it nor what follows reaches the windows.
+    mSeen.clear();
+    Push(Key(SDLK_F4, KMOD_LALT));
+    Push(Key(SDLK_a, 0));
+    RunFrame();
+    EXPECT_TRUE(Globals().mQuit);
+    EXPECT_TRUE(mSeen.empty());
+    TMessageManager::Instance()->Unsubscribe(&listener);
+
+    ShutdownProgram();
+    EXPECT_EQ(Globals().mApp, nullptr);
+    EXPECT_EQ(Globals().mWindow, nullptr);
+    EXPECT_EQ(GetSDLRenderer(), nullptr);
+    EXPECT_FALSE(TMessageManager::Exists());
+
+    const std::string log = ReadTextFile(mLogPath);
+    EXPECT_EQ(CountLines(log, "Lost Focus"), 2) << log;
+    EXPECT_EQ(CountLines(log, "Got Focus"), 1) << log;
+}
+
+TEST_F(ProgramLoopTest, WindowCloseQuitsWithoutUpdatingThatFrame)
+{
+    StartOptions options;
+    options.keepWorkingDirectory = true;
+    ASSERT_TRUE(StartProgram(options));
+    Settle();
+    CountingListener listener;
+    TMessageManager::Instance()->Subscribe(&listener, "due");
+    TMessageManager::Instance()->Post("due", 0.0f);
+    Push(Window(SDL_WINDOWEVENT_CLOSE));
+    RunFrame();
+    EXPECT_TRUE(Globals().mQuit);
+    EXPECT_EQ(listener.mCount, 0);
+    TMessageManager::Instance()->Unsubscribe(&listener);
+    // The quit request pushed an SDL quit event of its own.
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
+    EXPECT_TRUE(mSeen.empty());
+}
+
+TEST_F(ProgramLoopTest, ResizedWindowSnapsBackAndMinimisedWindowRestores)
+{
+    StartOptions options;
+    options.keepWorkingDirectory = true;
+    ASSERT_TRUE(StartProgram(options));
+    // A new player's settings start full screen; this case is about the window.
+    GetSettings()->SetDisplayMode(false, true);
+    Settle();
+    SDL_Window* window = Globals().mWindow;
+    const int id = static_cast<int>(SDL_GetWindowID(window));
+
+    SDL_SetWindowSize(window, 640, 480);
+    SDL_Event resized = Window(SDL_WINDOWEVENT_RESIZED);
+    resized.window.data1 = 640;
+    resized.window.data2 = 480;
+    Push(resized);
+    RunFrame();
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, Globals().mWindowedResolutionWidth);
+    EXPECT_EQ(h, Globals().mWindowedResolutionHeight);
+
+    Push(Window(SDL_WINDOWEVENT_MINIMIZED));
+    RunFrame();
+    EXPECT_TRUE(Globals().mMinimized);
+    Push(Window(SDL_WINDOWEVENT_EXPOSED));
+    RunFrame();
+    EXPECT_FALSE(Globals().mMinimized);
+    EXPECT_TRUE(mSeen.empty());
+
+    const std::string log = ReadTextFile(mLogPath);
+    EXPECT_EQ(CountLines(log, "Window " + std::to_string(id) + " moved to 640,480"), 1) << log;
+    EXPECT_EQ(CountLines(log, "SDL_RestoreWindow"), 1) << log;
+    EXPECT_EQ(CountLines(log, "Window " + std::to_string(id) + " exposed"), 1) << log;
+}
+
+TEST(AppTask, FirstRunMeasuresFromThePreviousFrame)
+{
+    TempDataHome home;
+    EngineGlobals& g = Globals();
+    g.mApp = new TGameApp();
+    const uint32_t before = SDL_GetTicks();
+    g.mLastTicks = before;
+    g.mApp->Update();
+    TMyAppTask* task = g.mApp->Task();
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->mPreviousRun, before);
+    EXPECT_EQ(task->mInterval, 16);
+    EXPECT_TRUE(task->mFromNow);
+    EXPECT_FALSE(task->mCatchUp);
+    // Not due before its first interval has passed.
+    EXPECT_GE(static_cast<int32_t>(task->mDueTime - before), 16);
+    task->Run();
+    EXPECT_LT(task->mLastStep, 1.0f);
+    delete g.mApp;
+    g.mApp = nullptr;
+}
+
+} // namespace

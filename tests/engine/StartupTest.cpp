@@ -1,0 +1,243 @@
+// Runs the built game as its own process, headless, against a small assets
+// folder, and checks the start-up order in its log, the user folder and a
+// clean exit on SIGTERM.
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct StartupCase
+{
+    const char* name;
+    // Extra files put into assets/ beside the fixture's: name -> content.
+    std::vector<std::pair<const char*, const char*>> extraAssets;
+    // Replaces the fixture's termins.xml when not null.
+    const char* terms;
+    const char* gameFolder;
+    const char* firstScreenLine;
+};
+
+void PrintTo(const StartupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const char* const kTermsNamedFolder =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+    "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+    "<Worksheet ss:Name=\"terms\"><Table>"
+    "<Row><Cell><Data ss:Type=\"String\">gamenamepath</Data></Cell>"
+    "<Cell><Data ss:Type=\"String\">OtherGame</Data></Cell></Row>"
+    "</Table></Worksheet></Workbook>\n";
+
+class StartupTest : public ::testing::TestWithParam<StartupCase>
+{
+protected:
+    void SetUp() override
+    {
+        std::string templ = (fs::temp_directory_path() / "rzstart-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        mRoot = templ;
+        mRun = mRoot + "/run";
+        mData = mRoot + "/data";
+        fs::create_directories(mRun + "/assets");
+        fs::create_directories(mData);
+        fs::copy(FixturePath("startup"), mRun + "/assets", fs::copy_options::recursive);
+        std::error_code ec;
+        fs::create_hard_link(RZ_RIZURUDE_EXE, mRun + "/rizurude", ec);
+        if (ec)
+            fs::copy_file(RZ_RIZURUDE_EXE, mRun + "/rizurude");
+    }
+
+    void TearDown() override
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+        RemoveTree(mRoot);
+    }
+
+    void Start()
+    {
+        // Everything the child needs is prepared before fork: after it only
+        // async-signal-safe calls are made.
+        const std::string exe = mRun + "/rizurude";
+        const std::string output = mRoot + "/output.txt";
+        std::vector<std::string> env = {
+            "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
+            "ALSOFT_DRIVERS=null",   "XDG_DATA_HOME=" + mData,     "HOME=" + mData,
+        };
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            env.push_back(std::string("ASAN_OPTIONS=") + asan);
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+
+        mPid = fork();
+        ASSERT_GE(mPid, 0);
+        if (mPid == 0) {
+            // Started from elsewhere: the game must find its folder itself.
+            if (chdir("/") != 0)
+                _exit(126);
+            // The game's own output (SDL's copy of the log) goes beside it.
+            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0)
+                _exit(125);
+            execve(exe.c_str(), argv, envp.data());
+            _exit(127);
+        }
+    }
+
+    // Waits until the log holds line (or the process ends); true when found.
+    bool WaitForLine(const std::string& logPath, const std::string& line)
+    {
+        for (int i = 0; i < 1200; ++i) {
+            if (ReadTextFile(logPath).find(line + "\n") != std::string::npos)
+                return true;
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                return ReadTextFile(logPath).find(line + "\n") != std::string::npos;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    int StopAndWait()
+    {
+        if (mPid <= 0)
+            return -1;
+        kill(mPid, SIGTERM);
+        int status = 0;
+        waitpid(mPid, &status, 0);
+        mPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string mRoot;
+    std::string mRun;
+    std::string mData;
+    pid_t mPid = -1;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Index of the first line at or after from that starts with prefix; -1 if none.
+int FindLine(const std::vector<std::string>& lines, const std::string& prefix, int from)
+{
+    for (int i = std::max(from, 0); i < static_cast<int>(lines.size()); ++i) {
+        if (lines[i].compare(0, prefix.size(), prefix) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Index of the first line at or after from that equals text; -1 if none.
+int FindExact(const std::vector<std::string>& lines, const std::string& text, int from)
+{
+    for (int i = std::max(from, 0); i < static_cast<int>(lines.size()); ++i) {
+        if (lines[i] == text)
+            return i;
+    }
+    return -1;
+}
+
+TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
+{
+    const StartupCase& c = GetParam();
+    for (const auto& [name, content] : c.extraAssets) {
+        ASSERT_TRUE(WriteTextFile(mRun + "/assets/" + name, content));
+    }
+    if (c.terms) {
+        ASSERT_TRUE(WriteTextFile(mRun + "/assets/termins.xml", c.terms));
+    }
+
+    const std::string userFolder = mData + "/Kestrune Games/" + c.gameFolder;
+    const std::string logPath = userFolder + "/log.txt";
+    Start();
+    ASSERT_TRUE(WaitForLine(logPath, c.firstScreenLine)) << ReadTextFile(logPath);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(StopAndWait(), 0);
+
+    EXPECT_TRUE(fs::is_directory(userFolder));
+    EXPECT_FALSE(fs::exists(mData + "/log.txt"));
+    const std::vector<std::string> lines = Lines(ReadTextFile(logPath));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Current Directory = " + mRun + "/");
+    EXPECT_EQ(lines[1].rfind("GetSystemMetrics = ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("SDL_GetDisplayUsableBounds = ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("mWidthBeforeStart =  ", 0), 0u) << lines[3];
+
+    const char* const ordered[] = {
+        "int start",
+        "load ui/interface.xml complete",
+        "load settings complete",
+        "load stages complete",
+        "load fonts complete",
+        "load sounds complete",
+        "load settings complete",
+        "load userinfo complete",
+        "InitGameToSettings complete",
+        "load rewards complete",
+        "load tilesets complete",
+        "LayoutsInit complete",
+        "int complete",
+        c.firstScreenLine,
+    };
+    // In this order, with the loaders' own lines between them.
+    int at = FindLine(lines, "create window ", 4);
+    ASSERT_GT(at, 0);
+    for (const char* line : ordered) {
+        const int found = FindExact(lines, line, at + 1);
+        ASSERT_GT(found, at) << "expected \"" << line << "\" after line " << at;
+        at = found;
+    }
+    EXPECT_EQ(at, FindExact(lines, c.firstScreenLine, 0));
+    int settingsLines = 0;
+    for (const std::string& line : lines)
+        settingsLines += line == "load settings complete" ? 1 : 0;
+    EXPECT_EQ(settingsLines, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupTest,
+    ::testing::Values(
+        StartupCase{"MainMenu", {}, nullptr, "Rizurude1", "run mainmenu window"},
+        StartupCase{"SplashPng", {{"branding/splash1.png", "png"}}, nullptr, "Rizurude1", "run logos window"},
+        StartupCase{"SplashJpg", {{"branding/splash1.jpg", "jpg"}}, nullptr, "Rizurude1", "run logos window"},
+        StartupCase{"NamedGameFolder", {}, kTermsNamedFolder, "OtherGame", "run mainmenu window"}),
+    [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
+
+} // namespace

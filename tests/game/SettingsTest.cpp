@@ -1,0 +1,422 @@
+#include "GameTestSupport.h"
+#include "engine/BufferBin.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Files.h"
+#include "engine/Utf.h"
+#include "game/Settings.h"
+#include "game/UserInfo.h"
+#include "sound/SoundManager.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreeStages();
+        GetUserInfo()->SetDefaults();
+    }
+    void TearDown() override
+    {
+        FreeUserInfo();
+        if (TSoundManager::HasInstance())
+            TSoundManager::DestroyInstance();
+    }
+
+    std::string UserFile(const std::string& name) const { return home.UserFolder() + "/" + name; }
+    bool IsFolder(const std::string& name) const
+    {
+        struct stat st{};
+        return ::stat(UserFile(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+
+    TempDataHome home;
+    TMySettings settings;
+};
+
+TEST_F(SettingsTest, StartingValues)
+{
+    EXPECT_TRUE(settings.IsFullscreen());
+    EXPECT_FALSE(settings.IsWidescreen());
+    EXPECT_TRUE(settings.IsCustomCursor());
+    EXPECT_EQ(settings.GetUserCount(), 0);
+    EXPECT_EQ(settings.GetCurrentUserIndex(), -1);
+    EXPECT_EQ(settings.GetCurrentUserFolder(), "");
+    EXPECT_EQ(settings.GetCurrentUserName(), "");
+    EXPECT_FALSE(settings.LoadUser());
+    EXPECT_FALSE(settings.SaveUser());
+    // Without a file nothing changes.
+    EXPECT_FALSE(settings.LoadSettings());
+    EXPECT_EQ(settings.GetCurrentUserIndex(), -1);
+}
+
+TEST_F(SettingsTest, AddingPlayersHandsOutIdsAndWritesTheirFiles)
+{
+    settings.AddUser("Anna");
+    EXPECT_EQ(settings.GetUserCount(), 1);
+    EXPECT_EQ(settings.GetCurrentUserIndex(), 0);
+    EXPECT_EQ(settings.mUsers[0].id, 1);
+    EXPECT_EQ(settings.GetCurrentUserFolder(), "1");
+    EXPECT_TRUE(FileExists("user:user1"));
+    EXPECT_TRUE(FileExists("user:settings.dat"));
+    EXPECT_TRUE(IsFolder("1"));
+    EXPECT_EQ(settings.mValue, 3);
+
+    // Deleting the only player and adding another gives id 2.
+    settings.DeleteUser(0);
+    EXPECT_EQ(settings.GetCurrentUserIndex(), -1);
+    EXPECT_FALSE(FileExists("user:user1"));
+    EXPECT_TRUE(IsFolder("1")); // the progress folder stays
+    settings.AddUser("Ben");
+    EXPECT_EQ(settings.mUsers[0].id, 2);
+    EXPECT_TRUE(FileExists("user:user2"));
+}
+
+TEST_F(SettingsTest, SelectingLoadsThatPlayersProfile)
+{
+    settings.AddUser("Anna");
+    GetUserInfo()->mMusicLevel = 0.1f;
+    GetUserInfo()->mDifficulty = kDifficultyExpert;
+    ASSERT_TRUE(settings.SaveUser());
+    settings.AddUser("Ben");
+    EXPECT_EQ(GetUserInfo()->mDifficulty, kDifficultyNotChosen);
+    EXPECT_FLOAT_EQ(GetUserInfo()->mMusicLevel, 0.4f);
+
+    settings.SelectUser(0);
+    EXPECT_EQ(settings.GetCurrentUserName(), "Anna");
+    EXPECT_EQ(GetUserInfo()->mDifficulty, kDifficultyExpert);
+    EXPECT_FLOAT_EQ(GetUserInfo()->mMusicLevel, 0.1f);
+    EXPECT_FLOAT_EQ(TSoundManager::Instance()->MusicVolume(), 0.1f);
+
+    // Out of range: nothing happens.
+    settings.SelectUser(2);
+    settings.SelectUser(-1);
+    EXPECT_EQ(settings.GetCurrentUserIndex(), 0);
+
+    // The selection is in the settings file.
+    TMySettings reread;
+    ASSERT_TRUE(reread.LoadSettings());
+    EXPECT_EQ(reread.GetCurrentUserIndex(), 0);
+    EXPECT_EQ(reread.mLastUserId, 2);
+}
+
+TEST_F(SettingsTest, DeletingMovesTheCurrentIndex)
+{
+    for (const char* name : {"A", "B", "C"})
+        settings.AddUser(name);
+    ASSERT_EQ(settings.GetCurrentUserIndex(), 2);
+    WriteTextFile(UserFile("user1_main"), "x");
+    WriteTextFile(UserFile("user1_bonus"), "x");
+
+    settings.DeleteUser(0); // below the current one
+    EXPECT_EQ(settings.GetCurrentUserIndex(), 1);
+    EXPECT_EQ(settings.GetCurrentUserName(), "C");
+    EXPECT_FALSE(FileExists("user:user1"));
+    EXPECT_FALSE(FileExists("user:user1_main"));
+    EXPECT_FALSE(FileExists("user:user1_bonus"));
+    EXPECT_TRUE(FileExists("user:user2"));
+
+    settings.DeleteUser(5);
+    settings.DeleteUser(-1);
+    EXPECT_EQ(settings.GetUserCount(), 2);
+
+    settings.DeleteUser(1); // the current one
+    EXPECT_EQ(settings.GetCurrentUserIndex(), -1);
+    EXPECT_EQ(settings.GetUserName(0), "B");
+    EXPECT_EQ(settings.GetUserName(1), "");
+    EXPECT_EQ(settings.GetUserName(-1), "");
+
+    TMySettings reread;
+    ASSERT_TRUE(reread.LoadSettings());
+    ASSERT_EQ(reread.GetUserCount(), 1);
+    EXPECT_EQ(reread.mUsers[0].id, 2);
+    EXPECT_EQ(reread.GetCurrentUserIndex(), -1);
+}
+
+TEST_F(SettingsTest, NamesHoldAnyLettersAndCompareWithoutCase)
+{
+    const std::string names[] = {"Zoë", "Ивана", "Ελένη", "美咲", "Ångström"};
+    for (const std::string& name : names)
+        settings.AddUser(name);
+    settings.RenameCurrentUser("Łukasz ✓");
+
+    TMySettings reread;
+    ASSERT_TRUE(reread.LoadSettings());
+    ASSERT_EQ(reread.GetUserCount(), 5);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(reread.GetUserName(i), names[i]);
+        EXPECT_FALSE(Utf8ToUtf16(reread.GetUserName(i)).empty());
+    }
+    EXPECT_EQ(reread.GetCurrentUserName(), "Łukasz ✓");
+    EXPECT_EQ(Utf8ToUtf16(reread.GetCurrentUserName()), u"Łukasz ✓");
+
+    struct Case
+    {
+        const char* name;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"zoË", true},   {"иВАНА", true}, {"ΕΛΈΝΗ", true},
+        {"ελένη", true}, {"美咲", true},   {"łUKASZ ✓", true},
+        {"Zoe", false},  {"", false},     {"ivana", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reread.UserNameExists(c.name), c.exists) << c.name;
+}
+
+TEST_F(SettingsTest, RenameNeedsACurrentPlayer)
+{
+    settings.RenameCurrentUser("nobody");
+    EXPECT_EQ(settings.GetUserCount(), 0);
+    settings.AddUser("Anna");
+    settings.RenameCurrentUser("Annie");
+    EXPECT_EQ(settings.GetUserName(0), "Annie");
+    EXPECT_TRUE(settings.UserNameExists("ANNIE"));
+}
+
+std::vector<uint8_t> ExpectedSettings()
+{
+    std::vector<uint8_t> b;
+    PutInt(b, 1000);
+    b.push_back(1); // flag 1
+    b.push_back(0); // flag 2
+    PutInt(b, 3);
+    b.push_back(0); // fullscreen
+    b.push_back(1); // widescreen
+    b.push_back(0); // custom cursor
+    PutString(b, "userslist");
+    Put16(b, 1);  // current
+    Put16(b, 7);  // last id
+    Put16(b, 2);  // count
+    Put16(b, 4);
+    PutString(b, "Anna");
+    Put16(b, 7);
+    PutString(b, "Юля");
+    return b;
+}
+
+void FillSettings(TMySettings& s)
+{
+    s.mFlag1 = 1;
+    s.mFullscreen = false;
+    s.mWidescreen = true;
+    s.mCustomCursor = false;
+    s.mUsers = {{4, "Anna"}, {7, "Юля"}};
+    s.mCurrentUser = 1;
+    s.mLastUserId = 7;
+}
+
+TEST_F(SettingsTest, SettingsFileLayoutAndRoundTrip)
+{
+    FillSettings(settings);
+    ASSERT_TRUE(settings.SaveSettings());
+    const std::vector<uint8_t> file = ReadFileBytes(UserFile("settings.dat"));
+    ASSERT_GE(file.size(), 4u);
+    const std::vector<uint8_t> data(file.begin() + 4, file.end());
+    EXPECT_EQ(data, ExpectedSettings());
+    EXPECT_EQ(file[0] | (file[1] << 8) | (file[2] << 16) | (static_cast<uint32_t>(file[3]) << 24),
+              Crc32(data.data(), data.size(), kSaveCrcSeed));
+
+    TMySettings back;
+    ASSERT_TRUE(back.LoadSettings());
+    EXPECT_EQ(back.mFlag1, 1);
+    EXPECT_EQ(back.mFlag2, 0);
+    EXPECT_EQ(back.mValue, 3);
+    EXPECT_FALSE(back.IsFullscreen());
+    EXPECT_TRUE(back.IsWidescreen());
+    EXPECT_FALSE(back.IsCustomCursor());
+    EXPECT_EQ(back.GetCurrentUserIndex(), 1);
+    EXPECT_EQ(back.mLastUserId, 7);
+    EXPECT_EQ(back.GetCurrentUserFolder(), "7");
+    TBufferBin again;
+    back.WriteTo(again);
+    EXPECT_EQ(again.Data(), ExpectedSettings());
+}
+
+// A settings file made of these bytes with a valid check value.
+void WriteSettingsData(const std::vector<uint8_t>& data)
+{
+    TBufferBin buffer;
+    for (uint8_t byte : data)
+        buffer.WriteByte(byte);
+    ASSERT_TRUE(buffer.Save("user:settings.dat", true, kSaveCrcSeed));
+}
+
+TEST_F(SettingsTest, DamagedTruncatedAndOddFilesChangeNothing)
+{
+    FillSettings(settings);
+    ASSERT_TRUE(settings.SaveSettings());
+    const std::vector<uint8_t> good = ReadFileBytes(UserFile("settings.dat"));
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    std::vector<uint8_t> flipped = good;
+    flipped[10] ^= 1;
+    const Case cases[] = {
+        {"flipped byte", flipped},
+        {"cut in the list", std::vector<uint8_t>(good.begin(), good.end() - 3)},
+        {"check value only", std::vector<uint8_t>(good.begin(), good.begin() + 4)},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(UserFile("settings.dat"), c.file));
+        TMySettings back;
+        back.mUsers = {{9, "keep"}};
+        back.mCurrentUser = 0;
+        EXPECT_FALSE(back.LoadSettings());
+        ASSERT_EQ(back.GetUserCount(), 1);
+        EXPECT_EQ(back.GetUserName(0), "keep");
+        EXPECT_TRUE(back.IsFullscreen());
+    }
+
+    // A valid check value over data that ends inside the user list.
+    std::vector<uint8_t> shortData = ExpectedSettings();
+    shortData.resize(shortData.size() - 4);
+    WriteSettingsData(shortData);
+    TMySettings back;
+    EXPECT_FALSE(back.LoadSettings());
+    EXPECT_EQ(back.GetUserCount(), 0);
+}
+
+TEST_F(SettingsTest, SixteenBitValuesReadSignExtended)
+{
+    std::vector<uint8_t> data = ExpectedSettings();
+    const size_t listHead = 4 + 1 + 1 + 4 + 3 + 2 + 9;
+    // Current index 0xFFFF is none; a count of -1 reads no players.
+    data[listHead] = 0xFF;
+    data[listHead + 1] = 0xFF;
+    data[listHead + 4] = 0xFF;
+    data[listHead + 5] = 0xFF;
+    WriteSettingsData(data);
+    TMySettings back;
+    ASSERT_TRUE(back.LoadSettings());
+    EXPECT_EQ(back.GetCurrentUserIndex(), -1);
+    EXPECT_EQ(back.GetUserCount(), 0);
+
+    // A current index beyond the list selects nobody.
+    data = ExpectedSettings();
+    data[listHead] = 5;
+    WriteSettingsData(data);
+    ASSERT_TRUE(back.LoadSettings());
+    EXPECT_EQ(back.GetCurrentUserIndex(), -1);
+    EXPECT_EQ(back.GetCurrentUserFolder(), "");
+    EXPECT_FALSE(back.LoadUser());
+}
+
+TEST_F(SettingsTest, ResettingTheCurrentPlayerSavesDefaults)
+{
+    settings.AddUser("Anna");
+    GetUserInfo()->mDifficulty = kDifficultyCasual;
+    GetUserInfo()->mCounter = 9;
+    settings.SaveUser();
+    settings.mValue = 0;
+    settings.ResetCurrentUser();
+    EXPECT_EQ(settings.mValue, 3);
+    EXPECT_EQ(GetUserInfo()->mCounter, 0);
+    GetUserInfo()->mCounter = 4;
+    ASSERT_TRUE(settings.LoadUser());
+    EXPECT_EQ(GetUserInfo()->mCounter, 0);
+    EXPECT_EQ(GetUserInfo()->mDifficulty, kDifficultyNotChosen);
+}
+
+TEST(SettingsGlobalTest, CreateAndFree)
+{
+    EXPECT_EQ(GetSettings(), nullptr);
+    TSettings* made = CreateSettings("mysettings");
+    EXPECT_NE(dynamic_cast<TMySettings*>(made), nullptr);
+    EXPECT_EQ(GetSettings(), made);
+    FreeSettings();
+    EXPECT_EQ(GetSettings(), nullptr);
+}
+
+TEST(DisplayResolutionTest, RealResolutionFromTheDesktop)
+{
+    struct Case
+    {
+        int w, h;
+        bool portrait, fullscreen;
+        int realW, realH;
+    };
+    const Case cases[] = {
+        {1280, 720, false, false, 1024, 600},  {1920, 1080, false, false, 1920, 1080},
+        {1024, 900, false, false, 1024, 600},  {1280, 800, false, false, 1024, 600},
+        {1280, 720, false, true, 1280, 720},   {768, 1024, true, false, 600, 800},
+        {900, 1600, true, false, 900, 1366},   {768, 1024, true, true, 768, 1366},
+    };
+    for (const Case& c : cases) {
+        const Resolution r = ComputeRealResolution(c.w, c.h, c.portrait, c.fullscreen);
+        EXPECT_EQ(r.width, c.realW) << c.w << "x" << c.h;
+        EXPECT_EQ(r.height, c.realH) << c.w << "x" << c.h;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsTest, OverlongNamesAreCutBetweenCharactersSoSavesKeepWorking)
+{
+    std::string longName;
+    while (longName.size() < 70000)
+        longName += "Ж"; // two bytes each
+    longName = "a" + longName; // the cut would otherwise fall inside a letter
+    settings.AddUser(longName);
+    const std::string kept = settings.GetCurrentUserName();
+    EXPECT_LE(kept.size(), 65535u);
+    EXPECT_EQ(kept.size() % 2, 1u);
+    EXPECT_EQ(longName.compare(0, kept.size(), kept), 0);
+    EXPECT_EQ(Utf8ToUtf16(kept).find(u'\uFFFD'), std::u16string::npos);
+
+    settings.AddUser("second");
+    TMySettings reread;
+    ASSERT_TRUE(reread.LoadSettings());
+    ASSERT_EQ(reread.GetUserCount(), 2);
+    EXPECT_EQ(reread.GetUserName(0), kept);
+    EXPECT_EQ(FitUserName("short"), "short");
+}
+
+TEST_F(SettingsTest, LoadingAProfileGivesEveryPictureAResult)
+{
+    ASSERT_TRUE(InstallFixture(home, "game/stages.xml", "stages.xml"));
+    settings.AddUser("Anna");
+    ASSERT_TRUE(settings.SaveUser()); // no stages yet: empty result lists
+    LoadStages("user:stages.xml");
+    FreeUserInfo();
+    EXPECT_TRUE(settings.LoadUser());
+    EXPECT_EQ(GetUserInfo()->GetModeProgress(kModeUsual).results.size(), 5u);
+    EXPECT_EQ(GetUserInfo()->GetModeProgress(kModeMixed).results.size(), 1u);
+    FreeStages();
+}
+
+TEST_F(SettingsTest, DisplayModeWithoutAWindow)
+{
+    EngineGlobals& g = Globals();
+    const EngineGlobals saved = g;
+    g.mWidthBeforeStart = 1280;
+    g.mHeightBeforeStart = 720;
+    settings.SetDisplayMode(false, true);
+    EXPECT_EQ(g.mRealResolutionWidth, 1024);
+    EXPECT_EQ(g.mRealResolutionHeight, 600);
+    EXPECT_EQ(g.offsetx, 0);
+    EXPECT_FLOAT_EQ(g.mScaleX, static_cast<float>(g.mWindowedResolutionWidth) / 1366.0f);
+    EXPECT_FLOAT_EQ(g.mScaleY, static_cast<float>(g.mWindowedResolutionHeight) / 768.0f);
+    EXPECT_FALSE(settings.IsFullscreen()); // there is no window to be full screen
+
+    g.mWidthBeforeStart = 1920;
+    g.mHeightBeforeStart = 1080;
+    settings.SetDisplayMode(true, false);
+    EXPECT_EQ(g.mRealResolutionWidth, 1920);
+    EXPECT_EQ(g.mRealResolutionHeight, 1080);
+    g = saved;
+}
+
+} // namespace
