@@ -4,6 +4,7 @@
 #include "engine/StringUtils.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 void IniSection::GetString(const std::string& key, const std::string& def, std::string& out) const
@@ -28,6 +29,15 @@ int IniSection::GetInt(const std::string& key, int def) const
         return INT_MAX;
     if (v < INT_MIN)
         return INT_MIN;
+    return static_cast<int>(v);
+}
+
+int IniSection::GetHex(const std::string& key, int def) const
+{
+    const std::string* value = Find(key);
+    unsigned int v = 0;
+    if (!value || std::sscanf(value->c_str(), "%x", &v) != 1)
+        return def;
     return static_cast<int>(v);
 }
 

@@ -12,6 +12,9 @@ public:
     std::string GetString(const std::string& key, const std::string& def = std::string()) const;
     // atoi of the value when the key is present, else def.
     int GetInt(const std::string& key, int def) const;
+    // Hexadecimal value ("%x") when the key is present and readable, else def.
+    int GetHex(const std::string& key, int def) const;
+    bool HasKey(const std::string& key) const { return Find(key) != nullptr; }
     void SetString(const std::string& key, const std::string& value);
     // The value of a key, or null.
     const std::string* Find(const std::string& key) const;

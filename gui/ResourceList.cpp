@@ -53,8 +53,7 @@ void ResourceList::Read(const std::string& fileName)
                 mEntries.push_back(std::make_unique<TResourceInfoImage>(name, id));
             } else if (type == TResourceInfo::kFrameSheet) {
                 auto sheet = std::make_unique<TResourceInfoCadrImage>(name, id);
-                sheet->mAttributes.Load(item);
-                sheet->mFileName = XmlGetString(item, "filename");
+                sheet->mAnimation.LoadFromXml(item, false, "");
                 mEntries.push_back(std::move(sheet));
             }
         }
@@ -73,8 +72,8 @@ void ResourceList::LoadAll()
             image->SetImage(entry.mName);
         } else {
             auto& sheet = static_cast<TResourceInfoCadrImage&>(entry);
-            image = &sheet.mSheet;
-            image->SetImage(sheet.mFileName);
+            sheet.mAnimation.LoadImage();
+            image = &sheet.mAnimation.image;
         }
         if (image->GetWidth() == 0)
             TLog::Instance()->Printf("ResourceLoader : image %s not loaded", entry.mId.c_str());

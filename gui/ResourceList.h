@@ -1,6 +1,7 @@
 #pragma once
 // Images preloaded at start-up from "resources.xml" and kept for the whole
 // run. Static images given a name look here first.
+#include "engine/CadrImage.h"
 #include "engine/StaticImage.h"
 #include "engine/Xml.h"
 
@@ -32,17 +33,14 @@ public:
     StaticImage mImage;
 };
 
-// A frame-sheet animation entry: its sheet image (the item's "filename") is
-// loaded with the others; the entry is never handed out. The item's
-// attributes are kept for the animation's own reader.
+// A frame-sheet animation entry: read from the item's own attributes, its
+// sheet image loaded with the others; the entry is never handed out.
 class TResourceInfoCadrImage : public TResourceInfo
 {
 public:
     TResourceInfoCadrImage(std::string name, std::string id)
         : TResourceInfo(kFrameSheet, std::move(name), std::move(id)) {}
-    TXmlAttributes mAttributes;
-    std::string mFileName;
-    StaticImage mSheet;
+    TCadrImage mAnimation;
 };
 
 // Told after each entry is loaded.

@@ -55,7 +55,7 @@ TEST_F(Preload, FindsImagesByIdThenByName)
     ASSERT_EQ(list->Entries().size(), 5u);
     EXPECT_EQ(list->Entries()[0]->mKind, TResourceInfo::kImage);
     ASSERT_EQ(list->Entries()[3]->mKind, TResourceInfo::kFrameSheet);
-    EXPECT_GT(static_cast<const TResourceInfoCadrImage&>(*list->Entries()[3]).mSheet.GetWidth(), 0);
+    EXPECT_GT(static_cast<const TResourceInfoCadrImage&>(*list->Entries()[3]).mAnimation.image.GetWidth(), 0);
 
     StaticImage image;
     ASSERT_TRUE(list->GetImage(image, "r"));  // the first of two equal ids
