@@ -118,7 +118,11 @@ void MoveObj_t::Move(float dt)
         const float r = std::fabs(s);
         const CubicSegment& sx = splineX[static_cast<size_t>(i)];
         const CubicSegment& sy = splineY[static_cast<size_t>(i)];
-        const unsigned steps = c > 0.0f ? static_cast<unsigned>(c) : 0u;
+        // The exact walk takes one step per unit of length; a segment longer
+        // than any screen (only a damaged file makes one) is placed by its
+        // parameter instead, so that no length can stall the frame.
+        constexpr float kMaxExactSteps = 65536.0f;
+        const unsigned steps = c > 0.0f && c <= kMaxExactSteps ? static_cast<unsigned>(c) : 0u;
         if (exactSteps && steps > 0) {
             // Walk the curve in steps of about one unit until the travelled
             // part of the segment is covered; short of it, the segment's end.

@@ -5,10 +5,13 @@
 //   fuzz_seeds <folder>
 #include "engine/BufferBin.h"
 #include "engine/Files.h"
+#include "engine/Trajectory.h"
+#include "engine/TrajectoryLibrary.h"
 #include "engine/UserInfoBase.h"
 #include "fuzz/FuzzEnv.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -249,6 +252,57 @@ void IniSeeds()
                        "big=99999999999999999999\r\nneg=-2147483649\r\n");
 }
 
+// ---- Trajectories: paths made by the engine, in the file layout ---------
+
+void PutInt(std::string& out, int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 255u));
+}
+
+void PutFloat(std::string& out, float f)
+{
+    int32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    PutInt(out, bits);
+}
+
+std::string TrajectoryFile(const std::vector<const Trajectory*>& paths)
+{
+    std::string out;
+    PutInt(out, static_cast<int32_t>(paths.size()));
+    for (const Trajectory* path : paths) {
+        PutInt(out, static_cast<int32_t>(path->points.size()));
+        std::string name(TrajectoryLibrary::kNameBytes, '\0');
+        std::memcpy(&name[0], path->name.data(), std::min(path->name.size(), name.size() - 1));
+        out += name;
+        for (const TrajectoryPoint& p : path->points) {
+            PutInt(out, p.x);
+            PutInt(out, p.y);
+            for (float f : {p.scale, p.angle, p.angleWeight, p.scaleWeight, p.length})
+                PutFloat(out, f);
+        }
+    }
+    return out;
+}
+
+void TrajectorySeeds()
+{
+    auto arc = MakeArcTrajectory(0, 0, 300, 100, 60.0f);
+    arc->name = "arc";
+    TrajectoryLibrary library;
+    Trajectory* loop = library.MakeCurve(100, 100, 500, 300, -80.0f);
+    loop->name = "loop";
+    loop->points[1].scale = 2.0f;
+    loop->points[2].angle = 1.5f;
+    Trajectory dot;
+    dot.name = "dot";
+    dot.AddPoint(5, 5);
+    Seed("trajectories", "arc_loop_dot", TrajectoryFile({arc.get(), loop, &dot}));
+    Seed("trajectories", "empty", TrajectoryFile({}));
+    SeedFiles("trajectories", fs::path(RZ_SOURCE_DIR) / "assets", {".dat"});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -264,6 +318,7 @@ int main(int argc, char** argv)
     XmlSeeds();
     FontSeeds();
     IniSeeds();
+    TrajectorySeeds();
     std::printf("%d seeds written to %s\n", gCount, gOut.c_str());
     return 0;
 }
