@@ -250,6 +250,7 @@ void IniSeeds()
     Seed("ini", "line_feeds", "[Anim]\nframes=8\nfps=12\n");
     Seed("ini", "odd", "key=before any section\r\n[Open\r\n[]\r\n=empty key\r\n[S]x]\r\nv=;not a comment\r\n"
                        "big=99999999999999999999\r\nneg=-2147483649\r\n");
+    SeedFiles("ini", fs::path(RZ_SOURCE_DIR) / "assets", {".ini"});
 }
 
 // ---- Trajectories: paths made by the engine, in the file layout ---------

@@ -42,9 +42,16 @@ void Collect(const std::string& file, const char* element, const char* attribute
     }
 }
 
+// A name as the path scheme takes it: used as it is when it already holds
+// "assets/", else below assets/.
+std::string AssetPath(const std::string& name)
+{
+    return name.find("assets/") != std::string::npos ? name : "assets/" + name;
+}
+
 bool ImageLoads(const std::string& name)
 {
-    const std::string base = "assets/" + name;
+    const std::string base = AssetPath(name);
     std::vector<std::string> candidates{base};
     if (name.find('.') == std::string::npos)
         candidates = {base + ".png", base + ".jpg"};
@@ -76,6 +83,21 @@ const std::vector<ContentRule>& ContentRules()
             {"sounds.xml", "*", "name", ContentRef::OggFile},
             {"cursors.xml", "cursor", "filename", ContentRef::Image},
             {"resources.xml", "item", "name", ContentRef::Image},
+            {"stages.xml", "level", "filename", ContentRef::XmlFile},
+            {"stages.xml", "level", "tileset", ContentRef::Tileset},
+            {"tilesets/tilesets.xml", "tileset", "path", ContentRef::XmlFile},
+            {"main*.xml", "demo", "name", ContentRef::XmlFile},
+            {"pictures/*.xml", "picture", "name", ContentRef::Image},
+            {"pictures/*.xml", "picture", "strokename", ContentRef::Image},
+            {"tilesets/*.xml", "tileset", "numbers", ContentRef::Font},
+            // The tile and reward art and the reward texts are still to come.
+            {"tilesets/tilesets.xml", "tileset", "preview", ContentRef::Image, true},
+            {"tilesets/*.xml", "*", "sprite", ContentRef::Image, true},
+            {"rewards.xml", "reward", "image", ContentRef::Image, true},
+            {"rewards.xml", "reward", "imagenotget", ContentRef::Image, true},
+            {"rewards.xml", "reward", "small", ContentRef::Image, true},
+            {"rewards.xml", "reward", "hint", ContentRef::TextKey, true},
+            {"rewards.xml", "reward", "hintcomplete", ContentRef::TextKey, true},
         };
         for (const char* files : kUiFiles) {
             for (const char* a : kUiImages)
@@ -99,6 +121,7 @@ ContentCheck::ContentCheck()
     Collect("sounds.xml", "*", "id", mSounds);
     Collect("cursors.xml", "cursor", "name", mCursors);
     Collect("ui/interface.xml", "style", "name", mStyles);
+    Collect("tilesets/tilesets.xml", "tileset", "name", mTilesets);
 
     TiXmlDocument terms;
     if (fs::exists("assets/termins.xml") && Parse("termins.xml", terms) && terms.RootElement()) {
@@ -130,8 +153,8 @@ std::vector<std::string> ContentCheck::XmlFiles(const std::string& assetsFolder)
     return files;
 }
 
-bool ContentCheck::Resolves(ContentRef kind, const std::string& value, const std::set<std::string>& localStyles,
-                            std::string& why) const
+bool ContentCheck::Resolves(ContentRef kind, const std::string& value, const std::string& folder,
+                            const std::set<std::string>& localStyles, std::string& why) const
 {
     switch (kind) {
     case ContentRef::Image:
@@ -158,6 +181,14 @@ bool ContentCheck::Resolves(ContentRef kind, const std::string& value, const std
         why = "a font descriptor that does not load (" + Utf16ToUtf8(data.ErrorText()) + ")";
         return ok;
     }
+    case ContentRef::XmlFile: {
+        why = "an XML file that does not parse";
+        TiXmlDocument doc;
+        return doc.LoadFile(AssetPath(folder + value).c_str()) && doc.RootElement();
+    }
+    case ContentRef::Tileset:
+        why = "a tileset that tilesets/tilesets.xml does not define";
+        return mTilesets.count(value) > 0;
     case ContentRef::OggFile:
         why = "a sound file assets/" + value + ".ogg that does not decode";
         return OggDecodes(value);
@@ -165,17 +196,17 @@ bool ContentCheck::Resolves(ContentRef kind, const std::string& value, const std
     return false;
 }
 
-std::vector<std::string> ContentCheck::Check(const std::string& file) const
+std::vector<ContentProblem> ContentCheck::Check(const std::string& file) const
 {
-    std::vector<std::string> problems;
+    std::vector<ContentProblem> problems;
     TiXmlDocument doc;
     if (!Parse(file, doc)) {
-        problems.push_back(file + " does not parse: " + doc.ErrorDesc() + " at line " +
-                           std::to_string(doc.ErrorRow()));
+        problems.push_back({file + " does not parse: " + doc.ErrorDesc() + " at line " +
+                            std::to_string(doc.ErrorRow())});
         return problems;
     }
     if (!doc.RootElement()) {
-        problems.push_back(file + " has no element");
+        problems.push_back({file + " has no element"});
         return problems;
     }
     std::vector<const ContentRule*> rules;
@@ -188,13 +219,16 @@ std::vector<std::string> ContentCheck::Check(const std::string& file) const
         if (const char* name = e->Attribute("name"))
             localStyles.insert(name);
 
-    // Every element at any depth.
-    std::vector<const TiXmlElement*> pending{doc.RootElement()};
+    // Every element at any depth, with the folder its names are below.
+    std::vector<std::pair<const TiXmlElement*, std::string>> pending{{doc.RootElement(), std::string()}};
     while (!pending.empty()) {
-        const TiXmlElement* e = pending.back();
+        const TiXmlElement* e = pending.back().first;
+        std::string folder = pending.back().second;
         pending.pop_back();
+        if (const char* f = e->Attribute("folder"))
+            folder = f;
         for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
-            pending.push_back(c);
+            pending.emplace_back(c, folder);
         for (const ContentRule* rule : rules) {
             if (std::string(rule->element) != "*" && e->ValueStr() != rule->element)
                 continue;
@@ -202,9 +236,20 @@ std::vector<std::string> ContentCheck::Check(const std::string& file) const
             if (!value || !*value)
                 continue;
             std::string why;
-            if (!Resolves(rule->kind, value, localStyles, why))
-                problems.push_back(file + " line " + std::to_string(e->Row()) + ": <" + e->ValueStr() + " " +
-                                   rule->attribute + "=\"" + value + "\"> names " + why);
+            // A list of fonts names each.
+            bool ok = true;
+            if (rule->kind == ContentRef::Font) {
+                std::vector<std::string> names;
+                SplitString(value, ',', names);
+                for (const std::string& name : names)
+                    ok = Resolves(rule->kind, name, folder, localStyles, why) && ok;
+            } else {
+                ok = Resolves(rule->kind, value, folder, localStyles, why);
+            }
+            if (!ok)
+                problems.push_back({file + " line " + std::to_string(e->Row()) + ": <" + e->ValueStr() + " " +
+                                        rule->attribute + "=\"" + value + "\"> names " + why,
+                                    rule->pending});
         }
     }
     return problems;

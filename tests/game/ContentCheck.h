@@ -19,6 +19,8 @@ enum class ContentRef
     Cursor,      // a cursor name of cursors.xml
     Descriptor,  // a font descriptor that loads, with its images
     OggFile,     // assets/<name>.ogg that decodes
+    XmlFile,     // an XML file under assets/, below the "folder" of an enclosing element
+    Tileset,     // a tileset name of tilesets/tilesets.xml
 };
 
 struct ContentRule
@@ -27,6 +29,15 @@ struct ContentRule
     const char* element;    // element name, or "*" for any
     const char* attribute;
     ContentRef kind;
+    // Content that is known not to be there yet: its gaps are reported but
+    // do not fail the check. Cleared once the content arrives.
+    bool pending = false;
+};
+
+struct ContentProblem
+{
+    std::string text;
+    bool pending = false;  // from a pending rule
 };
 
 const std::vector<ContentRule>& ContentRules();
@@ -43,14 +54,15 @@ public:
 
     // The problems of one file (path below assets/): it does not parse, or a
     // reference the rules know points nowhere. Empty when all is well.
-    std::vector<std::string> Check(const std::string& file) const;
+    std::vector<ContentProblem> Check(const std::string& file) const;
 
     bool HasTextTable() const { return mHasTextTable; }
 
 private:
-    bool Resolves(ContentRef kind, const std::string& value, const std::set<std::string>& localStyles,
-                  std::string& why) const;
+    // folder: the "folder" attribute of the nearest enclosing element.
+    bool Resolves(ContentRef kind, const std::string& value, const std::string& folder,
+                  const std::set<std::string>& localStyles, std::string& why) const;
 
-    std::set<std::string> mFonts, mSounds, mCursors, mStyles, mTextKeys;
+    std::set<std::string> mFonts, mSounds, mCursors, mStyles, mTextKeys, mTilesets;
     bool mHasTextTable = false;
 };

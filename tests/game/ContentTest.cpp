@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -47,8 +48,12 @@ TEST_P(ContentTest, ParsesAndEveryReferenceResolves)
 {
     ASSERT_TRUE(canvas.Ok());
     const ContentCheck check;
-    for (const std::string& problem : check.Check(GetParam()))
-        ADD_FAILURE() << problem;
+    for (const ContentProblem& problem : check.Check(GetParam())) {
+        if (problem.pending)
+            std::cout << "pending content: " << problem.text << "\n";
+        else
+            ADD_FAILURE() << problem.text;
+    }
 }
 
 std::string FileTestName(const ::testing::TestParamInfo<std::string>& info)
@@ -116,6 +121,8 @@ protected:
                       "<Workbook><Worksheet><Table><Row><Cell><Data>YES</Data></Cell><Cell><Data>yes</Data></Cell>"
                       "</Row></Table></Worksheet></Workbook>");
         WriteTextFile((a / "ui" / "broken.xml").string(), "<a><b></a>");
+        WriteTextFile((a / "rewards.xml").string(),
+                      "<rewards><reward image=\"img/none\" small=\"img/ok\" hint=\"yes\"/></rewards>");
         folder = std::make_unique<InFolder>(a.parent_path());
     }
     void TearDown() override { folder.reset(); }
@@ -128,6 +135,7 @@ protected:
 struct Expected {
     const char* file;
     std::vector<const char*> problems;  // a distinctive part of each message, in any order
+    bool pending = false;               // they come from rules for content still to come
 };
 
 TEST_F(ContentCheckTest, ReportsEveryBrokenReferenceAndNothingElse)
@@ -147,6 +155,7 @@ TEST_F(ContentCheckTest, ReportsEveryBrokenReferenceAndNothingElse)
                         "over=\"img/fake.png\"> names an image"}},
         {"ui/broken.xml", {"ui/broken.xml does not parse"}},
         {"termins.xml", {}},
+        {"rewards.xml", {"image=\"img/none\"> names an image"}, true},
     };
     const auto files = ContentCheck::XmlFiles("assets");
     EXPECT_EQ(files.size(), std::size(cases));
@@ -156,12 +165,14 @@ TEST_F(ContentCheckTest, ReportsEveryBrokenReferenceAndNothingElse)
         const auto problems = check.Check(c.file);
         std::string all;
         for (const auto& p : problems)
-            all += "\n  " + p;
+            all += "\n  " + p.text;
         EXPECT_EQ(problems.size(), c.problems.size()) << all;
         for (const char* part : c.problems)
             EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
-                                    [&](const std::string& p) { return p.find(part) != std::string::npos; }))
+                                    [&](const ContentProblem& p) { return p.text.find(part) != std::string::npos; }))
                 << "no problem mentions: " << part;
+        for (const auto& p : problems)
+            EXPECT_EQ(p.pending, c.pending) << p.text;
     }
 }
 
