@@ -9,6 +9,8 @@
 #include "engine/TrajectoryLibrary.h"
 #include "engine/UserInfoBase.h"
 #include "fuzz/FuzzEnv.h"
+#include "game/Settings.h"
+#include "game/UserInfo.h"
 
 #include <cstdio>
 #include <cstring>
@@ -304,6 +306,38 @@ void TrajectorySeeds()
     SeedFiles("trajectories", fs::path(RZ_SOURCE_DIR) / "assets", {".dat"});
 }
 
+// ---- The game's save files: a selector byte, then the data ----------------
+
+void GameSaveSeeds()
+{
+    TMySettings settings;
+    Seed("gamesaves", "settings_empty", std::string(1, '\0') + [&] {
+        TBufferBin b;
+        settings.WriteTo(b);
+        return Bytes(b.Data());
+    }());
+    settings.AddUser("Anna");
+    settings.AddUser("\xD0\x91\xD0\xBE\xD1\x80\xD0\xB8\xD1\x81");
+    settings.SelectUser(1);
+    TBufferBin users;
+    settings.WriteTo(users);
+    Seed("gamesaves", "settings_users", std::string(1, '\0') + Bytes(users.Data()));
+
+    TUserInfo profile;
+    FUZZ_CHECK(profile.Save("user:seed_user"));
+    Seed("gamesaves", "profile_new", "\x01" + ReadUserFile("user:seed_user").substr(4));
+    profile.mMode = kModeMixed;
+    profile.mDifficulty = 2;
+    for (int mode = 0; mode < TUserInfo::kModeCount; ++mode) {
+        profile.mModes[mode].results.resize(4);
+        profile.mModes[mode].results[1] = PictureResult{95, 100, 3};
+        profile.mModes[mode].picture = 1;
+    }
+    profile.SetValue("tutorial", "done");
+    FUZZ_CHECK(profile.Save("user:seed_user"));
+    Seed("gamesaves", "profile_played", "\x01" + ReadUserFile("user:seed_user").substr(4));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -320,6 +354,7 @@ int main(int argc, char** argv)
     FontSeeds();
     IniSeeds();
     TrajectorySeeds();
+    GameSaveSeeds();
     std::printf("%d seeds written to %s\n", gCount, gOut.c_str());
     return 0;
 }
