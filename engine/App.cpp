@@ -11,6 +11,7 @@
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Terms.h"
+#include "engine/TrajectoryLibrary.h"
 #include "engine/Utf.h"
 #include "engine/Xml.h"
 #include "gui/GuiStartup.h"
@@ -23,6 +24,7 @@
 #include "game/Stars.h"
 #include "game/Tilesets.h"
 #include "game/UserInfo.h"
+#include "gui/WindowManager.h"
 #include "scene/SceneFactories.h"
 #include "sound/SoundManager.h"
 
@@ -122,7 +124,7 @@ bool StartGame()
     LoadGlobalUIDescriptions();
     log->Printf("load ui/interface.xml complete");
 
-    // TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
+    TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
     if (TiXmlElement* root = LoadXmlFileShared("settings.xml")) {
         GetDifficultyRanges()->Load(root);
         FreeSharedXmlDocument();
@@ -136,7 +138,7 @@ bool StartGame()
     LoadFontList();
     log->Printf("load fonts complete");
 
-    // TrajectoryLibrary::Load("trajectories.dat");
+    GetTrajectoryLibrary()->Load("trajectories.dat");
 
     CreateSceneFactories();
 
@@ -196,7 +198,7 @@ void FreeGlobals()
         GetSettings()->SaveSettings();
     // The windows go first, while everything they point at (settings, board,
     // fonts, text table, message queue, sounds) is still there:
-    // TMyWindowManager::Destroy();
+    TMyWindowManager::Destroy();
     ResetFocusPause();
     FreeSettings();
     TMessageManager::Destroy();
@@ -206,6 +208,7 @@ void FreeGlobals()
     FreeRewards();
     // delete the board
     FreeSceneFactories();
+    FreeTrajectoryLibrary();
     FreeDifficultyRanges();
     FreeTilesets();
     FontTable::Destroy();

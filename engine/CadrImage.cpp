@@ -6,6 +6,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 namespace {
 constexpr float kDegToRad = 0.017453292f;
 }
@@ -22,7 +24,7 @@ void TCadrImage::SetupFrames(float time, int count, int width, int height)
 {
     currentFrame = startFrame;
     frameRect = IntRect{0, 0, width, height};
-    frameCount = count < 0 ? 0 : count;
+    frameCount = std::clamp(count, 0, kMaxFrames);
     frameTime = time;
     frameElapsed = 0.0f;
     playing = false;

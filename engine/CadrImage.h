@@ -23,6 +23,9 @@ public:
 class TCadrImage : public DrawObject
 {
 public:
+    // Frame counts above this are data errors and are held at it.
+    static constexpr int kMaxFrames = 65536;
+
     TCadrImage() = default;
     ~TCadrImage() override = default;
 

@@ -36,6 +36,7 @@ public:
     void SetScale(float sx, float sy) override;
     // Plays again from the first frame.
     void Rewind() override;
+    void Start() override { Rewind(); }
 
     void LoadFromXml(const TiXmlElement* element, bool loadImages);
     void ReloadImages();

@@ -3,6 +3,7 @@
 #include "engine/Display.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
+#include "gui/WindowManager.h"
 
 #include <SDL.h>
 
@@ -19,7 +20,7 @@ bool TMyAppTask::Run()
 {
     const uint32_t now = Now();
     mLastStep = static_cast<float>(static_cast<uint32_t>(now - mPreviousRun)) / 1000.0f;
-    // TMyWindowManager::Instance()->Update(mLastStep);
+    TMyWindowManager::Instance()->Update(mLastStep);
     mPreviousRun = now;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Utf.h"
+#include "gui/WindowManager.h"
 
 #include <SDL.h>
 
@@ -190,7 +191,7 @@ bool TranslateSdlEvent(const SDL_Event& event, InputMessages& out)
     case SDL_RENDER_TARGETS_RESET:
         TLog::Instance()->Printf("SDL_RENDER_TARGETS_RESET");
         if (Globals().mFocused) {
-            // TMyWindowManager::Instance()->ReloadRenderTargets();
+            TMyWindowManager::Instance()->ReloadRenderTargets();
         }
         break;
     case SDL_RENDER_DEVICE_RESET:

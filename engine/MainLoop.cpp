@@ -9,6 +9,7 @@
 #include "engine/Messages.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
+#include "gui/WindowManager.h"
 #include "sound/SoundManager.h"
 
 #include <SDL.h>
@@ -31,7 +32,7 @@ void OnFocusChanged(bool focused)
     if (!focused) {
         if (!gFocusPauseOpen) {
             gFocusPauseOpen = true;
-            // TMyWindowManager::Instance()->SetPausedAll(true);
+            TMyWindowManager::Instance()->SetPausedAll(true);
             // TMyWindowManager::Instance()->AddPopup(new TPauseWindow(), 0);
         }
         return;
@@ -40,7 +41,7 @@ void OnFocusChanged(bool focused)
         gFocusPauseOpen = false;
         // delete TMyWindowManager::Instance()->RemoveWindowById(kPauseWindowId);
     }
-    // TMyWindowManager::Instance()->SetPausedAll(false);
+    TMyWindowManager::Instance()->SetPausedAll(false);
 }
 } // namespace
 
@@ -79,7 +80,7 @@ bool DispatchInputMessage(const InputMessage& message)
     default:
         break;
     }
-    // TMyWindowManager::Instance()->HandleMessage(msg);
+    TMyWindowManager::Instance()->HandleMessage(msg);
     if (gObserver)
         gObserver(msg);
     return true;
@@ -91,7 +92,7 @@ void UpdateFrame(float dt)
     TGameCursors::Instance()->Update(dt);
     if (TMessageManager::Exists())
         TMessageManager::Instance()->Update(dt);
-    // TMyWindowManager::Instance(): created here on first use.
+    TMyWindowManager::Instance(); // created here on first use
     if (Globals().mApp)
         Globals().mApp->Update();
     KeepDisplayAwake();
@@ -105,7 +106,7 @@ void KeepDisplayAwake()
 void DrawFrame()
 {
     ApplyRenderScale();
-    // TMyWindowManager::Instance()->Draw();
+    TMyWindowManager::Instance()->Draw();
     TGameCursors::Instance()->Draw();
 }
 

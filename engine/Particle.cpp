@@ -1,6 +1,7 @@
 #include "engine/Particle.h"
 
 #include <algorithm>
+#include <cmath>
 
 Particle::Particle(float startXIn, float startYIn, float velocityYIn, const std::string& imageName, int frameX0In,
                    int frameYIn, int frameWidthIn, int frameHeightIn)
@@ -25,9 +26,13 @@ bool Particle::Update(float dt)
     finished = particleAlpha <= 0.0f;
     if (frameCountTotal > 0 && framePeriod > 0.0f) {
         frameClock += steps;
-        while (frameClock >= framePeriod) {
-            frameClock -= framePeriod;
-            frameIndex = (frameIndex + 1) % frameCountTotal;
+        const float advance = std::floor(frameClock / framePeriod);
+        if (!std::isfinite(advance)) {
+            frameClock = 0.0f;
+        } else if (advance >= 1.0f) {
+            frameClock -= advance * framePeriod;
+            const int frames = static_cast<int>(std::fmod(advance, static_cast<float>(frameCountTotal)));
+            frameIndex = (frameIndex + frames) % frameCountTotal;
         }
     }
     return particleAlpha <= 0.0f;

@@ -278,8 +278,14 @@ void ParticleSystem::Update(float dt)
     }
     if (!stopped) {
         const float due = static_cast<float>(desc.emission) * dt + emissionResidue;
-        const int n = due > 0.0f ? static_cast<int>(due) : 0;
-        emissionResidue = due > 0.0f ? due - static_cast<float>(n) : 0.0f;
+        int n = 0;
+        emissionResidue = 0.0f;
+        if (due >= static_cast<float>(kMaxParticles)) {
+            n = kMaxParticles; // more than could ever live at once
+        } else if (due > 0.0f) {
+            n = static_cast<int>(due);
+            emissionResidue = due - static_cast<float>(n);
+        }
         for (int k = 0; k < n && particleCount < kMaxParticles; ++k)
             Emit(particles[static_cast<size_t>(particleCount++)]);
     }

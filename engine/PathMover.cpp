@@ -1,6 +1,11 @@
 #include "engine/PathMover.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+constexpr float kMaxExactSteps = 100000.0f;
+}
 
 MoveObj_t::MoveObj_t(float moveSpeed, Trajectory* path, float offsetXIn, float offsetYIn)
     : speed(moveSpeed)
@@ -118,15 +123,14 @@ void MoveObj_t::Move(float dt)
         const float r = std::fabs(s);
         const CubicSegment& sx = splineX[static_cast<size_t>(i)];
         const CubicSegment& sy = splineY[static_cast<size_t>(i)];
-        // The exact walk takes one step per unit of length; a segment longer
-        // than any screen (only a damaged file makes one) is placed by its
-        // parameter instead, so that no length can stall the frame.
-        constexpr float kMaxExactSteps = 65536.0f;
-        const unsigned steps = c > 0.0f && c <= kMaxExactSteps ? static_cast<unsigned>(c) : 0u;
+        // About one step per unit of length (a damaged length can't make
+        // the walk endless).
+        const float stepCount = std::min(c, kMaxExactSteps);
+        const unsigned steps = stepCount >= 1.0f ? static_cast<unsigned>(stepCount) : 0u;
         if (exactSteps && steps > 0) {
-            // Walk the curve in steps of about one unit until the travelled
-            // part of the segment is covered; short of it, the segment's end.
-            const float step = 1.0f / c;
+            // Walk the curve until the travelled part of the segment is
+            // covered; short of it, the segment's end.
+            const float step = 1.0f / stepCount;
             float sum = 0.0f;
             float lastX = sx.Eval(0.0f), lastY = sy.Eval(0.0f);
             float chordX = 0.0f, chordY = 0.0f;

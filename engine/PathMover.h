@@ -35,6 +35,8 @@ public:
     bool Update(float dt) override;
     // Back to the first point.
     void Rewind() override;
+    // Starts the run again from the first point.
+    void Start() override { Rewind(); }
     float GetAngle() const override { return angle; }
 
     virtual bool IsAtEnd() const { return atEnd; }

@@ -75,7 +75,9 @@ void ResourceList::LoadAll()
             sheet.mAnimation.LoadImage();
             image = &sheet.mAnimation.image;
         }
-        if (image->GetWidth() == 0)
+        // The texture itself: a frame sheet's image reports its frame size
+        // even when the sheet is missing.
+        if (!image->texture || image->texture->Width() == 0)
             TLog::Instance()->Printf("ResourceLoader : image %s not loaded", entry.mId.c_str());
         if (mListener)
             mListener->OnResourceLoaded(i, count);

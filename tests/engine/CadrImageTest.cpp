@@ -115,6 +115,19 @@ TEST(CadrImageTest, MissingImageAndEmptySheetPlayNothing)
     EXPECT_FALSE(anim.IsPlaying());
     EXPECT_TRUE(anim.Update(1.0f));
     anim.Draw(1.0f);
+
+    // A one-texel sheet under frames of 4 x 4: one frame per row.
+    RenderFixture::WritePng("dot.png", 1, 1, [](int, int) { return Rgba{255, 255, 255, 255}; });
+    TCadrImage tiny;
+    tiny.Init(0.1f, "dot.png", 3, 4, 4, true);
+    ASSERT_EQ(tiny.FrameCount(), 3);
+    EXPECT_EQ(tiny.Frames()[2].x, 0);
+    EXPECT_EQ(tiny.Frames()[2].y, 8);
+    tiny.Play(1);
+    for (int i = 0; i < 3; ++i)
+        tiny.Update(0.1f);
+    EXPECT_TRUE(tiny.IsFinished());
+    tiny.Draw(1.0f);
 }
 
 TEST(CadrImageTest, TwoLoopsShowEightFramesAndTellTheListenerTwice)
@@ -502,6 +515,18 @@ TEST(AnimObject2Test, LoadsFromAFileThroughItsMainSection)
     copy.Assign(sprite);
     EXPECT_EQ(copy.frameIds, sprite.frameIds);
     EXPECT_FALSE(AnimObject2().LoadFromFile("missing.ini"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CadrImageTest, AbsurdFrameCountIsHeld)
+{
+    XmlElement xml("<a frames=\"2000000000\" cadrw=\"4\" cadrh=\"4\" tw=\"16\"/>");
+    TCadrImage anim;
+    anim.LoadFromXml(xml.get(), false, "");
+    EXPECT_EQ(anim.FrameCount(), TCadrImage::kMaxFrames);
 }
 
 } // namespace

@@ -103,6 +103,11 @@ TEST_F(ParticleFixture, NeverMoreThanFiveHundred)
     EXPECT_EQ(s->ParticleCount(), ParticleSystem::kMaxParticles);
     s->Update(0.016f);
     EXPECT_EQ(s->ParticleCount(), ParticleSystem::kMaxParticles);
+    // Far more due than any count can hold.
+    auto flood = Make("nEmission=2147483647\n");
+    flood->Fire(0.0f, 0.0f);
+    flood->Update(10.0f);
+    EXPECT_EQ(flood->ParticleCount(), ParticleSystem::kMaxParticles);
 }
 
 TEST_F(ParticleFixture, TextureRectanglesMustLieOnTheTexture)
@@ -319,6 +324,13 @@ TEST(ParticleTest, FramesAdvanceEveryPeriod)
         frames.push_back(p.frameIndex);
     }
     EXPECT_EQ(frames, (std::vector<int>{0, 1, 1, 2, 2, 0, 0, 1}));
+    // A long frame at 30 a second moves one frame; absurd periods end.
+    p.Update(1.0f / 30.0f);
+    EXPECT_EQ(p.frameIndex, 2);
+    p.framePeriod = 1e-30f;
+    p.Update(1000.0f);
+    EXPECT_GE(p.frameIndex, 0);
+    EXPECT_LT(p.frameIndex, 3);
 }
 
 TEST(ParticleTest, DrawsItsFrameTintedAndCentred)

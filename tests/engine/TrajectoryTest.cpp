@@ -333,6 +333,21 @@ TEST(MoveObjTest, NoTimeOrZeroLengthsDoNotDivideByZero)
     EXPECT_TRUE(mover.IsAtEnd());
 }
 
+TEST(MoveObjTest, DamagedLengthsKeepTheExactWalkShort)
+{
+    Trajectory path;
+    path.AddPoint(0, 0);
+    path.AddPoint(10, 0);
+    path.points[0].length = 3e30f;
+    path.TotalLength();
+    MoveObj_t mover(1e29f, &path);
+    mover.exactSteps = true;
+    mover.Update(1.0f);
+    EXPECT_TRUE(std::isfinite(mover.GetX()));
+    EXPECT_GE(mover.GetX(), 0.0f);
+    EXPECT_LE(mover.GetX(), 10.0f);
+}
+
 TEST(MoveObjTest, ShortAndMissingPaths)
 {
     MoveObj_t none;
@@ -379,6 +394,9 @@ TEST(MoveObjTest, OwnsAnArcWhenHandedOne)
     EXPECT_TRUE(mover.OwnsTrajectory());
     mover.Update(0.5f);
     EXPECT_GT(mover.GetY(), 0.0f);
+    mover.Start(); // plays again from the first point
+    EXPECT_FLOAT_EQ(mover.GetX(), 0.0f);
+    EXPECT_FLOAT_EQ(mover.GetY(), 0.0f);
     mover.SetOwnedTrajectory(MakeArcTrajectory(0, 0, 10, 0, 0.0f));
     EXPECT_TRUE(mover.OwnsTrajectory());
 }

@@ -1,3 +1,4 @@
+#include "engine/Log.h"
 #include "engine/TextureCache.h"
 #include "gui/ResourceList.h"
 #include "support/TestEnv.h"
@@ -96,6 +97,29 @@ TEST_F(Preload, ReportsProgressAfterEveryEntry)
     list->LoadAll();
     const std::vector<std::pair<int, int>> expected{{0, 3}, {1, 3}, {2, 3}};
     EXPECT_EQ(progress.calls, expected);
+}
+
+TEST_F(Preload, FrameSheetEntriesAreAnimations)
+{
+    // A log of this test's own in the temporary user folder.
+    TLog::Destroy();
+    TLog::Instance()->UserFolderReady();
+    ResourceList* list = Load("<resources><item type='1' id='walk' filename='red.png' frames='2' cadrw='4' "
+                              "cadrh='4' speed='0.5' count='-1'/><item type='1' id='lost' filename='lost.png' "
+                              "frames='3' cadrw='4' cadrh='4'/></resources>");
+    ASSERT_EQ(list->Entries().size(), 2u);
+    const TCadrImage& walk = static_cast<const TResourceInfoCadrImage&>(*list->Entries()[0]).mAnimation;
+    EXPECT_EQ(walk.FrameCount(), 2);
+    EXPECT_EQ(walk.Frames()[1].x, 4); // laid out on the loaded 8-texel sheet
+    EXPECT_FLOAT_EQ(walk.frameTime, 0.5f);
+    EXPECT_EQ(walk.loops, -1);
+    EXPECT_TRUE(walk.image.texture);
+    const TCadrImage& lost = static_cast<const TResourceInfoCadrImage&>(*list->Entries()[1]).mAnimation;
+    EXPECT_FALSE(lost.image.texture);
+    TLog::Destroy();
+    const std::string log = ReadTextFile(home.UserFolder() + "/log.txt");
+    EXPECT_NE(log.find("ResourceLoader : image lost not loaded"), std::string::npos);
+    EXPECT_EQ(log.find("ResourceLoader : image walk not loaded"), std::string::npos);
 }
 
 TEST_F(Preload, MissingFileLeavesTheListEmpty)

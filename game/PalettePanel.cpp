@@ -1,0 +1,276 @@
+#include "game/PalettePanel.h"
+
+#include "engine/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kCell = 64;
+constexpr float kGlideSeconds = 0.2f;
+
+float Quantised(float c)
+{
+    const float v = std::clamp(c, 0.0f, 1.0f);
+    return static_cast<float>(static_cast<int>(v * 255.0f)) / 255.0f;
+}
+} // namespace
+
+TColorsTableItem::TColorsTableItem()
+{
+    swatch.SetImage("textures/tilesets/color");
+    numbers.SetImage("textures/gui/gamescreen/numbers");
+    frame.SetImage("textures/tilesets/frame");
+    completeMark.SetImage("textures/tilesets/complete");
+    width = static_cast<float>(swatch.GetWidth());
+    height = static_cast<float>(swatch.GetHeight());
+}
+
+void TColorsTableItem::SetColor(const ColorRGBA& c)
+{
+    color = c;
+    const float lightness = (std::max({c.r, c.g, c.b}) + std::min({c.r, c.g, c.b})) / 2.0f;
+    numberColor = lightness > 0.5f ? ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f) : ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+bool TColorsTableItem::Contains(int px, int py) const
+{
+    const float left = x + offsetX;
+    const float top = y + offsetY;
+    return static_cast<float>(px) >= left && static_cast<float>(py) >= top && static_cast<float>(px) < left + width &&
+           static_cast<float>(py) < top + height;
+}
+
+void TColorsTableItem::Draw(float parentAlpha)
+{
+    if (!visible)
+        return;
+    const float left = x + offsetX;
+    const float top = y + offsetY;
+    swatch.SetPosition(left, top, false);
+    swatch.params.color = ColorRGBA(Quantised(color.r), Quantised(color.g), Quantised(color.b), 1.0f);
+    swatch.Draw(parentAlpha);
+
+    const TexturePtr sheet = numbers.GetTexture();
+    if (sheet && number >= 0 && sheet->Width() / kCell >= 10 && number / 10 < sheet->Height() / kCell) {
+        numbers.SetSourceRect(static_cast<float>((number % 10) * kCell), static_cast<float>((number / 10) * kCell),
+                              static_cast<float>(kCell), static_cast<float>(kCell));
+        numbers.SetPosition(left + width / 2.0f, top + height / 2.0f, true);
+        numbers.SetScale(width / static_cast<float>(kCell) * 0.8f);
+        numbers.params.color = numberColor;
+        numbers.Draw(parentAlpha);
+    }
+    if (selected) {
+        frame.SetPosition(left, top, false);
+        frame.Draw(parentAlpha);
+    }
+    if (complete) {
+        completeMark.SetPosition(left, top, false);
+        completeMark.Draw(parentAlpha);
+    }
+}
+
+bool TColorsTableItem::Update(float dt)
+{
+    (void)dt;
+    return false;
+}
+
+TColorsTableGrid::TColorsTableGrid()
+{
+    background.SetImage("textures/gui/gamescreen/colortableback2");
+}
+
+bool TColorsTableGrid::Contains(int px, int py) const
+{
+    return static_cast<float>(px) >= x && static_cast<float>(py) >= y && static_cast<float>(px) < x + width &&
+           static_cast<float>(py) < y + height;
+}
+
+void TColorsTableGrid::Build(const std::vector<ColorRGBA>& colors, int count)
+{
+    items.clear();
+    count = std::clamp(count, 0, static_cast<int>(colors.size()));
+    glide.SetValue(0.0f);
+    glide.running = false;
+    committedOffset = 0.0f;
+    currentPage = 0;
+    pageCount = 0;
+    if (count == 0)
+        return;
+    items.resize(static_cast<size_t>(count));
+    // Swatches may be missing; a page always holds at least one row.
+    itemWidth = std::max(static_cast<int>(items.front().width), 1);
+    itemHeight = std::max(static_cast<int>(items.front().height), 1);
+    const int panelHeight = static_cast<int>(height);
+    rowsPerPage = std::max(1, (panelHeight + gapY) / (itemHeight + gapY));
+    const int perPage = columns * rowsPerPage;
+    pageCount = count / perPage + (count % perPage != 0 ? 1 : 0);
+    for (int j = 0; j < count; ++j) {
+        TColorsTableItem& item = items[static_cast<size_t>(j)];
+        item.SetColor(colors[static_cast<size_t>(j)]);
+        item.number = j;
+        // Every page starts at the top of the panel, one panel height below
+        // the page before it.
+        const int page = j / perPage;
+        const int row = (j % perPage) / columns;
+        item.SetPosition(x + static_cast<float>((itemWidth + gapX) * (j % columns)),
+                         y + static_cast<float>(page * panelHeight + (itemHeight + gapY) * row), false);
+    }
+}
+
+void TColorsTableGrid::SetItemsOffset(int offset)
+{
+    for (TColorsTableItem& item : items)
+        item.SetOffset(0.0f, static_cast<float>(offset));
+}
+
+void TColorsTableGrid::SelectOnly(int index)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (static_cast<int>(i) != index)
+            items[i].Deselect();
+    }
+}
+
+int TColorsTableGrid::SelectedIndex() const
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].selected)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int TColorsTableGrid::NextFreeColor(int index) const
+{
+    const int n = static_cast<int>(items.size());
+    auto open = [this](int i) {
+        const TColorsTableItem& item = items[static_cast<size_t>(i)];
+        return !item.selected && !item.complete;
+    };
+    for (int i = std::max(index + 1, 0); i < n; ++i) {
+        if (open(i))
+            return i;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (open(i))
+            return i;
+    }
+    return -1;
+}
+
+void TColorsTableGrid::MarkComplete(const std::vector<bool>& bits)
+{
+    int last = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        TColorsTableItem& item = items[i];
+        item.complete = i < bits.size() && bits[i];
+        if (item.selected && item.complete) {
+            if (listener)
+                listener->OnColorComplete(static_cast<int>(i));
+            last = static_cast<int>(i);
+        }
+    }
+    if (last < 0)
+        return;
+    const int next = NextFreeColor(last);
+    if (next == -1)
+        return;
+    SelectOnly(next);
+    items[static_cast<size_t>(next)].Select();
+    if (listener)
+        listener->OnColorSelected(next);
+}
+
+void TColorsTableGrid::OnPress(const WindowMouseEvent& event)
+{
+    pressX = event.x;
+    pressY = event.y;
+    dragging = false;
+}
+
+void TColorsTableGrid::DragTo(int pointerY)
+{
+    dragging = true;
+    SetItemsOffset(static_cast<int>(committedOffset + static_cast<float>(pressY - pointerY)));
+}
+
+void TColorsTableGrid::GlideTo(float from)
+{
+    glide.Start(from, -height * static_cast<float>(currentPage), kGlideSeconds, true);
+}
+
+bool TColorsTableGrid::OnRelease(const WindowMouseEvent& event)
+{
+    if (dragging) {
+        const float moved = static_cast<float>(pressY - event.y);
+        SetItemsOffset(static_cast<int>(committedOffset + moved));
+        // The items move against the pointer: dragging down by more than
+        // half a page shows the next page, up the previous one.
+        if (height > 0.0f) {
+            const int pages = static_cast<int>(std::lround(-moved / height));
+            currentPage = std::clamp(currentPage + pages, 0, std::max(pageCount - 1, 0));
+        }
+        GlideTo(committedOffset + moved);
+        return false;
+    }
+    if (!Contains(event.x, event.y))
+        return false;
+    const size_t start = static_cast<size_t>(columns * rowsPerPage * currentPage);
+    for (size_t i = start; i < items.size(); ++i) {
+        TColorsTableItem& item = items[i];
+        if (!item.visible || !item.Contains(event.x, event.y))
+            continue;
+        if (item.selected || item.complete)
+            return false;
+        item.Select();
+        SelectOnly(static_cast<int>(i));
+        if (listener)
+            listener->OnColorSelected(static_cast<int>(i));
+        return true;
+    }
+    return false;
+}
+
+void TColorsTableGrid::ScrollPages(int delta)
+{
+    currentPage = std::clamp(currentPage + delta, 0, std::max(pageCount - 1, 0));
+    GlideTo(committedOffset);
+}
+
+bool TColorsTableGrid::Update(float dt)
+{
+    if (glide.running && !glide.done) {
+        glide.Update(dt);
+        committedOffset = glide.current;
+        SetItemsOffset(static_cast<int>(committedOffset));
+    }
+    for (TColorsTableItem& item : items)
+        item.Update(dt);
+    return false;
+}
+
+void TColorsTableGrid::Draw(float parentAlpha)
+{
+    if (!visible)
+        return;
+    background.SetPosition(x, y, false);
+    background.Draw(parentAlpha);
+    SDL_Renderer* renderer = GetSDLRenderer();
+    SDL_Rect old{0, 0, 0, 0};
+    bool hadClip = false;
+    if (renderer) {
+        hadClip = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
+        SDL_RenderGetClipRect(renderer, &old);
+        const SDL_Rect clip{static_cast<int>(x), static_cast<int>(y), std::max(static_cast<int>(width), 1),
+                            std::max(static_cast<int>(height), 1)};
+        SDL_RenderSetClipRect(renderer, &clip);
+    }
+    for (TColorsTableItem& item : items)
+        item.Draw(parentAlpha);
+    if (renderer)
+        SDL_RenderSetClipRect(renderer, hadClip ? &old : nullptr);
+}

@@ -1,0 +1,148 @@
+#include "game/PictureFile.h"
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Xml.h"
+#include "game/PictureColors.h"
+
+#include <SDL_image.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+
+namespace {
+
+std::string ImagePath(const std::string& file, const char* attribute, const std::string& name, bool preview)
+{
+    if (name.empty())
+        return std::string();
+    if (!IsSafeRelativeName(name)) {
+        TLog::Instance()->Printf("picture %s: %s \"%s\" is not a safe name, ignored", file.c_str(), attribute,
+                                 name.c_str());
+        return std::string();
+    }
+    return name + (preview ? "prev.png" : ".png");
+}
+
+} // namespace
+
+bool ReadPictureDescription(const std::string& file, bool preview, PictureDescription& out)
+{
+    out = PictureDescription();
+    std::unique_ptr<TiXmlDocument> doc;
+    const TiXmlElement* root = LoadXmlFile(file, doc);
+    if (!root)
+        return false;
+    out.idImage = ImagePath(file, "name", XmlGetString(root, "name"), preview);
+    out.outlineImage = ImagePath(file, "strokename", XmlGetString(root, "strokename"), preview);
+    const char* rectName = preview ? "prevrect" : "rect";
+    for (const TiXmlElement* e = root->FirstChildElement("rect"); e; e = e->NextSiblingElement("rect")) {
+        ColorRegion region;
+        XmlGetRect(e, rectName, region.rect.x, region.rect.y, region.rect.w, region.rect.h, ".");
+        XmlGetRect(e, "numrect", region.numberRect.x, region.numberRect.y, region.numberRect.w,
+                   region.numberRect.h, ".");
+        region.paintColor = PackColor(XmlGetColor(e, "color", ColorRGBA(0, 0, 0, 0)));
+        region.number = XmlGetInt(e, "coloridx", 0);
+        region.keyColor = PackColor(XmlGetColor(e, "infocolor", ColorRGBA(0, 0, 0, 0)));
+        out.regions.push_back(region);
+    }
+    return true;
+}
+
+std::string PictureBaseName(const std::string& file)
+{
+    const size_t slash = file.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+std::string PictureProgressPath(const std::string& file, const std::string& userFolder)
+{
+    return "user:" + userFolder + "/" + PictureBaseName(file) + ".dat";
+}
+
+std::string FreeProgressPath(const std::string& path)
+{
+    std::string result = path;
+    const size_t pos = result.find(".dat");
+    if (pos != std::string::npos)
+        result.replace(pos, 4, "_free.dat");
+    return result;
+}
+
+PictureSurfacePtr LoadPictureSurface(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    PictureSurfacePtr surface(IMG_Load(path.c_str()));
+    if (!surface)
+        return nullptr;
+    if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) {
+        surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ABGR8888, 0));
+        if (!surface)
+            return nullptr;
+        TLog::Instance()->Printf("CONVERT TO format %s", SDL_GetPixelFormatName(surface->format->format));
+    }
+    return surface;
+}
+
+std::vector<uint32_t> BuildPaletteFrom(const std::vector<ColorRegion>& regions)
+{
+    std::vector<uint32_t> palette;
+    for (const ColorRegion& region : regions) {
+        if (std::find(palette.begin(), palette.end(), region.paintColor) == palette.end())
+            palette.push_back(region.paintColor);
+    }
+    return palette;
+}
+
+int CheckRegionNumbers(const std::string& file, const std::vector<uint32_t>& palette, std::vector<ColorRegion>& regions)
+{
+    int wrong = 0;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        ColorRegion& region = regions[i];
+        const auto it = std::find(palette.begin(), palette.end(), region.paintColor);
+        const int expected = static_cast<int>(it - palette.begin());
+        if (region.number == expected)
+            continue;
+        if (region.number < 0 || region.number >= static_cast<int>(palette.size()))
+            TLog::Instance()->Printf("picture %s: region %zu has coloridx %d outside the palette of %zu colours; "
+                                     "numbered %d by its colour",
+                                     file.c_str(), i, region.number, palette.size(), expected);
+        else
+            TLog::Instance()->Printf("picture %s: region %zu has coloridx %d but its colour is palette entry %d; "
+                                     "numbered %d",
+                                     file.c_str(), i, region.number, expected, expected);
+        region.number = expected;
+        ++wrong;
+    }
+    return wrong;
+}
+
+int ClampRegionRects(const std::string& file, int width, int height, std::vector<ColorRegion>& regions)
+{
+    int changed = 0;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        ColorRegion& region = regions[i];
+        const PictureRect rect = region.rect.ClampedTo(width, height);
+        if (!(rect == region.rect)) {
+            TLog::Instance()->Printf("picture %s: region %zu rect %d.%d.%d.%d clamped to the %dx%d image",
+                                     file.c_str(), i, region.rect.x, region.rect.y, region.rect.w, region.rect.h,
+                                     width, height);
+            region.rect = rect;
+            ++changed;
+        }
+        const PictureRect numberRect = region.numberRect.ClampedTo(width, height);
+        if (!(numberRect == region.numberRect)) {
+            TLog::Instance()->Printf("picture %s: region %zu numrect %d.%d.%d.%d clamped to the %dx%d image",
+                                     file.c_str(), i, region.numberRect.x, region.numberRect.y, region.numberRect.w,
+                                     region.numberRect.h, width, height);
+            region.numberRect = numberRect;
+            ++changed;
+        }
+    }
+    return changed;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The files of a colouring picture: the description file (regions and image
+// names), the id and outline images, and the progress file's names.
+#include "game/ColorRegion.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PictureSurfaceDeleter
+{
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using PictureSurfacePtr = std::unique_ptr<SDL_Surface, PictureSurfaceDeleter>;
+
+struct PictureDescription
+{
+    // Image paths as the game opens them from its working folder, with the
+    // suffix already added; empty when the file names none.
+    std::string idImage;
+    std::string outlineImage;
+    std::vector<ColorRegion> regions;
+};
+
+// Reads a picture description file (path scheme applies). preview picks the
+// "prevrect" rectangles and the "prev.png" images. False when the file can't
+// be read (the XML layer logs it). Image names that would
+// leave the working folder are dropped and logged.
+bool ReadPictureDescription(const std::string& file, bool preview, PictureDescription& out);
+
+// The picture file's name without folders and without extension.
+std::string PictureBaseName(const std::string& file);
+// "user:" + folder + "/" + base name + ".dat".
+std::string PictureProgressPath(const std::string& file, const std::string& userFolder);
+// The free-mode form: the first ".dat" becomes "_free.dat".
+std::string FreeProgressPath(const std::string& path);
+
+// Loads an image file as it stands (no path scheme) into an ABGR8888
+// surface; a surface of another format is converted and "CONVERT TO format
+// %s" is logged. Null when the file can't be loaded.
+PictureSurfacePtr LoadPictureSurface(const std::string& path);
+
+// Distinct paint colours in order of first use.
+std::vector<uint32_t> BuildPaletteFrom(const std::vector<ColorRegion>& regions);
+// Gives every region the number of its own paint colour in the palette.
+// Each region whose number said otherwise (or lay outside the palette) is
+// logged with the file and the region's index. Answers how many were wrong.
+int CheckRegionNumbers(const std::string& file, const std::vector<uint32_t>& palette,
+                       std::vector<ColorRegion>& regions);
+// Clamps region and number rectangles to the image; logs each one changed.
+// Answers how many rectangles were changed.
+int ClampRegionRects(const std::string& file, int width, int height, std::vector<ColorRegion>& regions);

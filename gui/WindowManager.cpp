@@ -1,0 +1,646 @@
+#include "gui/WindowManager.h"
+
+#include "engine/Messages.h"
+#include "engine/Renderer.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+std::unique_ptr<TMyWindowManager>& Holder()
+{
+    static std::unique_ptr<TMyWindowManager> manager;
+    return manager;
+}
+
+bool Contains(const std::vector<TMyWindow*>& list, const TMyWindow* window)
+{
+    return std::find(list.begin(), list.end(), window) != list.end();
+}
+
+bool Erase(std::vector<TMyWindow*>& list, const TMyWindow* window)
+{
+    auto it = std::find(list.begin(), list.end(), window);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+// True when w is the window or lies inside it.
+bool Within(const TMyWindow* w, const TMyWindow* window)
+{
+    return w && (w == window || window->ContainsDescendant(w));
+}
+} // namespace
+
+TMyWindowManager* TMyWindowManager::Instance()
+{
+    if (!Holder())
+        Holder() = std::make_unique<TMyWindowManager>();
+    return Holder().get();
+}
+
+bool TMyWindowManager::Exists()
+{
+    return Holder() != nullptr;
+}
+
+void TMyWindowManager::Destroy()
+{
+    Holder().reset();
+}
+
+TMyWindowManager* GetWindowManager()
+{
+    return TMyWindowManager::Instance();
+}
+
+TMyWindowManager::~TMyWindowManager()
+{
+    // A window may sit in more than one list; each is deleted once.
+    std::vector<TMyWindow*> all;
+    std::set<TMyWindow*> seen;
+    auto collect = [&](TMyWindow* w) {
+        if (w && seen.insert(w).second)
+            all.push_back(w);
+    };
+    for (TMyWindow* w : mScreens)
+        collect(w);
+    for (TMyWindow* w : mPopups)
+        collect(w);
+    collect(mIncoming);
+    for (auto it = mPending.rbegin(); it != mPending.rend(); ++it)
+        collect(*it);
+    mScreens.clear();
+    mPopups.clear();
+    mPending.clear();
+    mIncoming = mOutgoing = nullptr;
+    mHover = mCapture = nullptr;
+    for (TMyWindow* w : all)
+        delete w;
+    mActiveTransition = nullptr;
+    mTransitions.clear();
+}
+
+// ---- transitions -----------------------------------------------------------
+
+void TMyWindowManager::OnFadeStarted(TFader* fader)
+{
+    (void)fader;
+}
+
+void TMyWindowManager::OnFadeCovered(TFader* fader)
+{
+    (void)fader;
+    TMyWindow* incoming = mIncoming;
+    TMyWindow* outgoing = mOutgoing;
+    mIncoming = mOutgoing = nullptr;
+    if (incoming && !Contains(mScreens, incoming))
+        mScreens.push_back(incoming);
+    if (outgoing)
+        outgoing->Hide();
+    if (incoming)
+        incoming->Show();
+    if (outgoing && outgoing != incoming) {
+        RemoveWindow(outgoing);
+        if (outgoing->autoDelete)
+            DeleteWindow(outgoing);
+    }
+    ForgetDeadHover();
+}
+
+void TMyWindowManager::OnFadeFinished(TFader* fader)
+{
+    (void)fader;
+    mActiveTransition = nullptr;
+}
+
+void TMyWindowManager::AddTransition(TFader* fader)
+{
+    if (fader)
+        mTransitions.emplace_back(fader);
+}
+
+void TMyWindowManager::ShowScreen(TMyWindow* window, bool replace, int transition)
+{
+    if (!window || IsScreen(window) || window == mIncoming)
+        return;
+    if (transition >= 1 && transition <= static_cast<int>(mTransitions.size())) {
+        // The newest request wins: a screen still waiting behind the shade is
+        // dropped (it was never shown and nobody else holds it).
+        if (mIncoming) {
+            TMyWindow* dropped = mIncoming;
+            mIncoming = nullptr;
+            DeleteWindow(dropped);
+        }
+        TFader* fader = mTransitions[static_cast<size_t>(transition - 1)].get();
+        const bool stillDarkening = mActiveTransition == fader &&
+                                    (dynamic_cast<TFaderShadow*>(fader) == nullptr ||
+                                     static_cast<TFaderShadow*>(fader)->state == TFaderShadow::kDarkening);
+        mIncoming = window;
+        mOutgoing = replace ? GetTopScreen() : nullptr;
+        mActiveTransition = fader;
+        fader->listener = this;
+        if (!stillDarkening)
+            fader->Start();
+        return;
+    }
+    if (replace && !mScreens.empty()) {
+        RemoveWindow(mScreens.back());
+        ForgetDeadHover();
+    }
+    mScreens.push_back(window);
+    if (TMyWindowListener* l = window->GetListener())
+        l->OnWindowAdded(window);
+    window->Show();
+}
+
+// ---- lists -----------------------------------------------------------------
+
+void TMyWindowManager::AddPopup(TMyWindow* window, float delay)
+{
+    if (!window)
+        return;
+    if (delay > 0.0f)
+        window->delay = delay;
+    if (window->IsDelayDone()) {
+        if (IsPopup(window))
+            return;
+        Erase(mPending, window);
+        window->Show();
+        mPopups.push_back(window);
+        if (TMyWindowListener* l = window->GetListener())
+            l->OnWindowAdded(window);
+    } else if (!IsPending(window) && !IsPopup(window)) {
+        mPending.push_back(window);
+    }
+}
+
+TMyWindow* TMyWindowManager::RemoveWindowById(int windowId)
+{
+    return RemoveWindow(FindWindowById(windowId));
+}
+
+TMyWindow* TMyWindowManager::RemoveWindow(TMyWindow* window)
+{
+    if (!window)
+        return nullptr;
+    bool found = Erase(mScreens, window) || Erase(mPopups, window) || Erase(mPending, window);
+    if (window == mIncoming) {
+        mIncoming = nullptr;
+        found = true;
+    }
+    if (window == mOutgoing)
+        mOutgoing = nullptr;
+    if (found) {
+        if (TMyWindowListener* l = window->GetListener())
+            l->OnWindowRemoved(window);
+    }
+    return window;
+}
+
+TMyWindow* TMyWindowManager::FindWindowById(int windowId) const
+{
+    for (const auto* list : {&mScreens, &mPopups, &mPending})
+        for (TMyWindow* w : *list)
+            if (w->id == windowId)
+                return w;
+    return nullptr;
+}
+
+TMyWindow* TMyWindowManager::GetTopActivePopup() const
+{
+    for (auto it = mPopups.rbegin(); it != mPopups.rend(); ++it) {
+        TMyWindow* w = *it;
+        if (w->visible && !w->disabled && w->alpha > 0.0f)
+            return w;
+    }
+    return nullptr;
+}
+
+void TMyWindowManager::DeleteAllPopups()
+{
+    std::vector<TMyWindow*> doomed;
+    for (TMyWindow* w : mPopups)
+        if (!Contains(doomed, w))
+            doomed.push_back(w);
+    for (TMyWindow* w : mPending)
+        if (!Contains(doomed, w))
+            doomed.push_back(w);
+    mPopups.clear();
+    mPending.clear();
+    for (TMyWindow* w : doomed)
+        if (!IsScreen(w))
+            DeleteWindow(w);
+}
+
+TMyWindow* TMyWindowManager::WindowAt(int px, int py, int& localX, int& localY) const
+{
+    if (TMyWindow* popup = GetTopActivePopup())
+        return popup->FindWindowAt(px, py, localX, localY);
+    for (auto it = mScreens.rbegin(); it != mScreens.rend(); ++it)
+        if (TMyWindow* found = (*it)->FindWindowAt(px, py, localX, localY))
+            return found;
+    return nullptr;
+}
+
+bool TMyWindowManager::IsAlive(const TMyWindow* window) const
+{
+    if (!window)
+        return false;
+    for (const auto* list : {&mScreens, &mPopups})
+        for (const TMyWindow* w : *list)
+            if (w == window || w->ContainsDescendant(window))
+                return true;
+    return false;
+}
+
+void TMyWindowManager::PopupToFront(TMyWindow* window)
+{
+    if (!window)
+        return;
+    Erase(mPopups, window);
+    mPopups.push_back(window);
+}
+
+void TMyWindowManager::SetPausedAll(bool value)
+{
+    for (TMyWindow* w : mScreens)
+        w->SetPaused(value);
+    for (TMyWindow* w : mPopups)
+        w->SetPaused(value);
+}
+
+bool TMyWindowManager::IsScreen(const TMyWindow* window) const
+{
+    return Contains(mScreens, window);
+}
+
+bool TMyWindowManager::IsPopup(const TMyWindow* window) const
+{
+    return Contains(mPopups, window);
+}
+
+bool TMyWindowManager::IsPending(const TMyWindow* window) const
+{
+    return Contains(mPending, window);
+}
+
+void TMyWindowManager::ReloadRenderTargets()
+{
+    Renderer* renderer = GetRenderer();
+    if (!renderer || !renderer->isDirect3D)
+        return;
+    for (TMyWindow* w : std::vector<TMyWindow*>(mScreens))
+        w->ReloadRenderTargets();
+    for (TMyWindow* w : std::vector<TMyWindow*>(mPopups))
+        w->ReloadRenderTargets();
+}
+
+void TMyWindowManager::ForgetWindow(const TMyWindow* window)
+{
+    if (Within(mHover, window))
+        mHover = nullptr;
+    if (Within(mCapture, window)) {
+        mCapture = nullptr;
+        mCaptureMask = 0;
+    }
+    if (mOutgoing == window)
+        mOutgoing = nullptr;
+    if (mIncoming == window)
+        mIncoming = nullptr;
+}
+
+void TMyWindowManager::DeleteWindow(TMyWindow* window)
+{
+    if (!window)
+        return;
+    ForgetWindow(window);
+    delete window;
+}
+
+void TMyWindowManager::CloseWindow(TMyWindow* window)
+{
+    RemoveWindow(window);
+    window->Hide();
+    ForgetDeadHover();
+    if (window->autoDelete)
+        DeleteWindow(window);
+    else
+        ForgetWindow(window);
+}
+
+// ---- frame -----------------------------------------------------------------
+
+void TMyWindowManager::Update(float dt)
+{
+    // Windows may open, close or delete windows from their updates: each
+    // list is walked on a copy, and a window no longer in its list is skipped.
+    const std::vector<TMyWindow*> screens(mScreens);
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
+        TMyWindow* w = *it;
+        if (!IsScreen(w) || w->IsPaused())
+            continue;
+        if (w->Update(dt) && IsScreen(w))
+            CloseWindow(w);
+    }
+
+    const std::vector<TMyWindow*> pending(mPending);
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        TMyWindow* w = *it;
+        if (!IsPending(w))
+            continue;
+        if (w->UpdateDelay(dt)) {
+            Erase(mPending, w);
+            AddPopup(w, 0.0f);
+        }
+    }
+
+    const std::vector<TMyWindow*> popups(mPopups);
+    for (TMyWindow* w : popups) {
+        if (!IsPopup(w) || !(w->updateFlags & 1) || w->IsPaused())
+            continue;
+        if (w->Update(dt) && IsPopup(w))
+            CloseWindow(w);
+    }
+
+    if (TMessageManager::Exists())
+        TMessageManager::Instance()->Update(dt);
+
+    if (mActiveTransition)
+        mActiveTransition->Update(dt);
+}
+
+void TMyWindowManager::Draw()
+{
+    for (TMyWindow* w : std::vector<TMyWindow*>(mScreens))
+        if (w->drawn)
+            w->Draw();
+    for (TMyWindow* w : std::vector<TMyWindow*>(mPopups))
+        if (w->drawn)
+            w->Draw();
+    if (mActiveTransition)
+        mActiveTransition->Draw();
+}
+
+// ---- input -----------------------------------------------------------------
+
+bool TMyWindowManager::HandleMessage(const InputMessage& message)
+{
+    WindowMouseEvent event;
+    event.x = event.designX = message.x;
+    event.y = event.designY = message.y;
+    event.button = message.param;
+    event.mods = message.mods;
+    WindowKeyEvent key;
+    key.key = message.param;
+    key.mods = message.mods;
+    switch (message.type) {
+    case kMsgLeftDown:
+        event.button = 1;
+        OnPress(event);
+        break;
+    case kMsgRightButton:
+        if (message.param == 1) {
+            event.button = 2;
+            OnPress(event);
+        } else if (message.param == 0) {
+            event.button = 2;
+            OnRelease(event);
+        }
+        break;
+    case kMsgDoubleClick:
+        OnDoubleClick(event);
+        break;
+    case kMsgWheel:
+        event.x = event.designX = mLastX;
+        event.y = event.designY = mLastY;
+        OnWheel(event);
+        break;
+    case kMsgLeftUp:
+        OnRelease(event);
+        break;
+    case kMsgMouseMove:
+        OnMove(event);
+        break;
+    case kMsgKeyDown:
+        OnKeyDown(key);
+        break;
+    case kMsgKeyUp:
+        OnKeyUp(key);
+        break;
+    case kMsgText:
+        OnTextInput(message.param);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+WindowMouseEvent TMyWindowManager::LocalEvent(const TMyWindow* window, const WindowMouseEvent& event) const
+{
+    WindowMouseEvent local = event;
+    int sx = 0, sy = 0;
+    window->GetScreenPos(sx, sy);
+    local.x = event.designX - sx;
+    local.y = event.designY - sy;
+    return local;
+}
+
+void TMyWindowManager::LeaveHover()
+{
+    TMyWindow* old = mHover;
+    mHover = nullptr;
+    if (old && IsAlive(old)) {
+        old->hover = false;
+        old->OnMouseLeave();
+        if (old->handCursor)
+            old->SetHandCursor(false);
+    }
+}
+
+void TMyWindowManager::ForgetDeadHover()
+{
+    if (mHover && !IsAlive(mHover))
+        mHover = nullptr;
+}
+
+void TMyWindowManager::TrackHover(WindowMouseEvent event)
+{
+    const int previousX = mLastX;
+    const int previousY = mLastY;
+    mLastX = event.designX;
+    mLastY = event.designY;
+    int lx = 0, ly = 0;
+    TMyWindow* w = WindowAt(event.designX, event.designY, lx, ly);
+    // While a press is held only the pressed window can be entered; others
+    // under a dragging pointer are not entered and left on every move.
+    if (mCaptureMask != 0 && w != mCapture)
+        w = nullptr;
+    event.x = lx;
+    event.y = ly;
+    if (w != mHover) {
+        LeaveHover();
+        mHover = w;
+        if (w) {
+            w->hover = true;
+            w->OnMouseEnter();
+            if (w->handCursor)
+                w->SetHandCursor(true);
+            if (IsAlive(w))
+                w->OnMouseMove(event);
+        }
+        return;
+    }
+    if (previousX == mLastX && previousY == mLastY)
+        return;
+    if (w)
+        w->OnMouseMove(event);
+}
+
+bool TMyWindowManager::OnPress(const WindowMouseEvent& event)
+{
+    // A press while another is held: the earlier press is cancelled (its
+    // window is left and gets its release), so nothing stays pressed.
+    if (mCapture && mCaptureMask != 0) {
+        TMyWindow* old = mCapture;
+        const int oldButton = mCaptureMask;
+        mCapture = nullptr;
+        mCaptureMask = 0;
+        if (IsAlive(old)) {
+            if (mHover == old)
+                LeaveHover();
+            WindowMouseEvent release = LocalEvent(old, event);
+            release.button = oldButton;
+            old->OnMouseUp(release);
+        }
+    }
+    int lx = 0, ly = 0;
+    TMyWindow* w = WindowAt(event.designX, event.designY, lx, ly);
+    mCapture = w;
+    mCaptureMask = event.button;
+    if (w) {
+        WindowMouseEvent local = event;
+        local.x = lx;
+        local.y = ly;
+        w->OnMouseDown(local);
+    }
+    return true;
+}
+
+bool TMyWindowManager::OnMove(const WindowMouseEvent& event)
+{
+    if (mCapture && !IsAlive(mCapture))
+        mCapture = nullptr;
+    if (mCaptureMask != 0) {
+        WindowMouseEvent drag = event;
+        drag.button = mCaptureMask;
+        TrackHover(drag);
+        OnDrag(drag);
+    } else {
+        TrackHover(event);
+    }
+    return true;
+}
+
+bool TMyWindowManager::OnDrag(const WindowMouseEvent& event)
+{
+    mLastX = event.designX;
+    mLastY = event.designY;
+    if (mHover && mHover != mCapture)
+        LeaveHover();
+    if (!mCapture)
+        return true;
+    if (IsAlive(mCapture)) {
+        WindowMouseEvent drag = LocalEvent(mCapture, event);
+        drag.mods = 0;
+        mCapture->OnMouseDrag(drag);
+    } else {
+        mCapture = nullptr;
+    }
+    int lx = 0, ly = 0;
+    TMyWindow* w = WindowAt(event.designX, event.designY, lx, ly);
+    if (!w || w != mCapture) {
+        LeaveHover();
+    } else if (!mHover && IsAlive(w)) {
+        mHover = w;
+        w->hover = true;
+        w->OnMouseEnter();
+        if (w->handCursor)
+            w->SetHandCursor(true);
+    }
+    return true;
+}
+
+bool TMyWindowManager::OnRelease(const WindowMouseEvent& event)
+{
+    if (mCapture && (mCaptureMask & event.button) != 0) {
+        mCaptureMask &= ~event.button;
+        TMyWindow* captured = mCapture;
+        if (mCaptureMask == 0)
+            mCapture = nullptr;
+        if (IsAlive(captured))
+            captured->OnMouseUp(LocalEvent(captured, event));
+    } else {
+        mCaptureMask &= ~event.button;
+    }
+    return true;
+}
+
+bool TMyWindowManager::OnWheel(const WindowMouseEvent& event)
+{
+    int lx = 0, ly = 0;
+    if (TMyWindow* w = WindowAt(mLastX, mLastY, lx, ly)) {
+        WindowMouseEvent wheel = event;
+        wheel.x = lx;
+        wheel.y = ly;
+        wheel.designX = mLastX;
+        wheel.designY = mLastY;
+        wheel.mods = 0;
+        w->OnMouseWheel(wheel);
+    }
+    return true;
+}
+
+bool TMyWindowManager::OnDoubleClick(const WindowMouseEvent& event)
+{
+    int lx = 0, ly = 0;
+    if (TMyWindow* w = WindowAt(event.designX, event.designY, lx, ly)) {
+        WindowMouseEvent local = event;
+        local.x = lx;
+        local.y = ly;
+        local.mods = 0;
+        w->OnMouseDoubleClick(local);
+    }
+    mCaptureMask &= ~event.button;
+    return true;
+}
+
+void TMyWindowManager::OnKeyUp(const WindowKeyEvent& event)
+{
+    TMyWindow* target = GetTopActivePopup();
+    if (!target)
+        target = GetTopScreen();
+    if (target)
+        target->OnKeyUp(event);
+}
+
+void TMyWindowManager::OnKeyDown(const WindowKeyEvent& event)
+{
+    TMyWindow* target = GetTopActivePopup();
+    if (!target)
+        target = GetTopScreen();
+    if (target)
+        target->OnKeyDown(event);
+}
+
+void TMyWindowManager::OnTextInput(int character)
+{
+    TMyWindow* target = GetTopActivePopup();
+    if (!target)
+        target = GetTopScreen();
+    if (target)
+        target->OnTextInput(character);
+}

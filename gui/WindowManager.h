@@ -1,0 +1,117 @@
+#pragma once
+// The owner of the top-level windows: the stack of screens (the top one
+// last), the pop-ups drawn over them and the pop-ups still waiting for their
+// start delay. Routes every input message to the window that gets it, tracks
+// the hovered and the captured window, updates and draws all windows, removes
+// windows that report themselves closed and changes screens at once or behind
+// a transition.
+#include "engine/InputMessage.h"
+#include "gui/Fader.h"
+#include "gui/Listeners.h"
+#include "gui/Window.h"
+
+#include <memory>
+#include <vector>
+
+class TMyWindowManager : public TFaderListener
+{
+public:
+    TMyWindowManager() = default;
+    // Deletes every window it holds, each once (screens, pop-ups, pending
+    // pop-ups and the screen of a running transition), then the transitions.
+    ~TMyWindowManager() override;
+    TMyWindowManager(const TMyWindowManager&) = delete;
+    TMyWindowManager& operator=(const TMyWindowManager&) = delete;
+
+    // The one manager, created on first use.
+    static TMyWindowManager* Instance();
+    static bool Exists();
+    // Deletes the manager with all its windows (shutdown).
+    static void Destroy();
+
+    void OnFadeStarted(TFader* fader) override;
+    void OnFadeCovered(TFader* fader) override;
+    void OnFadeFinished(TFader* fader) override;
+
+    virtual void Update(float dt);
+    virtual void Draw();
+    virtual bool OnPress(const WindowMouseEvent& event);
+    virtual bool OnMove(const WindowMouseEvent& event);
+    virtual bool OnRelease(const WindowMouseEvent& event);
+    virtual bool OnDrag(const WindowMouseEvent& event);
+    virtual bool OnWheel(const WindowMouseEvent& event);
+    virtual bool OnDoubleClick(const WindowMouseEvent& event);
+    virtual void OnKeyUp(const WindowKeyEvent& event);
+    virtual void OnKeyDown(const WindowKeyEvent& event);
+    virtual void OnTextInput(int character);
+    // The main loop's entry for every input message.
+    virtual bool HandleMessage(const InputMessage& message);
+    // Shows the window as a pop-up now, or after delay seconds (> 0).
+    // The manager owns it from here on.
+    virtual void AddPopup(TMyWindow* window, float delay);
+    // The manager owns the transition from here on.
+    virtual void AddTransition(TFader* fader);
+    // Makes the window the top screen: at once (transition 0) or behind the
+    // transition of that number (1 = the first). With replace the current top
+    // screen goes. The manager owns the window from here on.
+    virtual void ShowScreen(TMyWindow* window, bool replace, int transition);
+    // Takes the window with that id out of the lists; the caller owns it.
+    virtual TMyWindow* RemoveWindowById(int windowId);
+    // Takes the window out of the lists; the caller owns it.
+    virtual TMyWindow* RemoveWindow(TMyWindow* window);
+    virtual void ReloadRenderTargets();
+
+    TMyWindow* FindWindowById(int windowId) const;
+    TMyWindow* GetTopActivePopup() const;
+    void DeleteAllPopups();
+    // The window under a design point, with the point in its coordinates.
+    TMyWindow* WindowAt(int px, int py, int& localX, int& localY) const;
+    // In the screens or pop-ups, or a descendant of one of them.
+    bool IsAlive(const TMyWindow* window) const;
+    void PopupToFront(TMyWindow* window);
+    void SetPausedAll(bool value);
+
+    bool IsScreen(const TMyWindow* window) const;
+    bool IsPopup(const TMyWindow* window) const;
+    bool IsPending(const TMyWindow* window) const;
+    const std::vector<TMyWindow*>& Screens() const { return mScreens; }
+    const std::vector<TMyWindow*>& Popups() const { return mPopups; }
+    const std::vector<TMyWindow*>& Pending() const { return mPending; }
+    TMyWindow* GetTopScreen() const { return mScreens.empty() ? nullptr : mScreens.back(); }
+    TMyWindow* HoverWindow() const { return mHover; }
+    TMyWindow* CaptureWindow() const { return mCapture; }
+    int CaptureMask() const { return mCaptureMask; }
+    TFader* ActiveTransition() const { return mActiveTransition; }
+    TMyWindow* IncomingScreen() const { return mIncoming; }
+
+private:
+    void TrackHover(WindowMouseEvent event);
+    // Clears the hover window; the old one, when alive, is told it was left.
+    void LeaveHover();
+    // The hover window is cleared unless it is still alive.
+    void ForgetDeadHover();
+    // Forgets hover, capture and transition screens that are the window or
+    // inside it, then deletes it.
+    void DeleteWindow(TMyWindow* window);
+    void ForgetWindow(const TMyWindow* window);
+    // Removes a closed top-level window: out of the lists, hidden, deleted
+    // when it deletes itself.
+    void CloseWindow(TMyWindow* window);
+    WindowMouseEvent LocalEvent(const TMyWindow* window, const WindowMouseEvent& event) const;
+
+    std::vector<TMyWindow*> mScreens;
+    std::vector<TMyWindow*> mPopups;
+    std::vector<TMyWindow*> mPending;
+    TMyWindow* mHover = nullptr;
+    TMyWindow* mCapture = nullptr;
+    int mCaptureMask = 0;
+    int mLastX = -1;
+    int mLastY = -1;
+    std::vector<std::unique_ptr<TFader>> mTransitions;
+    TFader* mActiveTransition = nullptr;
+    TMyWindow* mIncoming = nullptr;
+    TMyWindow* mOutgoing = nullptr;
+};
+
+// The one window manager, created on first use.
+TMyWindowManager* GetWindowManager();

@@ -1,0 +1,212 @@
+#include "PictureEnv.h"
+#include "game/ColorByNumber.h"
+#include "game/PalettePanel.h"
+#include "game/PictureColors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace {
+
+class Quiet : public TColorByNumberListener
+{
+public:
+    void OnWrongColor(ColorRegion*) override { ++wrong; }
+    int wrong = 0;
+};
+
+void NoSound(const char*) {}
+
+class ShippedPicturesTest : public ::testing::Test
+{
+protected:
+    ShippedPicturesTest() : env(1366, 768)
+    {
+        pic.view = PictureRect{40, 20, 960, 728};
+        pic.playSound = NoSound;
+        pic.listener = &quiet;
+    }
+
+    // A point on screen that hits the region at the current view, if any.
+    bool FindPoint(ColorRegion& region, WindowMouseEvent& out)
+    {
+        const Point o = pic.GetOrigin();
+        const PictureRect& r = region.rect;
+        // Scan the region's rectangle on screen, centre outwards by rows.
+        const int x0 = o.x + static_cast<int>(static_cast<float>(r.x) * pic.zoom);
+        const int y0 = o.y + static_cast<int>(static_cast<float>(r.y) * pic.zoom);
+        const int x1 = o.x + static_cast<int>(static_cast<float>(r.x + r.w) * pic.zoom) + 1;
+        const int y1 = o.y + static_cast<int>(static_cast<float>(r.y + r.h) * pic.zoom) + 1;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                WindowMouseEvent e;
+                e.x = e.designX = x;
+                e.y = e.designY = y;
+                e.button = 1;
+                if (pic.RegionAt(e) == &region) {
+                    out = e;
+                    return true;
+                }
+            }
+        return false;
+    }
+
+    void Select(int color)
+    {
+        pic.HighlightColor(pic.selectedColor, color);
+        pic.selectedColor = color;
+    }
+
+    // Paints the regions accepted by take through the picture's own mouse
+    // operations; answers how many regions could not be hit.
+    template <class Take> int PaintRegions(Take take)
+    {
+        int missed = 0;
+        for (int color = 0; color < pic.colorCount; ++color) {
+            Select(color);
+            for (size_t i = 0; i < pic.regions.size(); ++i) {
+                ColorRegion& region = pic.regions[i];
+                if (region.number != color || region.painted || !take(i))
+                    continue;
+                WindowMouseEvent e;
+                if (!FindPoint(region, e)) {
+                    ++missed;
+                    continue;
+                }
+                pic.OnMouseDown(e);
+                pic.OnMouseUp(e);
+                EXPECT_TRUE(region.painted) << i;
+            }
+        }
+        return missed;
+    }
+
+    PictureEnv env;
+    TColorByNumber pic;
+    Quiet quiet;
+};
+
+} // namespace
+
+TEST_F(ShippedPicturesTest, EveryPictureLoadsAndKeepsThePaletteRule)
+{
+    const std::vector<std::string> files = ShippedPictures();
+    ASSERT_GE(files.size(), 32u);
+    std::map<std::string, std::string> baseNames;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const auto [it, fresh] = baseNames.emplace(PictureBaseName(file), file);
+        EXPECT_TRUE(fresh) << "base name shared with " << it->second;
+
+        PictureDescription description;
+        ASSERT_TRUE(ReadPictureDescription(file, false, description));
+        ASSERT_FALSE(description.regions.empty());
+        const std::vector<uint32_t> palette = BuildPaletteFrom(description.regions);
+        std::set<uint32_t> keys;
+        for (size_t i = 0; i < description.regions.size(); ++i) {
+            const ColorRegion& r = description.regions[i];
+            const int expected = static_cast<int>(std::find(palette.begin(), palette.end(), r.paintColor) - palette.begin());
+            EXPECT_EQ(r.number, expected) << "region " << i;
+            EXPECT_TRUE(keys.insert(r.keyColor).second) << "key colour of region " << i << " used twice";
+        }
+        EXPECT_LE(palette.size(), 100u) << "the number sheet holds 0..99";
+
+        ASSERT_TRUE(pic.LoadPicture(file, "1"));
+        ASSERT_EQ(pic.regions.size(), description.regions.size());
+        for (size_t i = 0; i < pic.regions.size(); ++i) {
+            const ColorRegion& r = pic.regions[i];
+            EXPECT_EQ(r.rect, description.regions[i].rect) << "region " << i << " lies outside the id image";
+            ASSERT_FALSE(r.numberRect.IsEmpty()) << "region " << i;
+            // The whole number rectangle lies on the region's own pixels.
+            int foreign = 0;
+            for (int y = r.numberRect.y; y < r.numberRect.y + r.numberRect.h; ++y)
+                for (int x = r.numberRect.x; x < r.numberRect.x + r.numberRect.w; ++x)
+                    if ((pic.IdAt(x, y) | 0xFF000000u) != r.keyColor || !r.rect.Contains(x, y))
+                        ++foreign;
+            EXPECT_EQ(foreign, 0) << "region " << i << " number rectangle";
+        }
+        ASSERT_TRUE(pic.LoadPicturePreview(file, "1")) << "preview";
+        EXPECT_EQ(pic.regions.size(), description.regions.size());
+    }
+}
+
+TEST_F(ShippedPicturesTest, EveryPictureCanBePaintedToTheEndWithItsOwnMouseOperations)
+{
+    for (const std::string& file : ShippedPictures()) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(pic.LoadPicture(file, "1"));
+        EXPECT_FALSE(pic.AllColorsComplete());
+        EXPECT_EQ(PaintRegions([](size_t) { return true; }), 0) << "regions that can't be hit at the fit zoom";
+        EXPECT_TRUE(pic.AllColorsComplete());
+        EXPECT_EQ(pic.CountPaintedRegions(), static_cast<int>(pic.regions.size()));
+        EXPECT_EQ(quiet.wrong, 0);
+        // Completed, it stays complete after a reload.
+        ASSERT_TRUE(pic.LoadPicture(file, "1"));
+        EXPECT_TRUE(pic.AllColorsComplete());
+    }
+}
+
+TEST_F(ShippedPicturesTest, AHalfPaintedPictureComesBackAfterAReload)
+{
+    const std::string file = "pictures/turkey.xml";
+    ASSERT_TRUE(pic.LoadPicture(file, "7"));
+    EXPECT_EQ(PaintRegions([](size_t i) { return i % 2 == 0; }), 0);
+    std::vector<bool> painted;
+    for (const ColorRegion& r : pic.regions)
+        painted.push_back(r.painted);
+    const int selected = pic.selectedColor;
+    ASSERT_FALSE(pic.AllColorsComplete());
+
+    TColorByNumber again;
+    again.view = pic.view;
+    ASSERT_TRUE(again.LoadPicture(file, "7"));
+    ASSERT_EQ(again.regions.size(), painted.size());
+    for (size_t i = 0; i < painted.size(); ++i)
+        EXPECT_EQ(again.regions[i].painted, painted[i]) << i;
+    EXPECT_EQ(again.selectedColor, selected);
+    EXPECT_FALSE(again.AllColorsComplete());
+    // Another player's folder has nothing.
+    ASSERT_TRUE(again.LoadPicture(file, "8"));
+    EXPECT_EQ(again.CountPaintedRegions(), 0);
+}
+
+TEST_F(ShippedPicturesTest, WritesAPictureInPlay)
+{
+    const std::string file = "pictures/turkey.xml";
+    ASSERT_TRUE(pic.LoadPicture(file, "1"));
+    // Paint a good part of the first colours, leave the rest numbered.
+    PaintRegions([this](size_t i) { return pic.regions[i].number < pic.colorCount / 2 && i % 3 != 0; });
+    const int selected = std::min(2, pic.colorCount - 1);
+    Select(selected);
+    pic.SetBackgroundBrightness(0.85f);
+    pic.UpdateColorComplete();
+
+    TColorsTableGrid palette;
+    palette.SetPosition(1080.0f, 60.0f, false);
+    palette.SetWidth(200);
+    palette.SetHeight(520);
+    palette.Build(pic.paletteColors, pic.colorCount);
+    palette.items[static_cast<size_t>(selected)].Select();
+    palette.MarkComplete(pic.colorComplete);
+
+    env.Clear(216, 216, 216);
+    pic.Draw();
+    palette.Draw(1.0f);
+    env.ReadBack();
+    const std::string out = env.StartFolder() + "/picture_in_play.png";
+    EXPECT_TRUE(env.SavePng(out)) << out;
+    std::printf("picture in play written to %s\n", out.c_str());
+
+    // Zoomed in to 2.5 times the fit zoom and panned towards the head.
+    pic.zoom = std::min(pic.maxZoom, pic.fitZoom * 2.5f);
+    pic.SetPan(-150, 120);
+    env.Clear(216, 216, 216);
+    pic.Draw();
+    palette.Draw(1.0f);
+    env.ReadBack();
+    const std::string zoomed = env.StartFolder() + "/picture_in_play_zoomed.png";
+    EXPECT_TRUE(env.SavePng(zoomed)) << zoomed;
+}
