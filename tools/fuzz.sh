@@ -19,11 +19,11 @@ BUILD=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DBUILD_FUZZ=ON \
   -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target fuzz_seeds fuzz_buffer fuzz_profile fuzz_xml fuzz_fontdesc fuzz_ini \
-  fuzz_trajectories fuzz_gamesaves
+  fuzz_trajectories fuzz_gamesaves fuzz_picture
 
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-  TARGETS=(buffer profile gamesaves xml fontdesc ini trajectories)
+  TARGETS=(buffer profile gamesaves xml fontdesc ini trajectories picture)
 fi
 
 export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
@@ -37,7 +37,7 @@ mkdir -p "$OUT/corpus" "$OUT/logs" "$PWD/$BUILD/artifacts"
 # binary formats.
 max_len() {
   case "$1" in
-    fontdesc|xml) echo 8192 ;;
+    fontdesc|xml|picture) echo 8192 ;;
     *) echo 2048 ;;
   esac
 }

@@ -12,8 +12,9 @@ void FuzzSetUp();
 // As FuzzSetUp, plus a software renderer on a memory surface.
 void FuzzSetUpWithRenderer();
 
-// While it lives the working folder is a scratch folder whose "assets" is
-// the game's own assets folder, so asset names reach the real files; the
+// While it lives the working folder is a scratch folder whose "assets" holds
+// the game's own assets (linked) and "fuzz/", a small picture ("pic.png",
+// "pic_line.png" and their previews), so asset names reach real files; the
 // fuzzer's own files (corpus, crash reports) stay where it was started.
 class FuzzAssetsFolder
 {

@@ -338,6 +338,31 @@ void GameSaveSeeds()
     Seed("gamesaves", "profile_played", "\x01" + ReadUserFile("user:seed_user").substr(4));
 }
 
+// ---- Picture descriptions -------------------------------------------------
+
+void PictureSeeds()
+{
+    // The small picture of the fuzz assets folder: three regions, two colours.
+    const std::string rects =
+        "  <rect rect=\"0.0.19.30\" prevrect=\"0.0.19.30\" numrect=\"5.10.8.8\" color=\"200.0.0.255\""
+        " coloridx=\"0\" infocolor=\"10.20.30.255\"/>\n"
+        "  <rect rect=\"20.0.20.15\" prevrect=\"20.0.20.15\" numrect=\"26.3.8.8\" color=\"0.200.0.255\""
+        " coloridx=\"1\" infocolor=\"40.50.60.255\"/>\n"
+        "  <rect rect=\"20.15.20.15\" prevrect=\"20.15.20.15\" numrect=\"26.18.8.8\" color=\"200.0.0.255\""
+        " coloridx=\"0\" infocolor=\"70.80.90.255\"/>\n";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                             "<picture name=\"assets/fuzz/pic\" strokename=\"assets/fuzz/pic_line\">\n";
+    // Sizes that are multiples of four are also loaded for play.
+    std::string small = head + rects + "</picture>\n";
+    while (small.size() % 4 != 0)
+        small.insert(small.size() - 1, " ");
+    Seed("picture", "small", small);
+    Seed("picture", "small_preview_only", small + " ");
+    Seed("picture", "wrong_numbers_and_rects",
+         head + "  <rect rect=\"-5.-5.100.100\" prevrect=\"0.0.0.0\" numrect=\"30.30.50.50\" color=\"FF0000\""
+                " coloridx=\"7\" infocolor=\"10.20.30.255\"/>\n" + rects + "</picture>\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -355,6 +380,7 @@ int main(int argc, char** argv)
     IniSeeds();
     TrajectorySeeds();
     GameSaveSeeds();
+    PictureSeeds();
     std::printf("%d seeds written to %s\n", gCount, gOut.c_str());
     return 0;
 }
