@@ -10,6 +10,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fnmatch.h>
 
@@ -90,9 +91,9 @@ const std::vector<ContentRule>& ContentRules()
             {"pictures/*.xml", "picture", "name", ContentRef::Image},
             {"pictures/*.xml", "picture", "strokename", ContentRef::Image},
             {"tilesets/*.xml", "tileset", "numbers", ContentRef::Font},
-            // The tile and reward art and the reward texts are still to come.
-            {"tilesets/tilesets.xml", "tileset", "preview", ContentRef::Image, true},
-            {"tilesets/*.xml", "*", "sprite", ContentRef::Image, true},
+            {"tilesets/tilesets.xml", "tileset", "preview", ContentRef::Image},
+            {"tilesets/*.xml", "*", "sprite", ContentRef::Image},
+            // The reward art and the reward texts are still to come.
             {"rewards.xml", "reward", "image", ContentRef::Image, true},
             {"rewards.xml", "reward", "imagenotget", ContentRef::Image, true},
             {"rewards.xml", "reward", "small", ContentRef::Image, true},
@@ -168,6 +169,10 @@ bool ContentCheck::Resolves(ContentRef kind, const std::string& value, const std
         return mStyles.count(value) > 0 || localStyles.count(value) > 0;
     case ContentRef::TextKey:
         why = "a text key missing from termins.xml";
+        // A text without letters ("0/0", a counter filled in at run time) is
+        // shown as it is, not looked up.
+        if (std::none_of(value.begin(), value.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+            return true;
         return !mHasTextTable || mTextKeys.count(ToLower(value)) > 0;
     case ContentRef::SoundId:
         why = "a sound that sounds.xml does not define";

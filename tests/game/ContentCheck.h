@@ -14,7 +14,8 @@ enum class ContentRef
     Image,       // an image file under assets/ (".png" or ".jpg" added to a bare name)
     Font,        // a font id of fonts.xml
     Style,       // a UI style of ui/interface.xml or of the same file
-    TextKey,     // a key of termins.xml (checked once that file exists)
+    TextKey,     // a key of termins.xml (checked once that file exists); a
+                 // text without letters is shown as it is
     SoundId,     // a sound id of sounds.xml
     Cursor,      // a cursor name of cursors.xml
     Descriptor,  // a font descriptor that loads, with its images

@@ -113,7 +113,7 @@ protected:
                       "<w><style name=\"mine\" font=\"good\"/>"
                       "<object name=\"fine\" style=\"mine\" image=\"img/ok\" font=\"good\" soundmousedown=\"beep\""
                       " cursorover=\"hand\" text=\"Yes\"/>"
-                      "<object name=\"shared\" style=\"text\"><item back=\"img/ok.png\"/></object>"
+                      "<object name=\"shared\" style=\"text\" text=\"0/0\"><item back=\"img/ok.png\"/></object>"
                       "<object name=\"broken\" style=\"other\" image=\"img/nope\" font=\"nofont\""
                       " soundmouseenter=\"silence\" cursorover=\"arrow\" text=\"NoKey\">"
                       "<item over=\"img/fake.png\"/></object></w>");
