@@ -1,0 +1,105 @@
+// The logos and the game menu, driven by real events through the frame loop.
+#include "game/Board.h"
+#include "game/Stages.h"
+#include "game/screens/GameMenu.h"
+#include "game/screens/LogosWindow.h"
+#include "game/screens/MainMenu.h"
+#include "gui/Button.h"
+#include "game/RoadSupport.h"
+
+#include <vector>
+
+namespace {
+
+class RecordingFlyListener : public TFlyWindowListener
+{
+public:
+    void OnFlyWindowClosed(TFlyWindow*, int id, int result) override { closed.push_back({id, result}); }
+    std::vector<std::pair<int, int>> closed;
+};
+
+class MenusTest : public RoadFixture
+{
+protected:
+    template <class T>
+    T* WaitStaying()
+    {
+        T* found = nullptr;
+        FramesUntil([&] {
+            auto* fly = dynamic_cast<TFlyWindow*>(TopPopup());
+            found = fly && fly->IsStaying() ? dynamic_cast<T*>(fly) : nullptr;
+            return found != nullptr;
+        });
+        return found;
+    }
+};
+
+TEST_F(MenusTest, APressSkipsTheFadingInLogoButNotTheFadingOutOne)
+{
+    Start();
+    auto* logos = TopScreenAs<TLogosWindow>();
+    ASSERT_NE(logos, nullptr) << "the shipped logo opens the game";
+    ASSERT_TRUE(FramesUntil([&] { return logos->state == TLogosWindow::kFadingIn; }));
+    Frames(5);
+    Click(683, 384);
+    EXPECT_EQ(logos->state, TLogosWindow::kFadingOut);
+    const float alphaAfterPress = logos->image.alpha;
+    Click(683, 384); // ignored: the fade goes on from where it is
+    EXPECT_EQ(logos->state, TLogosWindow::kFadingOut);
+    EXPECT_LE(logos->image.alpha, alphaAfterPress);
+    // The last logo leads to the main menu at once: 0.5 s of fading, no pause.
+    int frames = 0;
+    ASSERT_TRUE(FramesUntil([&] { ++frames; return logos->index == TLogosWindow::kEnded; }, 200));
+    EXPECT_LE(frames, 0.5f / kStep + 2);
+    ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMainMenu>() != nullptr; }));
+}
+
+TEST_F(MenusTest, GameMenuQuitAsksFirstAndBrowsesTileStyles)
+{
+    Start();
+    ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMainMenu>() != nullptr; }, 2000));
+    RecordingFlyListener listener;
+    auto* menu = new TGameMenuWindow(&listener);
+    GetWindowManager()->AddPopup(menu, 0.0f);
+    ASSERT_EQ(WaitStaying<TGameMenuWindow>(), menu);
+
+    // The menu buttons stand in one centred column inside the box.
+    ASSERT_EQ(menu->menuButtons.size(), 7u);
+    for (size_t i = 1; i < menu->menuButtons.size(); ++i) {
+        EXPECT_EQ(menu->menuButtons[i]->x, menu->menuButtons[0]->x);
+        EXPECT_GT(menu->menuButtons[i]->y, menu->menuButtons[i - 1]->y + menu->menuButtons[i - 1]->h - 1);
+    }
+    EXPECT_LE(menu->menuButtons.back()->y + menu->menuButtons.back()->h, menu->boxY + menu->boxH);
+
+    // Tile styles: the shipped rule names two; "prev" starts disabled.
+    const TilesetRule* rule = FindTilesetRule(GetBoard()->mGameType);
+    ASSERT_NE(rule, nullptr);
+    ASSERT_TRUE(menu->ShowsPreview());
+    EXPECT_TRUE(menu->prevButton->disabled);
+    EXPECT_FALSE(menu->nextButton->disabled);
+    for (size_t i = 1; i < rule->tilesets.size(); ++i)
+        ClickWindow(menu->nextButton);
+    EXPECT_EQ(menu->browseIndex, static_cast<int>(rule->tilesets.size()) - 1);
+    EXPECT_TRUE(menu->nextButton->disabled);
+    EXPECT_FALSE(menu->prevButton->disabled);
+
+    // Quit: the menu hides behind the question; "no" brings it back.
+    ClickWindow(menu->FindChild("gamemenu_quit"));
+    auto* ask = WaitStaying<TFlyWindow>();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->id, TGameMenuWindow::kQuitConfirmId);
+    EXPECT_FALSE(menu->visible);
+    ClickWindow(ask->FindChild("cancel"));
+    ASSERT_TRUE(FramesUntil([&] { return menu->visible && TopPopup() == menu; }));
+    EXPECT_TRUE(listener.closed.empty());
+
+    // "yes" closes the game menu with the quit result.
+    ClickWindow(menu->FindChild("gamemenu_quit"));
+    ask = WaitStaying<TFlyWindow>();
+    ASSERT_NE(ask, nullptr);
+    ClickWindow(ask->FindChild("ok"));
+    ASSERT_TRUE(FramesUntil([&] { return !listener.closed.empty(); }));
+    EXPECT_EQ(listener.closed.back(), std::make_pair(TGameMenuWindow::kWindowId, 3));
+}
+
+} // namespace
