@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs the whole test suite headless.
+# runs the whole test suite headless, then runs every fuzz target for a short
+# time (tools/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh --test
@@ -12,3 +13,4 @@ XDG_DATA_HOME="$(mktemp -d)"
 export XDG_DATA_HOME
 trap 'rm -rf "$XDG_DATA_HOME"' EXIT
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+bash tools/fuzz.sh 20
