@@ -12,5 +12,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktra
 XDG_DATA_HOME="$(mktemp -d)"
 export XDG_DATA_HOME
 trap 'rm -rf "$XDG_DATA_HOME"' EXIT
-ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+# Short bounded fuzzing of the file readers first, so the test summary is the
+# last thing printed.
 bash tools/fuzz.sh 20
+ctest --test-dir build-test --output-on-failure -j"$(nproc)"
