@@ -3,7 +3,25 @@
 #include "engine/Spline.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+
+namespace {
+
+// Coordinates come from files and callers: results beyond the int range are
+// held at its ends (NaN gives 0) rather than wrapped.
+int ToCoordinate(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+} // namespace
 
 void Trajectory::AddPoint(int px, int py)
 {
@@ -22,17 +40,19 @@ void Trajectory::MoveTo(int px, int py)
         minX = std::min(minX, p.x);
         minY = std::min(minY, p.y);
     }
+    const long long dx = static_cast<long long>(px) - minX;
+    const long long dy = static_cast<long long>(py) - minY;
     for (TrajectoryPoint& p : points) {
-        p.x += px - minX;
-        p.y += py - minY;
+        p.x = ToCoordinate(static_cast<double>(p.x + dx));
+        p.y = ToCoordinate(static_cast<double>(p.y + dy));
     }
 }
 
 void Trajectory::Scale(float factor)
 {
     for (TrajectoryPoint& p : points) {
-        p.x = static_cast<int>(static_cast<float>(p.x) * factor);
-        p.y = static_cast<int>(static_cast<float>(p.y) * factor);
+        p.x = ToCoordinate(static_cast<float>(p.x) * factor);
+        p.y = ToCoordinate(static_cast<float>(p.y) * factor);
     }
 }
 
@@ -87,17 +107,17 @@ void DeleteTrajectory(Trajectory* trajectory)
 
 void BentMidpoint(int ax, int ay, int bx, int by, float bend, int& px, int& py)
 {
-    float dx = static_cast<float>(bx - ax);
-    float dy = static_cast<float>(by - ay);
+    float dx = static_cast<float>(static_cast<long long>(bx) - ax);
+    float dy = static_cast<float>(static_cast<long long>(by) - ay);
     const float length = std::sqrt(dx * dx + dy * dy);
     if (length != 0.0f) {
         dx /= length;
         dy /= length;
     }
-    const float mx = static_cast<float>(ax + bx) * 0.5f;
-    const float my = static_cast<float>(ay + by) * 0.5f;
-    px = static_cast<int>(mx + bend * -dy);
-    py = static_cast<int>(my + bend * dx);
+    const float mx = static_cast<float>(static_cast<long long>(ax) + bx) * 0.5f;
+    const float my = static_cast<float>(static_cast<long long>(ay) + by) * 0.5f;
+    px = ToCoordinate(mx + bend * -dy);
+    py = ToCoordinate(my + bend * dx);
 }
 
 std::unique_ptr<Trajectory> MakeArcTrajectory(int ax, int ay, int bx, int by, float bulge)

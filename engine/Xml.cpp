@@ -96,6 +96,28 @@ int IntOrFraction(const std::string& text, int reference)
     return RoundToInt(static_cast<float>(reference) * fraction);
 }
 
+// Parses file content as TinyXML's own file loader does (line ends made
+// "\n", the text ends at a zero byte), but from a buffer with four zero
+// bytes after the text: the parser steps over a whole UTF-8 sequence at a
+// time, and a damaged file ending inside one would otherwise send it past
+// the end of the buffer.
+void ParseXmlText(TiXmlDocument& doc, const std::string& content)
+{
+    std::string text;
+    text.reserve(content.size() + 4);
+    for (size_t i = 0; i < content.size() && content[i] != '\0'; ++i) {
+        if (content[i] == '\r') {
+            text += '\n';
+            if (i + 1 < content.size() && content[i + 1] == '\n')
+                ++i;
+        } else {
+            text += content[i];
+        }
+    }
+    text.append(4, '\0');
+    doc.Parse(text.c_str());
+}
+
 } // namespace
 
 // ---- Documents -------------------------------------------------------------
@@ -108,12 +130,24 @@ TiXmlElement* LoadXmlFile(const std::string& path, std::unique_ptr<TiXmlDocument
     std::string error = "Failed to open file";
     int row = 0;
     if (file.OpenFile(path, false)) {
-        loaded = holder->LoadFile(file.Stream());
-        if (!loaded) {
-            error = holder->ErrorDesc() ? holder->ErrorDesc() : "";
-            row = holder->ErrorRow() + 1;
+        std::string text;
+        const int size = file.Size();
+        if (size >= 0) {
+            text.resize(static_cast<size_t>(size));
+            if (size > 0 && file.Read(text.data(), text.size()) != 1)
+                text.clear();
         }
         file.Close();
+        if (size > 0 && text.empty()) {
+            error = "Failed to read file";
+        } else {
+            ParseXmlText(*holder, text);
+            loaded = !holder->Error();
+            if (!loaded) {
+                error = holder->ErrorDesc() ? holder->ErrorDesc() : "";
+                row = holder->ErrorRow() + 1;
+            }
+        }
     }
     if (!loaded) {
         TLog* log = TLog::Instance();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs the whole test suite headless.
+# runs the whole test suite headless, then runs every fuzz target for a short
+# time (tools/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh --test
@@ -11,4 +12,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktra
 XDG_DATA_HOME="$(mktemp -d)"
 export XDG_DATA_HOME
 trap 'rm -rf "$XDG_DATA_HOME"' EXIT
+# Short bounded fuzzing of the file readers first, so the test summary is the
+# last thing printed.
+bash tools/fuzz.sh 20
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"

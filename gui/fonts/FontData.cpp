@@ -5,6 +5,7 @@
 #include "engine/StringUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace {
@@ -66,13 +67,15 @@ CharData& FontLayer::At(char16_t c)
 
 void FontLayer::RecomputeGlyphHeight()
 {
-    mGlyphHeight = 0;
+    long long height = 0;
     for (const auto& page : mPages) {
         if (!page)
             continue;
         for (const auto& glyph : *page)
-            mGlyphHeight = std::max(mGlyphHeight, glyph.h + glyph.offsetY);
+            height = std::max(height, static_cast<long long>(glyph.h) + glyph.offsetY);
     }
+    // Offsets are free numbers: hold the sum at the end of the int range.
+    mGlyphHeight = static_cast<int>(std::min<long long>(height, INT_MAX));
 }
 
 FontData::FontData()
@@ -289,10 +292,14 @@ bool FontData::ExecuteCommand(const ListDataElement& command)
         if (!defName || !GetIntList(param(1), rect) || rect.size() != 4 || !GetIntList(param(2), widths))
             return Error(kInvalidType);
         auto list = std::make_unique<ListDataElement>();
-        int x = rect[0];
+        long long x = rect[0];
         for (int w : widths) {
+            // A rectangle whose x does not fit an int is not a number we can hold.
+            if (x < INT_MIN || x > INT_MAX)
+                return Error(kInvalidType);
             auto item = std::make_unique<ListDataElement>();
-            for (int v : {x, rect[1], w, rect[3]})
+            for (long long v : {x, static_cast<long long>(rect[1]), static_cast<long long>(w),
+                                static_cast<long long>(rect[3])})
                 item->Add(std::make_unique<SingleDataElementW>(Utf8ToUtf16(std::to_string(v))));
             list->Add(std::move(item));
             x += w;
@@ -422,7 +429,8 @@ bool FontData::ExecuteCommand(const ListDataElement& command)
                     continue;
                 if (map) {
                     if (t[0] < 0 || t[1] < 0 || t[2] < 0 || t[3] < 0 ||
-                        t[0] + t[2] > layer.mImage->Width() || t[1] + t[3] > layer.mImage->Height())
+                        static_cast<long long>(t[0]) + t[2] > layer.mImage->Width() ||
+                        static_cast<long long>(t[1]) + t[3] > layer.mImage->Height())
                         return Error(u"Image rectangle out of bounds");
                     CharData& glyph = layer.At(chars[i]);
                     glyph.x = t[0];

@@ -3,6 +3,8 @@
 #include "engine/StringUtils.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -26,6 +28,28 @@ unsigned int MixColour(unsigned int argb, uint32_t mult, uint32_t add)
         out |= std::min(255u, m * c / 255 + a) << shift;
     }
     return out;
+}
+
+// Layout works on free numbers from the descriptor and the caller (offsets,
+// widths, spacing, scale), so it is done wide and the results are held at the
+// ends of the int range: extreme values give extreme positions, never
+// wrapped ones.
+int Clamp(long long v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+// (int)(v x f), truncated toward zero, held in the int range; NaN gives 0.
+int ScaleInt(long long v, float f)
+{
+    const float r = static_cast<float>(v) * f;
+    if (std::isnan(r))
+        return 0;
+    if (r >= 2147483647.0f)
+        return INT_MAX;
+    if (r <= -2147483648.0f)
+        return INT_MIN;
+    return static_cast<int>(r);
 }
 
 } // namespace
@@ -154,18 +178,18 @@ void ImageFont::Prepare()
                 g.srcY = c.y;
                 g.srcW = c.w;
                 g.srcH = c.h;
-                g.w = active.scaled ? static_cast<int>(c.w * f) : c.w;
-                g.h = active.scaled ? static_cast<int>(c.h * f) : c.h;
+                g.w = active.scaled ? ScaleInt(c.w, f) : c.w;
+                g.h = active.scaled ? ScaleInt(c.h, f) : c.h;
             }
             active.rects[high] = std::move(rects);
         }
         mActive.push_back(std::move(active));
 
         const int height = layer.mHeight ? layer.mHeight : layer.mGlyphHeight;
-        mAscent = std::max(mAscent, static_cast<int>(layer.mAscent * f));
-        mHeight = std::max(mHeight, static_cast<int>(height * f));
-        const int padding = static_cast<int>(layer.mAscentPadding * f);
-        const int lineOffset = static_cast<int>(layer.mLineSpacingOffset * f);
+        mAscent = std::max(mAscent, ScaleInt(layer.mAscent, f));
+        mHeight = std::max(mHeight, ScaleInt(height, f));
+        const int padding = ScaleInt(layer.mAscentPadding, f);
+        const int lineOffset = ScaleInt(layer.mLineSpacingOffset, f);
         mAscentPadding = first ? padding : std::min(mAscentPadding, padding);
         mLineSpacingOffset = first ? lineOffset : std::max(mLineSpacingOffset, lineOffset);
         first = false;
@@ -182,13 +206,13 @@ char16_t ImageFont::Code(char16_t c, bool eightBit) const
 template <typename Place>
 int ImageFont::Layout(const std::u16string& text, bool eightBit, int x, int y, unsigned int argb, Place&& place)
 {
-    int pen = x;
+    long long pen = x;
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
         const char16_t c = Code(text[i], eightBit);
         const bool hasNext = i + 1 < n;
         const char16_t next = hasNext ? Code(text[i + 1], eightBit) : 0;
-        int target = pen;
+        long long target = pen;
         for (const ActiveFontLayer& active : mActive) {
             const auto& rects = active.rects[c >> 8];
             if (!rects)
@@ -198,31 +222,32 @@ int ImageFont::Layout(const std::u16string& text, bool eightBit, int x, int y, u
             if (!data.IsGlyph())
                 continue;
             const auto& glyph = (*rects)[c & 0xFF];
-            const int between = hasNext ? layer.mSpacing + data.KerningTo(next) : 0;
-            int drawX, drawY, advance;
+            const long long between = hasNext ? static_cast<long long>(layer.mSpacing) + data.KerningTo(next) : 0;
+            long long drawX, drawY, advance;
             if (!active.scaled) {
                 drawX = pen + data.offsetX + layer.mOffsetX;
-                drawY = y + data.offsetY - layer.mAscent + layer.mOffsetY;
+                drawY = static_cast<long long>(y) + data.offsetY - layer.mAscent + layer.mOffsetY;
                 advance = data.width + between;
             } else {
                 const float f = active.factor;
-                drawX = pen + static_cast<int>((data.offsetX + layer.mOffsetX) * f);
-                drawY = y - static_cast<int>((layer.mAscent - data.offsetY - layer.mOffsetY) * f);
-                advance = static_cast<int>(data.width * f) + (hasNext ? static_cast<int>(between * f) : 0);
+                drawX = pen + ScaleInt(static_cast<long long>(data.offsetX) + layer.mOffsetX, f);
+                drawY = y - static_cast<long long>(
+                                ScaleInt(static_cast<long long>(layer.mAscent) - data.offsetY - layer.mOffsetY, f));
+                advance = static_cast<long long>(ScaleInt(data.width, f)) + (hasNext ? ScaleInt(between, f) : 0);
             }
-            place(active, glyph, drawX, drawY, MixColour(argb, layer.mColorMult, layer.mColorAdd),
-                  data.order + layer.mBaseOrder);
+            place(active, glyph, Clamp(drawX), Clamp(drawY), MixColour(argb, layer.mColorMult, layer.mColorAdd),
+                  Clamp(static_cast<long long>(data.order) + layer.mBaseOrder));
             target = std::max(target, pen + advance);
         }
         pen = target;
     }
-    return pen - x;
+    return Clamp(pen - x);
 }
 
 int ImageFont::Advance(char16_t c, char16_t next, bool hasNext, bool eightBit)
 {
     // The same rule as Layout, for one character.
-    int pen = 0;
+    long long pen = 0;
     const char16_t code = Code(c, eightBit);
     const char16_t nextCode = hasNext ? Code(next, eightBit) : 0;
     for (const ActiveFontLayer& active : mActive) {
@@ -232,14 +257,14 @@ int ImageFont::Advance(char16_t c, char16_t next, bool hasNext, bool eightBit)
         const CharData& data = *layer.Find(code);
         if (!data.IsGlyph())
             continue;
-        const int between = hasNext ? layer.mSpacing + data.KerningTo(nextCode) : 0;
-        const int advance = active.scaled
-                                ? static_cast<int>(data.width * active.factor) +
-                                      (hasNext ? static_cast<int>(between * active.factor) : 0)
-                                : data.width + between;
+        const long long between = hasNext ? static_cast<long long>(layer.mSpacing) + data.KerningTo(nextCode) : 0;
+        const long long advance = active.scaled
+                                      ? static_cast<long long>(ScaleInt(data.width, active.factor)) +
+                                            (hasNext ? ScaleInt(between, active.factor) : 0)
+                                      : data.width + between;
         pen = std::max(pen, advance);
     }
-    return pen;
+    return Clamp(pen);
 }
 
 int ImageFont::StringWidthW(const std::u16string& text)
@@ -273,7 +298,8 @@ int ImageFont::CharWidthKernW(char16_t c, char16_t previous)
     EnsurePrepared();
     if (!previous)
         return Advance(c, 0, false, false);
-    return Advance(previous, c, true, false) - Advance(previous, 0, false, false) + Advance(c, 0, false, false);
+    return Clamp(static_cast<long long>(Advance(previous, c, true, false)) - Advance(previous, 0, false, false) +
+                 Advance(c, 0, false, false));
 }
 
 int ImageFont::CharWidthKern8(char16_t c, char16_t previous)
@@ -281,7 +307,8 @@ int ImageFont::CharWidthKern8(char16_t c, char16_t previous)
     EnsurePrepared();
     if (!previous)
         return Advance(c, 0, false, true);
-    return Advance(previous, c, true, true) - Advance(previous, 0, false, true) + Advance(c, 0, false, true);
+    return Clamp(static_cast<long long>(Advance(previous, c, true, true)) - Advance(previous, 0, false, true) +
+                 Advance(c, 0, false, true));
 }
 
 int ImageFont::Draw(int x, int y, const std::u16string& text, unsigned int argb, std::vector<FontRect>* rects,

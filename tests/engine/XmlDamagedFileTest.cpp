@@ -1,0 +1,95 @@
+// Damaged XML files: the layer reads the bytes of a file and never lets the
+// parser run past them, also when the file ends inside a UTF-8 sequence;
+// otherwise it reads every file as TinyXML's own file loader does.
+#include "engine/Xml.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class XmlDamagedFile : public ::testing::Test
+{
+protected:
+    const TiXmlElement* Load(const std::string& content)
+    {
+        EXPECT_TRUE(WriteTextFile(home.UserFolder() + "/damaged.xml", content));
+        return LoadXmlFile("user:damaged.xml", doc);
+    }
+
+    TempDataHome home;
+    std::unique_ptr<TiXmlDocument> doc;
+};
+
+TEST_F(XmlDamagedFile, EndingInsideAMultiByteCharacterIsAnErrorNotAnOverread)
+{
+    // Lead bytes of two-, three- and four-byte sequences, cut after the lead
+    // byte or one continuation byte, at the end of an unterminated
+    // attribute value, of an attribute name and after the root.
+    const std::string leads[] = {"\xC3", "\xE4", "\xE4\xB8", "\xF0", "\xF0\x9F", "\xF0\x9F\x98", "\xEE"};
+    const std::string bodies[] = {
+        std::string(40, ' ') + "<picture name=\"assets/pictures/x\">\n  <rect color=\"200.0.0.255",
+        std::string(40, ' ') + "<picture name=\"a\" ",
+    };
+    for (const std::string& body : bodies) {
+        for (const std::string& lead : leads) {
+            SCOPED_TRACE(body.substr(40, 12) + " + " + std::to_string(lead.size()) + " bytes");
+            EXPECT_EQ(Load(body + lead), nullptr);
+            EXPECT_EQ(doc, nullptr);
+        }
+    }
+    // After a complete root element the document still reads.
+    for (const std::string& lead : leads) {
+        const TiXmlElement* root = Load("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root a=\"1\"/>" + lead);
+        if (root) {
+            EXPECT_STREQ(root->Attribute("a"), "1");
+        }
+    }
+}
+
+// What TinyXML's own file loader makes of a file: its document printed, or
+// its error.
+std::string ParserOwnReading(const std::string& path)
+{
+    TiXmlDocument doc;
+    if (!doc.LoadFile(path.c_str()))
+        return std::string("error: ") + doc.ErrorDesc() + " row " + std::to_string(doc.ErrorRow());
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    return printer.CStr();
+}
+
+TEST_F(XmlDamagedFile, ReadsEveryFileAsTheParsersOwnLoaderDoes)
+{
+    const std::string cases[] = {
+        "<a>x\r\ny</a>",
+        "<a>x\ry\n</a>",
+        "<a t='1\r\n2'>\r\n<b/>\r\r\n</a>",
+        std::string("<a>x</a>\0<b", 11),
+        "",
+        "<!-- only a comment -->",
+        "<a>\r\n\r\n<b></a>",
+        "\xEF\xBB\xBF<a>\xC3\xA9</a>",
+        "<?xml version=\"1.0\"?>\n<a>\n  <b c=\"&amp;\"/>\n</a>\n",
+    };
+    for (const std::string& content : cases) {
+        SCOPED_TRACE(content);
+        const TiXmlElement* root = Load(content);
+        const std::string expected = ParserOwnReading(home.UserFolder() + "/damaged.xml");
+        if (expected.rfind("error: ", 0) == 0) {
+            EXPECT_EQ(root, nullptr);
+            EXPECT_EQ(doc, nullptr);
+            continue;
+        }
+        ASSERT_NE(doc, nullptr);
+        TiXmlPrinter printer;
+        doc->Accept(&printer);
+        EXPECT_EQ(printer.CStr(), expected);
+    }
+}
+
+} // namespace

@@ -1,0 +1,386 @@
+// Writes the seed corpus of every fuzz target into <folder>/<target>/, made
+// with the program's own writers (save buffers, profile files) or as the
+// text the game reads (XML, font descriptors, INI files), plus the game's own
+// XML files and font descriptors.
+//   fuzz_seeds <folder>
+#include "engine/BufferBin.h"
+#include "engine/Files.h"
+#include "engine/Trajectory.h"
+#include "engine/TrajectoryLibrary.h"
+#include "engine/UserInfoBase.h"
+#include "fuzz/FuzzEnv.h"
+#include "game/Settings.h"
+#include "game/UserInfo.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path gOut;
+int gCount = 0;
+
+void Seed(const std::string& target, const std::string& name, const std::string& bytes)
+{
+    const fs::path folder = gOut / target;
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ++gCount;
+}
+
+std::string Bytes(const std::vector<uint8_t>& v)
+{
+    return std::string(v.begin(), v.end());
+}
+
+std::string ReadUserFile(const std::string& name)
+{
+    std::string content;
+    ReadWholeFile(name, content);
+    return content;
+}
+
+// Copies the files of a source folder with one of the extensions.
+void SeedFiles(const std::string& target, const fs::path& folder, const std::vector<std::string>& extensions)
+{
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        if (!it->is_regular_file())
+            continue;
+        for (const std::string& ext : extensions) {
+            if (it->path().extension() == ext) {
+                std::ifstream in(it->path(), std::ios::binary);
+                std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                Seed(target, "asset_" + it->path().filename().string(), content);
+            }
+        }
+    }
+}
+
+// ---- Save buffers: op header + content (see FuzzBuffer.cpp) ----------------
+
+std::string BufferSeed(const std::vector<uint8_t>& ops, const std::vector<uint8_t>& content)
+{
+    std::string s(1, static_cast<char>(ops.size()));
+    s += Bytes(ops);
+    s += Bytes(content);
+    return s;
+}
+
+void BufferSeeds()
+{
+    enum { kByte, kInt, kFloat, kBool, kString, kBytes, kBuffer, kCrc };
+    TBaseBuffer inner;
+    inner.WriteInt(42);
+    inner.WriteString("inner");
+
+    TBufferBin all;
+    all.WriteByte(7);
+    all.WriteInt(1000);
+    all.WriteFloat(0.5f);
+    all.WriteFloat(-1.25f);
+    all.WriteBool(true);
+    all.WriteString("hello");
+    all.WriteString("");
+    all.WriteBytes(std::vector<uint8_t>{1, 2, 3, 4});
+    all.WriteBuffer(inner);
+    Seed("buffer", "all_kinds",
+         BufferSeed({kByte, kInt, kFloat, kFloat, kBool, kString, kString, kBytes, kBuffer, kInt, kString, kCrc},
+                    all.Data()));
+
+    TBufferBin strings;
+    for (const char* s : {"user1", "tutorial_step", "1", "stage 3"})
+        strings.WriteString(s);
+    Seed("buffer", "strings", BufferSeed({}, strings.Data()));
+
+    // A whole save file with its check value in front.
+    FUZZ_CHECK(all.Save("user:seed_buffer.dat", true, kSaveCrcSeed));
+    const std::string saved = ReadUserFile("user:seed_buffer.dat");
+    Seed("buffer", "saved_with_check", BufferSeed({kInt, kByte, kInt}, std::vector<uint8_t>(saved.begin(), saved.end())));
+
+    TBaseBuffer outer;
+    outer.WriteBuffer(all);
+    outer.WriteBuffer(TBaseBuffer());
+    Seed("buffer", "nested", BufferSeed({kBuffer, kByte, kInt, kFloat, kFloat, kBool, kString, kString, kBytes,
+                                         kBuffer, kInt, kString},
+                                        outer.Data()));
+}
+
+// ---- Profiles: the file after its check value ------------------------------
+
+void ProfileSeed(const std::string& name, TBaseUserInfo& profile)
+{
+    FUZZ_CHECK(profile.Save("user:seed_profile.dat"));
+    Seed("profile", name, ReadUserFile("user:seed_profile.dat").substr(4));
+}
+
+void ProfileSeeds()
+{
+    TBaseUserInfo profile;
+    ProfileSeed("defaults", profile);
+    profile.mMusicLevel = 0.75f;
+    profile.mVoiceLevel = 0.0f;
+    profile.mSoundLevel = 1.0f;
+    profile.AddToCounter(12);
+    profile.SetFlag();
+    profile.mSecondFlag = true;
+    profile.SetValue("tutorial_1", "shown");
+    profile.SetValue("room_mainmenu", "open");
+    profile.AddPair("tutorial_1", "again");
+    ProfileSeed("pairs", profile);
+    profile.SetValue(std::string(300, 'k'), std::string(1000, 'v'));
+    ProfileSeed("long_pair", profile);
+}
+
+// ---- XML ------------------------------------------------------------------
+
+void XmlSeeds()
+{
+    Seed("xml", "readers", R"(<?xml version="1.0" encoding="utf-8"?>
+<root id="r" x="10-3" y="-5-3" w="0.5" h="10+0.5" color="FF00FF00" c2="255.0.0.255" rect="1,2,3,4"
+      dots="1.2.3.4" points="1,2;3,4; 5 , 6 ;7" floats="0.5;1e-5;x" visible="true" v="1" alpha="0.5">
+  <child name="a" angle="90" scx="2" scy="0.5" tcx="3" tcy="4" additive="1" pos_is_center="1">text</child>
+  <child name="b" filename="img.png" trancex="1" trancey="-1" v="0"/>
+</root>
+)");
+    Seed("xml", "ui_records", R"(<interface>
+  <style name="s1" type="text" font="default" color="255.255.255.255"/>
+  <object name="btn" type="button" x="0.5" y="100" w="200" h="60" image="ui/button.png" text="Play"/>
+  <object name="label" type="text" style="s1" x="10" y="10" align="center"/>
+  <object name="win" type="window" x="0" y="0" w="1366" h="768"/>
+</interface>
+)");
+    Seed("xml", "terms", R"(<?xml version="1.0"?>
+<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">
+ <Worksheet ss:Name="Sheet1"><Table>
+  <Row><Cell><Data ss:Type="String">GameName</Data></Cell><Cell><Data ss:Type="String">Rizurude</Data></Cell></Row>
+  <Row><Cell ss:Index="2"><Data ss:Type="String">skipped</Data></Cell></Row>
+  <Row><Cell><Data ss:Type="String">two#lines</Data></Cell><Cell><Data ss:Type="String">a#b</Data></Cell></Row>
+ </Table></Worksheet>
+</Workbook>
+)");
+    Seed("xml", "empty_root", "<a/>");
+
+    // One record of every UI type with the attributes the records read.
+    std::string every = "<ui>\n  <style name=\"st\" type=\"text\" font=\"default\" color=\"255.0.0.255\"/>\n"
+                        "  <style name=\"sb\" type=\"button\"/><style name=\"ss\" type=\"slider\"/>\n"
+                        "  <style name=\"sp\" type=\"progressbarcomplete\"/>\n";
+    for (const char* type : {"image", "button", "hintbox", "backbox", "taskbox", "listbox", "toolholder",
+                             "regenerbutton2", "text", "imagetext", "tutorialwindow", "tutorial", "window",
+                             "flywindow", "slider", "edit", "rect", "regenervideobutton2", "lockinterfbtn",
+                             "progressbarcomplete"}) {
+        every += std::string("  <object name=\"o_") + type + "\" type=\"" + type +
+                 "\" style=\"st\" x=\"0.5\" y=\"10+2\" w=\"200\" h=\"0.25\" image=\"ui/a.png\" text=\"Play\""
+                 " textrect=\"1,2,3,4\" rect=\"0,0,10,10\" color=\"FF00FF00\" points=\"1,2;3,4\" states=\"3\""
+                 " time=\"0.5\" flags=\"5\" param=\"p\" visible=\"1\">\n"
+                 "    <item name=\"i\" x=\"1\" y=\"2\" image=\"ui/b.png\"/>\n  </object>\n";
+    }
+    every += "</ui>\n";
+    Seed("xml", "every_ui_type", every);
+    SeedFiles("xml", fs::path(RZ_SOURCE_DIR) / "assets", {".xml"});
+    SeedFiles("xml", fs::path(RZ_FIXTURES_DIR), {".xml"});
+}
+
+// ---- Font descriptors -----------------------------------------------------
+
+void FontSeeds()
+{
+    const std::string all = R"(# every command once
+SetDefaultPointSize 22;
+Define chars ("A", "B", 'C');
+Define other chars;
+CreateHorzSpanRectList spans (0, 0, 0, 10) (4, 5, 6);
+SetCharMap ("a", "b") ("A", "B");
+CreateLayer Main;
+CreateLayerFrom Shadow main;
+LayerRequireTags Shadow (shadow);
+LayerExcludeTags Main ("thin");
+LayerPointRange Main 10 -1;
+LayerSetPointSize Main 22;
+LayerSetImage Main "default.png";
+LayerSetImage Shadow 'default.png';
+LayerSetDrawMode Main 1;
+LayerSetColorMult Main (1, 1, 1, 1);
+LayerSetColorAdd Shadow (0, 0, 0, 0.5);
+LayerSetAscent Main 18;
+LayerSetAscentPadding Main 2;
+LayerSetLineSpacingOffset Main -1;
+LayerSetOffset Shadow (2, 2);
+LayerSetImageMap Main chars spans;
+LayerSetImageMap Shadow ("A", "B", "C") ((0, 0, 4, 10), (4, 0, 5, 10), (9, 0, 6, 10));
+LayerSetCharOffsets Main chars ((0, 1), (0, 0), (1, 0));
+LayerSetCharWidths Main chars (5, 6, 7);
+LayerSetSpacing Main 1;
+LayerSetKerningPairs Main ("AB", "BC", "xA") (-1, 2, 3);
+LayerSetBaseOrder Shadow -1;
+LayerSetCharOrders Main chars (1, 2, 3);
+)";
+    Seed("fontdesc", "all_commands", all);
+    // The same text as UTF-16 in both byte orders.
+    std::string le = "\xFF\xFE", be = "\xFE\xFF";
+    for (unsigned char c : all) {
+        le += static_cast<char>(c);
+        le += '\0';
+        be += '\0';
+        be += static_cast<char>(c);
+    }
+    Seed("fontdesc", "all_commands_utf16le", le);
+    Seed("fontdesc", "all_commands_utf16be", be);
+    Seed("fontdesc", "quotes", "Define q 'it''s; here';\nDefine \"d\" x;\nCreateLayer L; createlayer l;\n"
+                               "LayerSetImage L \"default.png\"; LayerSetImageMap L (\"\\\\\") ((0,0,1,1));\n");
+    Seed("fontdesc", "utf8", "CreateLayer M;\nLayerSetImage M \"default.png\";\n"
+                             "LayerSetImageMap M (\"\xC3\xA9\", \"\xE4\xB8\xAD\") ((0,0,2,2),(2,2,3,3));\n"
+                             "LayerSetCharWidths M (\"\xC3\xA9\", \"\xE4\xB8\xAD\") (3, 4);\n");
+    SeedFiles("fontdesc", fs::path(RZ_SOURCE_DIR) / "assets" / "fonts", {".fnt"});
+}
+
+// ---- INI ------------------------------------------------------------------
+
+void IniSeeds()
+{
+    Seed("ini", "particles", "; particle effect\r\n[Main]\r\nspeed = 5\r\ncount=100\r\nimage=particles/star.png\r\n"
+                             "flag\r\n[ Emitter ]\r\nangle=-90\r\nspread=30\r\n[Main]\r\nspeed=6\r\n");
+    Seed("ini", "line_feeds", "[Anim]\nframes=8\nfps=12\n");
+    Seed("ini", "odd", "key=before any section\r\n[Open\r\n[]\r\n=empty key\r\n[S]x]\r\nv=;not a comment\r\n"
+                       "big=99999999999999999999\r\nneg=-2147483649\r\n");
+    SeedFiles("ini", fs::path(RZ_SOURCE_DIR) / "assets", {".ini"});
+}
+
+// ---- Trajectories: paths made by the engine, in the file layout ---------
+
+void PutInt(std::string& out, int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 255u));
+}
+
+void PutFloat(std::string& out, float f)
+{
+    int32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    PutInt(out, bits);
+}
+
+std::string TrajectoryFile(const std::vector<const Trajectory*>& paths)
+{
+    std::string out;
+    PutInt(out, static_cast<int32_t>(paths.size()));
+    for (const Trajectory* path : paths) {
+        PutInt(out, static_cast<int32_t>(path->points.size()));
+        std::string name(TrajectoryLibrary::kNameBytes, '\0');
+        std::memcpy(&name[0], path->name.data(), std::min(path->name.size(), name.size() - 1));
+        out += name;
+        for (const TrajectoryPoint& p : path->points) {
+            PutInt(out, p.x);
+            PutInt(out, p.y);
+            for (float f : {p.scale, p.angle, p.angleWeight, p.scaleWeight, p.length})
+                PutFloat(out, f);
+        }
+    }
+    return out;
+}
+
+void TrajectorySeeds()
+{
+    auto arc = MakeArcTrajectory(0, 0, 300, 100, 60.0f);
+    arc->name = "arc";
+    TrajectoryLibrary library;
+    Trajectory* loop = library.MakeCurve(100, 100, 500, 300, -80.0f);
+    loop->name = "loop";
+    loop->points[1].scale = 2.0f;
+    loop->points[2].angle = 1.5f;
+    Trajectory dot;
+    dot.name = "dot";
+    dot.AddPoint(5, 5);
+    Seed("trajectories", "arc_loop_dot", TrajectoryFile({arc.get(), loop, &dot}));
+    Seed("trajectories", "empty", TrajectoryFile({}));
+    SeedFiles("trajectories", fs::path(RZ_SOURCE_DIR) / "assets", {".dat"});
+}
+
+// ---- The game's save files: a selector byte, then the data ----------------
+
+void GameSaveSeeds()
+{
+    TMySettings settings;
+    Seed("gamesaves", "settings_empty", std::string(1, '\0') + [&] {
+        TBufferBin b;
+        settings.WriteTo(b);
+        return Bytes(b.Data());
+    }());
+    settings.AddUser("Anna");
+    settings.AddUser("\xD0\x91\xD0\xBE\xD1\x80\xD0\xB8\xD1\x81");
+    settings.SelectUser(1);
+    TBufferBin users;
+    settings.WriteTo(users);
+    Seed("gamesaves", "settings_users", std::string(1, '\0') + Bytes(users.Data()));
+
+    TUserInfo profile;
+    FUZZ_CHECK(profile.Save("user:seed_user"));
+    Seed("gamesaves", "profile_new", "\x01" + ReadUserFile("user:seed_user").substr(4));
+    profile.mMode = kModeMixed;
+    profile.mDifficulty = 2;
+    for (int mode = 0; mode < TUserInfo::kModeCount; ++mode) {
+        profile.mModes[mode].results.resize(4);
+        profile.mModes[mode].results[1] = PictureResult{95, 100, 3};
+        profile.mModes[mode].picture = 1;
+    }
+    profile.SetValue("tutorial", "done");
+    FUZZ_CHECK(profile.Save("user:seed_user"));
+    Seed("gamesaves", "profile_played", "\x01" + ReadUserFile("user:seed_user").substr(4));
+}
+
+// ---- Picture descriptions -------------------------------------------------
+
+void PictureSeeds()
+{
+    // The small picture of the fuzz assets folder: three regions, two colours.
+    const std::string rects =
+        "  <rect rect=\"0.0.19.30\" prevrect=\"0.0.19.30\" numrect=\"5.10.8.8\" color=\"200.0.0.255\""
+        " coloridx=\"0\" infocolor=\"10.20.30.255\"/>\n"
+        "  <rect rect=\"20.0.20.15\" prevrect=\"20.0.20.15\" numrect=\"26.3.8.8\" color=\"0.200.0.255\""
+        " coloridx=\"1\" infocolor=\"40.50.60.255\"/>\n"
+        "  <rect rect=\"20.15.20.15\" prevrect=\"20.15.20.15\" numrect=\"26.18.8.8\" color=\"200.0.0.255\""
+        " coloridx=\"0\" infocolor=\"70.80.90.255\"/>\n";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                             "<picture name=\"assets/fuzz/pic\" strokename=\"assets/fuzz/pic_line\">\n";
+    // Sizes that are multiples of four are also loaded for play.
+    std::string small = head + rects + "</picture>\n";
+    while (small.size() % 4 != 0)
+        small.insert(small.size() - 1, " ");
+    Seed("picture", "small", small);
+    Seed("picture", "small_preview_only", small + " ");
+    Seed("picture", "wrong_numbers_and_rects",
+         head + "  <rect rect=\"-5.-5.100.100\" prevrect=\"0.0.0.0\" numrect=\"30.30.50.50\" color=\"FF0000\""
+                " coloridx=\"7\" infocolor=\"10.20.30.255\"/>\n" + rects + "</picture>\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    gOut = fs::absolute(argv[1]);
+    FuzzSetUp();
+    BufferSeeds();
+    ProfileSeeds();
+    XmlSeeds();
+    FontSeeds();
+    IniSeeds();
+    TrajectorySeeds();
+    GameSaveSeeds();
+    PictureSeeds();
+    std::printf("%d seeds written to %s\n", gCount, gOut.c_str());
+    return 0;
+}

@@ -1,0 +1,116 @@
+// Font descriptors carry free numbers: rectangles, widths, offsets and
+// spacing may be as large as an int holds. Reading and laying out such fonts
+// must neither wrap around nor overflow (the sanitizer build stops on that).
+#include "engine/Utf.h"
+#include "gui/fonts/FontData.h"
+#include "gui/fonts/ImageFont.h"
+#include "gui/support/HeadlessCanvas.h"
+#include "support/TestEnv.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
+
+// A white PNG in the user folder, where images of descriptors read from
+// memory are found.
+void WriteWhitePng(const std::string& path, int w, int h)
+{
+    WriteTextFile(path, "");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
+struct LimitCase {
+    const char* name;
+    const char* source;
+    const char* error;  // "" when the descriptor must load
+};
+
+TEST(FontLimits, HugeRectanglesAreRefusedNotWrapped)
+{
+    TempDataHome home;
+    HeadlessCanvas canvas(8, 8);
+    WriteWhitePng(home.UserFolder() + "/img.png", 20, 10);
+    const LimitCase cases[] = {
+        {"map x plus width past int", "CreateLayer A; LayerSetImage A 'img.png';"
+                                      "LayerSetImageMap A (\"a\") ((2147483647, 0, 5, 5));",
+         "Image rectangle out of bounds"},
+        {"map y plus height past int", "CreateLayer A; LayerSetImage A 'img.png';"
+                                       "LayerSetImageMap A (\"a\") ((0, 2147483640, 1, 2147483647));",
+         "Image rectangle out of bounds"},
+        {"span list running past int", "CreateHorzSpanRectList R (2147483647, 0, 0, 10) (5, 6);",
+         "Invalid Paramater Type"},
+        {"span list ending at the int limit", "CreateHorzSpanRectList R (2147483640, 0, 0, 10) (7, 1);", ""},
+        {"huge offset after a map", "CreateLayer A; LayerSetImage A 'img.png';"
+                                    "LayerSetCharOffsets A (\"a\") ((0, 2147483647));"
+                                    "LayerSetImageMap A (\"a\") ((0, 0, 4, 6));",
+         ""},
+    };
+    for (const auto& c : cases) {
+        FontData data;
+        EXPECT_EQ(data.LoadText(c.source, "t.fnt"), c.error[0] == 0) << c.name;
+        EXPECT_EQ(Utf16ToUtf8(data.ErrorText()), c.error) << c.name;
+    }
+
+    FontData spans;
+    ASSERT_TRUE(spans.LoadText("CreateHorzSpanRectList R (2147483640, 0, 0, 10) (7, 1);", "t.fnt"));
+    EXPECT_EQ(Utf16ToUtf8(DescParserW::ValueToString(spans.FindDefine(u"R"))),
+              "((2147483640, 0, 7, 10), (2147483647, 0, 1, 10))");
+
+    FontData tall;
+    ASSERT_TRUE(tall.LoadText(cases[4].source, "t.fnt"));
+    EXPECT_EQ(tall.Layers().front()->mGlyphHeight, INT_MAX);
+}
+
+// Widths, spacing, offsets and ascent at the ends of the int range, on a
+// plain layer and on one drawn scaled (point size 10 shown at 20).
+const char* const kExtreme[] = {
+    "SetDefaultPointSize 10; CreateLayer A; LayerSetAscent A -2147483648;"
+    "LayerSetCharWidths A (\"a\", \"b\") (2147483647, 2147483647); LayerSetSpacing A 2147483647;"
+    "LayerSetCharOffsets A (\"a\", \"b\") ((2147483647, -2147483648), (-2147483648, 2147483647));"
+    "LayerSetOffset A (2147483647, 2147483647); LayerSetCharOrders A (\"a\") (2147483647);"
+    "LayerSetBaseOrder A 2147483647;",
+    "SetDefaultPointSize 20; CreateLayer A; LayerSetPointSize A 10; LayerSetAscent A 2147483647;"
+    "LayerSetCharWidths A (\"a\", \"b\") (2147483647, 1073741824); LayerSetSpacing A -2147483648;"
+    "LayerSetCharOffsets A (\"a\") ((2147483647, -2147483648)); LayerSetAscentPadding A -2147483648;"
+    "LayerSetLineSpacingOffset A 2147483647;",
+};
+
+TEST(FontLimits, ExtremeMetricsSaturateInsteadOfWrapping)
+{
+    TempDataHome home;
+    for (const char* source : kExtreme) {
+        auto data = std::make_shared<FontData>();
+        ASSERT_TRUE(data->LoadText(source, "t.fnt")) << Utf16ToUtf8(data->ErrorText());
+        ImageFont font(data);
+        for (float scale : {1.0f, 3.0f, -2.0f}) {
+            font.SetScale(scale);
+            const std::u16string text = U("abab");
+            const int width = font.StringWidthW(text);
+            std::vector<FontRect> rects;
+            int drawn = -1;
+            font.DrawStringWEx(100, 100, text, 0xFFFFFFFFu, 0, &rects, &drawn, false);
+            EXPECT_EQ(drawn, width) << source << " scale " << scale;
+            EXPECT_EQ(rects.size(), 4u);
+            font.CharWidthKernW(u'b', u'a');
+            font.StringWidth(text);
+        }
+    }
+    // One character as wide as an int holds, twice, stays at the largest int.
+    auto data = std::make_shared<FontData>();
+    ASSERT_TRUE(data->LoadText(kExtreme[0], "t.fnt"));
+    ImageFont font(data);
+    EXPECT_EQ(font.StringWidthW(U("aa")), INT_MAX);
+    EXPECT_EQ(font.CharWidthKernW(u'a', u'a'), INT_MAX);
+}
+
+} // namespace
