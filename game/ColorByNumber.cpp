@@ -296,7 +296,7 @@ bool TColorByNumber::LoadPicturePreview(const std::string& file, const std::stri
         return false;
     }
     BuildIdMap(pictureSurface.get(), false);
-    ClampRegionRects(file, width, height, regions);
+    ClampRegionRects(file, width, height, regions, false);
     ComputeZoomLimits();
     BuildPalette();
     CheckRegionNumbers(file, palette, regions);

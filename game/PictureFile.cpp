@@ -122,7 +122,8 @@ int CheckRegionNumbers(const std::string& file, const std::vector<uint32_t>& pal
     return wrong;
 }
 
-int ClampRegionRects(const std::string& file, int width, int height, std::vector<ColorRegion>& regions)
+int ClampRegionRects(const std::string& file, int width, int height, std::vector<ColorRegion>& regions,
+                     bool logNumberRects)
 {
     int changed = 0;
     for (size_t i = 0; i < regions.size(); ++i) {
@@ -137,7 +138,8 @@ int ClampRegionRects(const std::string& file, int width, int height, std::vector
         }
         const PictureRect numberRect = region.numberRect.ClampedTo(width, height);
         if (!(numberRect == region.numberRect)) {
-            TLog::Instance()->Printf("picture %s: region %zu numrect %d.%d.%d.%d clamped to the %dx%d image",
+            if (logNumberRects)
+                TLog::Instance()->Printf("picture %s: region %zu numrect %d.%d.%d.%d clamped to the %dx%d image",
                                      file.c_str(), i, region.numberRect.x, region.numberRect.y, region.numberRect.w,
                                      region.numberRect.h, width, height);
             region.numberRect = numberRect;

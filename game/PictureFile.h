@@ -51,4 +51,8 @@ int CheckRegionNumbers(const std::string& file, const std::vector<uint32_t>& pal
                        std::vector<ColorRegion>& regions);
 // Clamps region and number rectangles to the image; logs each one changed.
 // Answers how many rectangles were changed.
-int ClampRegionRects(const std::string& file, int width, int height, std::vector<ColorRegion>& regions);
+// A preview's id image is small while its number rectangles are given in
+// full-picture units, so nearly every one is clamped: previews pass
+// logNumberRects false to clamp them without a line each.
+int ClampRegionRects(const std::string& file, int width, int height, std::vector<ColorRegion>& regions,
+                     bool logNumberRects = true);
