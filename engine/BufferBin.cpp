@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -289,13 +290,18 @@ bool TBufferBin::Save(const std::string& path, bool withCheck, uint32_t seed)
     const size_t dataBytes = static_cast<size_t>((HighWaterBits() + 7) / 8);
     content.insert(content.end(), Data().begin(), Data().begin() + static_cast<std::ptrdiff_t>(dataBytes));
 
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // The data goes to one temporary file beside the target, renamed over it
+    // when complete, so a save cut short never costs the previous file. The
+    // name is fixed: a save killed halfway leaves at most that one file,
+    // which the next save overwrites. Saves in this process take turns.
+    static std::mutex saveMutex;
+    const std::lock_guard<std::mutex> lock(saveMutex);
+    const std::string temp = target + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         log->Printf("save failed: can't create a temporary file for %s (%s)", path.c_str(), std::strerror(errno));
         return false;
     }
-    ::fchmod(fd, 0644);
     errno = 0;
     bool ok = WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
     const int writeErrno = errno;
