@@ -17,6 +17,7 @@
 #include "gui/GuiStartup.h"
 #include "gui/ResourceList.h"
 #include "gui/fonts/FontTable.h"
+#include "game/Board.h"
 #include "game/Difficulty.h"
 #include "game/Rewards.h"
 #include "game/Settings.h"
@@ -208,7 +209,7 @@ void FreeGlobals()
     TGameCursors::Destroy();
     TTerms::Destroy();
     FreeRewards();
-    // delete the board
+    FreeBoard();
     FreeSceneFactories();
     FreeTrajectoryLibrary();
     FreeDifficultyRanges();

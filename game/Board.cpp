@@ -1,0 +1,606 @@
+#include "game/Board.h"
+
+#include "engine/Cursors.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "game/BoardScreens.h"
+#include "game/EffectGo.h"
+#include "game/PictureFile.h"
+#include "game/Rewards.h"
+#include "game/Settings.h"
+#include "game/Stages.h"
+#include "game/Stars.h"
+#include "game/Tilesets.h"
+#include "game/UserInfo.h"
+#include "gui/Button.h"
+#include "gui/FlyWindow.h"
+#include "gui/Slider.h"
+#include "gui/MyImage.h"
+#include "gui/Shadow.h"
+#include "gui/TextWidgets.h"
+#include "gui/WindowManager.h"
+#include "gui/ui/UIInfoHolder.h"
+#include "sound/SoundManager.h"
+
+#include <algorithm>
+
+namespace {
+
+std::unique_ptr<TBoardMahjong> gBoard;
+
+// Shade behind the board's dialogs.
+constexpr float kShadeAlpha = 0.6f;
+// The level-complete text: fully shown at 0.4 s, gone at 2.5 s.
+constexpr float kCompleteShowTime = 0.5f;
+constexpr float kCompleteFadeTime = 1.5f;
+constexpr int kMaxScore = 99999;
+constexpr int kMinScore = 100;
+// Levels of this game type keep the score they earned, even 0.
+constexpr int kUnscoredGameType = 21;
+
+void PlayBoardSound(const std::string& id)
+{
+    TSoundManager::Instance()->PlaySound(id);
+}
+
+} // namespace
+
+BoardScreenMakers& GetBoardScreenMakers()
+{
+    static BoardScreenMakers makers;
+    return makers;
+}
+
+TBoardMahjong* GetBoard()
+{
+    if (!gBoard)
+        gBoard = std::make_unique<TBoardMahjong>();
+    return gBoard.get();
+}
+
+bool BoardExists()
+{
+    return gBoard != nullptr;
+}
+
+void FreeBoard()
+{
+    gBoard.reset();
+}
+
+TBoardMahjong::TBoardMahjong()
+{
+    mPalette.listener = this;
+    mHintList.ownsObjects = true;
+    mMessageList.ownsObjects = true;
+    mTutorialTween.listener = this;
+    mTutorialTween.SetValue(0.0f);
+}
+
+TBoardMahjong::~TBoardMahjong()
+{
+    Deactivate();
+    mShade.reset();
+    mHintList.Clear();
+    mMessageList.Clear();
+    mPicture.Clear();
+    TUserInfo* user = GetUserInfo();
+    if (user->mListener == this)
+        user->mListener = nullptr;
+}
+
+TMyWindow* TBoardMahjong::RoomWindow() const
+{
+    if (auto* window = dynamic_cast<TMyWindow*>(mGameListener))
+        return window;
+    if (!TMyWindowManager::Exists())
+        return nullptr;
+    return GetWindowManager()->FindWindowById(kRoomWindowId);
+}
+
+void TBoardMahjong::SaveUser()
+{
+    if (TSettings* settings = GetSettings())
+        settings->StoreUser();
+}
+
+void TBoardMahjong::Activate()
+{
+    TGameBase::Activate();
+    TSoundManager* sound = TSoundManager::Instance();
+    sound->StopMusic();
+    sound->PlayMusicList("music1", !(mStage == 0 && mPictureIndex == 0));
+    ReloadFrameImages();
+    BoardScreenMakers& makers = GetBoardScreenMakers();
+    if (makers.setTutorialListener)
+        makers.setTutorialListener(this);
+}
+
+void TBoardMahjong::BuildInterface()
+{
+    GetUserInfo()->mListener = this;
+    CreateControls();
+    StartLevel(-1, -1);
+    if (mColorCompleteBtn)
+        mColorCompleteBtn->refillTime = 0.3f;
+    if (mFillColorSlider) {
+        const float grey = GetUserInfo()->mBackBrightness;
+        mFillColorSlider->SetPosition(grey);
+        OnSliderChange(mFillColorSlider->id, grey, mFillColorSlider);
+    }
+    ApplyFreeModeControls();
+}
+
+bool TBoardMahjong::StartLevel(int stage, int picture)
+{
+    TGameCursors::Instance()->SetDefault();
+    mState = kStateStarting;
+    mPauseCount = 0;
+
+    TUserInfo* user = GetUserInfo();
+    ModeProgress& progress = user->GetModeProgress();
+    int stageIndex = stage == -1 ? progress.stage : stage;
+    int pictureIndex = picture == -1 ? progress.picture : picture;
+    // A stored position may point before the first picture of a stage just
+    // entered, or past a stage's end: play the nearest picture instead.
+    const StageList& list = GetStageList(user->mMode);
+    if (list.empty()) {
+        TLog::Instance()->Printf("board: no stages to play");
+        mState = kStateIdle;
+        return false;
+    }
+    stageIndex = std::clamp(stageIndex, 0, static_cast<int>(list.size()) - 1);
+    StageRecord* stageRecord = list[static_cast<size_t>(stageIndex)].get();
+    if (stageRecord->LevelCount() == 0) {
+        TLog::Instance()->Printf("board: stage %d has no pictures", stageIndex);
+        mState = kStateIdle;
+        return false;
+    }
+    pictureIndex = std::clamp(pictureIndex, 0, stageRecord->LevelCount() - 1);
+    mStage = stageIndex;
+    mPictureIndex = pictureIndex;
+    mStageRecord = stageRecord;
+    mLevel = stageRecord->GetLevel(pictureIndex);
+
+    TSoundManager* sound = TSoundManager::Instance();
+    if (!mStageRecord->soundList.empty()) {
+        if (SharedPtr<TSoundPlayList> sounds = sound->FindSoundList(mStageRecord->soundList))
+            sounds->LoadSounds();
+    }
+
+    mGameType = mLevel->gameType;
+    mPicture.listener = this;
+    mPicture.freeMode = mFreeMode;
+
+    ReleaseTileImages();
+    SelectTilesetByName(mLevel->tileset);
+
+    if (const TUIBaseBox* view = GlobalUIInfoHolder.FindObject("paintview"))
+        mPicture.view = PictureRect{view->mX, view->mY, view->mW, view->mH};
+
+    std::string folder;
+    if (TSettings* settings = GetSettings())
+        folder = settings->GetCurrentUserFolder();
+    mPicture.LoadPicture(mLevel->fileName, folder);
+
+    ApplyBackPicker();
+    ApplyFreePicker();
+
+    mPalette.Build(mPicture.paletteColors, mPicture.colorCount);
+    mPicture.UpdateColorComplete();
+    if (mPicture.selectedColor >= 0 && mPicture.selectedColor < static_cast<int>(mPalette.items.size()))
+        mPalette.SelectOnly(mPicture.selectedColor);
+    else if (!mPalette.items.empty())
+        mPalette.SelectOnly(0);
+    mPalette.MarkComplete(mPicture.colorComplete);
+    if (mColorCompleteBtn) {
+        if (mFreeMode || mPicture.selectedColor < 0 ||
+            mPicture.selectedColor >= static_cast<int>(mPicture.paletteColors.size()))
+            mColorCompleteBtn->fillColor = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+        else
+            mColorCompleteBtn->fillColor = mPicture.paletteColors[static_cast<size_t>(mPicture.selectedColor)];
+    }
+
+    mOffsetTable.SetListener(this);
+    mOffsetTable.Refresh();
+    SetScaleSliderFromZoom();
+
+    mHintList.Clear();
+    mMessageList.Clear();
+    for (TMyImage* indicator : mErrorIndicators)
+        indicator->showChecked = false;
+
+    mCompleted = false;
+    mElapsed = 0.0f;
+    mElapsedFrozen = false;
+    mLevelCompleteWindow = nullptr;
+    mNoHint = true;
+    mNoShuffle = true;
+    mHintsUsed = 0;
+    progress.levelScore = 0;
+    BeginPlay();
+    return true;
+}
+
+void TBoardMahjong::BeginPlay()
+{
+    if (mGameTypeLabel) {
+        mGameTypeLabel->SetTextKey(GameTypeName(mGameType));
+        mGameTypeLabel->RefreshTexts();
+    }
+    ModeProgress& progress = GetUserInfo()->GetModeProgress();
+    progress.flagA = true;
+    progress.flagC = true;
+    mState = kStatePlaying;
+    TRewardConnector& counters = GetRewardConnector();
+    counters.lastScore = 0;
+    counters.pairs = 0;
+    counters.reserved = 0;
+    mBackFader.Arm();
+    if (!mCompleted && mPicture.AllColorsComplete()) {
+        mElapsedFrozen = true;
+        ShowLevelComplete(mPicture);
+    }
+    SaveUser();
+    ApplyErrorIndicators();
+    UpdatePaletteButtons();
+
+    const TUserInfo* user = GetUserInfo();
+    if (mStage == 0 && !user->HasValue("IHelpShown", "TipMoveToPaint"))
+        StartTutorialTimer(1, 1.0f);
+    if (mPalette.pageCount > 1)
+        StartTutorialTimer(4, 0.5f);
+    if (mStage == 0 && mPictureIndex == 1)
+        StartTutorialTimer(5, 0.5f);
+    UpdateProgressCaptions();
+    if (mStage == 0 && mPictureIndex > 1)
+        ShowFlyHints();
+}
+
+void TBoardMahjong::Update(float dt)
+{
+    if (mShade) {
+        if (mShade->Update(dt))
+            mShade.reset();
+    }
+    if (mPauseCount > 0)
+        return;
+    mBackFader.Update(dt);
+    mMessageList.Update(dt);
+    mHintList.Update(dt);
+    if (mState == kStatePlaying) {
+        mPalette.Update(dt);
+        if (!mElapsedFrozen)
+            mElapsed += mSpeed * dt;
+        mTutorialTween.Update(dt);
+    } else if (mState == kStateWon && !mLevelCompleteWindow) {
+        Judge();
+    }
+}
+
+void TBoardMahjong::Judge()
+{
+    TUserInfo* user = GetUserInfo();
+    ModeProgress& progress = user->GetModeProgress();
+    mStats.errors = mPicture.mistakes;
+    mStats.hints = mHintsUsed;
+
+    mResult.reserved = 0;
+    mResult.won = mState == kStateWon;
+    mResult.gameType = mGameType;
+    mResult.time = static_cast<int>(mElapsed);
+    mResult.previewType = mLevel ? mLevel->previewType : 0;
+    mResult.speed = mSpeed;
+    mResult.elapsed = mElapsed;
+    mResult.elapsedFrozen = mElapsedFrozen;
+
+    mResult.stars = mLevel ? CountStarsMet(mLevel->StarGroup(user->mDifficulty), mStats) : 0;
+    int score = mResult.won ? progress.levelScore : 0;
+    mResult.levelName = mLevel ? mLevel->baseName : std::string();
+
+    PictureResult unused;
+    PictureResult* stored = progress.GetResult(GetLevelIndex(mStage, mPictureIndex, user->mMode));
+    PictureResult& pictureResult = stored ? *stored : unused;
+
+    TRewardConnector& counters = GetRewardConnector();
+    if (pictureResult.stars == 0 && mResult.stars > 0)
+        ++counters.picturesWithStars;
+    if (mResult.stars == 3 && pictureResult.stars != 3)
+        ++counters.threeStarPictures;
+
+    score = std::min(score, kMaxScore);
+    if (mGameType != kUnscoredGameType)
+        score = std::max(score, kMinScore);
+    mResult.score = score;
+    if (mResult.won)
+        user->AddModeScore(score);
+    if (mNoHint)
+        ++counters.noHintLevels;
+    if (mNoShuffle)
+        ++counters.levelsWithoutShuffle;
+    counters.lastScore = score;
+    counters.modeTotal = progress.totalScore;
+
+    mResult.newBestScore = score > pictureResult.score;
+    pictureResult.time = static_cast<int>(mElapsed);
+    pictureResult.score = std::max(pictureResult.score, score);
+    pictureResult.stars = std::max(pictureResult.stars, mResult.stars);
+
+    std::vector<TReward*> earned;
+    CheckRewards(counters, earned);
+
+    SaveUser();
+    BoardScreenMakers& makers = GetBoardScreenMakers();
+    if (makers.hideTutorial)
+        makers.hideTutorial();
+    ReplaceShade();
+    if (mGameTypeLabel) {
+        mGameTypeLabel->SetTextKey("");
+        mGameTypeLabel->RefreshTexts();
+    }
+
+    if (!makers.levelComplete) {
+        TLog::Instance()->Printf("board: no level-complete window to open");
+        return;
+    }
+    mLevelCompleteWindow = makers.levelComplete(mResult, mLevel, mStats, this, mAdvanceResult != 2);
+    if (mLevelCompleteWindow)
+        GetWindowManager()->AddPopup(mLevelCompleteWindow, 0.0f);
+}
+
+void TBoardMahjong::CheckComplete(TColorByNumber& picture)
+{
+    if (!mCompleted && picture.AllColorsComplete()) {
+        mElapsedFrozen = true;
+        ShowLevelComplete(picture);
+    }
+}
+
+void TBoardMahjong::ShowLevelComplete(TColorByNumber& picture)
+{
+    (void)picture;
+    // The profile moves on once per completed level, however often this runs.
+    if (mCompleted)
+        return;
+    TUserInfo* user = GetUserInfo();
+    mAdvanceResult = user->AdvanceToNextPicture();
+    mCompleted = true;
+    user->GetModeProgress().flagA = false;
+    ++GetRewardConnector().levelsCompleted;
+    SaveUser();
+
+    const EngineGlobals& globals = Globals();
+    mMessageList.Add(0.0f, new EffectGo("textures/loc/levelcompletetext", globals.mDesignWidth / 2,
+                                        globals.mDesignHeight / 2, kCompleteShowTime, this, kEffectLevelComplete,
+                                        kCompleteFadeTime));
+    if (mLevel && !mLevel->sound.empty())
+        PlayBoardSound(mLevel->sound);
+    mHintList.Clear();
+}
+
+void TBoardMahjong::ForceComplete()
+{
+    TGameBase::ForceComplete();
+    ShowLevelComplete(mPicture);
+}
+
+void TBoardMahjong::ShowTimeBonus()
+{
+    const EngineGlobals& globals = Globals();
+    mMessageList.Add(0.0f, new EffectGo("textures/loc/timebonus", globals.mDesignWidth / 2, globals.mDesignHeight / 2,
+                                        kCompleteShowTime, this, kEffectTimeBonus, kCompleteFadeTime));
+    ModeProgress& progress = GetUserInfo()->GetModeProgress();
+    progress.levelScore = std::max(progress.levelScore + 100, 0);
+    GetRewardConnector().lastScore = progress.levelScore;
+}
+
+void TBoardMahjong::SetPaused(bool paused)
+{
+    if (paused) {
+        mPauseCount = 1;
+    } else {
+        mPauseCount = 0;
+        mInputSkip = 2;
+    }
+}
+
+void TBoardMahjong::NotifyGameListener()
+{
+    if (mGameListener)
+        mGameListener->OnNextPicture(this);
+}
+
+void TBoardMahjong::OnEffectGoEnd(EffectGo* effect)
+{
+    if (effect && effect->Kind() == kEffectLevelComplete)
+        mState = kStateWon;
+}
+
+void TBoardMahjong::OnEffectGoFadeOut(EffectGo* effect)
+{
+    if (effect && effect->Kind() == kEffectLevelComplete)
+        PlayBoardSound("levelcomplete");
+}
+
+void TBoardMahjong::ReplaceShade()
+{
+    mShade = std::make_unique<TShadow>();
+    mShade->target = kShadeAlpha;
+    mShade->stay = true;
+    mShade->Show();
+}
+
+void TBoardMahjong::OnFlyWindowShow(TFlyWindow* window, int id)
+{
+    (void)window, (void)id;
+    ++mPauseCount;
+    ReplaceShade();
+}
+
+void TBoardMahjong::OnFlyWindowHide(TFlyWindow* window, int id)
+{
+    (void)window, (void)id;
+    if (mPauseCount > 0)
+        --mPauseCount;
+    if (mShade)
+        mShade->Hide();
+}
+
+void TBoardMahjong::DeleteProgressFile()
+{
+    const std::string& path = mPicture.GetProgressPath();
+    if (path.empty())
+        return;
+    RemoveFile(mFreeMode ? FreeProgressPath(path) : path);
+}
+
+void TBoardMahjong::FirstStageCheck()
+{
+    TUserInfo* user = GetUserInfo();
+    ModeProgress& progress = user->GetModeProgress();
+    const StageList& list = GetStageList(user->mMode);
+    if (progress.stage != 1 || progress.IsFirstStageComplete(list))
+        return;
+    progress.stage = 0;
+    progress.picture = 0;
+    const StageRecord* first = GetStage(0, user->mMode);
+    if (!first)
+        return;
+    for (int i = 0; i < first->LevelCount(); ++i) {
+        const PictureResult* result = progress.GetResult(GetLevelIndex(0, i, user->mMode));
+        if (result && result->stars == 0) {
+            progress.picture = i;
+            break;
+        }
+    }
+}
+
+void TBoardMahjong::OnFlyWindowClosed(TFlyWindow* window, int id, int result)
+{
+    (void)window;
+    BoardScreenMakers& makers = GetBoardScreenMakers();
+    auto showScreen = [](TMyWindow* screen) {
+        if (screen)
+            GetWindowManager()->ShowScreen(screen, true, 1);
+    };
+    auto showMap = [&] {
+        if (makers.stageMap)
+            showScreen(makers.stageMap(mFreeMode));
+        else
+            TLog::Instance()->Printf("board: no stage map to show");
+    };
+    auto showMainMenu = [&] {
+        if (makers.mainMenu)
+            showScreen(makers.mainMenu());
+        else
+            TLog::Instance()->Printf("board: no main menu to show");
+    };
+
+    if (id == kGameMenuId) {
+        switch (result) {
+        case 5:
+            // Replay the picture on the board, whatever the stored position
+            // says by now.
+            SaveUser();
+            DeleteProgressFile();
+            StartLevel(mStage, mPictureIndex);
+            break;
+        case 3:
+            showMainMenu();
+            break;
+        case 9:
+            SaveUser();
+            showMap();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (id != kLevelCompleteId)
+        return;
+    mLevelCompleteWindow = nullptr;
+    mState = kStateIdle;
+    switch (result) {
+    case 1:
+        SaveUser();
+        DeleteProgressFile();
+        StartLevel(mStage, mPictureIndex);
+        break;
+    case 2:
+        if (mAdvanceResult != 2)
+            FirstStageCheck();
+        SaveUser();
+        if (mShade)
+            mShade->Hide();
+        showMainMenu();
+        break;
+    case 3:
+        if (mAdvanceResult == 1) {
+            if (mShade)
+                mShade->Hide();
+            NotifyGameListener();
+        } else if (mAdvanceResult == 0) {
+            if (mShade)
+                mShade->Hide();
+            FirstStageCheck();
+            SaveUser();
+            showMap();
+        } else {
+            SaveUser();
+            if (mShade)
+                mShade->Hide();
+            showMap();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TBoardMahjong::Deactivate()
+{
+    BoardScreenMakers& makers = GetBoardScreenMakers();
+    if (makers.forgetTutorialTarget)
+        makers.forgetTutorialTarget();
+    if (TSoundManager::HasInstance())
+        TSoundManager::Instance()->StopMusic();
+    if (TMyWindowManager::Exists()) {
+        delete GetWindowManager()->RemoveWindowById(kHelpWindowId);
+    }
+    if (TMyWindow* room = RoomWindow())
+        room->RemoveChildren(true, false);
+    ClearControlPointers();
+    mPicture.Clear();
+}
+
+void TBoardMahjong::Draw()
+{
+    const EngineGlobals& globals = Globals();
+    if (Renderer* renderer = GetRenderer())
+        renderer->FillRect(IntRect{0, 0, globals.mDesignWidth, globals.mDesignHeight}, mBackColor);
+    if (mState == kStatePlaying)
+        mPicture.Draw();
+    if (mImageBack) {
+        if (const TMyWindow* room = mImageBack->parent)
+            mImageBack->SetDrawOffset(static_cast<float>(room->x), static_cast<float>(room->y));
+        mImageBack->drawn = true;
+        mImageBack->Draw();
+        mImageBack->drawn = false;
+    }
+    mPalette.Draw(1.0f);
+    if (!mFreeMode)
+        mPicture.DrawMagnifier();
+    if (mPauseCount == 0) {
+        mHintList.Draw();
+        mMessageList.Draw();
+    }
+}
+
+void TBoardMahjong::DrawOver()
+{
+    if (mShade)
+        mShade->Draw();
+}

@@ -1,0 +1,218 @@
+#pragma once
+// The colouring board: starts a level of a stage, runs it while the player
+// paints, notices when every colour is complete, plays the completion effect,
+// judges stars and score, stores the result in the profile and opens the
+// level-complete window; then carries out the player's choice.
+#include "engine/Color.h"
+#include "engine/TimedDrawList.h"
+#include "engine/Tween.h"
+#include "engine/UserInfoBase.h"
+#include "game/BackCrossFader.h"
+#include "game/BoardBase.h"
+#include "game/BoardListeners.h"
+#include "game/ColorByNumber.h"
+#include "game/LevelResult.h"
+#include "game/OffsetTable.h"
+#include "game/PalettePanel.h"
+#include "game/StarStats.h"
+#include "gui/Listeners.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class StageRecord;
+class TBaseSlider;
+class TFlyWindow;
+class TMyButton;
+class TMyImage;
+class TShadow;
+class TSimpleTextImage;
+class TStandartRegenerateButton;
+struct TLevelInfoMosaic;
+
+class TBoardMahjong : public TGameBase,
+                      public TStandartRegenerateButtonListener,
+                      public TFlyWindowListener,
+                      public EffectRemoverListener,
+                      public BonusChangeListener,
+                      public ObjectsManagerListener,
+                      public EffectGoListener,
+                      public TBaseUserInfoListener,
+                      public EffectBonusTimeListener,
+                      public BoardAppearMosaicEffectListener,
+                      public TMyWindowListener,
+                      public TMyTutorialWindowListener,
+                      public IncValueListener,
+                      public TColorTableListener,
+                      public TBaseSliderListener,
+                      public TVelmoraOffsetTableListener,
+                      public TColorByNumberListener
+{
+public:
+    enum State : int
+    {
+        kStateStarting = 1,
+        kStateIdle = 2,
+        kStatePlaying = 3,
+        kStateWon = 8,
+    };
+
+    // Window ids the board deals with.
+    static constexpr int kRoomWindowId = 4;
+    static constexpr int kGameMenuId = 10;
+    static constexpr int kHelpWindowId = 333;
+    static constexpr int kLevelCompleteId = 314;
+    // Kinds of the board's text effects.
+    static constexpr int kEffectTimeBonus = 0;
+    static constexpr int kEffectLevelComplete = 1;
+
+    TBoardMahjong();
+    ~TBoardMahjong() override;
+
+    // --- game operations
+    int GetKind() const override { return 1; }
+    void Activate() override;
+    void BuildInterface() override;
+    void Deactivate() override;
+    void Draw() override;
+    void DrawOver() override;
+    void Update(float dt) override;
+    void OnMouseMove(const WindowMouseEvent& event) override;
+    void OnMouseUp(const WindowMouseEvent& event) override;
+    void OnMouseDown(const WindowMouseEvent& event) override;
+    void OnDrag(const WindowMouseEvent& event) override;
+    void OnWheel(const WindowMouseEvent& event) override;
+    void OnDoubleClick(const WindowMouseEvent& event) override;
+    void SetPaused(bool paused) override;
+    void ForceComplete() override;
+
+    // Stage and picture -1 stand for the current mode's stored position. An
+    // index outside the mode's stage list starts nothing and leaves the
+    // board idle.
+    virtual bool StartLevel(int stage, int picture);
+    virtual void ShowTimeBonus();
+    virtual void CheckComplete(TColorByNumber& picture);
+    void CheckComplete() { CheckComplete(mPicture); }
+    virtual void BeginPlay();
+    virtual void ShowLevelComplete(TColorByNumber& picture);
+    virtual void NotifyGameListener();
+
+    // --- listener callbacks
+    void OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMyButton* button) override;
+    void OnRegenerateDone(int parentId, TMyWindow* parent, int buttonId, TMyButton* button) override;
+    void OnFlyWindowClosed(TFlyWindow* window, int id, int result) override;
+    void OnFlyWindowShow(TFlyWindow* window, int id) override;
+    void OnFlyWindowHide(TFlyWindow* window, int id) override;
+    void OnEffectGoEnd(EffectGo* effect) override;
+    void OnEffectGoFadeOut(EffectGo* effect) override;
+    void OnSettingsChanged() override;
+    void OnAppearDone() override { BeginPlay(); }
+    void OnWindowMouseDown(TMyWindow* window, const WindowMouseEvent& event) override;
+    void OnWindowMouseMove(TMyWindow* window, const WindowMouseEvent& event) override;
+    void OnWindowMouseUp(TMyWindow* window, const WindowMouseEvent& event) override;
+    void OnTutorialHidden(const std::string& tutorialName) override;
+    void OnTweenFinished(Tween& tween) override;
+    void OnColorSelected(int index) override;
+    void OnColorComplete(int index) override;
+    void OnSliderChange(int sliderId, float value, TBaseSlider* slider) override;
+    void OnSliderRelease(int sliderId, float value, TBaseSlider* slider) override;
+    void OnOffsetChosen(TVelmoraOffsetTable* table, float u, float v) override;
+    void OnCellFilled(ColorRegion* region) override;
+    void OnColorPicked(ColorRegion* region) override;
+
+    // --- play helpers (also used by tests)
+    // Shows a hint; false when the picture has no unpainted region or no
+    // target could be found.
+    bool ShowHint();
+    void UpdateProgressCaptions();
+    void UpdatePaletteButtons();
+    // The number of error indicators a level shows.
+    int ErrorIndicatorCount() const;
+    void ApplyErrorIndicators();
+    void StartTutorialTimer(int tag, float seconds);
+    // The term key of a game type's name; empty for an unknown type.
+    static std::string GameTypeName(int gameType);
+
+    // The window the board's controls live in (id 4), or null.
+    TMyWindow* RoomWindow() const;
+
+    int mState = kStateIdle;
+    TColorByNumber mPicture;
+    bool mCompleted = false;
+    TVelmoraOffsetTable mOffsetTable;
+    TColorsTableGrid mPalette;
+    TimedDrawList mHintList;
+    TimedDrawList mMessageList;
+    TBackCrossFader mBackFader;
+    std::unique_ptr<TShadow> mShade;
+    int mStage = 0;
+    int mPictureIndex = 0;
+    StageRecord* mStageRecord = nullptr;      // not owned
+    TLevelInfoMosaic* mLevel = nullptr;       // not owned
+    int mGameType = 0;
+    float mElapsed = 0.0f;
+    float mSpeed = 1.0f;
+    bool mElapsedFrozen = false;
+    int mHintsUsed = 0;
+    bool mNoHint = true;
+    bool mNoShuffle = true;
+    // What the profile answered when the level was completed: 1 more
+    // pictures in the stage, 0 a new stage, 2 everything finished.
+    int mAdvanceResult = 1;
+    LevelResult mResult;
+    StarStats mStats;
+    TFlyWindow* mLevelCompleteWindow = nullptr; // the window manager owns it
+    int mInputSkip = 0;
+    ColorRGBA mBackColor{1.0f, 1.0f, 1.0f, 1.0f};
+    ColorRGBA mFreeColor{1.0f, 1.0f, 1.0f, 1.0f};
+    bool mFreeMode = true;
+    Tween mTutorialTween;
+    int mTutorialTag = 0;
+
+    // Controls in the room window (it owns them).
+    TMyImage* mImageBack = nullptr;
+    TStandartRegenerateButton* mColorCompleteBtn = nullptr;
+    TStandartRegenerateButton* mColorsCompleteBtn = nullptr;
+    TMyButton* mHintBtn = nullptr;
+    TMyButton* mMenuBtn = nullptr;
+    TMyButton* mRescaleBtn = nullptr;
+    TBaseSlider* mScaleSlider = nullptr;
+    TBaseSlider* mFillColorSlider = nullptr;
+    TMyButton* mColorUpBtn = nullptr;
+    TMyButton* mColorDownBtn = nullptr;
+    TMyImage* mBackColorPicker = nullptr;
+    TMyImage* mFreeColorPickerBack = nullptr;
+    TMyImage* mFreeColorPicker = nullptr;
+    std::vector<TMyImage*> mErrorIndicators;
+    TSimpleTextImage* mGameTypeLabel = nullptr;
+    // Markers of the two pickers (positions inside the picker, texels).
+    int mBackMarkerX = 0, mBackMarkerY = 0;
+    int mFreeMarkerX = 0, mFreeMarkerY = 0;
+
+private:
+    void CreateControls();
+    void ClearControlPointers();
+    void ApplyFreeModeControls();
+    void ApplyBackPicker();
+    void ApplyFreePicker();
+    // Reads the picker's colour at the point; false outside or without map.
+    static bool PickerColourAt(TMyImage* picker, int px, int py, uint8_t rgb[3]);
+    void MovePickerMarker(TMyImage* picker, int px, int py);
+    void HandlePicker(TMyWindow* window, const WindowMouseEvent& event, bool save);
+    void SetScaleSliderFromZoom();
+    void Judge();
+    void FirstStageCheck();
+    void DeleteProgressFile();
+    void SaveUser();
+    void ReplaceShade();
+    void ShowFlyHints();
+    void ShowTutorial(int tag);
+    std::vector<Point> CollectHintTargets(const std::vector<ColorRegion*>& candidates) const;
+};
+
+// The one board, created on first use.
+TBoardMahjong* GetBoard();
+bool BoardExists();
+// Shutdown.
+void FreeBoard();

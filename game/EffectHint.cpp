@@ -1,0 +1,62 @@
+#include "game/EffectHint.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265f / 180.0f;
+
+} // namespace
+
+RollingParticle::RollingParticle(int px, int py, int cx, int cy, int radiusIn, float startAngleIn)
+    : centreX(cx), centreY(cy), radius(radiusIn), posX(px), posY(py), startAngle(startAngleIn)
+{
+    image.SetImage("textures/effect/adot_alpha");
+    alphaTween.Start(1.0f, 0.0f, kFadeTime, true);
+}
+
+bool RollingParticle::Update(float dt)
+{
+    elapsed += dt;
+    startAngle += dt;
+    const float theta = -startAngle;
+    const float r = static_cast<float>(radius);
+    posX = centreX + static_cast<int>(r * (std::cos(theta) + std::sin(theta)));
+    posY = centreY + static_cast<int>(r * (std::cos(theta) - std::sin(theta)));
+    alphaTween.Update(dt);
+    finished = alphaTween.current == 0.0f;
+    return finished;
+}
+
+void RollingParticle::DrawParticle()
+{
+    image.SetPosition(posX, posY, true);
+    image.SetScale(0.3f);
+    image.params.color = colour;
+    image.alpha = alphaTween.current;
+    image.Draw(1.0f);
+}
+
+EffectHint::EffectHint(int cx, int cy, void* contextIn) : centreX(cx), centreY(cy), context(contextIn)
+{
+    particles.ownsObjects = true;
+}
+
+bool EffectHint::Update(float dt)
+{
+    if (burstsLeft > 0) {
+        for (int i = 0; i < kSparksPerBurst; ++i) {
+            // 0, 72, ... 360 degrees: the last spark repeats the first.
+            const float a = static_cast<float>(i * 72) * kDegToRad;
+            const int px = centreX + static_cast<int>(kRadius * (std::sin(a) + std::cos(a)));
+            const int py = centreY + static_cast<int>(kRadius * (std::cos(a) - std::sin(a)));
+            particles.Add(0.0f, new RollingParticle(px, py, centreX, centreY, kRadius, a));
+        }
+        --burstsLeft;
+    }
+    tween.Update(dt);
+    blink[0].Update(dt);
+    particles.Update(dt);
+    finished = particles.Entries().empty();
+    return finished;
+}

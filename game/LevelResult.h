@@ -1,0 +1,19 @@
+#pragma once
+// What the board hands the level-complete window about a finished level.
+#include <string>
+
+struct LevelResult
+{
+    bool won = false;
+    int score = 0;
+    int time = 0; // whole seconds
+    int reserved = 0;
+    int gameType = 0;
+    int stars = 0;
+    bool newBestScore = false;
+    std::string levelName;
+    int previewType = 0;
+    float speed = 1.0f;
+    float elapsed = 0.0f;
+    bool elapsedFrozen = false;
+};

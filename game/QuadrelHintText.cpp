@@ -1,0 +1,57 @@
+#include "game/QuadrelHintText.h"
+
+#include <cstdlib>
+
+TQuadrelHintText::TQuadrelHintText(const std::vector<std::string>& lineKeys, int px, int py, int boxWidth,
+                                   int boxHeight, const std::string& fontName, const ColorRGBA& textColour)
+{
+    (void)boxWidth, (void)boxHeight;
+    if (!lineKeys.empty())
+        text.SetTextKey(lineKeys[static_cast<size_t>(std::rand()) % lineKeys.size()]);
+    text.x = px + kTextInset;
+    text.y = py + kTextInset;
+    text.w = kTextWidth;
+    text.h = kTextHeight;
+    text.SetFont(fontName);
+    text.color = textColour;
+    background.SetImage("textures/gui/windows/hint");
+    background.SetPosition(px, py, false);
+    alphaTween.Start(0.0f, 1.0f, kFadeTime, true);
+    holdTween.Start(0.0f, 1.0f, kHoldTime, true);
+}
+
+bool TQuadrelHintText::Update(float dt)
+{
+    switch (phase) {
+    case kFadingIn:
+        if (alphaTween.Update(dt))
+            phase = kHolding;
+        break;
+    case kHolding:
+        if (holdTween.Update(dt)) {
+            alphaTween.Start(1.0f, 0.0f, kFadeTime, true);
+            phase = kFadingOut;
+        }
+        break;
+    case kFadingOut:
+        if (alphaTween.Update(dt))
+            phase = kDone;
+        break;
+    default:
+        break;
+    }
+    currentAlpha = alphaTween.current;
+    finished = phase == kDone;
+    return finished;
+}
+
+void TQuadrelHintText::Draw(float parentAlpha)
+{
+    if (phase == kDone)
+        return;
+    const float a = parentAlpha * currentAlpha;
+    background.alpha = a;
+    background.Draw(1.0f);
+    text.alpha = a;
+    text.Draw();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The fly-hint bubble: one of a few hint lines, chosen at random, shown in a
+// bubble that fades in, holds and fades out.
+#include "engine/Color.h"
+#include "engine/DrawObject.h"
+#include "engine/StaticImage.h"
+#include "engine/Tween.h"
+#include "gui/TextWidgets.h"
+
+#include <string>
+#include <vector>
+
+class TQuadrelHintText : public DrawObject
+{
+public:
+    enum Phase : int
+    {
+        kFadingIn = 0,
+        kHolding = 1,
+        kFadingOut = 2,
+        kDone = 3,
+    };
+
+    // Width and height are accepted for the caller's layout; the bubble keeps
+    // its own size.
+    TQuadrelHintText(const std::vector<std::string>& lineKeys, int px, int py, int boxWidth, int boxHeight,
+                     const std::string& fontName, const ColorRGBA& textColour);
+
+    bool Update(float dt) override;
+    void Draw(float parentAlpha) override;
+
+    static constexpr float kFadeTime = 0.5f;
+    static constexpr float kHoldTime = 3.0f;
+    static constexpr int kTextInset = 37;
+    static constexpr int kTextWidth = 1025;
+    static constexpr int kTextHeight = 44;
+
+    StaticImage background;
+    TSimpleTextImage text;
+    Tween alphaTween;
+    Tween holdTween;
+    float currentAlpha = 0.0f;
+    int phase = kFadingIn;
+};

@@ -1,0 +1,573 @@
+// A shipped picture played on the board through the window manager with the
+// main loop's input messages: colour selection, painting by clicks and
+// drags, refused wrong colours, hints, zoom and pan, completion, judging,
+// the level-complete window and what follows it.
+#include "BoardEnv.h"
+
+#include "engine/Files.h"
+#include "game/Board.h"
+#include "game/EffectGo.h"
+#include "game/EffectRemover.h"
+#include "game/QuadrelHintText.h"
+#include "game/PictureFile.h"
+#include "game/Rewards.h"
+#include "game/Stages.h"
+#include "game/Tilesets.h"
+#include "game/UserInfo.h"
+#include "game/screens/RoomWindow.h"
+#include "gui/Button.h"
+#include "gui/FlyWindow.h"
+#include "gui/MyImage.h"
+#include "gui/WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+namespace {
+
+TBoardMahjong* Board()
+{
+    return GetBoard();
+}
+
+ColorRegion* FirstUnpainted(int colour, bool sameColour)
+{
+    for (ColorRegion& region : Board()->mPicture.regions) {
+        if (!region.painted && ((region.number == colour) == sameColour))
+            return &region;
+    }
+    return nullptr;
+}
+
+const EffectRemover* HintFlight()
+{
+    for (const TimedDrawList::Entry& entry : Board()->mHintList.Entries()) {
+        if (auto* flight = dynamic_cast<const EffectRemover*>(entry.object))
+            return flight;
+    }
+    return nullptr;
+}
+
+bool HasLevelCompleteText()
+{
+    for (const TimedDrawList::Entry& entry : Board()->mMessageList.Entries()) {
+        if (auto* effect = dynamic_cast<const EffectGo*>(entry.object))
+            if (effect->Kind() == TBoardMahjong::kEffectLevelComplete)
+                return true;
+    }
+    return false;
+}
+
+std::string ProgressFile()
+{
+    return ResolvePath(Board()->mPicture.GetProgressPath());
+}
+
+// Paints every remaining region, colour by colour, with clicks (and a drag
+// for every second region). Stops after maxRegions paints (all when < 0).
+void PaintRegions(BoardEnv& env, int maxRegions = -1)
+{
+    TBoardMahjong* board = Board();
+    int painted = 0;
+    for (int colour = 0; colour < board->mPicture.colorCount; ++colour) {
+        if (!FirstUnpainted(colour, true))
+            continue;
+        ASSERT_TRUE(env.SelectColour(colour)) << "colour " << colour;
+        while (ColorRegion* region = FirstUnpainted(colour, true)) {
+            if (maxRegions >= 0 && painted >= maxRegions)
+                return;
+            int x = 0, y = 0;
+            ASSERT_TRUE(env.PointOnRegion(*region, x, y));
+            if (painted % 2 == 1)
+                env.Drag({{x, y}, {x, y}});
+            else
+                env.Click(x, y);
+            ASSERT_TRUE(region->painted) << "region at " << x << "," << y;
+            ++painted;
+        }
+    }
+}
+
+} // namespace
+
+class BoardPlay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env = std::make_unique<BoardEnv>();
+        GetUserInfo()->GetModeProgress().stage = 0;
+        GetUserInfo()->GetModeProgress().picture = 0;
+        Board()->mFreeMode = false;
+        env->ShowRoom();
+        env->Run(0.1f);
+    }
+    void TearDown() override { env.reset(); }
+
+    std::unique_ptr<BoardEnv> env;
+};
+
+TEST_F(BoardPlay, PlaysAShippedPictureToCompletionWithRealInput)
+{
+    TBoardMahjong* board = Board();
+    ASSERT_EQ(board->mState, TBoardMahjong::kStatePlaying);
+    ASSERT_TRUE(board->mPicture.IsLoaded());
+    ASSERT_GT(board->mPicture.regions.size(), 1u);
+    EXPECT_EQ(board->mStage, 0);
+    EXPECT_EQ(board->mPictureIndex, 0);
+    ASSERT_NE(board->mHintBtn, nullptr);
+    ASSERT_NE(board->mColorsCompleteBtn, nullptr);
+    EXPECT_EQ(board->mColorsCompleteBtn->caption ? board->mColorsCompleteBtn->caption->text : u"",
+              u"0/" + std::u16string(1, static_cast<char16_t>(u'0' + board->mPicture.regions.size())));
+
+    // A hint points at unpainted regions only.
+    int hx = 0, hy = 0;
+    ASSERT_TRUE(env->ControlCentre("hintbtn", hx, hy));
+    env->Click(hx, hy);
+    EXPECT_EQ(board->mHintsUsed, 1);
+    EXPECT_EQ(GetRewardConnector().noHintLevels, 1);
+    const EffectRemover* flight = HintFlight();
+    ASSERT_NE(flight, nullptr);
+    ASSERT_GE(flight->Targets().size(), 1u);
+    EXPECT_LE(flight->Targets().size(), 5u);
+    for (const Point& target : flight->Targets()) {
+        WindowMouseEvent event;
+        event.x = event.designX = target.x;
+        event.y = event.designY = target.y;
+        const ColorRegion* region = board->mPicture.RegionAt(event);
+        ASSERT_NE(region, nullptr);
+        EXPECT_FALSE(region->painted);
+    }
+
+    // A region of another colour is refused.
+    const int selected = board->mPicture.selectedColor;
+    ColorRegion* other = FirstUnpainted(selected, false);
+    ASSERT_NE(other, nullptr);
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(env->PointOnRegion(*other, ox, oy));
+    env->Click(ox, oy);
+    EXPECT_FALSE(other->painted);
+    EXPECT_EQ(board->mPicture.mistakes, 1);
+
+    // The wheel zooms over the picture and never over the palette; the fit
+    // button restores the fit zoom.
+    const float fit = board->mPicture.zoom;
+    env->Wheel(500, 400, 1);
+    EXPECT_NEAR(board->mPicture.zoom, std::min(fit + 0.1f, board->mPicture.maxZoom), 1e-4f);
+    const float zoomed = board->mPicture.zoom;
+    const int px = static_cast<int>(board->mPalette.x + 10), py = static_cast<int>(board->mPalette.y + 10);
+    env->Wheel(px, py, 1);
+    EXPECT_FLOAT_EQ(board->mPicture.zoom, zoomed);
+    // A right drag pans.
+    const Point before = board->mPicture.GetPan();
+    env->Drag({{500, 400}, {520, 410}, {540, 420}}, true);
+    const Point after = board->mPicture.GetPan();
+    EXPECT_TRUE(after.x != before.x || after.y != before.y);
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(env->ControlCentre("rescalebtn", rx, ry));
+    env->Click(rx, ry);
+    EXPECT_FLOAT_EQ(board->mPicture.zoom, board->mPicture.fitZoom);
+    EXPECT_EQ(board->mPicture.GetPan().x, 0);
+
+    // Half the regions, then a look at the screen.
+    const int half = static_cast<int>(board->mPicture.regions.size()) / 2;
+    PaintRegions(*env, half);
+    EXPECT_EQ(board->mPicture.CountPaintedRegions(), half);
+    EXPECT_TRUE(std::filesystem::exists(ProgressFile())) << ProgressFile();
+    env->Frame();
+    env->ReadBack();
+    EXPECT_TRUE(env->SavePng(env->StartFolder() + "/board_midplay_1366x768.png"));
+    EXPECT_FALSE(board->mCompleted);
+
+    PaintRegions(*env);
+    EXPECT_TRUE(board->mPicture.AllColorsComplete());
+    EXPECT_TRUE(board->mCompleted);
+    EXPECT_TRUE(HasLevelCompleteText());
+    EXPECT_FALSE(GetUserInfo()->GetModeProgress().flagA);
+
+    // The completion text runs 2.5 s, then the level is judged once.
+    env->Run(0.5f);
+    env->ReadBack();
+    EXPECT_TRUE(env->SavePng(env->StartFolder() + "/board_complete_1366x768.png"));
+    env->Run(1.5f);
+    EXPECT_TRUE(env->levelCompleteWindows.empty());
+    env->Run(1.0f);
+    ASSERT_EQ(env->levelCompleteWindows.size(), 1u);
+    EXPECT_EQ(board->mState, TBoardMahjong::kStateWon);
+    env->Run(0.5f);
+    EXPECT_EQ(env->levelCompleteWindows.size(), 1u);
+
+    // Normal difficulty: "complete,1hint,1error" with one hint and one mistake.
+    EXPECT_EQ(board->mResult.stars, 3);
+    EXPECT_EQ(board->mResult.score, 100);
+    EXPECT_TRUE(board->mResult.newBestScore);
+    ModeProgress& progress = GetUserInfo()->GetModeProgress();
+    const PictureResult* result = progress.GetResult(GetLevelIndex(0, 0, GetUserInfo()->mMode));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->score, 100);
+    EXPECT_EQ(result->stars, 3);
+    EXPECT_EQ(progress.totalScore, 100);
+    EXPECT_EQ(board->mAdvanceResult, 1);
+
+    // Continue: the room window starts the next picture.
+    env->levelCompleteWindows.back()->CloseWithResult(3);
+    env->Run(1.5f);
+    EXPECT_EQ(progress.picture, 1);
+    EXPECT_EQ(board->mPictureIndex, 1);
+    EXPECT_EQ(board->mState, TBoardMahjong::kStatePlaying);
+    EXPECT_FALSE(board->mCompleted);
+    EXPECT_EQ(board->mHintsUsed, 0);
+}
+
+TEST_F(BoardPlay, ReplayFromTheLevelCompleteWindowDeletesTheProgress)
+{
+    TBoardMahjong* board = Board();
+    PaintRegions(*env, 1);
+    const std::string file = ProgressFile();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    board->ForceComplete();
+    env->Run(3.0f);
+    ASSERT_EQ(env->levelCompleteWindows.size(), 1u);
+    env->levelCompleteWindows.back()->CloseWithResult(1);
+    env->Run(1.5f);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(board->mState, TBoardMahjong::kStatePlaying);
+    EXPECT_EQ(board->mPictureIndex, 0);
+    EXPECT_EQ(board->mPicture.CountPaintedRegions(), 0);
+}
+
+TEST_F(BoardPlay, TheMenuStaysShutWhileTheCompletedLevelRunsToItsJudging)
+{
+    TBoardMahjong* board = Board();
+    int mx = 0, my = 0;
+    ASSERT_TRUE(env->ControlCentre("menubtn", mx, my));
+    board->ForceComplete();
+    env->Run(0.2f);
+    env->Click(mx, my);
+    EXPECT_TRUE(env->gameMenus.empty());
+    env->Run(3.0f);
+    EXPECT_EQ(env->levelCompleteWindows.size(), 1u);
+    EXPECT_EQ(GetUserInfo()->GetModeProgress().GetResult(0)->score, 100);
+}
+
+TEST_F(BoardPlay, ReplayFromTheGameMenuRestartsThePictureOnTheBoard)
+{
+    TBoardMahjong* board = Board();
+    PaintRegions(*env, 1);
+    const std::string file = ProgressFile();
+    int mx = 0, my = 0;
+    ASSERT_TRUE(env->ControlCentre("menubtn", mx, my));
+    env->Click(mx, my);
+    ASSERT_EQ(env->gameMenus.size(), 1u);
+    env->Run(1.0f);
+    EXPECT_GT(board->mPauseCount, 0);
+    env->gameMenus.back()->CloseWithResult(5);
+    env->Run(1.5f);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(board->mState, TBoardMahjong::kStatePlaying);
+    EXPECT_EQ(board->mPicture.CountPaintedRegions(), 0);
+}
+
+TEST_F(BoardPlay, TheLastPictureOfAStageAdvancesOnceAndReplaysItself)
+{
+    TBoardMahjong* board = Board();
+    ModeProgress& progress = GetUserInfo()->GetModeProgress();
+    const int last = GetStage(0, GetUserInfo()->mMode)->LevelCount() - 1;
+    ASSERT_TRUE(board->StartLevel(0, last));
+    progress.stage = 0;
+    progress.picture = last;
+    board->ForceComplete();
+    EXPECT_EQ(board->mAdvanceResult, 0);
+    EXPECT_EQ(progress.stage, 1);
+    EXPECT_EQ(progress.picture, -1);
+    // Completing again changes nothing: the advance is decided once.
+    board->ForceComplete();
+    board->ShowLevelComplete(board->mPicture);
+    EXPECT_EQ(progress.stage, 1);
+    EXPECT_EQ(board->mAdvanceResult, 0);
+
+    env->Run(3.0f);
+    ASSERT_EQ(env->levelCompleteWindows.size(), 1u);
+    env->levelCompleteWindows.back()->CloseWithResult(1);
+    env->Run(1.5f);
+    EXPECT_EQ(board->mStage, 0);
+    EXPECT_EQ(board->mPictureIndex, last);
+    EXPECT_EQ(board->mState, TBoardMahjong::kStatePlaying);
+
+    // The stored position (a stage just entered) starts at its first picture.
+    ASSERT_TRUE(board->StartLevel(-1, -1));
+    EXPECT_EQ(board->mStage, 1);
+    EXPECT_EQ(board->mPictureIndex, 0);
+    // Indices past the lists are brought back inside them.
+    ASSERT_TRUE(board->StartLevel(99, 99));
+    EXPECT_LT(board->mStage, static_cast<int>(GetStageList(GetUserInfo()->mMode).size()));
+    EXPECT_LT(board->mPictureIndex, GetStage(board->mStage, GetUserInfo()->mMode)->LevelCount());
+}
+
+TEST_F(BoardPlay, AfterAPauseThePressAndReleaseThatFollowAreIgnored)
+{
+    TBoardMahjong* board = Board();
+    ColorRegion* region = FirstUnpainted(board->mPicture.selectedColor, true);
+    ASSERT_NE(region, nullptr);
+    int x = 0, y = 0;
+    ASSERT_TRUE(env->PointOnRegion(*region, x, y));
+    board->SetPaused(true);
+    const float elapsed = board->mElapsed;
+    env->Run(0.5f);
+    EXPECT_FLOAT_EQ(board->mElapsed, elapsed);
+    board->SetPaused(false);
+    env->Click(x, y);
+    EXPECT_FALSE(region->painted);
+    EXPECT_EQ(board->mInputSkip, 0);
+    env->Click(x, y);
+    EXPECT_TRUE(region->painted);
+    EXPECT_GT(board->mElapsed, elapsed);
+}
+
+TEST_F(BoardPlay, TheElapsedTimeStopsWhenThePictureIsComplete)
+{
+    TBoardMahjong* board = Board();
+    env->Run(1.0f);
+    EXPECT_NEAR(board->mElapsed, 1.1f, 0.05f);
+    PaintRegions(*env);
+    ASSERT_TRUE(board->mElapsedFrozen);
+    const float frozen = board->mElapsed;
+    env->Run(1.0f);
+    EXPECT_FLOAT_EQ(board->mElapsed, frozen);
+}
+
+// Error indicators shown by difficulty, unless the level names its own count.
+struct IndicatorCase
+{
+    const char* name;
+    int difficulty;
+    int levelMaxErrors;
+    int shown;
+};
+
+void PrintTo(const IndicatorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BoardIndicators : public BoardPlay, public ::testing::WithParamInterface<IndicatorCase>
+{
+};
+
+TEST_P(BoardIndicators, ShowsTheDifficultysErrorCount)
+{
+    const IndicatorCase& c = GetParam();
+    TBoardMahjong* board = Board();
+    TUserInfo* user = GetUserInfo();
+    user->mDifficulty = c.difficulty;
+    user->mDifficultySettings = *GetDifficultyRanges()->GetPreset(c.difficulty);
+    board->mLevel->maxErrors = c.levelMaxErrors;
+    user->mListener->OnSettingsChanged();
+    ASSERT_EQ(board->mErrorIndicators.size(), 5u);
+    int shown = 0;
+    for (const TMyImage* indicator : board->mErrorIndicators)
+        shown += indicator->visible ? 1 : 0;
+    EXPECT_EQ(shown, c.shown);
+    board->mLevel->maxErrors = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Difficulties, BoardIndicators,
+    ::testing::Values(IndicatorCase{"casual", 0, 0, 5}, IndicatorCase{"normal", 1, 0, 5},
+                      IndicatorCase{"expert", 2, 0, 3}, IndicatorCase{"custom", 3, 0, 5},
+                      IndicatorCase{"levelOverrides", 0, 2, 2}),
+    [](const ::testing::TestParamInfo<IndicatorCase>& info) { return std::string(info.param.name); });
+
+// Stars judged from the run for each difficulty's group of the first level.
+struct StarsCase
+{
+    const char* name;
+    int difficulty;
+    int hints;
+    int mistakes;
+    int stars;
+};
+
+void PrintTo(const StarsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BoardStars : public BoardPlay, public ::testing::WithParamInterface<StarsCase>
+{
+};
+
+TEST_P(BoardStars, JudgesTheRun)
+{
+    const StarsCase& c = GetParam();
+    TBoardMahjong* board = Board();
+    GetUserInfo()->mDifficulty = c.difficulty;
+    board->mHintsUsed = c.hints;
+    board->mPicture.mistakes = c.mistakes;
+    board->ForceComplete();
+    env->Run(3.0f);
+    ASSERT_EQ(env->levelCompleteWindows.size(), 1u);
+    EXPECT_EQ(board->mStats.hints, c.hints);
+    EXPECT_EQ(board->mStats.errors, c.mistakes);
+    EXPECT_EQ(board->mResult.stars, c.stars);
+    EXPECT_EQ(GetUserInfo()->GetModeProgress().GetResult(0)->stars, c.stars);
+}
+
+// Group of the first picture: casual "complete,2hint,2error", normal
+// "complete,1hint,1error", expert and custom "complete,0hint,0error".
+INSTANTIATE_TEST_SUITE_P(
+    Runs, BoardStars,
+    ::testing::Values(StarsCase{"casualClean", 0, 0, 0, 3}, StarsCase{"casualTwoEach", 0, 2, 2, 3},
+                      StarsCase{"casualThreeHints", 0, 3, 0, 2}, StarsCase{"normalOneEach", 1, 1, 1, 3},
+                      StarsCase{"normalTwoMistakes", 1, 0, 2, 2}, StarsCase{"expertOneHint", 2, 1, 0, 2},
+                      StarsCase{"expertBoth", 2, 1, 1, 1}, StarsCase{"customClean", 3, 0, 0, 3}),
+    [](const ::testing::TestParamInfo<StarsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BoardPlay, EveryShippedTilesetLoadsItsTileImagesOnce)
+{
+    const auto& tilesets = GetTilesets();
+    ASSERT_FALSE(tilesets.empty());
+    for (size_t i = 0; i < tilesets.size(); ++i) {
+        SelectTileset(static_cast<int>(i));
+        TilesetRecord* current = GetCurrentTileset();
+        ASSERT_EQ(current, tilesets[i].get());
+        EXPECT_TRUE(current->loaded);
+        for (const auto& tile : current->tiles) {
+            if (tile->sprite.empty())
+                continue;
+            ASSERT_FALSE(tile->image.GetTexture().IsEmpty()) << current->name << " " << tile->sprite;
+            EXPECT_GT(tile->image.GetWidth(), 0) << tile->sprite;
+        }
+        // Selected again, the same textures stay.
+        const TexturePtr first = current->tiles.front()->image.GetTexture();
+        SelectTileset(static_cast<int>(i));
+        EXPECT_EQ(current->tiles.front()->image.GetTexture(), first);
+        ReleaseTileImages();
+        EXPECT_FALSE(current->loaded);
+        EXPECT_TRUE(current->tiles.front()->image.GetTexture().IsEmpty());
+    }
+    // A level start selects the level's tileset with its images.
+    ASSERT_TRUE(Board()->StartLevel(0, 0));
+    TilesetRecord* current = GetCurrentTileset();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->name, Board()->mLevel->tileset);
+    EXPECT_TRUE(current->loaded);
+}
+
+TEST(BoardScreenshot, MidPlayAt1024x600)
+{
+    BoardEnv env(1024, 600);
+    GetUserInfo()->GetModeProgress().picture = 4;
+    GetBoard()->mFreeMode = false;
+    env.ShowRoom();
+    env.Run(0.1f);
+    TBoardMahjong* board = GetBoard();
+    ASSERT_TRUE(board->mPicture.IsLoaded());
+    PaintRegions(env, static_cast<int>(board->mPicture.regions.size()) / 2);
+    env.Frame();
+    env.ReadBack();
+    EXPECT_TRUE(env.SavePng(env.StartFolder() + "/board_midplay_1024x600.png"));
+    // The board's background fills the design area; the side panel shows.
+    EXPECT_NE(env.PixelAtDesign(1190, 400), 0u);
+
+    // From the third picture of the first stage on, a fly hint follows.
+    env.Run(2.0f);
+    bool bubble = false;
+    for (const TimedDrawList::Entry& entry : board->mMessageList.Entries())
+        bubble = bubble || (entry.started && dynamic_cast<const TQuadrelHintText*>(entry.object));
+    EXPECT_TRUE(bubble);
+    env.Frame();
+    env.ReadBack();
+    EXPECT_TRUE(env.SavePng(env.StartFolder() + "/board_flyhint_1024x600.png"));
+}
+
+TEST_F(BoardPlay, TheBackgroundPickerTakesTheColourUnderALeftClick)
+{
+    TBoardMahjong* board = Board();
+    TMyImage* picker = board->mBackColorPicker;
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->mainImage.texture && picker->mainImage.texture->HasColorMap());
+    int sx = 0, sy = 0;
+    picker->GetScreenPos(sx, sy);
+    const int lx = 20, ly = 5;
+    uint8_t rgb[3];
+    ASSERT_TRUE(picker->mainImage.texture->RGBAt(lx, ly, rgb));
+
+    // Another button than the left does nothing.
+    const ColorRGBA before = board->mBackColor;
+    env->RightClick(sx + lx, sy + ly);
+    EXPECT_FLOAT_EQ(board->mBackColor.r, before.r);
+    EXPECT_FLOAT_EQ(board->mBackColor.g, before.g);
+
+    env->Click(sx + lx, sy + ly);
+    EXPECT_FLOAT_EQ(board->mBackColor.r, rgb[0] / 255.0f);
+    EXPECT_FLOAT_EQ(board->mBackColor.g, rgb[1] / 255.0f);
+    EXPECT_FLOAT_EQ(board->mBackColor.b, rgb[2] / 255.0f);
+    EXPECT_EQ(GetUserInfo()->mBackPickX, lx);
+    EXPECT_EQ(GetUserInfo()->mBackPickY, ly);
+    EXPECT_EQ(board->mBackMarkerX, lx);
+    // The board fills its area with the picked colour.
+    env->Frame();
+    env->ReadBack();
+    const uint32_t pixel = env->PixelAtDesign(4, 4);
+    EXPECT_EQ((pixel >> 16) & 255u, rgb[0]);
+    EXPECT_EQ((pixel >> 8) & 255u, rgb[1]);
+    EXPECT_EQ(pixel & 255u, rgb[2]);
+}
+
+TEST(BoardFreeMode, PaintsWithThePickedColourAndReplayDeletesTheFreeProgress)
+{
+    BoardEnv env;
+    GetUserInfo()->GetModeProgress().picture = 1;
+    TBoardMahjong* board = GetBoard();
+    board->mFreeMode = true;
+    env.ShowRoom();
+    env.Run(0.1f);
+    ASSERT_TRUE(board->mPicture.freeMode);
+    ASSERT_NE(board->mFreeColorPicker, nullptr);
+    EXPECT_TRUE(board->mFreeColorPicker->visible);
+    EXPECT_FALSE(board->mPalette.visible);
+    ASSERT_NE(board->mColorCompleteBtn, nullptr);
+    EXPECT_FALSE(board->mColorCompleteBtn->visible);
+
+    TMyImage* picker = board->mFreeColorPicker;
+    int sx = 0, sy = 0;
+    picker->GetScreenPos(sx, sy);
+    uint8_t rgb[3];
+    ASSERT_TRUE(picker->mainImage.texture->RGBAt(30, 60, rgb));
+    env.Click(sx + 30, sy + 60);
+    EXPECT_FLOAT_EQ(board->mFreeColor.r, rgb[0] / 255.0f);
+    EXPECT_FLOAT_EQ(board->mPicture.freeColor.g, rgb[1] / 255.0f);
+
+    ColorRegion& region = board->mPicture.regions.front();
+    int x = 0, y = 0;
+    ASSERT_TRUE(env.PointOnRegion(region, x, y));
+    env.Click(x, y);
+    ASSERT_TRUE(region.painted);
+    EXPECT_NEAR(region.appliedColor.r, rgb[0] / 255.0f, 1.0f / 255.0f);
+
+    // Another colour, then a right click takes the region's colour back.
+    env.Click(sx + 150, sy + 20);
+    env.RightClick(x, y);
+    EXPECT_NEAR(board->mFreeColor.r, region.appliedColor.r, 1e-6f);
+    EXPECT_NEAR(board->mFreeColor.b, region.appliedColor.b, 1e-6f);
+    uint8_t found[3];
+    ASSERT_TRUE(picker->mainImage.texture->RGBAt(GetUserInfo()->mColorPickX, GetUserInfo()->mColorPickY, found));
+    EXPECT_EQ(found[0], rgb[0]);
+    EXPECT_EQ(found[1], rgb[1]);
+    EXPECT_EQ(found[2], rgb[2]);
+
+    const std::string freeFile = ResolvePath(FreeProgressPath(board->mPicture.GetProgressPath()));
+    ASSERT_TRUE(std::filesystem::exists(freeFile)) << freeFile;
+    int mx = 0, my = 0;
+    ASSERT_TRUE(env.ControlCentre("menubtn", mx, my));
+    env.Click(mx, my);
+    ASSERT_EQ(env.gameMenus.size(), 1u);
+    env.Run(1.0f);
+    env.gameMenus.back()->CloseWithResult(5);
+    env.Run(1.5f);
+    EXPECT_FALSE(std::filesystem::exists(freeFile));
+    EXPECT_EQ(board->mPicture.CountPaintedRegions(), 0);
+}
