@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -318,16 +319,20 @@ TEST_P(RobustSettingsTest, DamagedProfileStartsWithDefaults)
 INSTANTIATE_TEST_SUITE_P(Cases, RobustSettingsTest, ::testing::ValuesIn(kSaveCases),
                          [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
-// Every XML file the start-up reads, replaced by garbage in turn.
-class RobustXmlTest : public RobustProgramTest, public ::testing::WithParamInterface<const char*>
+// Every XML file the start-up reads, replaced by garbage or removed in turn.
+class RobustXmlTest : public RobustProgramTest,
+                      public ::testing::WithParamInterface<std::tuple<const char*, bool>>
 {
 };
 
 TEST_P(RobustXmlTest, DamagedXmlFileIsReportedAndTheGameStillRuns)
 {
-    const std::string name = GetParam();
+    const std::string name = std::get<0>(GetParam());
+    const bool missing = std::get<1>(GetParam());
     SavePlayer();
     ReplaceAsset(name, kGarbage);
+    if (missing)
+        fs::remove(mRun + "/assets/" + name);
 
     ASSERT_EQ(RunOnce(), 0) << Log() << Output();
     const std::string log = Log();
@@ -340,16 +345,61 @@ TEST_P(RobustXmlTest, DamagedXmlFileIsReportedAndTheGameStillRuns)
 }
 
 INSTANTIATE_TEST_SUITE_P(StartUpFiles, RobustXmlTest,
-                         ::testing::Values("termins.xml", "resources.xml", "ui/interface.xml", "settings.xml",
-                                           "stages.xml", "fonts.xml", "sounds.xml", "cursors.xml", "rewards.xml",
-                                           "tilesets/tilesets.xml"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+                         ::testing::Combine(::testing::Values("termins.xml", "resources.xml", "ui/interface.xml",
+                                                              "settings.xml", "stages.xml", "fonts.xml", "sounds.xml",
+                                                              "cursors.xml", "rewards.xml", "tilesets/tilesets.xml"),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info) {
+                             std::string name = std::get<0>(info.param);
                              for (char& ch : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
                              }
-                             return name;
+                             return name + (std::get<1>(info.param) ? "_Missing" : "_Garbage");
                          });
+
+// Other data the start-up reads: binary files, font descriptors, images.
+struct AssetCase
+{
+    const char* name;
+    const char* file;
+    const char* logged; // a piece of the log, or null when a failure is silent
+};
+
+void PrintTo(const AssetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RobustAssetTest : public RobustProgramTest, public ::testing::WithParamInterface<AssetCase>
+{
+};
+
+TEST_P(RobustAssetTest, DamagedDataFileDoesNotStopTheGame)
+{
+    const AssetCase& c = GetParam();
+    SavePlayer();
+    ReplaceAsset(c.file, std::string(kGarbage, 20) + std::string(500, '\x3c'));
+
+    ASSERT_EQ(RunOnce(), 0) << Log() << Output();
+    const std::string log = Log();
+    EXPECT_EQ(CountLines(log, "int complete"), 1) << log;
+    EXPECT_EQ(CountLines(log, "run mainmenu window"), 1) << log;
+    if (c.logged) {
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+    ExpectGoodSettingsFile();
+    EXPECT_EQ(GetSettings()->GetUserCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RobustAssetTest,
+    ::testing::Values(AssetCase{"Trajectories", "trajectories.dat", nullptr},
+                      AssetCase{"FontDescriptor", "fonts/default.fnt", "descriptor fonts/default.fnt not loaded"},
+                      AssetCase{"FontPage", "fonts/default.png", nullptr},
+                      AssetCase{"CursorImage", "cursors/arrow.png", nullptr},
+                      AssetCase{"Sound", "sounds/btnmousedown.ogg", nullptr},
+                      AssetCase{"TilesetFile", "tilesets/classic.xml", nullptr}),
+    [](const ::testing::TestParamInfo<AssetCase>& info) { return std::string(info.param.name); });
 
 } // namespace
