@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -145,6 +146,29 @@ protected:
     // asks it to quit and answers its exit code.
     int RunOnce(const char* soundDrivers = "null")
     {
+        if (!Launch(soundDrivers))
+            return -1;
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 1200 && !ended; ++i) {
+            if (CountLines(ReadTextFile(mLogPath), "run mainmenu window") > 0)
+                break;
+            ended = waitpid(mPid, &status, WNOHANG) == mPid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended) {
+            // A few frames on the first screen before quitting.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            kill(mPid, SIGTERM);
+            waitpid(mPid, &status, 0);
+        }
+        mPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Starts the game in the background (mPid); false when it can't.
+    bool Launch(const char* soundDrivers = "null")
+    {
         const std::string exe = mRun + "/rizurude";
         const std::string output = mHome.Path() + "/output.txt";
         std::vector<std::string> env = {
@@ -167,7 +191,7 @@ protected:
 
         mPid = fork();
         if (mPid < 0)
-            return -1;
+            return false;
         if (mPid == 0) {
             if (chdir("/") != 0)
                 _exit(126);
@@ -177,23 +201,7 @@ protected:
             execve(exe.c_str(), argv, envp.data());
             _exit(127);
         }
-
-        int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 1200 && !ended; ++i) {
-            if (CountLines(ReadTextFile(mLogPath), "run mainmenu window") > 0)
-                break;
-            ended = waitpid(mPid, &status, WNOHANG) == mPid;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (!ended) {
-            // A few frames on the first screen before quitting.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            kill(mPid, SIGTERM);
-            waitpid(mPid, &status, 0);
-        }
-        mPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
     }
 
     std::string Log() const { return ReadTextFile(mLogPath); }
@@ -245,6 +253,48 @@ TEST_F(RobustProgramTest, NormalStartHasNothingToReport)
     EXPECT_FALSE(HasLineStarting(log, "settings file")) << log;
     EXPECT_FALSE(HasLineStarting(log, "profile ")) << log;
     ExpectGoodSettingsFile();
+}
+
+TEST_F(RobustProgramTest, KilledAtAnyMomentKeepsTheSettings)
+{
+    SavePlayer();
+    std::mt19937 random(1214u);
+    for (int kill = 0; kill < 12; ++kill) {
+        ASSERT_TRUE(Launch());
+        if (kill % 3 == 0) {
+            // Somewhere in the start-up.
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
+        } else {
+            for (int i = 0; i < 1200 && CountLines(Log(), "int complete") == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (kill % 3 == 2) {
+                // Somewhere in the shutdown, while the settings are saved.
+                ::kill(mPid, SIGTERM);
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+            }
+        }
+        ::kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+        mPid = -1;
+
+        TBufferBin buffer;
+        ASSERT_TRUE(buffer.Load("user:settings.dat", true, kSaveCrcSeed)) << "kill " << kill;
+        int others = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(mHome.UserFolder())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name != "settings.dat" && name != "log.txt" && name != "user1")
+                ++others;
+        }
+        EXPECT_LE(others, 1) << "kill " << kill;
+    }
+
+    ASSERT_EQ(RunOnce(), 0) << Log() << Output();
+    EXPECT_FALSE(HasLineStarting(Log(), "settings file")) << Log();
+    EXPECT_FALSE(HasLineStarting(Log(), "profile ")) << Log();
+    ExpectGoodSettingsFile();
+    ASSERT_EQ(GetSettings()->GetUserCount(), 1);
+    EXPECT_EQ(GetSettings()->GetUserName(0), "ann");
 }
 
 struct SaveCase
