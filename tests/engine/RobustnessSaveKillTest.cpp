@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -29,10 +31,10 @@ constexpr int kBigBytes = 4 << 20;
 
 // Generation g: its number, then a block of kBigBytes bytes that all depend
 // on g.
-void FillBig(TBufferBin& buffer, int generation)
+void FillBig(TBufferBin& buffer, int generation, int bytes = kBigBytes)
 {
-    std::vector<uint8_t> block(kBigBytes);
-    for (int i = 0; i < kBigBytes; ++i)
+    std::vector<uint8_t> block(static_cast<size_t>(bytes));
+    for (int i = 0; i < bytes; ++i)
         block[static_cast<size_t>(i)] = static_cast<uint8_t>((generation * 31 + i / 4096) & 0xFF);
     buffer.Clear();
     buffer.WriteInt(generation);
@@ -40,13 +42,13 @@ void FillBig(TBufferBin& buffer, int generation)
 }
 
 // The generation a loaded big buffer holds whole; -1 when it is mixed.
-int BigGeneration(TBufferBin& buffer)
+int BigGeneration(TBufferBin& buffer, int bytes = kBigBytes)
 {
     const int generation = buffer.ReadInt();
     std::vector<uint8_t> block;
-    if (!buffer.ReadBytes(block) || block.size() != static_cast<size_t>(kBigBytes) || !buffer.IsReadAtEnd())
+    if (!buffer.ReadBytes(block) || block.size() != static_cast<size_t>(bytes) || !buffer.IsReadAtEnd())
         return -1;
-    for (int i = 0; i < kBigBytes; ++i) {
+    for (int i = 0; i < bytes; ++i) {
         if (block[static_cast<size_t>(i)] != ((generation * 31 + i / 4096) & 0xFF))
             return -1;
     }
@@ -120,6 +122,65 @@ TEST_P(SaveKillTest, KilledSaveKeepsTheLastGoodFile)
         EXPECT_LE(others, 1) << "temporary files pile up after kill " << kill;
     }
     EXPECT_EQ(survived, kKills);
+}
+
+// Two processes saving the same file at once (the game started twice): each
+// save succeeds and a reader always finds one whole file, never a mix.
+TEST(SaveTwoWriters, NeverMixTheirFiles)
+{
+    TempDataHome home;
+    TPlatform::Instance()->MakeUserFolders();
+    constexpr int kBytes = 64 << 10;
+    constexpr int kSaves = 60;
+    TBufferBin first;
+    FillBig(first, 1, kBytes);
+    ASSERT_TRUE(first.Save("user:big.dat", true, kSaveCrcSeed));
+
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            TBufferBin buffer;
+            int failed = 0;
+            for (int i = 0; i < kSaves; ++i) {
+                FillBig(buffer, 2 + w + 2 * i, kBytes);
+                failed += buffer.Save("user:big.dat", true, kSaveCrcSeed) ? 0 : 1;
+            }
+            _exit(failed == 0 ? 0 : 1);
+        }
+    }
+    int bad = 0;
+    int running = 2;
+    int exitCodes[2] = {-1, -1};
+    for (int i = 0; i < 5000 && running > 0; ++i) {
+        TBufferBin buffer;
+        if (!buffer.Load("user:big.dat", true, kSaveCrcSeed) || BigGeneration(buffer, kBytes) < 0)
+            ++bad;
+        for (int w = 0; w < 2; ++w) {
+            int status = 0;
+            if (exitCodes[w] == -1 && waitpid(writers[w], &status, WNOHANG) == writers[w]) {
+                exitCodes[w] = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+                --running;
+            }
+        }
+    }
+    for (int w = 0; w < 2; ++w) {
+        if (exitCodes[w] == -1) {
+            int status = 0;
+            waitpid(writers[w], &status, 0);
+            exitCodes[w] = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        }
+        EXPECT_EQ(exitCodes[w], 0) << "writer " << w << " had saves fail";
+    }
+    EXPECT_EQ(bad, 0);
+    TBufferBin last;
+    ASSERT_TRUE(last.Load("user:big.dat", true, kSaveCrcSeed));
+    EXPECT_GE(BigGeneration(last, kBytes), 2 * kSaves - 2);
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(home.UserFolder()))
+        files += entry.is_regular_file() && entry.path().filename() != "log.txt" ? 1 : 0;
+    EXPECT_LE(files, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
