@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -139,6 +140,57 @@ TEST_P(RobustBoardTest, LevelStartFailsCleanly)
     EXPECT_EQ(board->mState, TBoardMahjong::kStatePlaying);
     EXPECT_TRUE(board->mPicture.IsLoaded());
     EXPECT_FALSE(board->mPalette.items.empty());
+}
+
+// Every texture of the game missing: the board and its picture still play.
+TEST(RobustBoardTextures, MissingTexturesLeaveImagesEmpty)
+{
+    BoardEnv env;
+    const fs::path link = "assets";
+    const fs::path source = fs::read_symlink(link);
+    fs::remove(link);
+    fs::create_directory(link);
+    for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
+        if (entry.path().filename() != "textures")
+            fs::create_symlink(entry.path(), link / entry.path().filename());
+    }
+    fs::create_directory("assets/textures");
+    ModeProgress& progress = GetUserInfo()->GetModeProgress();
+    progress.stage = 0;
+    progress.picture = 0;
+
+    env.ShowRoom();
+    env.Run(0.2f);
+    TBoardMahjong* board = GetBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(board->mState, TBoardMahjong::kStatePlaying);
+    ASSERT_TRUE(board->mPicture.IsLoaded());
+    // Clicks, a drag and the wheel all over the picture.
+    TColorByNumber& picture = board->mPicture;
+    const PictureRect view = picture.view;
+    for (int y = view.y; y < view.y + view.h; y += 23) {
+        for (int x = view.x; x < view.x + view.w; x += 29)
+            env.Click(x, y);
+    }
+    env.Drag({{view.x + 10, view.y + 10}, {view.x + view.w / 2, view.y + view.h / 2}});
+    env.Wheel(view.x + view.w / 2, view.y + view.h / 2, -1);
+    env.Run(2.0f);
+
+    // Painting every region by its number still completes the picture (the
+    // palette has no images to click, so the colour is chosen directly). The
+    // sweep may have finished it already and the clicks here may answer the
+    // level-complete window; either way a level gets completed and judged.
+    for (int colour = 0; colour < picture.colorCount && !board->mCompleted; ++colour) {
+        picture.selectedColor = colour;
+        for (ColorRegion& region : picture.regions) {
+            int x = 0, y = 0;
+            if (region.number == colour && !region.painted && env.PointOnRegion(region, x, y))
+                env.Click(x, y);
+        }
+    }
+    EXPECT_TRUE(board->mCompleted);
+    env.Run(6.0f);
+    EXPECT_GE(env.levelCompleteWindows.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RobustBoardTest, ::testing::ValuesIn(kCases),
