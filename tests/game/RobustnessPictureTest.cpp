@@ -38,7 +38,7 @@ struct PictureCase
     const char* file; // under assets/pictures
     Change change;
     bool loads;
-    const char* logged; // a piece of the log line
+    const char* logged; // text the log must hold
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os)

@@ -413,7 +413,7 @@ struct AssetCase
 {
     const char* name;
     const char* file;
-    const char* logged; // a piece of the log, or null when a failure is silent
+    const char* logged; // text the log must hold, or null when a failure is silent
 };
 
 void PrintTo(const AssetCase& c, std::ostream* os)
