@@ -14,11 +14,19 @@
 #include "engine/TrajectoryLibrary.h"
 #include "engine/Utf.h"
 #include "engine/Xml.h"
+#include "gui/Fader.h"
 #include "gui/GuiStartup.h"
+#include "gui/TutorialWindow.h"
+#include "game/screens/TutorialHooks.h"
+#include "gui/WindowManager.h"
 #include "gui/ResourceList.h"
 #include "gui/fonts/FontTable.h"
 #include "game/Board.h"
 #include "game/Difficulty.h"
+#include "game/screens/LogosWindow.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/MapWindow.h"
+#include "game/screens/UserNameWindow.h"
 #include "game/Rewards.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
@@ -126,6 +134,7 @@ bool StartGame()
     LoadPreloadList();
     LoadGlobalUIDescriptions();
     log->Printf("load ui/interface.xml complete");
+    InstallTutorialHooks();
 
     TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
     if (TiXmlElement* root = LoadXmlFileShared("settings.xml")) {
@@ -179,18 +188,17 @@ bool StartGame()
 
     if (FileExists("branding/splash1.jpg") || FileExists("branding/splash1.png")) {
         log->Printf("run logos window");
-        // TMyWindowManager::Instance()->ShowScreen(new TLogosWindow(), false, 0);
+        TMyWindowManager::Instance()->ShowScreen(new TLogosWindow(), false, 0);
     } else {
         log->Printf("run mainmenu window");
-        // TMyWindowManager::Instance()->ShowScreen(new TMainMenu(), false, 0);
+        TMyWindowManager::Instance()->ShowScreen(new TMainMenu(), false, 0);
     }
     return true;
 }
 
 void OpenUserNameWindow(TMyWindowListener* owner)
 {
-    static_cast<void>(owner);
-    // TMyWindowManager::Instance()->AddPopup(new TUserNameWindow(owner), 0);
+    TMyWindowManager::Instance()->AddPopup(new TUserNameWindow(owner, 0), 0);
 }
 
 void FreeGlobals()
@@ -201,7 +209,9 @@ void FreeGlobals()
         GetSettings()->SaveSettings();
     // The windows go first, while everything they point at (settings, board,
     // fonts, text table, message queue, sounds) is still there:
+    FreeTutorialWindow();
     TMyWindowManager::Destroy();
+    FreeMapWindow();
     ResetFocusPause();
     FreeSettings();
     TMessageManager::Destroy();

@@ -9,6 +9,7 @@
 #include "engine/Messages.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
+#include "game/screens/PauseWindow.h"
 #include "gui/WindowManager.h"
 #include "sound/SoundManager.h"
 
@@ -33,13 +34,13 @@ void OnFocusChanged(bool focused)
         if (!gFocusPauseOpen) {
             gFocusPauseOpen = true;
             TMyWindowManager::Instance()->SetPausedAll(true);
-            // TMyWindowManager::Instance()->AddPopup(new TPauseWindow(), 0);
+            TMyWindowManager::Instance()->AddPopup(new TPauseWindow(), 0);
         }
         return;
     }
     if (gFocusPauseOpen) {
         gFocusPauseOpen = false;
-        // delete TMyWindowManager::Instance()->RemoveWindowById(kPauseWindowId);
+        delete TMyWindowManager::Instance()->RemoveWindowById(kPauseWindowId);
     }
     TMyWindowManager::Instance()->SetPausedAll(false);
 }
@@ -90,11 +91,18 @@ void UpdateFrame(float dt)
 {
     TSoundManager::Instance()->Update(dt);
     TGameCursors::Instance()->Update(dt);
-    if (TMessageManager::Exists())
-        TMessageManager::Instance()->Update(dt);
-    TMyWindowManager::Instance(); // created here on first use
-    if (Globals().mApp)
-        Globals().mApp->Update();
+    // The window manager is created here on first use.
+    TMyWindowManager* windows = TMyWindowManager::Instance();
+    if (gFixedStepMs > 0) {
+        // A fixed step (tests): the windows advance by exactly that step every
+        // frame, and the message queue with them, once.
+        windows->Update(dt);
+    } else {
+        if (TMessageManager::Exists())
+            TMessageManager::Instance()->Update(dt);
+        if (Globals().mApp)
+            Globals().mApp->Update();
+    }
     KeepDisplayAwake();
 }
 
@@ -106,7 +114,8 @@ void KeepDisplayAwake()
 void DrawFrame()
 {
     ApplyRenderScale();
-    TMyWindowManager::Instance()->Draw();
+    if (TMyWindowManager::Exists())
+        TMyWindowManager::Instance()->Draw();
     TGameCursors::Instance()->Draw();
 }
 

@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -208,11 +209,15 @@ void TMySettings::DeleteUser(int index)
         mCurrentUser = -1;
     else if (mCurrentUser > index)
         --mCurrentUser;
-    // The player's folder with its pictures' progress stays.
-    const std::string profile = ProfilePath(mUsers[static_cast<size_t>(index)].id);
+    const int userId = mUsers[static_cast<size_t>(index)].id;
+    const std::string profile = ProfilePath(userId);
     RemoveFile(profile);
     RemoveFile(profile + "_main");
     RemoveFile(profile + "_bonus");
+    // The player's folder with the progress of every picture goes too, so a
+    // later player never finds it.
+    std::error_code error;
+    std::filesystem::remove_all(ResolvePath(FormatString("user:%d", userId)), error);
     mUsers.erase(mUsers.begin() + index);
     SaveSettings();
 }

@@ -5,6 +5,7 @@
 #include "engine/Texture.h"
 #include "engine/Xml.h"
 #include "gui/Button.h"
+#include "gui/EditBox.h"
 #include "gui/MyImage.h"
 #include "gui/ProgressBar.h"
 #include "gui/Slider.h"
@@ -127,6 +128,13 @@ TMyWindow* TClassicWindow::CreateChild(TUIBaseBox& record)
     case kUIImage:
         if (auto* r = dynamic_cast<TUIMyImage*>(&record))
             return CreateMyImage(r, this);
+        break;
+    case kUIEdit:
+        if (auto* r = dynamic_cast<TUIEdit*>(&record)) {
+            TMyEditWindow* edit = CreateEditWindow(*r, this);
+            edit->SetEditListener(this);
+            return edit;
+        }
         break;
     case kUIProgressBarComplete:
         if (auto* r = dynamic_cast<TUIProgressBarComplete*>(&record))

@@ -71,7 +71,7 @@ TEST_F(SettingsTest, AddingPlayersHandsOutIdsAndWritesTheirFiles)
     settings.DeleteUser(0);
     EXPECT_EQ(settings.GetCurrentUserIndex(), -1);
     EXPECT_FALSE(FileExists("user:user1"));
-    EXPECT_TRUE(IsFolder("1")); // the progress folder stays
+    EXPECT_FALSE(IsFolder("1")); // the progress folder goes with the player
     settings.AddUser("Ben");
     EXPECT_EQ(settings.mUsers[0].id, 2);
     EXPECT_TRUE(FileExists("user:user2"));

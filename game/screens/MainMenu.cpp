@@ -1,0 +1,238 @@
+#include "game/screens/MainMenu.h"
+
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "engine/Terms.h"
+#include "engine/Xml.h"
+#include "game/Board.h"
+#include "game/Settings.h"
+#include "game/UserInfo.h"
+#include "game/screens/HelpWindow.h"
+#include "game/screens/MapWindow.h"
+#include "game/screens/MoreGames.h"
+#include "game/screens/OptionsWindow.h"
+#include "game/screens/RoadScreens.h"
+#include "game/screens/UserNameWindow.h"
+#include "game/screens/UserSelect.h"
+#include "gui/Button.h"
+#include "gui/MessageBox.h"
+#include "gui/TextWidgets.h"
+#include "gui/WindowManager.h"
+#include "sound/SoundManager.h"
+
+#include <SDL.h>
+
+namespace {
+bool gFirstShowing = true;
+
+void LoadDemo(EffectColorByNumber& demo, const char* file)
+{
+    if (const TiXmlElement* root = LoadXmlFileShared(file))
+        demo.Load(root);
+    FreeSharedXmlDocument();
+}
+} // namespace
+
+void TMainMenu::ResetFirstShowing()
+{
+    gFirstShowing = true;
+}
+
+TMainMenu::TMainMenu()
+    : TClassicWindow("ui/mainmenu.xml", true)
+{
+    TLog::Instance()->Printf("mainmenu start constructor");
+    RegisterRoadScreens();
+    id = kWindowId;
+    autoDelete = true;
+    // The player's profile is loaded at start-up and whenever the player
+    // changes; reading it again here would drop what the options changed
+    // without saving (the volumes after "menu").
+
+    auto button = [this](const char* childName) { return dynamic_cast<TMyButton*>(FindChild(childName)); };
+    playButton = button("main_play");
+    freeModeButton = button("main_freemode");
+    optionsButton = button("main_options");
+    helpButton = button("main_help");
+    profilesButton = button("main_profiles");
+    exitButton = button("main_exit");
+    moreGamesButton = button("main_moregames");
+    nameLabel = dynamic_cast<TSimpleTextImage*>(FindChild("namelbl"));
+    notYouLabel = dynamic_cast<TSimpleTextImage*>(FindChild("notyoulbl"));
+    if (nameLabel)
+        nameLabel->SetWideText(std::u16string());
+    if (notYouLabel)
+        notYouLabel->SetListener(this);
+
+    room.Load("mainmenu.xml");
+    room.Activate(0);
+    LoadDemo(leftDemo, "mainleft.xml");
+    LoadDemo(rightDemo, "mainright.xml");
+    TLog::Instance()->Printf("mainmenu end constructor");
+}
+
+TMainMenu::~TMainMenu() = default;
+
+void TMainMenu::OnShow()
+{
+    TClassicWindow::OnShow();
+    GetWindowManager()->DeleteAllPopups();
+    TSoundManager* sound = TSoundManager::Instance();
+    if (gFirstShowing) {
+        sound->PlaySound("gamename");
+        gFirstShowing = false;
+    }
+    if (!sound->IsMusicPlaying("mainmenu"))
+        sound->PlayMusic("mainmenu");
+    room.mShown = true;
+    room.Show();
+    leftDemo.StartPattern(0);
+    rightDemo.StartPattern(0);
+}
+
+bool TMainMenu::Update(float dt)
+{
+    TClassicWindow::Update(dt);
+    if (shade && shade->Update(dt))
+        shade.reset();
+    room.Update(dt);
+    if (nameLabel) {
+        TSettings* settings = GetSettings();
+        if (settings->GetUserCount() == 0)
+            nameLabel->SetWideText(std::u16string());
+        else
+            nameLabel->SetText(settings->GetUserName(settings->GetCurrentUserIndex()));
+    }
+    leftDemo.Update(dt);
+    rightDemo.Update(dt);
+    closed = false;
+    return false;
+}
+
+void TMainMenu::DrawSelf()
+{
+    TClassicWindow::DrawSelf();
+    room.Draw();
+    leftDemo.Draw(1.0f);
+    rightDemo.Draw(1.0f);
+}
+
+void TMainMenu::DrawOver()
+{
+    if (shade)
+        shade->Draw();
+}
+
+void TMainMenu::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMyButton* button)
+{
+    (void)parentId, (void)parent, (void)buttonId;
+    TMyWindowManager* manager = GetWindowManager();
+    if (manager->ActiveTransition() || !manager->Popups().empty() || !manager->Pending().empty())
+        return;
+    if (!button)
+        return;
+    if (button == playButton) {
+        PlayRoad(false);
+    } else if (button == freeModeButton) {
+        PlayRoad(true);
+    } else if (button == optionsButton) {
+        OpenOptionsWindow(nullptr);
+    } else if (button == helpButton) {
+        OpenHelpWindow(this);
+    } else if (button == profilesButton) {
+        manager->AddPopup(new TSelectUserWindow(this), 0);
+    } else if (button == exitButton) {
+        manager->AddPopup(new TMessageBoxOkCancelWindow(this, "quit", "sureexit", kQuitConfirmId), 0);
+    } else if (button == moreGamesButton) {
+        manager->ShowScreen(new TMoreGamesWindow(), true, 1);
+    }
+}
+
+void TMainMenu::PlayRoad(bool freeColouring)
+{
+    TMapWindow* map = GetMapWindow();
+    map->freeColouring = freeColouring;
+    TSettings* settings = GetSettings();
+    if (settings->GetUserCount() == 0) {
+        OpenUserNameWindow(this);
+        return;
+    }
+    TUserInfo* user = GetUserInfo();
+    if (user->GetModeProgress().flagC) {
+        if (!freeColouring)
+            map->freeColouring = false;
+        GetWindowManager()->ShowScreen(map, true, 1);
+        return;
+    }
+    user->mMode = 0;
+    StartNewGame();
+}
+
+void TMainMenu::StartNewGame()
+{
+    TUserInfo* user = GetUserInfo();
+    user->mMode = 0;
+    GetBoard()->mBackFader.Reset();
+    TSettings* settings = GetSettings();
+    settings->ResetCurrentUser();
+    if (user->mDifficulty == 4) {
+        user->mDifficulty = 0;
+        settings->SaveUser();
+    }
+    GetWindowManager()->ShowScreen(GetMapWindow(), true, 1);
+}
+
+void TMainMenu::OnFlyWindowClosed(TFlyWindow* window, int windowId, int value)
+{
+    TSettings* settings = GetSettings();
+    switch (windowId) {
+    case kQuitConfirmId:
+        if (value == 1) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        break;
+    case kUserNameId:
+        if (value == 1) {
+            auto* nameWindow = dynamic_cast<TUserNameWindow*>(window);
+            if (!nameWindow)
+                break;
+            settings->AddUser(nameWindow->GetEnteredName());
+            settings->LoadUser();
+            StartNewGame();
+        }
+        break;
+    case kSelectUserId:
+        if (auto* select = dynamic_cast<TSelectUserWindow*>(window)) {
+            if (select->changed && select->selectedIndex >= 0)
+                settings->SelectUser(select->selectedIndex);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainMenu::OnFlyWindowShow(TFlyWindow* window, int windowId)
+{
+    (void)window, (void)windowId;
+    shade = std::make_unique<TShadow>();
+    shade->target = 0.6f;
+    shade->stay = true;
+    shade->Show();
+}
+
+void TMainMenu::OnFlyWindowHide(TFlyWindow* window, int windowId)
+{
+    (void)window, (void)windowId;
+    if (shade)
+        shade->Hide();
+}
+
+void TMainMenu::OnWindowMouseUp(TMyWindow* window, const WindowMouseEvent& event)
+{
+    (void)event;
+    if (window && window == notYouLabel)
+        GetWindowManager()->AddPopup(new TSelectUserWindow(this), 0);
+}

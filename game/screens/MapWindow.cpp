@@ -1,0 +1,457 @@
+#include "game/screens/MapWindow.h"
+
+#include "engine/Cursors.h"
+#include "engine/Log.h"
+#include "game/Board.h"
+#include "game/Settings.h"
+#include "game/Stages.h"
+#include "game/UserInfo.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/RoadScreens.h"
+#include "game/screens/RoomWindow.h"
+#include "gui/Button.h"
+#include "gui/PageShower.h"
+#include "gui/TutorialWindow.h"
+#include "gui/UiSound.h"
+#include "gui/WindowManager.h"
+#include "gui/ui/UIButtonRecords.h"
+#include "gui/ui/UIInfoHolder.h"
+#include "sound/SoundManager.h"
+
+#include <cmath>
+#include <thread>
+
+namespace {
+constexpr float kPi = 3.14159265f;
+constexpr int kHintWindowId = 312;
+// The preview is drawn inside the box's card, clear of its rim.
+constexpr int kPreviewSize = 176;
+
+TMapWindow* gMapWindow = nullptr;
+
+void ShowTip(const std::string& name, int targetId, bool remember)
+{
+    ShowTutorial(name, remember, targetId, "showtutorial");
+}
+
+void HideTip()
+{
+    if (TMyTutorialWindow* window = FindTutorialWindow())
+        if (window->IsHintUp())
+            window->CloseWithResult(0);
+}
+
+void RemoveHintWindow()
+{
+    delete GetWindowManager()->RemoveWindowById(kHintWindowId);
+}
+} // namespace
+
+TLayoutItem::TLayoutItem(const std::string& fileName, int index, StaticImage* frameImage, StaticImage* hoverImage)
+    : file(fileName)
+    , pictureIndex(index)
+    , frame(frameImage)
+    , hoverFrame(hoverImage)
+{
+    preview.SetImage("textures/map/clock");
+    completeMark.SetImage("textures/tilesets/complete");
+    spinner.Start(0.0f, 1.0f, 1.0f, true);
+}
+
+void TLayoutItem::OnTweenFinished(Tween& tween)
+{
+    if (!rendered)
+        tween.Start(0.0f, 1.0f, 1.0f, true);
+}
+
+void TLayoutItem::LoadPreview(const std::string& userFolder, bool freeMode)
+{
+    freeColouring = freeMode;
+    picture.freeMode = freeMode;
+    picture.LoadPicturePreview(file, userFolder);
+    complete = picture.AllColorsComplete();
+    loaded = true;
+}
+
+void TLayoutItem::RenderPreview()
+{
+    rendered = true;
+    TColorByNumber::SetTextureFromSurface(picture.pictureImage, picture.PictureSurface());
+    TColorByNumber::SetTextureFromSurface(picture.outlineImage, picture.OutlineSurface());
+    if (picture.IsLoaded())
+        picture.RenderPicture(preview, kPreviewSize, kPreviewSize);
+    else
+        preview.FreeImage();
+    spinner.SetValue(0.0f);
+    spinner.running = false;
+}
+
+void TLayoutItem::Update(float dt)
+{
+    if (loaded && !rendered)
+        RenderPreview();
+    if (!rendered && spinner.Update(dt))
+        OnTweenFinished(spinner);
+}
+
+void TLayoutItem::Draw(int offsetX, int offsetY)
+{
+    const int press = pressed ? 2 : 0;
+    const float bx = static_cast<float>(x + press);
+    const float by = static_cast<float>(y + press);
+    if (frame) {
+        frame->SetPosition(bx, by, false);
+        frame->Draw(1.0f);
+    }
+    preview.SetAngle(spinner.current * kPi);
+    preview.SetPosition(bx + static_cast<float>(offsetX), by + static_cast<float>(offsetY), true);
+    preview.Draw(1.0f);
+    if (hovered && hoverFrame) {
+        hoverFrame->SetPosition(bx, by, false);
+        hoverFrame->Draw(1.0f);
+    }
+    if (complete) {
+        completeMark.SetPosition(bx + static_cast<float>(w - completeMark.GetWidth()),
+                                 by + static_cast<float>(h - completeMark.GetHeight()), false);
+        completeMark.Draw(1.0f);
+    }
+}
+
+TMapWindow* GetMapWindow()
+{
+    if (!gMapWindow)
+        gMapWindow = new TMapWindow();
+    return gMapWindow;
+}
+
+bool MapWindowExists()
+{
+    return gMapWindow != nullptr;
+}
+
+void FreeMapWindow()
+{
+    if (!gMapWindow)
+        return;
+    if (TMyWindowManager::Exists() && GetWindowManager()->IsAlive(gMapWindow))
+        return; // the manager deletes it with its windows
+    delete gMapWindow;
+}
+
+TMapWindow::TMapWindow()
+    : TClassicWindow("ui/map.xml", true)
+{
+    RegisterRoadScreens();
+    id = kWindowId;
+    autoDelete = false;
+    auto button = [this](const char* childName) { return dynamic_cast<TMyButton*>(FindChild(childName)); };
+    nextButton = button("nextpage");
+    prevButton = button("prevpage");
+    menuButton = button("menu");
+    mixedButton = button("mixed");
+    usualButton = button("usual");
+
+    pages = new TPointPageShower(this);
+    pages->SetListener(this);
+    pages->SetPageListener(this);
+    if (TUIMyButton* record = holder ? holder->Find<TUIMyButton>("pagescounter") : nullptr)
+        pages->ApplyRecord(*record);
+    if (const TUIBaseBox* record = holder ? holder->FindObject("Prev") : nullptr) {
+        previewOffsetX = record->mX;
+        previewOffsetY = record->mY;
+    }
+    boxFrame.SetImage("textures/map/level");
+    hoverFrame.SetImage("textures/map/frame");
+}
+
+TMapWindow::~TMapWindow()
+{
+    groups.clear();
+    if (gMapWindow == this)
+        gMapWindow = nullptr;
+}
+
+int TMapWindow::StageCount() const
+{
+    return static_cast<int>(GetStageList(GetUserInfo()->mMode).size());
+}
+
+bool TMapWindow::IsStageLockPassed() const
+{
+    TUserInfo* user = GetUserInfo();
+    return user->GetModeProgress().IsFirstStageComplete(GetStageList(user->mMode));
+}
+
+const std::vector<std::unique_ptr<TLayoutItem>>& TMapWindow::ShownBoxes() const
+{
+    static const std::vector<std::unique_ptr<TLayoutItem>> none;
+    if (shownGroup < 0 || shownGroup >= static_cast<int>(groups.size()))
+        return none;
+    return groups[static_cast<size_t>(shownGroup)];
+}
+
+void TMapWindow::OnShow()
+{
+    TClassicWindow::OnShow();
+    const int count = StageCount();
+    currentStage = GetUserInfo()->GetModeProgress().stage;
+    if (currentStage >= count)
+        currentStage = count - 1;
+    if (currentStage < 0)
+        currentStage = 0;
+    BuildStagePage(currentStage);
+    pages->SetPageCount(count);
+    if (count > 0)
+        pages->LayoutPoints();
+    pages->currentPage = currentStage;
+    tipCountdown1 = 1.5f;
+    tipCountdown2 = 1.5f;
+    UpdateButtons();
+    TSoundManager* sound = TSoundManager::Instance();
+    if (!sound->IsMusicPlaying("mainmenu"))
+        sound->PlayMusic("mainmenu");
+}
+
+void TMapWindow::BuildStagePage(int stage)
+{
+    groups.clear();
+    shownGroup = 0;
+    const int mode = GetUserInfo()->mMode;
+    const StageRecord* record = GetStage(stage, mode);
+    const int n = record ? record->LevelCount() : 0;
+    groups.resize(static_cast<size_t>((n + kBoxesPerGroup - 1) / kBoxesPerGroup));
+    for (int i = 0; i < n; ++i) {
+        const TLevelInfoMosaic* level = record->GetLevel(i);
+        groups[static_cast<size_t>(i / kBoxesPerGroup)].push_back(
+            std::make_unique<TLayoutItem>(level ? level->fileName : std::string(), i, &boxFrame, &hoverFrame));
+    }
+    int originX = 0, originY = 0, gapX = 0, gapY = 0;
+    if (const TUIBaseBox* box = GlobalUIInfoHolder.FindObject("mapboardbox")) {
+        originX = box->mX;
+        originY = box->mY;
+        gapX = box->mW;
+        gapY = box->mH;
+    }
+    const int cellW = boxFrame.GetWidth();
+    const int cellH = boxFrame.GetHeight();
+    for (auto& group : groups) {
+        for (size_t j = 0; j < group.size(); ++j) {
+            group[j]->x = originX + (cellW + gapX) * static_cast<int>(j % kColumns);
+            group[j]->y = originY + (cellH + gapY) * static_cast<int>(j / kColumns);
+        }
+    }
+    LoadPreviews();
+}
+
+void TMapWindow::LoadPreviews()
+{
+    if (groups.empty())
+        return;
+    const std::string userFolder = GetSettings()->GetCurrentUserFolder();
+    // Each box loads on a worker of its own, one after another: the worker
+    // makes surfaces only; textures are made in Update on this thread.
+    for (auto& box : groups[static_cast<size_t>(shownGroup)]) {
+        box->loaded = false;
+        box->rendered = false;
+        TLayoutItem* item = box.get();
+        const bool freeMode = freeColouring;
+        std::thread worker([item, userFolder, freeMode] { item->LoadPreview(userFolder, freeMode); });
+        worker.join();
+    }
+}
+
+void TMapWindow::OnHide()
+{
+    TClassicWindow::OnHide();
+    HideTip();
+}
+
+void TMapWindow::ReloadRenderTargets()
+{
+    TLog::Instance()->Printf("reload textures");
+    if (!groups.empty())
+        LoadPreviews();
+}
+
+bool TMapWindow::Update(float dt)
+{
+    TClassicWindow::Update(dt);
+    for (auto& box : ShownBoxes())
+        box->Update(dt);
+    if (tipCountdown1 > 0.0f) {
+        tipCountdown1 -= dt;
+        if (tipCountdown1 <= 0.0f) {
+            tipCountdown1 = 0.0f;
+            ShowTip("TipMapClickToPlay", kWindowId, true);
+        }
+    }
+    if (tipCountdown2 > 0.0f) {
+        tipCountdown2 -= dt;
+        if (tipCountdown2 <= 0.0f) {
+            tipCountdown2 = 0.0f;
+            TUserInfo* user = GetUserInfo();
+            if (user->GetModeProgress().HasFiveScoredInFirstStage(GetStageList(user->mMode)))
+                ShowTip("TipMapClickToNextStage", kWindowId, true);
+        }
+    }
+    closed = false;
+    return false;
+}
+
+void TMapWindow::DrawSelf()
+{
+    TClassicWindow::DrawSelf();
+    for (auto& box : ShownBoxes())
+        box->Draw(previewOffsetX, previewOffsetY);
+}
+
+void TMapWindow::OnMouseDown(const WindowMouseEvent& event)
+{
+    TClassicWindow::OnMouseDown(event);
+    if (event.button != 1)
+        return;
+    for (auto& box : ShownBoxes()) {
+        if (box->Contains(event.x, event.y)) {
+            box->hovered = true;
+            box->pressed = true;
+        }
+    }
+}
+
+void TMapWindow::OnMouseMove(const WindowMouseEvent& event)
+{
+    TClassicWindow::OnMouseMove(event);
+    for (auto& box : ShownBoxes()) {
+        const bool inside = box->Contains(event.x, event.y);
+        if (inside) {
+            TGameCursors::Instance()->SetCursor("hand");
+            if (!box->hovered)
+                PlayUiSound("btnmouseenter");
+        }
+        box->hovered = inside;
+        if (!inside)
+            box->pressed = false;
+    }
+}
+
+void TMapWindow::OnMouseUp(const WindowMouseEvent& event)
+{
+    TClassicWindow::OnMouseUp(event);
+    if (event.button != 1)
+        return;
+    TLayoutItem* chosen = nullptr;
+    for (auto& box : ShownBoxes()) {
+        box->pressed = false;
+        if (!chosen && box->Contains(event.x, event.y))
+            chosen = box.get();
+    }
+    if (!chosen)
+        return;
+    PlayUiSound("mapselectboard");
+    ModeProgress& progress = GetUserInfo()->GetModeProgress();
+    progress.stage = currentStage;
+    progress.picture = chosen->pictureIndex;
+    HideTip();
+    RemoveHintWindow();
+    GetBoard()->mFreeMode = freeColouring;
+    GetWindowManager()->ShowScreen(new TRoomWindow(), true, 1);
+}
+
+void TMapWindow::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMyButton* button)
+{
+    (void)parentId, (void)parent, (void)button;
+    TUserInfo* user = GetUserInfo();
+    switch (buttonId) {
+    case 1:
+        HideTip();
+        RemoveHintWindow();
+        GetWindowManager()->ShowScreen(new TMainMenu(), true, 1);
+        break;
+    case 20:
+        if (currentStage > 0)
+            ShowStage(currentStage - 1);
+        break;
+    case 21:
+        if (!IsStageLockPassed()) {
+            ShowTip("TipMapLockedCities", -1, false);
+            return;
+        }
+        HideTip();
+        if (currentStage < StageCount() - 1)
+            ShowStage(currentStage + 1);
+        break;
+    case 100:
+    case 101:
+        user->mMode = buttonId == 100 ? 0 : 1;
+        ShowStage(user->GetModeProgress().stage);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMapWindow::ShowStage(int stage)
+{
+    const int count = StageCount();
+    if (stage >= count)
+        stage = count - 1;
+    if (stage < 0)
+        stage = 0;
+    currentStage = stage;
+    BuildStagePage(stage);
+    pages->SetPageCount(count);
+    if (count > 0)
+        pages->LayoutPoints();
+    pages->currentPage = stage;
+    UpdateButtons();
+}
+
+void TMapWindow::UpdateButtons()
+{
+    const int last = StageCount() - 1;
+    if (nextButton)
+        nextButton->disabled = currentStage >= last;
+    if (prevButton)
+        prevButton->disabled = currentStage <= 0;
+}
+
+bool TMapWindow::GetButtonState(TMyButton* button, int& state)
+{
+    if (!button || (button != usualButton && button != mixedButton))
+        return false;
+    const int mode = GetUserInfo()->mMode;
+    const bool current = (button == usualButton && mode == 0) || (button == mixedButton && mode == 1);
+    if (button->IsPressedDown())
+        state = 2;
+    else if (button->disabled)
+        state = 3;
+    else if (button->hover)
+        state = 1;
+    else
+        state = current ? 3 : 0;
+    return true;
+}
+
+bool TMapWindow::CanChangePage()
+{
+    if (IsStageLockPassed())
+        return true;
+    ShowTip("TipMapLockedCities", -1, false);
+    return false;
+}
+
+void TMapWindow::OnWindowMouseUp(TMyWindow* window, const WindowMouseEvent& event)
+{
+    (void)event;
+    if (window != pages)
+        return;
+    // The dots stay on stage 0 while the later stages are locked.
+    if (pages->currentPage != currentStage)
+        ShowStage(pages->currentPage);
+}
+
+void TMapWindow::OnWindowLeave(TMyWindow* window)
+{
+    (void)window;
+    RemoveHintWindow();
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The stage map: one stage at a time as a page of picture boxes, each with a
+// preview of the picture as the player has painted it so far; tabs for the
+// two play modes, previous/next buttons and page dots; stages after the first
+// stay locked until every picture of the first has a best score. Choosing a
+// picture opens it on the board.
+#include "engine/StaticImage.h"
+#include "engine/Tween.h"
+#include "game/ColorByNumber.h"
+#include "gui/ClassicWindow.h"
+#include "gui/Listeners.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMyButton;
+class TPointPageShower;
+
+// One picture box of the map.
+class TLayoutItem : public IncValueListener
+{
+public:
+    static constexpr int kBoxSize = 200;
+
+    TLayoutItem(const std::string& file, int pictureIndex, StaticImage* frame, StaticImage* hoverFrame);
+
+    void OnTweenFinished(Tween& tween) override;
+    // Loads the picture and the player's progress into surfaces; safe off the
+    // main thread (no textures, no renderer).
+    void LoadPreview(const std::string& userFolder, bool freeColouring);
+    // Main thread: textures from the loaded surfaces, then the preview image.
+    void RenderPreview();
+    void Update(float dt);
+    void Draw(int offsetX, int offsetY);
+    bool Contains(int px, int py) const { return x <= px && px < x + w && y <= py && py < y + h; }
+
+    int x = 0, y = 0, w = kBoxSize, h = kBoxSize;
+    std::string file;
+    int pictureIndex = 0;
+    TColorByNumber picture;
+    StaticImage preview;
+    StaticImage completeMark;
+    Tween spinner;
+    bool hovered = false;
+    bool pressed = false;
+    bool loaded = false;
+    bool rendered = false;
+    bool complete = false;
+    bool freeColouring = false;
+    StaticImage* frame = nullptr;
+    StaticImage* hoverFrame = nullptr;
+};
+
+class TMapWindow : public TClassicWindow, public TMyWindowListener, public TPointPageShowerListener
+{
+public:
+    static constexpr int kWindowId = 6;
+    static constexpr int kBoxesPerGroup = 8;
+    static constexpr int kColumns = 4;
+
+    TMapWindow();
+    ~TMapWindow() override;
+
+    bool Update(float dt) override;
+    void DrawSelf() override;
+    void OnMouseDown(const WindowMouseEvent& event) override;
+    void OnMouseMove(const WindowMouseEvent& event) override;
+    void OnMouseUp(const WindowMouseEvent& event) override;
+    void OnMouseDrag(const WindowMouseEvent& event) override { (void)event; }
+    bool OnKeyUp(const WindowKeyEvent& event) override
+    {
+        (void)event;
+        return false;
+    }
+    void OnShow() override;
+    void OnHide() override;
+    void ReloadRenderTargets() override;
+
+    void OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMyButton* button) override;
+    bool GetButtonState(TMyButton* button, int& state) override;
+    bool CanChangePage() override;
+    void OnWindowMouseUp(TMyWindow* window, const WindowMouseEvent& event) override;
+    void OnWindowLeave(TMyWindow* window) override;
+
+    // The number of stages of the mode shown.
+    int StageCount() const;
+    bool IsStageLockPassed() const;
+    void ShowStage(int stage);
+    void UpdateButtons();
+    void BuildStagePage(int stage);
+    void LoadPreviews();
+
+    const std::vector<std::unique_ptr<TLayoutItem>>& ShownBoxes() const;
+
+    TMyButton* nextButton = nullptr;
+    TMyButton* prevButton = nullptr;
+    TMyButton* menuButton = nullptr;
+    TMyButton* mixedButton = nullptr;
+    TMyButton* usualButton = nullptr;
+    TPointPageShower* pages = nullptr;
+    bool freeColouring = false;
+    int currentStage = 0;
+    float tipCountdown1 = 0.0f;
+    float tipCountdown2 = 0.0f;
+    int previewOffsetX = 0;
+    int previewOffsetY = 0;
+    std::vector<std::vector<std::unique_ptr<TLayoutItem>>> groups;
+    int shownGroup = 0;
+    StaticImage boxFrame;
+    StaticImage hoverFrame;
+};
+
+// The one stage map, created on first use and kept.
+TMapWindow* GetMapWindow();
+bool MapWindowExists();
+// Deletes the map unless the window manager still holds it (shutdown).
+void FreeMapWindow();

@@ -1,0 +1,383 @@
+// The difficulty choice, the help pages and the tutorial hints, driven by
+// real SDL events through the frame loop.
+#include "game/screens/DifficultyWindow.h"
+#include "game/screens/HelpWindow.h"
+#include "game/screens/OptionsWindow.h"
+#include "game/BoardScreens.h"
+#include "gui/Button.h"
+#include "gui/Slider.h"
+#include "gui/TextWidgets.h"
+#include "gui/support/RecordingWindow.h"
+#include "game/support/ScreensEnv.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Shot(ScreensEnv* self, HeadlessCanvas& canvas, const char* name)
+{
+    (void)self;
+    if (const char* dir = getenv("RZ_SHOT_DIR"))
+        canvas.SavePng(std::string(dir) + "/" + name + ".png");
+}
+
+class DifficultyWindowTest : public ScreensEnv
+{
+protected:
+    TSelectDifficultyModeWindow* Open()
+    {
+        TSelectDifficultyModeWindow* window = OpenDifficultyWindow(nullptr);
+        Frames(60);
+        EXPECT_TRUE(window->IsStaying());
+        return window;
+    }
+    std::string Label(const TSelectDifficultyModeWindow* w, int group)
+    {
+        return TTerms::Instance()->ToNarrow(w->Group(group).label->text);
+    }
+    TUserInfo Saved()
+    {
+        TUserInfo copy;
+        EXPECT_TRUE(copy.Load(TMySettings::ProfilePath(static_cast<TMySettings*>(GetSettings())->mUsers[0].id)));
+        return copy;
+    }
+    using G = TSelectDifficultyModeWindow;
+};
+
+TEST_F(DifficultyWindowTest, UnsetStartsCasualWithTheCustomStartingValues)
+{
+    ASSERT_EQ(GetUserInfo()->mDifficulty, kDifficultyNotChosen);
+    TSelectDifficultyModeWindow* window = Open();
+    EXPECT_EQ(window->Chosen(), 0);
+    EXPECT_TRUE(window->RadioBox(0)->ticked);
+    EXPECT_FALSE(window->RadioBox(3)->ticked);
+    ASSERT_EQ(window->PresetTexts().size(), 4u);
+    EXPECT_EQ(window->PresetTexts()[1]->textKey, "dif_casual2");
+    EXPECT_TRUE(window->PresetTexts()[0]->visible);
+    EXPECT_FALSE(window->Group(G::kErrorsGroup).box->visible);
+    Shot(this, env.Canvas(), "difficulty_casual");
+
+    ClickChild(window, window->RadioBox(3));
+    EXPECT_EQ(window->Chosen(), 3);
+    EXPECT_FALSE(window->PresetTexts()[0]->visible);
+    // The fourth preset: recharge 60, errors 5, timer on with 4 s per region.
+    EXPECT_EQ(Label(window, G::kRechargeGroup), "60");
+    EXPECT_EQ(Label(window, G::kErrorsGroup), "5");
+    EXPECT_EQ(Label(window, G::kTimerGroup), "4");
+    EXPECT_TRUE(window->Group(G::kTimerGroup).slider->visible);
+    Frames(2);
+    Shot(this, env.Canvas(), "difficulty_custom");
+}
+
+TEST_F(DifficultyWindowTest, CustomWritesTheValuesItShows)
+{
+    TSelectDifficultyModeWindow* window = Open();
+    ClickChild(window, window->RadioBox(3));
+    // Move the timer slider to its right end: 10 seconds per region.
+    TBaseSlider* timer = window->Group(G::kTimerGroup).slider;
+    int sx = 0, sy = 0;
+    timer->GetScreenPos(sx, sy);
+    Click(sx + timer->w - 2, sy + timer->h / 2);
+    Frame();
+    EXPECT_EQ(Label(window, G::kTimerGroup), "10");
+    // Errors off.
+    ClickChild(window, window->Group(G::kErrorsGroup).box);
+    EXPECT_FALSE(window->Group(G::kErrorsGroup).slider->visible);
+    EXPECT_EQ(window->Group(G::kErrorsGroup).label->textKey, "off_txt");
+    const std::string recharge = Label(window, G::kRechargeGroup);
+    ClickChild(window, window->FindChild("ok"));
+    Frames(60);
+
+    const TBaseVelmoraSettings& record = GetUserInfo()->mDifficultySettings;
+    EXPECT_EQ(GetUserInfo()->mDifficulty, kDifficultyCustom);
+    EXPECT_EQ(record.mUseTimer, 1);
+    EXPECT_FLOAT_EQ(record.mSecsPerOneCell, 10.0f);
+    EXPECT_EQ(record.mMaxErrors, 0);
+    EXPECT_EQ(std::to_string(record.mFillColorRecharge), recharge);
+    EXPECT_EQ(Saved().mDifficultySettings, record);
+
+    // Opened again, it shows what was stored.
+    window = Open();
+    EXPECT_EQ(window->Chosen(), 3);
+    EXPECT_EQ(Label(window, G::kTimerGroup), "10");
+    EXPECT_EQ(window->Group(G::kErrorsGroup).label->textKey, "off_txt");
+    EXPECT_EQ(Label(window, G::kRechargeGroup), recharge);
+}
+
+TEST_F(DifficultyWindowTest, PresetsAreCopiedCancelChangesNothing)
+{
+    const TBaseVelmoraSettings before = GetUserInfo()->mDifficultySettings;
+    TSelectDifficultyModeWindow* window = Open();
+    ClickChild(window, window->RadioBox(2));
+    ClickChild(window, window->FindChild("cancel"));
+    Frames(60);
+    EXPECT_EQ(GetUserInfo()->mDifficulty, kDifficultyNotChosen);
+    EXPECT_EQ(GetUserInfo()->mDifficultySettings, before);
+
+    const struct
+    {
+        int difficulty;
+        const char* key;
+    } cases[] = {{0, "dif_casual1"}, {1, "dif_normal1"}, {2, "dif_expert1"}};
+    for (const auto& c : cases) {
+        window = Open();
+        ClickChild(window, window->RadioBox(c.difficulty));
+        EXPECT_EQ(window->PresetTexts()[0]->textKey, c.key);
+        ClickChild(window, window->FindChild("ok"));
+        Frames(60);
+        EXPECT_EQ(GetUserInfo()->mDifficulty, c.difficulty);
+        EXPECT_EQ(GetUserInfo()->mDifficultySettings, *GetDifficultyRanges()->GetPreset(c.difficulty));
+        EXPECT_EQ(Saved().mDifficulty, c.difficulty);
+    }
+}
+
+TEST_F(DifficultyWindowTest, EmptyRangeReadsItsOnlyValue)
+{
+    DifficultyRanges* ranges = GetDifficultyRanges();
+    ranges->mErrorsMin = ranges->mErrorsMax = 4;
+    GetUserInfo()->mDifficulty = kDifficultyCustom;
+    GetUserInfo()->mDifficultySettings.mMaxErrors = 4;
+    TSelectDifficultyModeWindow* window = Open();
+    EXPECT_FLOAT_EQ(window->Group(G::kErrorsGroup).slider->GetPosition(), 0.0f);
+    EXPECT_EQ(Label(window, G::kErrorsGroup), "4");
+    TBaseVelmoraSettings out;
+    window->ReadCustomValues(out);
+    EXPECT_EQ(out.mMaxErrors, 4);
+}
+
+class HelpTest : public ScreensEnv
+{
+};
+
+TEST_F(HelpTest, PagingShowsTheButtonsEachPageNeeds)
+{
+    THelpWindow* window = OpenHelpWindow(nullptr);
+    Frames(60);
+    const int pages = window->Pages().PageCount();
+    ASSERT_GE(pages, 6);
+    Shot(this, env.Canvas(), "help_first");
+    for (int page = 0; page < pages; ++page) {
+        EXPECT_EQ(window->Pages().current, page);
+        EXPECT_EQ(window->PreviousButton()->visible, page > 0) << page;
+        EXPECT_EQ(window->NextButton()->visible, page < pages - 1) << page;
+        EXPECT_FALSE(window->Pages().CurrentPage()->texts.empty());
+        Frame();
+        Shot(this, env.Canvas(), ("help_page" + std::to_string(page + 1)).c_str());
+        if (page < pages - 1)
+            ClickChild(window, window->NextButton());
+    }
+    ClickChild(window, window->PreviousButton());
+    EXPECT_EQ(window->Pages().current, pages - 2);
+    ClickChild(window, window->CloseButton());
+    Frames(60);
+    EXPECT_TRUE(GetWindowManager()->Popups().empty());
+}
+
+TEST_F(HelpTest, PageOffsetsAndDefaultFont)
+{
+    const std::string file = env.WriteAsset("help3.xml", R"(<help>
+  <page DX="100"><text rect="10.20.300.40" id="a"/><image x="5" y="6" image="gui/help/stars"/></page>
+  <page><text x="1" y="2" w="3" h="4" id="b" font="big"/></page>
+  <page/>
+</help>)");
+    HelpPageSet set;
+    set.Load(file);
+    ASSERT_EQ(set.PageCount(), 3);
+    EXPECT_EQ(set.pages[0]->texts[0].x, 110);
+    EXPECT_EQ(set.pages[0]->texts[0].w, 300);
+    EXPECT_EQ(set.pages[0]->images[0].x, 105);
+    EXPECT_EQ(set.pages[1]->texts[0].font, "big");
+    set.Draw(0, 1.0f);
+    ASSERT_NE(set.textWidget->GetFont(), nullptr);
+    EXPECT_EQ(set.textWidget->GetFont(), GetFontTable()->Find("default"));
+    EXPECT_TRUE(set.Next());
+    EXPECT_TRUE(set.Next());
+    EXPECT_TRUE(set.Next());
+    EXPECT_EQ(set.current, 2);
+    set.Previous();
+    set.Previous();
+    set.Previous();
+    EXPECT_EQ(set.current, 0);
+
+    HelpPageSet missing;
+    missing.Load("user:nothing.xml");
+    EXPECT_EQ(missing.PageCount(), 0);
+    missing.Draw(0, 1.0f);
+}
+
+class TutorialTest : public ScreensEnv
+{
+protected:
+    void SetUp() override
+    {
+        ScreensEnv::SetUp();
+        screen = new RecordingWindow(log, "play", 0, 0, 1366, 768);
+        screen->id = 4;
+        target = new RecordingWindow(log, "cell", 400, 300, 200, 200, screen);
+        GetWindowManager()->ShowScreen(screen, false, 0);
+    }
+    void Show(const char* name)
+    {
+        GetBoardScreenMakers().showTutorial(name, "showtutorial");
+        Frames(60);
+    }
+    bool Seen(const char* name) { return GetUserInfo()->HasValue("IHelpShown", name); }
+    std::vector<std::string> Entries(const std::string& prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string& e : log)
+            if (e.rfind(prefix, 0) == 0)
+                out.push_back(e);
+        return out;
+    }
+
+    std::vector<std::string> log;
+    RecordingWindow* screen = nullptr;
+    RecordingWindow* target = nullptr;
+};
+
+TEST_F(TutorialTest, StageOneHintsShowOnceEachInOrder)
+{
+    Show("TipMoveToPaint");
+    TMyTutorialWindow* window = GetTutorialWindow();
+    ASSERT_TRUE(window->IsHintUp());
+    EXPECT_EQ(window->HintName(), "TipMoveToPaint");
+    EXPECT_EQ(window->FirstText()->textKey, "tip_movetopaint");
+    EXPECT_EQ(window->Arrows().size(), 1u);
+    Shot(this, env.Canvas(), "tutorial");
+    // A second hint waits while one is up.
+    Show("TipChangeColor");
+    EXPECT_EQ(window->HintName(), "TipMoveToPaint");
+
+    Click(100, 700);
+    Frames(3);
+    EXPECT_FALSE(window->IsHintUp());
+    EXPECT_TRUE(Seen("TipMoveToPaint"));
+    Show("TipChangeColor");
+    EXPECT_TRUE(window->IsHintUp());
+    EXPECT_EQ(window->HintName(), "TipChangeColor");
+    Click(100, 700);
+    Frames(3);
+
+    // Seen hints never come back for this player.
+    Show("TipMoveToPaint");
+    EXPECT_FALSE(window->IsHintUp());
+    TUserInfo saved;
+    ASSERT_TRUE(GetSettings()->SaveUser());
+    ASSERT_TRUE(saved.Load(TMySettings::ProfilePath(static_cast<TMySettings*>(GetSettings())->mUsers[0].id)));
+    EXPECT_TRUE(saved.HasValue("IHelpShown", "TipChangeColor"));
+}
+
+TEST_F(TutorialTest, AClickReachesTheScreenUnderneathOnceWhereItWasMade)
+{
+    Show("TipChangeColor");
+    log.clear();
+    Click(450, 360);
+    Frames(2);
+    EXPECT_EQ(Entries("cell:down "), (std::vector<std::string>{"cell:down 50,60 b1"}));
+    EXPECT_EQ(Entries("cell:up "), (std::vector<std::string>{"cell:up 50,60 b1"}));
+    EXPECT_TRUE(Entries("play:down ").empty());
+    EXPECT_TRUE(Entries("play:up ").empty());
+}
+
+TEST_F(TutorialTest, AHintHiddenFastLeavesLaterHintsVisible)
+{
+    Show("TipUseArrowsToScroll");
+    TMyTutorialWindow* window = GetTutorialWindow();
+    ASSERT_TRUE(window->IsHintUp());
+    Click(100, 700);
+    RunFrame();
+    EXPECT_FALSE(window->IsHintUp());
+    EXPECT_EQ(window->alpha, 0.0f);
+    Frames(3);
+    Show("TipChangeScale");
+    EXPECT_TRUE(window->IsHintUp());
+    EXPECT_GT(window->alpha, 0.9f);
+    EXPECT_EQ(window->HintName(), "TipChangeScale");
+}
+
+TEST_F(TutorialTest, SkipButtonClosesAndRemembers)
+{
+    Show("TipHint");
+    TMyTutorialWindow* window = GetTutorialWindow();
+    TMyButton* skip = GetTutorialSkipButton();
+    ASSERT_NE(skip, nullptr);
+    ASSERT_TRUE(skip->visible);
+    log.clear();
+    ClickChild(window, skip);
+    Frames(40);
+    EXPECT_FALSE(window->IsHintUp());
+    EXPECT_TRUE(Seen("TipHint"));
+    EXPECT_TRUE(Entries("cell:down ").empty());
+    // A hint without the skip button still closes on a click anywhere.
+    Show("TipMapLockedCities");
+    EXPECT_FALSE(skip->visible);
+    Click(10, 10);
+    Frames(3);
+    EXPECT_FALSE(window->IsHintUp());
+}
+
+TEST_F(TutorialTest, ScreensLookFinished)
+{
+    OpenOptionsWindow(nullptr);
+    Frames(60);
+    Shot(this, env.Canvas(), "options");
+}
+
+} // namespace
+
+#include "gui/ui/UIWindowRecords.h"
+
+namespace {
+
+TEST_F(TutorialTest, ArrowWithoutAlphaRangeKeepsFullAlphaWhileItsScalePulses)
+{
+    TUITutorialArrow record;
+    record.mImage = "gui/tutorialarrow";
+    record.mScale = 1.0f;
+    record.mScaleMin = 0.5f;
+    record.mScaleMax = 1.5f;
+    record.mScaleTime = 0.2f;
+    TutorialArrow arrow(record);
+    float low = 10.0f, high = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        arrow.Update(0.01f);
+        EXPECT_FLOAT_EQ(arrow.alphaBlink.Value(), 1.0f);
+        low = std::min(low, arrow.scaleBlink.Value());
+        high = std::max(high, arrow.scaleBlink.Value());
+    }
+    EXPECT_NEAR(low, 0.5f, 0.05f);
+    EXPECT_NEAR(high, 1.5f, 0.05f);
+
+    // Without a scale range the scale stays put.
+    record.mScaleMin = -1.0f;
+    TutorialArrow still(record);
+    for (int i = 0; i < 50; ++i)
+        still.Update(0.01f);
+    EXPECT_FLOAT_EQ(still.scaleBlink.Value(), 1.0f);
+}
+
+TEST_F(HelpTest, NextPageStartsItsAnimationsAgain)
+{
+    const std::string file = env.WriteAsset("helpanim.xml", R"(<help>
+  <page><cadrimage x="1" y="2" filename="gui/pagedots" frames="2" cadrw="28" cadrh="28" speed="0.1" count="1"/></page>
+  <page><cadrimage x="1" y="2" filename="gui/pagedots" frames="2" cadrw="28" cadrh="28" speed="0.1" count="1"/></page>
+</help>)");
+    HelpPageSet set;
+    set.Load(file);
+    ASSERT_EQ(set.PageCount(), 2);
+    TCadrImage& first = *set.pages[0]->animations[0].animation;
+    TCadrImage& second = *set.pages[1]->animations[0].animation;
+    EXPECT_TRUE(first.IsPlaying());
+    EXPECT_FALSE(second.IsPlaying());
+    set.Next();
+    EXPECT_TRUE(second.IsPlaying());
+    for (int i = 0; i < 100; ++i)
+        set.Update(0.05f);
+    EXPECT_TRUE(second.IsPlaying()); // played without end
+}
+
+} // namespace

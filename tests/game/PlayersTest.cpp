@@ -1,0 +1,156 @@
+// Player management through the menus, by real events: the selection window
+// fills up to six players, refuses a seventh and a name that is taken (in any
+// letter case), and deletes the current and the last player together with
+// their files.
+#include "engine/Terms.h"
+#include "game/Settings.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/UserNameWindow.h"
+#include "game/screens/UserSelect.h"
+#include "gui/Button.h"
+#include "gui/EditBox.h"
+#include "gui/MessageBox.h"
+#include "gui/TextWidgets.h"
+#include "game/RoadSupport.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlayersTest : public RoadFixture
+{
+protected:
+    void OpenSelection()
+    {
+        Start();
+        ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMainMenu>() != nullptr; }, 2000));
+        auto* menu = TopScreenAs<TMainMenu>();
+        ClickWindow(menu->profilesButton);
+        mSelect = Wait<TSelectUserWindow>();
+        ASSERT_NE(mSelect, nullptr);
+    }
+
+    template <class T>
+    T* Wait()
+    {
+        T* found = nullptr;
+        FramesUntil([&] {
+            auto* fly = dynamic_cast<TFlyWindow*>(TopPopup());
+            found = fly && fly->IsStaying() ? dynamic_cast<T*>(fly) : nullptr;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // "create", a name typed over the offered one, OK.
+    void Create(const std::string& utf8)
+    {
+        ClickWindow(mSelect->createButton);
+        auto* nameWindow = Wait<TUserNameWindow>();
+        ASSERT_NE(nameWindow, nullptr);
+        Type(utf8);
+        ClickWindow(nameWindow->FindChild("ok"));
+        FramesUntil([this] { return TopPopup() == mSelect || dynamic_cast<TMessageBoxWindow*>(TopPopup()); });
+        Frames(30);
+    }
+
+    std::string LabelText(int i) const
+    {
+        return TTerms::Instance()->ToNarrow(mSelect->labels[i]->text);
+    }
+
+    TSelectUserWindow* mSelect = nullptr;
+};
+
+TEST_F(PlayersTest, SixPlayersAtMostNamesUniqueDeletionTakesTheFiles)
+{
+    OpenSelection();
+    TSettings* settings = GetSettings();
+    EXPECT_EQ(mSelect->selectedIndex, -1);
+    ASSERT_NE(mSelect->deleteButton, nullptr);
+    EXPECT_TRUE(mSelect->deleteButton->disabled);
+    for (TSimpleTextSelected* label : mSelect->labels) {
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->text.empty());
+    }
+
+    const std::vector<std::string> names = {"Ann", "Bob", "\xD0\xA4\xD0\xBE\xD0\xBC\xD0\xB0", "Dan", "Eve"};
+    for (const std::string& name : names)
+        Create(name);
+    ASSERT_EQ(settings->GetUserCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(LabelText(i), names[static_cast<size_t>(i)]);
+    EXPECT_EQ(mSelect->selectedIndex, 4);
+    EXPECT_TRUE(mSelect->labels[4]->selected);
+    EXPECT_FALSE(mSelect->deleteButton->disabled);
+
+    // A name that is taken, in other letters' case, is refused.
+    Create("aNN");
+    auto* taken = Wait<TMessageBoxOkWindow>();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->MessageWidget()->textKey, "EnterCorrectName");
+    EXPECT_EQ(settings->GetUserCount(), 5);
+    ClickWindow(taken->FindChild("ok"));
+    ASSERT_EQ(Wait<TSelectUserWindow>(), mSelect);
+
+    Create("Zoe");
+    ASSERT_EQ(settings->GetUserCount(), 6);
+
+    // No seventh: a message and no name window.
+    ClickWindow(mSelect->createButton);
+    auto* full = Wait<TMessageBoxOkWindow>();
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->MessageWidget()->textKey, "NoMorePlayersAvalible");
+    ClickWindow(full->FindChild("ok"));
+    ASSERT_EQ(Wait<TSelectUserWindow>(), mSelect);
+    EXPECT_EQ(settings->GetUserCount(), 6);
+
+    // Delete the current player ("Zoe"): profile and pictures go with it.
+    ASSERT_EQ(mSelect->selectedIndex, 5);
+    const std::string folder = settings->GetCurrentUserFolder();
+    const std::string userFolder = mHome.UserFolder();
+    ASSERT_TRUE(fs::is_directory(userFolder + "/" + folder));
+    ASSERT_TRUE(WriteTextFile(userFolder + "/" + folder + "/bunny.dat", "progress"));
+    ASSERT_TRUE(fs::exists(userFolder + "/user" + folder));
+    auto confirmDelete = [this] {
+        ClickWindow(mSelect->deleteButton);
+        auto* sure = Wait<TMessageBoxOkCancelWindow>();
+        ASSERT_NE(sure, nullptr);
+        EXPECT_EQ(sure->MessageWidget()->textKey, "DeleteWarning");
+        ClickWindow(sure->FindChild("ok"));
+        ASSERT_EQ(Wait<TSelectUserWindow>(), mSelect);
+    };
+    confirmDelete();
+    EXPECT_EQ(settings->GetUserCount(), 5);
+    EXPECT_FALSE(fs::exists(userFolder + "/" + folder));
+    EXPECT_FALSE(fs::exists(userFolder + "/user" + folder));
+    EXPECT_EQ(mSelect->selectedIndex, 0);
+    EXPECT_TRUE(LabelText(5).empty());
+
+    // Picking an empty label does nothing; picking a name marks it.
+    ClickWindow(mSelect->labels[5]);
+    EXPECT_EQ(mSelect->selectedIndex, 0);
+    ClickWindow(mSelect->labels[2]);
+    EXPECT_EQ(mSelect->selectedIndex, 2);
+    EXPECT_TRUE(mSelect->labels[2]->selected);
+    EXPECT_FALSE(mSelect->labels[0]->selected);
+
+    // Down to the last player and past it.
+    while (settings->GetUserCount() > 0)
+        confirmDelete();
+    EXPECT_EQ(mSelect->selectedIndex, -1);
+    EXPECT_TRUE(mSelect->deleteButton->disabled);
+    for (int i = 0; i < TSelectUserWindow::kMaxUsers; ++i)
+        EXPECT_TRUE(LabelText(i).empty());
+
+    ClickWindow(mSelect->okButton);
+    ASSERT_TRUE(FramesUntil([] { return TopPopup() == nullptr; }));
+    auto* menu = TopScreenAs<TMainMenu>();
+    ASSERT_NE(menu, nullptr);
+    Frames(2);
+    EXPECT_TRUE(menu->nameLabel->text.empty());
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#pragma once
+// A headless game for the dialog tests: the GUI environment plus the text
+// table, the shared UI records, the difficulty ranges and presets of the
+// game's "settings.xml" and the settings with one player; real SDL events go
+// through the frame loop to the window manager.
+#include "engine/MainLoop.h"
+#include "engine/Terms.h"
+#include "engine/Xml.h"
+#include "game/BoardScreens.h"
+#include "game/Difficulty.h"
+#include "game/Settings.h"
+#include "game/UserInfo.h"
+#include "game/screens/TutorialHooks.h"
+#include "gui/GuiStartup.h"
+#include "gui/TutorialWindow.h"
+#include "gui/ui/UIInfoHolder.h"
+#include "gui/support/GuiTestEnv.h"
+#include "sound/SoundManager.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+class ScreensEnv : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TTerms::Instance()->Load("termins.xml");
+        LoadGlobalUIDescriptions();
+        if (TiXmlElement* root = LoadXmlFileShared("settings.xml"))
+            GetDifficultyRanges()->Load(root);
+        FreeSharedXmlDocument();
+        CreateSettings("mysettings");
+        GetSettings()->AddUser("Tester");
+        InstallTutorialHooks();
+        SetFixedFrameStep(16);
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override
+    {
+        SetFixedFrameStep(0);
+        ResetFocusPause();
+        GetBoardScreenMakers() = BoardScreenMakers();
+        FreeTutorialWindow();
+        TMyWindowManager::Destroy();
+        SetTutorialProfileSource(nullptr);
+        FreeSettings();
+        FreeUserInfo();
+        FreeDifficultyRanges();
+        GlobalUIInfoHolder.mRecords.clear();
+        GlobalUIInfoHolder.mStyles.clear();
+        TTerms::Destroy();
+    }
+
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static void Motion(int x, int y)
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        Push(e);
+    }
+    static void Button(uint32_t type, int x, int y)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        Push(e);
+    }
+    static void Click(int x, int y)
+    {
+        Motion(x, y);
+        Button(SDL_MOUSEBUTTONDOWN, x, y);
+        Button(SDL_MOUSEBUTTONUP, x, y);
+    }
+    static void Focus(bool gained)
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        Push(e);
+    }
+    static void Text(const char* text)
+    {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
+        Push(e);
+    }
+    // One frame of the loop: events, the windows' 16 ms step, drawing.
+    void Frame()
+    {
+        RunFrame();
+        env.Canvas().Clear();
+        GetWindowManager()->Draw();
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+    // Clicks a child of a window in the middle of its rectangle.
+    void ClickChild(TMyWindow* window, TMyWindow* child)
+    {
+        ASSERT_NE(child, nullptr);
+        int sx = 0, sy = 0;
+        child->GetScreenPos(sx, sy);
+        Click(sx + child->w / 2, sy + child->h / 2);
+        Frame();
+        (void)window;
+    }
+
+    GuiTestEnv env;
+};
