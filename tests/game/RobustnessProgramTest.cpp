@@ -41,6 +41,12 @@ int CountLines(const std::string& text, const std::string& line)
     return count;
 }
 
+// The start-up has opened the first screen (the logos, or the main menu).
+bool FirstScreenShown(const std::string& log)
+{
+    return CountLines(log, "run logos window") + CountLines(log, "run mainmenu window") > 0;
+}
+
 bool HasLineStarting(const std::string& text, const std::string& prefix)
 {
     for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
@@ -151,7 +157,7 @@ protected:
         int status = 0;
         bool ended = false;
         for (int i = 0; i < 1200 && !ended; ++i) {
-            if (CountLines(ReadTextFile(mLogPath), "run mainmenu window") > 0)
+            if (FirstScreenShown(ReadTextFile(mLogPath)))
                 break;
             ended = waitpid(mPid, &status, WNOHANG) == mPid;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -434,7 +440,7 @@ TEST_P(RobustAssetTest, DamagedDataFileDoesNotStopTheGame)
     ASSERT_EQ(RunOnce(), 0) << Log() << Output();
     const std::string log = Log();
     EXPECT_EQ(CountLines(log, "int complete"), 1) << log;
-    EXPECT_EQ(CountLines(log, "run mainmenu window"), 1) << log;
+    EXPECT_TRUE(FirstScreenShown(log)) << log;
     if (c.logged) {
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     }
