@@ -75,7 +75,9 @@ bool StartProgram(const StartOptions& options)
     TTerms::Instance()->Load("termins.xml");
 
     std::string gameFolder = TermText("gamenamepath");
-    if (gameFolder.empty())
+    // A text table without the key (a damaged or missing "termins.xml")
+    // answers the key itself; the player's saves stay where they are.
+    if (gameFolder.empty() || gameFolder == "gamenamepath")
         gameFolder = kDefaultGameFolderName;
     platform->SetGameFolderName(gameFolder);
     platform->SetCompanyFolderName(kCompanyFolderName);

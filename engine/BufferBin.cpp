@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -269,6 +270,38 @@ bool TBaseBuffer::ReadBuffer(TBaseBuffer& other)
     return true;
 }
 
+namespace {
+
+// Opens the temporary file of a save and locks it, waiting while another
+// save holds it. When the file was renamed into place by that save while
+// this one waited, a fresh one is opened. -1 when it can't be opened.
+int OpenLockedTemp(const std::string& temp)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX) != 0) {
+            if (errno == EINTR) {
+                ::close(fd);
+                continue;
+            }
+            // No locks on this file system: save unlocked.
+            return fd;
+        }
+        struct stat opened{};
+        struct stat named{};
+        if (::fstat(fd, &opened) == 0 && ::stat(temp.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+} // namespace
+
 // ---- TBufferBin ------------------------------------------------------------
 
 bool TBufferBin::Save(const std::string& path, bool withCheck, uint32_t seed)
@@ -289,35 +322,38 @@ bool TBufferBin::Save(const std::string& path, bool withCheck, uint32_t seed)
     const size_t dataBytes = static_cast<size_t>((HighWaterBits() + 7) / 8);
     content.insert(content.end(), Data().begin(), Data().begin() + static_cast<std::ptrdiff_t>(dataBytes));
 
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // The data goes to one temporary file beside the target, renamed over it
+    // when complete, so a save cut short never costs the previous file. The
+    // name is fixed: a save killed halfway leaves at most that one file,
+    // which the next save takes over. Saves of the same file, from this or
+    // another process, take turns through a lock on it.
+    const std::string temp = target + ".tmp";
+    const int fd = OpenLockedTemp(temp);
     if (fd < 0) {
         log->Printf("save failed: can't create a temporary file for %s (%s)", path.c_str(), std::strerror(errno));
         return false;
     }
-    ::fchmod(fd, 0644);
     errno = 0;
-    bool ok = WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
+    bool ok = ::ftruncate(fd, 0) == 0 && WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
     const int writeErrno = errno;
-    if (::close(fd) != 0)
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
         ok = false;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-    }
     if (!ok) {
         log->Printf("save failed for %s (%s); the previous file is kept", path.c_str(),
                     std::strerror(writeErrno ? writeErrno : errno));
         ::unlink(temp.c_str());
+        ::close(fd);
         return false;
     }
-    // Make the rename itself durable.
+    // Make the rename itself durable, then let the next save in.
     const size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    ::close(fd);
     return true;
 }
 

@@ -183,7 +183,7 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     std::string folder;
     if (TSettings* settings = GetSettings())
         folder = settings->GetCurrentUserFolder();
-    mPicture.LoadPicture(mLevel->fileName, folder);
+    const bool pictureLoaded = mPicture.LoadPicture(mLevel->fileName, folder);
 
     ApplyBackPicker();
     ApplyFreePicker();
@@ -220,6 +220,13 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     mNoShuffle = true;
     mHintsUsed = 0;
     progress.levelScore = 0;
+    if (!pictureLoaded) {
+        // Nothing to colour: the board stays idle with an empty picture and
+        // palette, and the player leaves through the game menu.
+        TLog::Instance()->Printf("board: picture %s can't be played", mLevel->fileName.c_str());
+        mState = kStateIdle;
+        return false;
+    }
     BeginPlay();
     return true;
 }

@@ -154,6 +154,12 @@ bool TColorByNumber::ReadDescription(const std::string& file, bool preview)
     PictureDescription description;
     if (!ReadPictureDescription(file, preview, description))
         return false;
+    // Without regions there is nothing to colour: such a picture would count
+    // as finished the moment it loaded.
+    if (description.regions.empty()) {
+        TLog::Instance()->Printf("picture %s: the description has no regions", file.c_str());
+        return false;
+    }
     regions = std::move(description.regions);
     // Image names are kept for the loaders below.
     pictureImage.imageName = description.idImage;

@@ -257,6 +257,13 @@ bool TMySettings::LoadUser()
     const UserEntry* user = CurrentUser();
     TUserInfo* info = GetUserInfo();
     const bool loaded = user && info->Load(ProfilePath(user->id));
+    if (user && !loaded) {
+        // A profile that failed part way may have been read in part.
+        const std::string path = ProfilePath(user->id);
+        TLog::Instance()->Printf("profile %s %s, using defaults", path.c_str(),
+                                 FileExists(path) ? "is damaged" : "not found");
+        info->SetDefaults();
+    }
     // Whatever was loaded, every picture of the game has a result entry.
     info->ExtendResults();
     return loaded;
@@ -338,9 +345,13 @@ bool TMySettings::ReadFrom(TBaseBuffer& buffer)
 bool TMySettings::LoadSettings()
 {
     TBufferBin buffer;
-    if (!buffer.Load(kSettingsFile, true, kSaveCrcSeed))
+    if (!buffer.Load(kSettingsFile, true, kSaveCrcSeed) || !ReadFrom(buffer)) {
+        // Nothing has changed: the values in memory stay.
+        TLog::Instance()->Printf("settings file %s %s, using defaults", kSettingsFile,
+                                 FileExists(kSettingsFile) ? "is damaged" : "not found");
         return false;
-    return ReadFrom(buffer);
+    }
+    return true;
 }
 
 bool TMySettings::SaveSettings()

@@ -1,0 +1,461 @@
+// Runs the built game as its own process against the shipped assets, with
+// one thing broken each time: no sound device, a missing or damaged settings
+// file or player profile, a damaged XML file. The game must start, say what
+// went wrong in its log, quit cleanly with 0 and leave a good settings file.
+#include "engine/BufferBin.h"
+#include "engine/Platform.h"
+#include "game/Settings.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kNoSoundLine = "Cannot open the sound device, playing without sound";
+const char* const kGarbage = "\x89\x01<<not xml at all & \xff\xfe\x00 garbage";
+
+int CountLines(const std::string& text, const std::string& line)
+{
+    int count = 0;
+    for (size_t at = text.find(line + "\n"); at != std::string::npos; at = text.find(line + "\n", at + 1)) {
+        if (at == 0 || text[at - 1] == '\n')
+            ++count;
+    }
+    return count;
+}
+
+// The start-up has opened the first screen (the logos, or the main menu).
+bool FirstScreenShown(const std::string& log)
+{
+    return CountLines(log, "run logos window") + CountLines(log, "run mainmenu window") > 0;
+}
+
+bool HasLineStarting(const std::string& text, const std::string& prefix)
+{
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        if (at == 0 || text[at - 1] == '\n')
+            return true;
+    }
+    return false;
+}
+
+std::string ReadBinary(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBinary(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Ways to damage a save file written with a check value.
+enum class Damage { Missing, Empty, Garbage, Truncated, WrongCheck, FlippedData };
+
+std::string Damaged(const std::string& good, Damage damage)
+{
+    std::string bytes = good;
+    switch (damage) {
+    case Damage::Missing:
+    case Damage::Empty:
+        return std::string();
+    case Damage::Garbage:
+        return std::string(kGarbage, 20) + std::string(200, '\x5a');
+    case Damage::Truncated:
+        return bytes.substr(0, bytes.size() / 2);
+    case Damage::WrongCheck:
+        bytes[0] = static_cast<char>(bytes[0] ^ 0x40);
+        return bytes;
+    case Damage::FlippedData:
+        bytes[bytes.size() - 2] = static_cast<char>(bytes[bytes.size() - 2] ^ 0x01);
+        return bytes;
+    }
+    return bytes;
+}
+
+// The run folder: the executable and an assets/ folder that mirrors the
+// shipped one through links, so single files can be replaced.
+class RobustProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TPlatform::Instance()->MakeUserFolders();
+        mRun = mHome.Path() + "/run";
+        fs::create_directories(mRun + "/assets");
+        LinkEntries(std::string(RZ_SOURCE_DIR) + "/assets", mRun + "/assets");
+        std::error_code ec;
+        fs::create_hard_link(RZ_RIZURUDE_EXE, mRun + "/rizurude", ec);
+        if (ec)
+            fs::copy_file(RZ_RIZURUDE_EXE, mRun + "/rizurude");
+        mLogPath = mHome.UserFolder() + "/log.txt";
+    }
+
+    void TearDown() override
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+        FreeSettings();
+    }
+
+    static void LinkEntries(const fs::path& from, const fs::path& to)
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(from))
+            fs::create_symlink(entry.path(), to / entry.path().filename());
+    }
+
+    // Replaces assets/<name> (folders along the way become real folders
+    // of links) with the given bytes.
+    void ReplaceAsset(const std::string& name, const std::string& bytes)
+    {
+        fs::path at = mRun + "/assets";
+        const fs::path rel(name);
+        for (auto part = rel.begin(); part != rel.end(); ++part) {
+            if (std::next(part) == rel.end())
+                break;
+            at /= *part;
+            if (fs::is_symlink(at)) {
+                const fs::path source = fs::read_symlink(at);
+                fs::remove(at);
+                fs::create_directory(at);
+                LinkEntries(source, at);
+            }
+        }
+        const fs::path file = mRun + "/assets/" + name;
+        ASSERT_TRUE(fs::is_symlink(file) || fs::exists(file)) << name << " is not shipped";
+        fs::remove(file);
+        WriteBinary(file.string(), bytes);
+    }
+
+    // Starts the game, waits for its first screen, lets it run a little,
+    // asks it to quit and answers its exit code.
+    int RunOnce(const char* soundDrivers = "null")
+    {
+        if (!Launch(soundDrivers))
+            return -1;
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 1200 && !ended; ++i) {
+            if (FirstScreenShown(ReadTextFile(mLogPath)))
+                break;
+            ended = waitpid(mPid, &status, WNOHANG) == mPid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended) {
+            // A few frames on the first screen before quitting.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            kill(mPid, SIGTERM);
+            waitpid(mPid, &status, 0);
+        }
+        mPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Starts the game in the background (mPid); false when it can't.
+    bool Launch(const char* soundDrivers = "null")
+    {
+        const std::string exe = mRun + "/rizurude";
+        const std::string output = mHome.Path() + "/output.txt";
+        std::vector<std::string> env = {
+            "SDL_VIDEODRIVER=dummy",
+            "SDL_RENDER_DRIVER=software",
+            "SDL_AUDIODRIVER=dummy",
+            std::string("ALSOFT_DRIVERS=") + soundDrivers,
+            "XDG_DATA_HOME=" + mHome.Path(),
+            "HOME=" + mHome.Path(),
+        };
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            env.push_back(std::string("ASAN_OPTIONS=") + asan);
+        if (const char* ubsan = std::getenv("UBSAN_OPTIONS"))
+            env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+
+        mPid = fork();
+        if (mPid < 0)
+            return false;
+        if (mPid == 0) {
+            if (chdir("/") != 0)
+                _exit(126);
+            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0)
+                _exit(125);
+            execve(exe.c_str(), argv, envp.data());
+            _exit(127);
+        }
+        return true;
+    }
+
+    std::string Log() const { return ReadTextFile(mLogPath); }
+    std::string Output() const { return ReadTextFile(mHome.Path() + "/output.txt"); }
+
+    // The settings file left behind loads with a good check value.
+    void ExpectGoodSettingsFile()
+    {
+        TBufferBin buffer;
+        EXPECT_TRUE(buffer.Load("user:settings.dat", true, kSaveCrcSeed)) << "no good settings file at shutdown";
+        TSettings* settings = CreateSettings("mysettings");
+        EXPECT_TRUE(settings->LoadSettings());
+    }
+
+    // A player "ann" (id 1) chosen, windowed, with her profile saved.
+    void SavePlayer()
+    {
+        TSettings* settings = CreateSettings("mysettings");
+        settings->AddUser("ann");
+        settings->SetDisplayMode(false, false);
+        ASSERT_TRUE(settings->SaveSettings());
+        ASSERT_TRUE(fs::exists(mHome.UserFolder() + "/user1"));
+        FreeSettings();
+    }
+
+    TempDataHome mHome;
+    std::string mRun;
+    std::string mLogPath;
+    pid_t mPid = -1;
+};
+
+TEST_F(RobustProgramTest, RunsWithoutASoundDevice)
+{
+    ASSERT_EQ(RunOnce("nosuchdriver"), 0) << Log() << Output();
+    const std::string log = Log();
+    EXPECT_EQ(CountLines(log, kNoSoundLine), 1) << log;
+    EXPECT_EQ(CountLines(log, "load sounds complete"), 1) << log;
+    EXPECT_EQ(CountLines(log, "int complete"), 1) << log;
+    ExpectGoodSettingsFile();
+}
+
+TEST_F(RobustProgramTest, NormalStartHasNothingToReport)
+{
+    SavePlayer();
+    ASSERT_EQ(RunOnce(), 0) << Log() << Output();
+    const std::string log = Log();
+    EXPECT_EQ(CountLines(log, kNoSoundLine), 0) << log;
+    EXPECT_FALSE(HasLineStarting(log, "File not found")) << log;
+    EXPECT_FALSE(HasLineStarting(log, "settings file")) << log;
+    EXPECT_FALSE(HasLineStarting(log, "profile ")) << log;
+    ExpectGoodSettingsFile();
+}
+
+TEST_F(RobustProgramTest, KilledAtAnyMomentKeepsTheSettings)
+{
+    SavePlayer();
+    std::mt19937 random(1214u);
+    for (int kill = 0; kill < 12; ++kill) {
+        ASSERT_TRUE(Launch());
+        if (kill % 3 == 0) {
+            // Somewhere in the start-up.
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
+        } else {
+            for (int i = 0; i < 1200 && CountLines(Log(), "int complete") == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (kill % 3 == 2) {
+                // Somewhere in the shutdown, while the settings are saved.
+                ::kill(mPid, SIGTERM);
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+            }
+        }
+        ::kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+        mPid = -1;
+
+        TBufferBin buffer;
+        ASSERT_TRUE(buffer.Load("user:settings.dat", true, kSaveCrcSeed)) << "kill " << kill;
+        int others = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(mHome.UserFolder())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name != "settings.dat" && name != "log.txt" && name != "user1")
+                ++others;
+        }
+        EXPECT_LE(others, 1) << "kill " << kill;
+    }
+
+    ASSERT_EQ(RunOnce(), 0) << Log() << Output();
+    EXPECT_FALSE(HasLineStarting(Log(), "settings file")) << Log();
+    EXPECT_FALSE(HasLineStarting(Log(), "profile ")) << Log();
+    ExpectGoodSettingsFile();
+    ASSERT_EQ(GetSettings()->GetUserCount(), 1);
+    EXPECT_EQ(GetSettings()->GetUserName(0), "ann");
+}
+
+struct SaveCase
+{
+    const char* name;
+    Damage damage;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SaveCase kSaveCases[] = {
+    {"Missing", Damage::Missing},       {"Empty", Damage::Empty},           {"Garbage", Damage::Garbage},
+    {"Truncated", Damage::Truncated},   {"WrongCheck", Damage::WrongCheck}, {"FlippedData", Damage::FlippedData},
+};
+
+class RobustSettingsTest : public RobustProgramTest, public ::testing::WithParamInterface<SaveCase>
+{
+protected:
+    void DamageFile(const std::string& file)
+    {
+        const std::string path = mHome.UserFolder() + "/" + file;
+        const std::string good = ReadBinary(path);
+        ASSERT_GT(good.size(), 8u);
+        fs::remove(path);
+        if (GetParam().damage != Damage::Missing)
+            WriteBinary(path, Damaged(good, GetParam().damage));
+    }
+};
+
+TEST_P(RobustSettingsTest, DamagedSettingsFileStartsWithDefaults)
+{
+    SavePlayer();
+    DamageFile("settings.dat");
+
+    ASSERT_EQ(RunOnce(), 0) << Log() << Output();
+    const std::string log = Log();
+    const char* expected = GetParam().damage == Damage::Missing
+                               ? "settings file user:settings.dat not found, using defaults"
+                               : "settings file user:settings.dat is damaged, using defaults";
+    EXPECT_EQ(CountLines(log, expected), 1) << log;
+    EXPECT_EQ(CountLines(log, "int complete"), 1) << log;
+
+    // Shutdown wrote a good file again: the defaults, with no player.
+    ExpectGoodSettingsFile();
+    EXPECT_EQ(GetSettings()->GetUserCount(), 0);
+    EXPECT_EQ(GetSettings()->GetCurrentUserIndex(), -1);
+}
+
+TEST_P(RobustSettingsTest, DamagedProfileStartsWithDefaults)
+{
+    SavePlayer();
+    DamageFile("user1");
+
+    ASSERT_EQ(RunOnce(), 0) << Log() << Output();
+    const std::string log = Log();
+    const char* expected = GetParam().damage == Damage::Missing
+                               ? "profile user:user1 not found, using defaults"
+                               : "profile user:user1 is damaged, using defaults";
+    EXPECT_EQ(CountLines(log, expected), 1) << log;
+    EXPECT_EQ(CountLines(log, "int complete"), 1) << log;
+
+    // The player list is not lost with her profile.
+    ExpectGoodSettingsFile();
+    ASSERT_EQ(GetSettings()->GetUserCount(), 1);
+    EXPECT_EQ(GetSettings()->GetCurrentUserIndex(), 0);
+    EXPECT_EQ(GetSettings()->GetUserName(0), "ann");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RobustSettingsTest, ::testing::ValuesIn(kSaveCases),
+                         [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
+// Every XML file the start-up reads, replaced by garbage or removed in turn.
+class RobustXmlTest : public RobustProgramTest,
+                      public ::testing::WithParamInterface<std::tuple<const char*, bool>>
+{
+};
+
+TEST_P(RobustXmlTest, DamagedXmlFileIsReportedAndTheGameStillRuns)
+{
+    const std::string name = std::get<0>(GetParam());
+    const bool missing = std::get<1>(GetParam());
+    SavePlayer();
+    ReplaceAsset(name, kGarbage);
+    if (missing)
+        fs::remove(mRun + "/assets/" + name);
+
+    ASSERT_EQ(RunOnce(), 0) << Log() << Output();
+    const std::string log = Log();
+    EXPECT_TRUE(HasLineStarting(log, "File not found " + name + " error=")) << log;
+    EXPECT_EQ(CountLines(log, "int complete"), 1) << log;
+    // The player's saves are found and kept in their usual place.
+    ExpectGoodSettingsFile();
+    ASSERT_EQ(GetSettings()->GetUserCount(), 1);
+    EXPECT_EQ(GetSettings()->GetUserName(0), "ann");
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUpFiles, RobustXmlTest,
+                         ::testing::Combine(::testing::Values("termins.xml", "resources.xml", "ui/interface.xml",
+                                                              "settings.xml", "stages.xml", "fonts.xml", "sounds.xml",
+                                                              "cursors.xml", "rewards.xml", "tilesets/tilesets.xml"),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info) {
+                             std::string name = std::get<0>(info.param);
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             }
+                             return name + (std::get<1>(info.param) ? "_Missing" : "_Garbage");
+                         });
+
+// Other data the start-up reads: binary files, font descriptors, images.
+struct AssetCase
+{
+    const char* name;
+    const char* file;
+    const char* logged; // text the log must hold, or null when a failure is silent
+};
+
+void PrintTo(const AssetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RobustAssetTest : public RobustProgramTest, public ::testing::WithParamInterface<AssetCase>
+{
+};
+
+TEST_P(RobustAssetTest, DamagedDataFileDoesNotStopTheGame)
+{
+    const AssetCase& c = GetParam();
+    SavePlayer();
+    ReplaceAsset(c.file, std::string(kGarbage, 20) + std::string(500, '\x3c'));
+
+    ASSERT_EQ(RunOnce(), 0) << Log() << Output();
+    const std::string log = Log();
+    EXPECT_EQ(CountLines(log, "int complete"), 1) << log;
+    EXPECT_TRUE(FirstScreenShown(log)) << log;
+    if (c.logged) {
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+    ExpectGoodSettingsFile();
+    EXPECT_EQ(GetSettings()->GetUserCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RobustAssetTest,
+    ::testing::Values(AssetCase{"Trajectories", "trajectories.dat", nullptr},
+                      AssetCase{"FontDescriptor", "fonts/default.fnt", "descriptor fonts/default.fnt not loaded"},
+                      AssetCase{"FontPage", "fonts/default.png", nullptr},
+                      AssetCase{"CursorImage", "cursors/arrow.png", nullptr},
+                      AssetCase{"Sound", "sounds/btnmousedown.ogg", nullptr},
+                      AssetCase{"TilesetFile", "tilesets/classic.xml", nullptr}),
+    [](const ::testing::TestParamInfo<AssetCase>& info) { return std::string(info.param.name); });
+
+} // namespace
