@@ -200,26 +200,12 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
     EXPECT_EQ(lines[2].rfind("SDL_GetDisplayUsableBounds = ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3].rfind("mWidthBeforeStart =  ", 0), 0u) << lines[3];
 
-    const char* const ordered[] = {
-        "int start",
-        "load ui/interface.xml complete",
-        "load settings complete",
-        "load stages complete",
-        "load fonts complete",
-        "load sounds complete",
-        "load settings complete",
-        "load userinfo complete",
-        "InitGameToSettings complete",
-        "load rewards complete",
-        "load tilesets complete",
-        "LayoutsInit complete",
-        "int complete",
-        c.firstScreenLine,
-    };
+    std::vector<std::string> ordered = StartupProgressLines();
+    ordered.push_back(c.firstScreenLine);
     // In this order, with the loaders' own lines between them.
     int at = FindLine(lines, "create window ", 4);
     ASSERT_GT(at, 0);
-    for (const char* line : ordered) {
+    for (const std::string& line : ordered) {
         const int found = FindExact(lines, line, at + 1);
         ASSERT_GT(found, at) << "expected \"" << line << "\" after line " << at;
         at = found;

@@ -74,20 +74,8 @@ protected:
 
     void ExpectStartupOrder()
     {
-        const std::vector<std::string> expected = {"int start",
-                                                   "load ui/interface.xml complete",
-                                                   "load settings complete",
-                                                   "load stages complete",
-                                                   "load fonts complete",
-                                                   "load sounds complete",
-                                                   "load settings complete",
-                                                   "load userinfo complete",
-                                                   "InitGameToSettings complete",
-                                                   "load rewards complete",
-                                                   "load tilesets complete",
-                                                   "LayoutsInit complete",
-                                                   "int complete",
-                                                   "run logos window"};
+        std::vector<std::string> expected = StartupProgressLines();
+        expected.push_back("run logos window");
         EXPECT_EQ(StartupSteps(LogText()), expected) << LogText();
     }
 

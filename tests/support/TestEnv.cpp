@@ -66,3 +66,23 @@ void RemoveTree(const std::string& path)
     std::error_code ec;
     fs::remove_all(path, ec);
 }
+
+const std::vector<std::string>& StartupProgressLines()
+{
+    static const std::vector<std::string> lines = {
+        "int start",
+        "load ui/interface.xml complete",
+        "load settings complete",
+        "load stages complete",
+        "load fonts complete",
+        "load sounds complete",
+        "load settings complete",
+        "load userinfo complete",
+        "InitGameToSettings complete",
+        "load rewards complete",
+        "load tilesets complete",
+        "LayoutsInit complete",
+        "int complete",
+    };
+    return lines;
+}

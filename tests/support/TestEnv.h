@@ -2,6 +2,7 @@
 // Helpers shared by the tests: a temporary user data folder and the paths of
 // the fixture assets.
 #include <string>
+#include <vector>
 
 // Creates a fresh temporary folder, points XDG_DATA_HOME at it and removes it
 // again on destruction. The platform object's folder names are set to the
@@ -33,3 +34,7 @@ bool WriteTextFile(const std::string& path, const std::string& content);
 std::string ReadTextFile(const std::string& path);
 // Removes a folder tree.
 void RemoveTree(const std::string& path);
+
+// The start-up's progress lines, from "int start" to "int complete", in the
+// order the program writes them (the first screen's line follows them).
+const std::vector<std::string>& StartupProgressLines();
