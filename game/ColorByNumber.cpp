@@ -211,7 +211,7 @@ void TColorByNumber::PlaceView()
     originY = view.y + view.h / 2 - static_cast<int>(static_cast<float>(height) * zoom * 0.5f);
 }
 
-bool TColorByNumber::LoadPicture(const std::string& file, const std::string& userFolder)
+void TColorByNumber::BeginLoad(const std::string& file, const std::string& userFolder)
 {
     maxZoom = 5.0f;
     minZoom = 0.1f;
@@ -223,6 +223,38 @@ bool TColorByNumber::LoadPicture(const std::string& file, const std::string& use
     progressPath = PictureProgressPath(file, userFolder);
     userFolderName = userFolder;
     Clear();
+}
+
+bool TColorByNumber::LoadIdImage(const std::string& file, bool preview)
+{
+    const std::string idPath = pictureImage.imageName;
+    pictureSurface = LoadPictureSurface(idPath);
+    if (!pictureSurface) {
+        Fail(file, ("id image \"" + idPath + "\" can't be loaded").c_str());
+        return false;
+    }
+    BuildIdMap(pictureSurface.get(), !preview);
+    ClampRegionRects(file, width, height, regions, !preview);
+    ComputeZoomLimits();
+    BuildPalette();
+    CheckRegionNumbers(file, palette, regions);
+    return true;
+}
+
+void TColorByNumber::LogMissingOutline(const std::string& file) const
+{
+    TLog::Instance()->Printf("picture %s: outline image \"%s\" can't be loaded", file.c_str(),
+                             outlineImage.imageName.c_str());
+}
+
+std::string TColorByNumber::ProgressReadPath() const
+{
+    return freeMode ? FreeProgressPath(progressPath) : progressPath;
+}
+
+bool TColorByNumber::LoadPicture(const std::string& file, const std::string& userFolder)
+{
+    BeginLoad(file, userFolder);
 
     // The shared images may not have loaded before the renderer existed.
     if (!numberSheet.GetTexture())
@@ -238,30 +270,19 @@ bool TColorByNumber::LoadPicture(const std::string& file, const std::string& use
         Fail(file, "description file can't be read");
         return false;
     }
-    const std::string outlinePath = outlineImage.imageName;
-    const std::string idPath = pictureImage.imageName;
-    if (PictureSurfacePtr outline = LoadPictureSurface(outlinePath))
+    if (PictureSurfacePtr outline = LoadPictureSurface(outlineImage.imageName))
         SetTextureFromSurface(outlineImage, outline.get());
     else
-        TLog::Instance()->Printf("picture %s: outline image \"%s\" can't be loaded", file.c_str(), outlinePath.c_str());
-
-    pictureSurface = LoadPictureSurface(idPath);
-    if (!pictureSurface) {
-        Fail(file, ("id image \"" + idPath + "\" can't be loaded").c_str());
+        LogMissingOutline(file);
+    if (!LoadIdImage(file, false))
         return false;
-    }
-    BuildIdMap(pictureSurface.get(), true);
-    ClampRegionRects(file, width, height, regions);
-    ComputeZoomLimits();
-    BuildPalette();
-    CheckRegionNumbers(file, palette, regions);
 
     if (freeMode) {
         for (const ColorRegion& region : regions)
             FillEqualPixels(region, GreyOf(region.paintColor));
     }
     mLoaded = true;
-    const std::string readPath = freeMode ? FreeProgressPath(progressPath) : progressPath;
+    const std::string readPath = ProgressReadPath();
     if (FileExists(readPath)) {
         LoadProgress(readPath);
         ApplyProgress();
@@ -276,38 +297,19 @@ bool TColorByNumber::LoadPicture(const std::string& file, const std::string& use
 
 bool TColorByNumber::LoadPicturePreview(const std::string& file, const std::string& userFolder)
 {
-    maxZoom = 5.0f;
-    minZoom = 0.1f;
-    pressX = pressY = dragX = dragY = panX = panY = 0;
-    panMode = 0;
-    magnifierShown = false;
-    selectedColor = 0;
-    mistakes = 0;
-    progressPath = PictureProgressPath(file, userFolder);
-    userFolderName = userFolder;
-    Clear();
+    BeginLoad(file, userFolder);
 
     if (!ReadDescription(file, true)) {
         Fail(file, "description file can't be read");
         return false;
     }
-    const std::string outlinePath = outlineImage.imageName;
-    const std::string idPath = pictureImage.imageName;
-    outlineSurface = LoadPictureSurface(outlinePath);
+    outlineSurface = LoadPictureSurface(outlineImage.imageName);
     if (!outlineSurface)
-        TLog::Instance()->Printf("picture %s: outline image \"%s\" can't be loaded", file.c_str(), outlinePath.c_str());
-    pictureSurface = LoadPictureSurface(idPath);
-    if (!pictureSurface) {
-        Fail(file, ("id image \"" + idPath + "\" can't be loaded").c_str());
+        LogMissingOutline(file);
+    if (!LoadIdImage(file, true))
         return false;
-    }
-    BuildIdMap(pictureSurface.get(), false);
-    ClampRegionRects(file, width, height, regions, false);
-    ComputeZoomLimits();
-    BuildPalette();
-    CheckRegionNumbers(file, palette, regions);
     mLoaded = true;
-    const std::string readPath = freeMode ? FreeProgressPath(progressPath) : progressPath;
+    const std::string readPath = ProgressReadPath();
     if (FileExists(readPath))
         LoadProgress(readPath);
     RebuildPreviewImage();

@@ -137,6 +137,15 @@ public:
     StaticImage numUnderImage;
 
 private:
+    // Resets the view and play state before a load and forgets the picture.
+    void BeginLoad(const std::string& file, const std::string& userFolder);
+    // Loads the id image named by the description and builds everything that
+    // follows from it (id map, rectangles, zoom limits, palette). False (and
+    // logged) when the image can't be loaded.
+    bool LoadIdImage(const std::string& file, bool preview);
+    void LogMissingOutline(const std::string& file) const;
+    // The progress file of the current mode.
+    std::string ProgressReadPath() const;
     bool ReadDescription(const std::string& file, bool preview);
     void PlaceView();
     void ComputeZoomLimits();

@@ -95,20 +95,10 @@ void TMyButton::ApplyRecord(TUIMyButton& record)
     scale = record.mScale;
     mouseReaction = record.mAllowMouseReaction;
     if (!record.mText.empty()) {
-        caption = std::make_unique<TSimpleTextImage>();
-        caption->SetFont(record.mFont);
-        caption->SetTextKey(record.mText);
-        if (captionRect.w != 0) {
-            caption->w = captionRect.w;
-            caption->h = captionRect.h;
-        } else {
-            caption->w = w;
-            caption->h = h;
-        }
-        caption->alignment = captionFlags;
+        const bool ownBox = captionRect.w != 0;
+        caption = MakeCaption(record.mFont, record.mText, ownBox ? captionRect.w : w, ownBox ? captionRect.h : h,
+                              captionFlags, record.mColor);
         caption->wrap = record.mWrapped;
-        caption->color = record.mColor;
-        caption->hoverColor = record.mColor;
         captionPressOffset = record.mDownTextOff;
     }
 }

@@ -50,19 +50,9 @@ void TProgressBarComplete::ApplyRecord(const TUIProgressBarComplete& record)
     captionOffY = record.mCaptionOffY;
     captionRect = record.mCaptionRect;
     if (!record.mText.empty()) {
-        caption = std::make_unique<TSimpleTextImage>();
-        caption->SetFont(record.mFont);
-        caption->SetTextKey(record.mText);
-        if (captionRect.w != 0) {
-            caption->w = captionRect.w;
-            caption->h = captionRect.h;
-        } else {
-            caption->w = w;
-            caption->h = h;
-        }
-        caption->alignment = record.mCaptionFlags;
-        caption->color = record.mColor;
-        caption->hoverColor = record.mColor;
+        const bool ownBox = captionRect.w != 0;
+        caption = MakeCaption(record.mFont, record.mText, ownBox ? captionRect.w : w, ownBox ? captionRect.h : h,
+                              record.mCaptionFlags, record.mColor);
     }
 }
 

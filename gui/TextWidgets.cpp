@@ -263,3 +263,17 @@ void TSimpleTextSelected::DrawSelf()
         DrawRectFrame(left, top, w, h, frameColor);
     TSimpleTextImage::DrawSelf();
 }
+
+std::unique_ptr<TSimpleTextImage> MakeCaption(const std::string& fontId, const std::string& textKey, int width,
+                                              int height, int alignment, const ColorRGBA& color)
+{
+    auto caption = std::make_unique<TSimpleTextImage>();
+    caption->SetFont(fontId);
+    caption->SetTextKey(textKey);
+    caption->w = width;
+    caption->h = height;
+    caption->alignment = alignment;
+    caption->color = color;
+    caption->hoverColor = color;
+    return caption;
+}

@@ -5,6 +5,7 @@
 #include "engine/Color.h"
 #include "gui/Window.h"
 
+#include <memory>
 #include <string>
 
 class ImageFont;
@@ -71,6 +72,11 @@ public:
 
 // Creates a label in the parent (when given) and applies the record.
 TSimpleTextImage* CreateSimpleTextImage(const TUIText& record, TMyWindow* parentWindow);
+
+// A widget's own caption (no parent): the font and the localised text of the
+// key in a box of the given size, one colour for normal and hover.
+std::unique_ptr<TSimpleTextImage> MakeCaption(const std::string& fontId, const std::string& textKey, int width,
+                                              int height, int alignment, const ColorRGBA& color);
 
 // A selectable list entry: a background and a frame while selected, and
 // colour changes on hover that stop while it is selected.
