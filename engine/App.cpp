@@ -10,6 +10,7 @@
 #include "engine/Messages.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
+#include "engine/SaveWriter.h"
 #include "engine/Terms.h"
 #include "engine/TrajectoryLibrary.h"
 #include "engine/Utf.h"
@@ -122,6 +123,7 @@ bool StartProgram(const StartOptions& options)
 
     CreateRenderer();
     platform->SetWindow(g.mWindow);
+    StartSaveWriter();
 
     return StartGame();
 }
@@ -237,6 +239,10 @@ void FreeGlobals()
 
     // Stops and joins the "audio" thread, then closes the OpenAL device.
     TSoundManager::DestroyInstance();
+
+    // Every save handed to the writer reaches the disk before the program
+    // ends.
+    StopSaveWriter();
 
     TPlatform::Destroy();
     TLog::Destroy();

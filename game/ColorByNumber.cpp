@@ -717,8 +717,14 @@ void TColorByNumber::SaveProgress(const std::string& path)
         buffer.WriteByte(ComponentToByte(region.appliedColor.g));
         buffer.WriteByte(ComponentToByte(region.appliedColor.b));
     }
-    if (!userFolderName.empty())
-        TPlatform::Instance()->MakeUserSubdir(userFolderName);
+    // The player's folder is made once, before the first save into it.
+    if (!userFolderName.empty()) {
+        const std::string folder = ResolvePath("user:" + userFolderName);
+        if (folder != madeUserFolder) {
+            TPlatform::Instance()->MakeUserSubdir(userFolderName);
+            madeUserFolder = folder;
+        }
+    }
     buffer.Save(freeMode ? FreeProgressPath(path) : path, false, 0);
 }
 

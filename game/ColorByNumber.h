@@ -177,6 +177,8 @@ private:
     int panMode = 0;
     std::string progressPath;
     std::string userFolderName;
+    // The player's folder already made by a save.
+    std::string madeUserFolder;
     PictureSurfacePtr pictureSurface;
     PictureSurfacePtr outlineSurface;
     std::vector<uint32_t> idMap;
