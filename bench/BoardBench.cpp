@@ -10,6 +10,7 @@
 //   panel;
 // - the map's first page opened with its eight previews (loaded and made
 //   into textures) against one preview loaded and made the same way.
+#include "engine/AppHost.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Files.h"
 #include "engine/InputMessage.h"
@@ -18,7 +19,7 @@
 #include "engine/Terms.h"
 #include "engine/Xml.h"
 #include "game/Board.h"
-#include "game/Difficulty.h"
+#include "game/GameStartup.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
 #include "game/Stars.h"
@@ -28,8 +29,6 @@
 #include "game/screens/RoomWindow.h"
 #include "gui/GuiStartup.h"
 #include "gui/WindowManager.h"
-#include "gui/fonts/FontTable.h"
-#include "gui/ui/UIInfoHolder.h"
 #include "sound/SoundManager.h"
 
 #include <SDL.h>
@@ -98,9 +97,7 @@ public:
 
         TTerms::Instance()->Load("termins.xml");
         LoadGlobalUIDescriptions();
-        if (const TiXmlElement* root = LoadXmlFileShared("settings.xml"))
-            GetDifficultyRanges()->Load(root);
-        FreeSharedXmlDocument();
+        LoadDifficultyRanges();
         RegisterStars();
         LoadStages();
         LoadFontList();
@@ -134,21 +131,12 @@ public:
 
     ~BoardStage()
     {
-        TMyWindowManager::Destroy();
+        FreeWindows();
         StopSaveWriter();
-        FreeBoard();
-        FreeTilesets();
-        FreeSettings();
-        FreeUserInfo();
-        FreeStages();
-        FreeStars();
-        FreeDifficultyRanges();
+        FreeGameServices();
+        FreeGuiServices();
+        FreeEngineServices();
         TSoundManager::DestroyInstance();
-        FontTable::Destroy();
-        TTerms::Destroy();
-        GlobalUIInfoHolder.mRecords.clear();
-        GlobalUIInfoHolder.mStyles.clear();
-        GlobalUIInfoHolder.mAttributeSets.clear();
         DestroyRenderer();
         SDL_FreeSurface(mSurface);
         fs::current_path(mOld);

@@ -3,6 +3,7 @@
 // given without the splash image), against a bare SDL start in the same
 // iterations: SDL with video and audio, a window and a renderer of the same
 // size, one presented frame, and all of it shut down again.
+#include "app/GameHost.h"
 #include "engine/App.h"
 #include "engine/EngineGlobals.h"
 #include "engine/MainLoop.h"
