@@ -419,35 +419,35 @@ void TColorByNumber::RefreshTexture(const PictureRect& changed)
     SDL_UpdateTexture(texture->Handle(), &rect, start, pictureSurface->pitch);
 }
 
-void TColorByNumber::PaintRegion(const ColorRegion& region, uint32_t color)
+template <typename IdTest>
+PictureRect TColorByNumber::SetRegionPixels(const ColorRegion& region, uint32_t color, IdTest test)
 {
-    if (!pictureSurface)
-        return;
     const PictureRect r = region.rect.ClampedTo(width, height);
     for (int y = r.y; y < r.y + r.h; ++y) {
         uint32_t* row = SurfaceRow(y);
         const uint32_t* ids = &idMap[static_cast<size_t>(y) * static_cast<size_t>(width)];
         for (int x = r.x; x < r.x + r.w; ++x) {
-            if (Matches(ids[x], region.keyColor))
+            if (test(ids[x]))
                 row[x] = color;
         }
     }
-    RefreshTexture(r);
+    return r;
+}
+
+void TColorByNumber::PaintRegion(const ColorRegion& region, uint32_t color)
+{
+    if (!pictureSurface)
+        return;
+    const uint32_t key = region.keyColor;
+    RefreshTexture(SetRegionPixels(region, color, [key](uint32_t id) { return Matches(id, key); }));
 }
 
 void TColorByNumber::FillEqualPixels(const ColorRegion& region, uint32_t color)
 {
     if (!pictureSurface)
         return;
-    const PictureRect r = region.rect.ClampedTo(width, height);
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        uint32_t* row = SurfaceRow(y);
-        const uint32_t* ids = &idMap[static_cast<size_t>(y) * static_cast<size_t>(width)];
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            if (ids[x] == region.keyColor)
-                row[x] = color;
-        }
-    }
+    const uint32_t key = region.keyColor;
+    SetRegionPixels(region, color, [key](uint32_t id) { return id == key; });
 }
 
 bool TColorByNumber::PaintNormal(ColorRegion& region)

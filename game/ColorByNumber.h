@@ -160,8 +160,16 @@ private:
     void ComputeZoomLimits();
     void BuildPalette();
     void BuildIdMap(SDL_Surface* surface, bool whiten);
+    // Paints the region's pixels (any alpha of its key colour) and refreshes
+    // that part of the texture.
     void PaintRegion(const ColorRegion& region, uint32_t color);
+    // Sets the pixels whose id is exactly the region's key colour; the
+    // texture is left as it is.
     void FillEqualPixels(const ColorRegion& region, uint32_t color);
+    // Sets every pixel of the region's rectangle whose id passes the test to
+    // the colour; answers that rectangle, clamped to the picture.
+    template <typename IdTest>
+    PictureRect SetRegionPixels(const ColorRegion& region, uint32_t color, IdTest test);
     // The picture texture is brought up to date with the surface (only the
     // given rectangle, or all of it when empty).
     void RefreshTexture(const PictureRect& changed = PictureRect());

@@ -67,9 +67,8 @@ void TUISliderStyle::Read(const TiXmlElement* e)
     mTumbH = XmlGetInt(e, "tumbh", 0);
 }
 
-void TUIProgressBarCompleteStyle::Read(const TiXmlElement* e)
+void UIProgressBarParts::ReadParts(const TiXmlElement* e)
 {
-    TUIStyle::Read(e);
     ReadUIRect(e, "boxstart", mBoxStart);
     ReadUIRect(e, "boxend", mBoxEnd);
     ReadUIRect(e, "boxfill", mBoxFill);
@@ -84,8 +83,14 @@ void TUIProgressBarCompleteStyle::Read(const TiXmlElement* e)
     mSound = XmlGetString(e, "sound");
     mCaptionOffX = XmlGetInt(e, "captionoffx", 0);
     mCaptionOffY = XmlGetInt(e, "captionoffy", 0);
-    ReadUIRect(e, "textrect", mTextRect);
-    mTextFlags = XmlGetInt(e, "flags", 0);
+    ReadUIRect(e, "textrect", mCaptionRect);
+    mCaptionFlags = XmlGetInt(e, "flags", 0);
+}
+
+void TUIProgressBarCompleteStyle::Read(const TiXmlElement* e)
+{
+    TUIStyle::Read(e);
+    ReadParts(e);
 }
 
 void TUISelectedTextStyle::Read(const TiXmlElement* e)

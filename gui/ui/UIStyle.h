@@ -76,19 +76,28 @@ public:
     float mValue = 0.0f;
 };
 
-class TUIProgressBarCompleteStyle : public TUIStyle
+// A progress bar's own attributes, read alike by its style and its record.
+struct UIProgressBarParts
 {
-public:
-    void Read(const TiXmlElement* element) override;
+    // Reads every attribute below; a missing number keeps its value.
+    void ReadParts(const TiXmlElement* element);
 
     UIRect mBoxStart, mBoxEnd, mBoxFill;
-    float mMax = 0.0f;
-    int mBackOffX = 0, mBackOffY = 0, mMiddleWidth = 0;
+    int mMiddleWidth = 0;
+    float mMax = 1.0f;
+    int mBackOffX = 0, mBackOffY = 0;
     bool mDrawText = true;
     std::string mBack, mTumb, mComplete, mSound;
     int mCaptionOffX = 0, mCaptionOffY = 0;
-    UIRect mTextRect;
-    int mTextFlags = 0;
+    // "textrect" and "flags": where and how the caption is drawn.
+    UIRect mCaptionRect;
+    int mCaptionFlags = 0;
+};
+
+class TUIProgressBarCompleteStyle : public TUIStyle, public UIProgressBarParts
+{
+public:
+    void Read(const TiXmlElement* element) override;
 };
 
 // Styles of the player list in the select-user window.

@@ -121,22 +121,7 @@ void TUIMyImage::Read(const TiXmlElement* e)
 void TUIProgressBarComplete::Read(const TiXmlElement* e)
 {
     TUIText::Read(e);
-    ReadUIRect(e, "boxstart", mBoxStart);
-    ReadUIRect(e, "boxend", mBoxEnd);
-    ReadUIRect(e, "boxfill", mBoxFill);
-    mMax = XmlGetFloat(e, "max", mMax);
-    mBackOffX = XmlGetInt(e, "backoffx", mBackOffX);
-    mBackOffY = XmlGetInt(e, "backoffy", mBackOffY);
-    mDrawText = XmlGetBool(e, "drawtext", mDrawText);
-    mBack = XmlGetString(e, "back");
-    mTumb = XmlGetString(e, "tumb");
-    mComplete = XmlGetString(e, "complete");
-    mMiddleWidth = XmlGetInt(e, "middlewidth", mMiddleWidth);
-    mCaptionOffX = XmlGetInt(e, "captionoffx", 0);
-    mCaptionOffY = XmlGetInt(e, "captionoffy", 0);
-    ReadUIRect(e, "textrect", mCaptionRect);
-    mCaptionFlags = XmlGetInt(e, "flags", 0);
-    mSound = XmlGetString(e, "sound");
+    ReadParts(e);
     mKind = kUIProgressBarComplete;
 }
 

@@ -66,20 +66,10 @@ public:
     UIRect mVR;
 };
 
-class TUIProgressBarComplete : public TUIText
+class TUIProgressBarComplete : public TUIText, public UIProgressBarParts
 {
 public:
     void Read(const TiXmlElement* element) override;
-
-    UIRect mBoxStart, mBoxEnd, mBoxFill;
-    int mMiddleWidth = 0;
-    float mMax = 1.0f;
-    int mBackOffX = 0, mBackOffY = 0;
-    bool mDrawText = true;
-    std::string mBack, mTumb, mComplete, mSound;
-    int mCaptionOffX = 0, mCaptionOffY = 0;
-    UIRect mCaptionRect;
-    int mCaptionFlags = 0;
 };
 
 class TUIBaseSlider : public TUIBaseBox

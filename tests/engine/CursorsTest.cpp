@@ -1,4 +1,4 @@
-#include "RenderFixture.h"
+#include "support/RenderFixture.h"
 
 #include "engine/Cursors.h"
 #include "engine/EngineGlobals.h"

@@ -1,7 +1,7 @@
 // The shipped effect assets: every path of "trajectories.dat" reads whole
 // and its stored lengths agree with the game's own measure, and every
 // particle description finds its texture and rectangles.
-#include "RenderFixture.h"
+#include "support/RenderFixture.h"
 
 #include "engine/ParticleSystem.h"
 #include "engine/TextureCache.h"

@@ -1,4 +1,4 @@
-#include "RenderFixture.h"
+#include "support/RenderFixture.h"
 
 #include "engine/EffectChange3One.h"
 #include "engine/Particle.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A headless renderer with helpers to write generated clips, make streaming
 // textures for videos and read their texels back.
-#include "RenderFixture.h"
+#include "support/RenderFixture.h"
 
 #include "engine/Texture.h"
 #include "support/TheoraClip.h"

@@ -13,6 +13,7 @@
 #include "gui/TutorialWindow.h"
 #include "gui/Window.h"
 #include "gui/WindowManager.h"
+#include "gui/support/SdlEvents.h"
 #include "support/TestEnv.h"
 
 #include <SDL.h>
@@ -23,7 +24,7 @@
 #include <string>
 #include <unistd.h>
 
-class RoadFixture : public ::testing::Test
+class RoadFixture : public ::testing::Test, protected SdlEventDriver
 {
 protected:
     static constexpr float kStep = 0.02f;
@@ -82,11 +83,6 @@ protected:
         return condition();
     }
 
-    static void Push(SDL_Event event)
-    {
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
-
     // Design coordinates to the window's.
     static void ToWindow(int dx, int dy, int& wx, int& wy)
     {
@@ -95,22 +91,19 @@ protected:
         wy = static_cast<int>((static_cast<float>(dy) + static_cast<float>(g.offsety)) * g.mScaleY + 0.5f);
     }
 
+    // Pointer events at a design point.
     static void MoveTo(int dx, int dy)
     {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        ToWindow(dx, dy, e.motion.x, e.motion.y);
-        Push(e);
+        int wx = 0, wy = 0;
+        ToWindow(dx, dy, wx, wy);
+        Motion(wx, wy);
     }
 
     static void ButtonEvent(uint32_t type, int dx, int dy)
     {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.clicks = 1;
-        ToWindow(dx, dy, e.button.x, e.button.y);
-        Push(e);
+        int wx = 0, wy = 0;
+        ToWindow(dx, dy, wx, wy);
+        Button(type, wx, wy);
     }
 
     // A click at a design point, then a few frames.

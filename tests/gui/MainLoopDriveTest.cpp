@@ -7,6 +7,7 @@
 #include "gui/MessageBox.h"
 #include "gui/Slider.h"
 #include "gui/support/GuiTestEnv.h"
+#include "gui/support/SdlEvents.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -45,41 +46,10 @@ public:
     std::vector<std::string> log;
 };
 
-class MainLoopDriveTest : public ::testing::Test
+class MainLoopDriveTest : public ::testing::Test, protected SdlEventDriver
 {
 protected:
-    void SetUp() override
-    {
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
-
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    static void Motion(int x, int y, uint32_t state)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.state = state;
-        Push(e);
-    }
-    static void Button(uint32_t type, int x, int y)
-    {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
-    }
-    static void Click(int x, int y)
-    {
-        Motion(x, y, 0);
-        Button(SDL_MOUSEBUTTONDOWN, x, y);
-        Button(SDL_MOUSEBUTTONUP, x, y);
-    }
+    void SetUp() override { FlushEvents(); }
     // One frame of the loop, then the windows' update and drawing.
     void Frame(float dt = 0.05f)
     {

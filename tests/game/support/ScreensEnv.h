@@ -16,12 +16,13 @@
 #include "gui/TutorialWindow.h"
 #include "gui/ui/UIInfoHolder.h"
 #include "gui/support/GuiTestEnv.h"
+#include "gui/support/SdlEvents.h"
 #include "sound/SoundManager.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-class ScreensEnv : public ::testing::Test
+class ScreensEnv : public ::testing::Test, protected SdlEventDriver
 {
 protected:
     void SetUp() override
@@ -36,8 +37,7 @@ protected:
         InstallTutorialHooks();
         SetAppHost(&GetGameHost());
         SetFixedFrameStep(16);
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        FlushEvents();
     }
     void TearDown() override
     {
@@ -56,45 +56,6 @@ protected:
         TTerms::Destroy();
     }
 
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    static void Motion(int x, int y)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        Push(e);
-    }
-    static void Button(uint32_t type, int x, int y)
-    {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
-    }
-    static void Click(int x, int y)
-    {
-        Motion(x, y);
-        Button(SDL_MOUSEBUTTONDOWN, x, y);
-        Button(SDL_MOUSEBUTTONUP, x, y);
-    }
-    static void Focus(bool gained)
-    {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-        Push(e);
-    }
-    static void Text(const char* text)
-    {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
-        Push(e);
-    }
     // One frame of the loop: events, the windows' 16 ms step, drawing.
     void Frame()
     {

@@ -1,7 +1,7 @@
 #pragma once
-// Headless drawing for the rendering tests: a software renderer on a surface
-// (or on a dummy window), a temporary user folder, and a temporary working
-// folder with an "assets/" folder that tests fill with images they make.
+// Headless drawing for the tests that look at pixels: a software renderer on
+// a surface, a temporary user folder, and a temporary working folder with an
+// "assets/" folder that tests fill with images they make.
 #include "support/TestEnv.h"
 
 #include <SDL.h>
@@ -35,9 +35,13 @@ public:
     Rgba At(int x, int y) const;
     // Bounding box {x, y, w, h} of the pixels differing from the colour.
     SDL_Rect Bounds(uint32_t background) const;
+    // Saves the last read-back as a PNG.
+    bool SavePng(const std::string& path) const;
 
     // Writes assets/<name> as PNG from a texel function.
     static void WritePng(const std::string& name, int w, int h, const std::function<Rgba(int, int)>& texel);
+    // The same at a path relative to the working folder.
+    static void WritePngFile(const std::string& path, int w, int h, const std::function<Rgba(int, int)>& texel);
     // Writes assets/<name> as JPEG of one colour.
     static void WriteJpg(const std::string& name, int w, int h, Rgba color);
     // Writes assets/<name> as an 8-bit paletted grey PNG.
@@ -45,6 +49,8 @@ public:
 
     const TempDataHome& Home() const { return *mHome; }
     const std::string& WorkFolder() const { return mWork; }
+    // The folder the test program started in (the build's test folder).
+    const std::string& StartFolder() const { return mOldCwd; }
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
 

@@ -1,4 +1,4 @@
-#include "RenderFixture.h"
+#include "support/RenderFixture.h"
 
 #include "engine/Renderer.h"
 
@@ -75,7 +75,23 @@ SDL_Rect RenderFixture::Bounds(uint32_t background) const
     return SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+bool RenderFixture::SavePng(const std::string& path) const
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(mPixels.data()), mWidth, mHeight, 32,
+                                                        mWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s)
+        return false;
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
 void RenderFixture::WritePng(const std::string& name, int w, int h, const std::function<Rgba(int, int)>& texel)
+{
+    WritePngFile("assets/" + name, w, h, texel);
+}
+
+void RenderFixture::WritePngFile(const std::string& path, int w, int h, const std::function<Rgba(int, int)>& texel)
 {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(s, nullptr);
@@ -86,7 +102,6 @@ void RenderFixture::WritePng(const std::string& name, int w, int h, const std::f
             row[x] = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
         }
     }
-    const std::string path = "assets/" + name;
     fs::create_directories(fs::path(path).parent_path());
     EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
     SDL_FreeSurface(s);
