@@ -1,6 +1,7 @@
 #include "scene/Room.h"
 
 #include "engine/Files.h"
+#include "engine/Xml.h"
 
 #include <tinyxml.h>
 
@@ -10,8 +11,7 @@ void TRoom::Load(const std::string& fileName)
     if (!ReadWholeFile(fileName, text))
         return;
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error() || !document.RootElement())
+    if (!ParseXmlText(document, text, nullptr) || !document.RootElement())
         return;
     mFileName = fileName;
     mLoaded = true;
