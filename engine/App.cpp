@@ -16,6 +16,7 @@
 #include "engine/Xml.h"
 #include "gui/Fader.h"
 #include "gui/GuiStartup.h"
+#include "gui/SaveFailureNotice.h"
 #include "gui/TutorialWindow.h"
 #include "game/screens/TutorialHooks.h"
 #include "gui/WindowManager.h"
@@ -39,6 +40,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -65,6 +68,7 @@ bool StartProgram(const StartOptions& options)
     EngineGlobals& g = Globals();
     g.mQuit = false;
     g.mMinimized = false;
+    std::srand(options.randomSeed != 0 ? options.randomSeed : std::random_device()());
 
     TPlatform* platform = TPlatform::Instance();
     if (options.keepWorkingDirectory)
@@ -76,14 +80,16 @@ bool StartProgram(const StartOptions& options)
 
     std::string gameFolder = TermText("gamenamepath");
     // A text table without the key (a damaged or missing "termins.xml")
-    // answers the key itself; the player's saves stay where they are.
+    // answers the key itself; the player's saves stay where they are. The
+    // name is one folder inside the company folder, never a path.
     if (gameFolder.empty() || gameFolder == "gamenamepath")
         gameFolder = kDefaultGameFolderName;
-    platform->SetGameFolderName(gameFolder);
+    platform->SetGameFolderName(SafeFolderName(gameFolder, kDefaultGameFolderName));
     platform->SetCompanyFolderName(kCompanyFolderName);
     platform->MakeUserFolders();
 
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+    // Sound is OpenAL's: SDL's own audio is never started.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         TLog::Instance()->Printf("SDL_Init failed: %s", SDL_GetError());
         return false;
     }
@@ -137,6 +143,7 @@ bool StartGame()
     InstallTutorialHooks();
 
     TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
+    InstallSaveFailureNotice();
     if (TiXmlElement* root = LoadXmlFileShared("settings.xml")) {
         GetDifficultyRanges()->Load(root);
         FreeSharedXmlDocument();
@@ -205,6 +212,8 @@ void FreeGlobals()
 {
     EngineGlobals& g = Globals();
 
+    // Nobody would see a notice now: the windows are about to go.
+    RemoveSaveFailureNotice();
     if (GetSettings())
         GetSettings()->SaveSettings();
     // The windows go first, while everything they point at (settings, board,
