@@ -198,6 +198,16 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* e
 
 // ---- Documents -------------------------------------------------------------
 
+TiXmlElement* ParseXmlDocument(const std::string& text, std::unique_ptr<TiXmlDocument>& holder)
+{
+    holder = std::make_unique<TiXmlDocument>();
+    if (!ParseXmlText(*holder, text, nullptr)) {
+        holder.reset();
+        return nullptr;
+    }
+    return holder->RootElement();
+}
+
 TiXmlElement* LoadXmlFile(const std::string& path, std::unique_ptr<TiXmlDocument>& holder)
 {
     holder = std::make_unique<TiXmlDocument>();

@@ -37,6 +37,10 @@ int XmlNestingDepth(const std::string& text);
 // kMaxXmlNesting is refused before parsing. False on failure, with the
 // reason in error when given.
 bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* error);
+// Parses text already read into a new document kept by holder; returns its
+// first element, or null (and holder empty) when the text does not parse.
+// Nothing is logged: the caller knows what the text was.
+TiXmlElement* ParseXmlDocument(const std::string& text, std::unique_ptr<TiXmlDocument>& holder);
 // LoadXmlFile into the shared document, dropping the previous one first.
 TiXmlElement* LoadXmlFileShared(const std::string& path);
 // The shared document (null before the first load or after a free).

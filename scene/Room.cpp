@@ -3,6 +3,7 @@
 #include "engine/Files.h"
 #include "engine/Xml.h"
 
+#include <memory>
 #include <tinyxml.h>
 
 void TRoom::Load(const std::string& fileName)
@@ -10,8 +11,8 @@ void TRoom::Load(const std::string& fileName)
     std::string text;
     if (!ReadWholeFile(fileName, text))
         return;
-    TiXmlDocument document;
-    if (!ParseXmlText(document, text, nullptr) || !document.RootElement())
+    std::unique_ptr<TiXmlDocument> document;
+    if (!ParseXmlDocument(text, document))
         return;
     mFileName = fileName;
     mLoaded = true;
