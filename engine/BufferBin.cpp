@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -310,10 +312,32 @@ std::function<void(const std::string&)>& SaveFailureListener()
     return listener;
 }
 
+// The listener is the main thread's; a failure on the save writer's thread
+// waits there until the main thread's next save passes it on.
+const std::thread::id gMainThread = std::this_thread::get_id();
+std::mutex gPendingMutex;
+std::string gPendingFailure;
+
 void ReportSaveFailure(const std::string& path)
 {
+    if (std::this_thread::get_id() != gMainThread) {
+        std::lock_guard<std::mutex> lock(gPendingMutex);
+        gPendingFailure = path;
+        return;
+    }
     if (SaveFailureListener())
         SaveFailureListener()(path);
+}
+
+void ReportPendingSaveFailure()
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(gPendingMutex);
+        path.swap(gPendingFailure);
+    }
+    if (!path.empty())
+        ReportSaveFailure(path);
 }
 
 } // namespace
@@ -353,6 +377,7 @@ std::string KeepDamagedFile(const std::string& path)
 
 bool TBufferBin::Save(const std::string& path, bool withCheck, uint32_t seed)
 {
+    ReportPendingSaveFailure();
     if (WriteFailed()) {
         TLog::Instance()->Printf("save refused for %s: the data holds a value that could not be stored",
                                  path.c_str());
