@@ -18,6 +18,7 @@
 #include "game/screens/TutorialHooks.h"
 #include "gui/Fader.h"
 #include "gui/GuiStartup.h"
+#include "gui/SaveFailureNotice.h"
 #include "gui/WindowManager.h"
 #include "scene/SceneStartup.h"
 #include "sound/SoundManager.h"
@@ -34,6 +35,7 @@ bool StartGame()
     InstallRoadScreens();
 
     TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
+    InstallSaveFailureNotice();
     LoadDifficultyRanges();
     log->Printf("load settings complete");
 
@@ -92,6 +94,8 @@ bool StartGame()
 
 void FreeGlobals()
 {
+    // Nobody would see a notice now: the windows are about to go.
+    RemoveSaveFailureNotice();
     if (GetSettings())
         GetSettings()->SaveSettings();
     // The windows go first, while everything they point at (settings, board,

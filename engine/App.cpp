@@ -13,6 +13,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -40,6 +42,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     EngineGlobals& g = Globals();
     g.mQuit = false;
     g.mMinimized = false;
+    std::srand(options.randomSeed != 0 ? options.randomSeed : std::random_device()());
 
     TPlatform* platform = TPlatform::Instance();
     if (options.keepWorkingDirectory)
@@ -51,14 +54,16 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
 
     std::string gameFolder = TermText("gamenamepath");
     // A text table without the key (a damaged or missing "termins.xml")
-    // answers the key itself; the player's saves stay where they are.
+    // answers the key itself; the player's saves stay where they are. The
+    // name is one folder inside the company folder, never a path.
     if (gameFolder.empty() || gameFolder == "gamenamepath")
         gameFolder = kDefaultGameFolderName;
-    platform->SetGameFolderName(gameFolder);
+    platform->SetGameFolderName(SafeFolderName(gameFolder, kDefaultGameFolderName));
     platform->SetCompanyFolderName(kCompanyFolderName);
     platform->MakeUserFolders();
 
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+    // Sound is OpenAL's: SDL's own audio is never started.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         TLog::Instance()->Printf("SDL_Init failed: %s", SDL_GetError());
         return false;
     }

@@ -13,6 +13,9 @@ struct StartOptions
     // Stay in the current folder instead of changing to the executable's
     // (a test program runs the game from a prepared folder).
     bool keepWorkingDirectory = false;
+    // The seed of the C library's random numbers; 0 takes one from the
+    // system, so each run differs (tests pass their own).
+    unsigned randomSeed = 0;
 };
 
 // Every start-up step up to and including the host's StartGame; false when

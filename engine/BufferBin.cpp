@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -279,7 +282,9 @@ namespace {
 int OpenLockedTemp(const std::string& temp)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        // Never through a link planted in its place, never waiting on a FIFO.
+        const int fd =
+            KeepIfRegularFile(::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
         if (fd < 0)
             return -1;
         if (::flock(fd, LOCK_EX) != 0) {
@@ -301,20 +306,89 @@ int OpenLockedTemp(const std::string& temp)
     return -1;
 }
 
+std::function<void(const std::string&)>& SaveFailureListener()
+{
+    static std::function<void(const std::string&)> listener;
+    return listener;
+}
+
+// The listener is the main thread's; a failure on the save writer's thread
+// waits there until the main thread's next save passes it on.
+const std::thread::id gMainThread = std::this_thread::get_id();
+std::mutex gPendingMutex;
+std::string gPendingFailure;
+
+void ReportSaveFailure(const std::string& path)
+{
+    if (std::this_thread::get_id() != gMainThread) {
+        std::lock_guard<std::mutex> lock(gPendingMutex);
+        gPendingFailure = path;
+        return;
+    }
+    if (SaveFailureListener())
+        SaveFailureListener()(path);
+}
+
+void ReportPendingSaveFailure()
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(gPendingMutex);
+        path.swap(gPendingFailure);
+    }
+    if (!path.empty())
+        ReportSaveFailure(path);
+}
+
 } // namespace
+
+void SetSaveFailureListener(std::function<void(const std::string& path)> listener)
+{
+    SaveFailureListener() = std::move(listener);
+}
+
+std::string KeepDamagedFile(const std::string& path)
+{
+    const std::string target = ResolvePath(path);
+    struct stat info{};
+    // An empty file holds nothing worth keeping.
+    if (target.empty() || ::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+        return std::string();
+    // An earlier damaged copy is not replaced: the first free name is taken.
+    for (int i = 0; i < 100; ++i) {
+        const std::string suffix = i == 0 ? ".damaged" : ".damaged" + std::to_string(i);
+        const std::string kept = target + suffix;
+        if (::link(target.c_str(), kept.c_str()) == 0) {
+            ::unlink(target.c_str());
+        } else if (errno == EEXIST) {
+            continue;
+        } else if (::lstat(kept.c_str(), &info) == 0 || ::rename(target.c_str(), kept.c_str()) != 0) {
+            // No hard links on this file system: moved when the name is free.
+            break;
+        }
+        TLog::Instance()->Printf("%s can't be read; it is kept as %s%s", path.c_str(), path.c_str(), suffix.c_str());
+        return path + suffix;
+    }
+    TLog::Instance()->Printf("%s can't be read and can't be kept aside (%s)", path.c_str(), std::strerror(errno));
+    return std::string();
+}
 
 // ---- TBufferBin ------------------------------------------------------------
 
 bool TBufferBin::Save(const std::string& path, bool withCheck, uint32_t seed)
 {
+    ReportPendingSaveFailure();
     if (WriteFailed()) {
         TLog::Instance()->Printf("save refused for %s: the data holds a value that could not be stored",
                                  path.c_str());
+        ReportSaveFailure(path);
         return false;
     }
     const std::string target = ResolvePath(path);
-    if (target.empty())
+    if (target.empty()) {
+        ReportSaveFailure(path);
         return false;
+    }
 
     std::vector<uint8_t> content;
     content.reserve(Size() + 4);
@@ -340,9 +414,13 @@ bool WriteSaveFile(const std::string& target, const std::string& path, const std
     // which the next save takes over. Saves of the same file, from this or
     // another process, take turns through a lock on it.
     const std::string temp = target + ".tmp";
+    struct stat before{};
+    const char* const outcome = ::lstat(target.c_str(), &before) == 0 ? "the previous file is kept" : "nothing was written";
     const int fd = OpenLockedTemp(temp);
     if (fd < 0) {
-        log->Printf("save failed: can't create a temporary file for %s (%s)", path.c_str(), std::strerror(errno));
+        log->Printf("save failed: can't create a temporary file for %s (%s); %s", path.c_str(), std::strerror(errno),
+                    outcome);
+        ReportSaveFailure(path);
         return false;
     }
     errno = 0;
@@ -351,10 +429,11 @@ bool WriteSaveFile(const std::string& target, const std::string& path, const std
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
         ok = false;
     if (!ok) {
-        log->Printf("save failed for %s (%s); the previous file is kept", path.c_str(),
-                    std::strerror(writeErrno ? writeErrno : errno));
+        log->Printf("save failed for %s (%s); %s", path.c_str(), std::strerror(writeErrno ? writeErrno : errno),
+                    outcome);
         ::unlink(temp.c_str());
         ::close(fd);
+        ReportSaveFailure(path);
         return false;
     }
     // Make the rename itself durable, then let the next save in.

@@ -12,6 +12,7 @@
 // Positions are counted in bits and always move by whole bytes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,16 @@ public:
 private:
     bool mError = false;
 };
+
+// Called with the path of every save that fails (set by the game, which tells
+// the player); none by default.
+void SetSaveFailureListener(std::function<void(const std::string& path)> listener);
+
+// Moves a save file that can't be read out of the way of the next save: it
+// becomes path + ".damaged" (or ".damaged1", ... when that exists), and this
+// is logged. Answers the new name, or "" when there was no regular file to
+// keep (an empty one is not kept) or it could not be moved.
+std::string KeepDamagedFile(const std::string& path);
 
 // Writes content to the file target (a resolved path; path is the name given
 // for the log): beside it under a temporary name, locked against other saves

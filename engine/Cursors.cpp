@@ -1,6 +1,8 @@
 #include "engine/Cursors.h"
 
 #include "engine/Files.h"
+#include "engine/ImageFile.h"
+#include "engine/Log.h"
 #include "engine/Xml.h"
 
 #include <SDL.h>
@@ -51,6 +53,12 @@ bool TGameCursor::FrameRect(int i, IntRect& out) const
     }
     out = rect.w <= 0 ? IntRect{0, 0, imageW, imageH} : rect;
     return true;
+}
+
+bool TGameCursor::HasImage() const
+{
+    IntRect r;
+    return FrameRect(0, r);
 }
 
 void TGameCursor::ShowFrame()
@@ -116,16 +124,16 @@ void TSystemGameCursor::Activate()
 
 SDL_Cursor* CreateHardwareCursor(const std::string& name, int hotX, int hotY)
 {
-    if (name.empty() || !IsSafeRelativeName(name))
+    if (name.empty())
         return nullptr;
+    if (!IsSafeRelativeName(name)) {
+        TLog::Instance()->Printf("refused cursor image name %s", name.c_str());
+        return nullptr;
+    }
     std::string path = "assets/" + name;
     if (name.find('.') == std::string::npos)
         path += ".png";
-    FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe)
-        return nullptr;
-    std::fclose(probe);
-    SDL_Surface* surface = IMG_Load(path.c_str());
+    SDL_Surface* surface = LoadImageSurface(path);
     if (!surface)
         return nullptr;
     SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotX, hotY);
@@ -195,6 +203,7 @@ void TGameCursors::SetCursor(const std::string& cursorName)
     if (cursor && cursor != current) {
         current = cursor;
         current->Activate();
+        ShowSystemPointerUnlessDrawn();
     }
 }
 
@@ -204,21 +213,22 @@ void TGameCursors::SetDefault()
         current = cursor;
         current->Activate();
     }
+    ShowSystemPointerUnlessDrawn();
 }
 
 void TGameCursors::SetSoftwareMode(bool on)
 {
     softwareMode = on;
-    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
-    if (!current)
-        return;
-    // The same cursor in the new mode; else that mode's default; else none.
-    TGameCursor* next = Find(current->name);
-    if (!next)
-        next = Find("default");
-    current = next;
-    if (current)
-        current->Activate();
+    if (current) {
+        // The same cursor in the new mode; else that mode's default; else none.
+        TGameCursor* next = Find(current->name);
+        if (!next)
+            next = Find("default");
+        current = next;
+        if (current)
+            current->Activate();
+    }
+    ShowSystemPointerUnlessDrawn();
 }
 
 void TGameCursors::Update(float dt)
@@ -227,13 +237,23 @@ void TGameCursors::Update(float dt)
         return;
     if (current)
         current->Update(dt);
-    SDL_ShowCursor(softwareMode ? SDL_DISABLE : SDL_ENABLE);
+    ShowSystemPointerUnlessDrawn();
 }
 
 void TGameCursors::Draw()
 {
-    if (mouseInside && enabled && current)
+    if (mouseInside && enabled && DrawsThePointer())
         current->Draw(mouseX, mouseY);
+}
+
+bool TGameCursors::DrawsThePointer() const
+{
+    return softwareMode && current && current->HasImage();
+}
+
+void TGameCursors::ShowSystemPointerUnlessDrawn() const
+{
+    SDL_ShowCursor(DrawsThePointer() ? SDL_DISABLE : SDL_ENABLE);
 }
 
 void TGameCursors::Clear()

@@ -36,6 +36,8 @@ public:
     // Rectangle of frame i in the image; false when the image is missing or
     // too small for a frame (the cursor is then invisible).
     bool FrameRect(int i, IntRect& out) const;
+    // The image is there and holds at least one frame.
+    bool HasImage() const;
 
     std::string name;
     std::string fileName;
@@ -105,6 +107,10 @@ public:
     void Update(float dt);
     void Draw();
     void Clear();
+    // The game draws the pointer itself: drawn cursors are on and the
+    // current one has an image. Otherwise the system pointer is shown, so
+    // missing cursor art never leaves the player without a pointer.
+    bool DrawsThePointer() const;
 
     std::vector<std::unique_ptr<TGameCursor>> cursors;
     TGameCursor* current = nullptr;
@@ -114,4 +120,7 @@ public:
     bool enabled = true;
     bool reserved = false;
     bool softwareMode = true;
+
+private:
+    void ShowSystemPointerUnlessDrawn() const;
 };

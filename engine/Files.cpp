@@ -4,7 +4,11 @@
 #include "engine/Platform.h"
 #include "engine/SaveWriter.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool IsSafeRelativeName(const std::string& name)
 {
@@ -33,7 +37,10 @@ std::string ResolvePath(const std::string& path)
             TLog::Instance()->Printf("refused path %s", path.c_str());
             return std::string();
         }
-        return TPlatform::Instance()->GetUserFolder() + "/" + rest;
+        // Without a user folder (refused or unknown, logged once) nothing
+        // of the player's is read or written.
+        const std::string folder = TPlatform::Instance()->GetUserFolder();
+        return folder.empty() ? std::string() : folder + "/" + rest;
     }
     if (!IsSafeRelativeName(path)) {
         TLog::Instance()->Printf("refused path %s", path.c_str());
@@ -44,14 +51,50 @@ std::string ResolvePath(const std::string& path)
     return "assets/" + path;
 }
 
+int OpenRegularFile(const std::string& resolved, bool write)
+{
+    if (resolved.empty())
+        return -1;
+    // Without O_NONBLOCK opening a FIFO would wait for a writer (or reader).
+    const int flags = write ? O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW : O_RDONLY;
+    return KeepIfRegularFile(::open(resolved.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644));
+}
+
+int KeepIfRegularFile(int fd)
+{
+    if (fd < 0)
+        return -1;
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = ENOTSUP;
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+void LogNotRegularFile(const std::string& path)
+{
+    TLog::Instance()->Printf("refused %s: not a regular file", path.c_str());
+}
+
 bool FileExists(const std::string& path)
 {
     WaitForSaveOf(path);
     const std::string resolved = ResolvePath(path);
     if (resolved.empty())
         return false;
-    std::ifstream in(resolved, std::ios::binary);
-    return in.good();
+    struct stat info{};
+    if (::stat(resolved.c_str(), &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode)) {
+        LogNotRegularFile(path);
+        return false;
+    }
+    return ::access(resolved.c_str(), R_OK) == 0;
 }
 
 bool RemoveFile(const std::string& path)
@@ -74,10 +117,20 @@ bool TFile::Open(const std::string& path, bool write)
     mName = ResolvePath(path);
     if (mName.empty())
         return false;
-    FILE* f = std::fopen(mName.c_str(), write ? "wb" : "rb");
-    if (f)
-        mStream.reset(f, [](FILE* s) { std::fclose(s); });
-    return f != nullptr;
+    const int fd = OpenRegularFile(mName, write);
+    if (fd < 0) {
+        // The log opens its own file through here and can't log about it.
+        if (!write && errno == ENOTSUP)
+            LogNotRegularFile(path);
+        return false;
+    }
+    FILE* f = ::fdopen(fd, write ? "wb" : "rb");
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
+    mStream.reset(f, [](FILE* s) { std::fclose(s); });
+    return true;
 }
 
 bool TFile::OpenFile(const std::string& path, bool write)
@@ -99,10 +152,10 @@ int TFile::Size() const
 {
     if (!IsOpen())
         return -1;
-    std::ifstream in(mName, std::ios::binary | std::ios::ate);
-    if (!in)
+    struct stat info{};
+    if (::fstat(::fileno(mStream.get()), &info) != 0 || info.st_size > INT32_MAX)
         return -1;
-    return static_cast<int>(in.tellg());
+    return static_cast<int>(info.st_size);
 }
 
 int TFile::Read(void* buffer, size_t size)
@@ -128,15 +181,22 @@ bool TFile::Flush()
     return IsOpen() && std::fflush(mStream.get()) == 0;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out)
+bool ReadWholeFile(const std::string& path, std::string& out, bool* opened)
 {
     out.clear();
     TFile file;
-    if (!file.OpenFile(path, false))
+    const bool open = file.OpenFile(path, false);
+    if (opened)
+        *opened = open;
+    if (!open)
         return false;
     const int size = file.Size();
     if (size < 0)
         return false;
+    if (size > kMaxWholeFileBytes) {
+        TLog::Instance()->Printf("refused %s: %d bytes, more than %d", path.c_str(), size, kMaxWholeFileBytes);
+        return false;
+    }
     out.resize(static_cast<size_t>(size));
     return size == 0 || file.Read(out.data(), out.size()) == 1;
 }

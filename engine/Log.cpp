@@ -1,5 +1,7 @@
 #include "engine/Log.h"
 
+#include "engine/Platform.h"
+
 #include <SDL.h>
 #include <cstdarg>
 #include <cstdio>
@@ -64,9 +66,14 @@ void TLog::WriteToFile(const std::string& line)
 
 void TLog::UserFolderReady()
 {
+    const bool hasFolder = !TPlatform::Instance()->GetUserFolder().empty();
     std::lock_guard<std::mutex> lock(mMutex);
     mFolderReady = true;
-    mFile.OpenFile("user:log.txt", true);
+    // Opened without following a link planted in its place.
+    if (!hasFolder || !mFile.OpenFile("user:log.txt", true)) {
+        mFile.Close();
+        SDL_Log("the log file can't be written; the log goes to the terminal only");
+    }
     for (const std::string& line : mPending)
         WriteToFile(line);
     mPending.clear();

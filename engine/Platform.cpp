@@ -5,8 +5,11 @@
 #include <SDL.h>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 TPlatform* gPlatform = nullptr;
@@ -26,7 +29,55 @@ void MakeFolders(const std::string& path)
             MakeFolder(path.substr(0, i));
     }
 }
+
+// An absolute folder other than the root, or empty.
+std::string UsableFolder(const char* path)
+{
+    if (!path || path[0] != '/')
+        return std::string();
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder == "/" ? std::string() : folder;
+}
+
+// The home folder the password database gives the player.
+std::string PasswordHome()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+    struct passwd entry{};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::string();
+    return UsableFolder(found->pw_dir);
+}
+
+// Why the folder may not hold the player's files: it is not a folder (a
+// link is not followed) or belongs to someone else. Empty when it may.
+std::string FolderRefusal(const std::string& folder)
+{
+    struct stat info{};
+    if (lstat(folder.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return "not a folder";
+    if (info.st_uid != geteuid())
+        return "it belongs to another user";
+    return std::string();
+}
 } // namespace
+
+std::string SafeFolderName(const std::string& text, const std::string& fallback)
+{
+    bool safe = !text.empty() && text.size() <= kMaxFolderNameBytes && text != "." && text != "..";
+    for (unsigned char c : text)
+        safe = safe && c >= 0x20 && c != 0x7F && c != '/' && c != '\\';
+    if (safe)
+        return text;
+    TLog::Instance()->Printf("refused folder name %s, using %s", text.c_str(), fallback.c_str());
+    return fallback;
+}
 
 TPlatform::TPlatform()
 {
@@ -66,45 +117,62 @@ void TPlatform::SetWorkingDirectory()
 
 std::string GetAppDataFolder()
 {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/' && std::string(xdg) != "/")
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/' && std::string(home) != "/")
-        return std::string(home) + "/.local/share";
-    std::string folder;
-    if (char* pref = SDL_GetPrefPath("", "")) {
-        folder = pref;
-        SDL_free(pref);
-    }
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    if (folder.empty() || folder == "/")
-        folder = "/tmp";
-    return folder;
+    // A relative XDG_DATA_HOME is invalid and ignored.
+    std::string folder = UsableFolder(std::getenv("XDG_DATA_HOME"));
+    if (!folder.empty())
+        return folder;
+    std::string home = UsableFolder(std::getenv("HOME"));
+    if (home.empty())
+        home = PasswordHome();
+    return home.empty() ? std::string() : home + "/.local/share";
 }
 
 std::string TPlatform::GetCompanyFolder() const
 {
-    return GetAppDataFolder() + "/" + mCompanyFolderName;
+    const std::string appData = GetAppDataFolder();
+    return appData.empty() ? std::string() : appData + "/" + mCompanyFolderName;
 }
 
 std::string TPlatform::GetUserFolder() const
 {
-    return GetCompanyFolder() + "/" + mGameFolderName;
+    if (mUserFolderRefused)
+        return std::string();
+    const std::string company = GetCompanyFolder();
+    return company.empty() ? std::string() : company + "/" + mGameFolderName;
 }
 
 void TPlatform::MakeUserFolders()
 {
-    MakeFolders(GetCompanyFolder());
-    MakeFolders(GetUserFolder());
+    mUserFolderRefused = false;
+    const std::string company = GetCompanyFolder();
+    const std::string user = GetUserFolder();
+    if (user.empty()) {
+        TLog::Instance()->Printf("no user folder: no home folder is known; nothing will be saved");
+    } else {
+        // Someone else's folder, or a link planted in place of one, could
+        // have the game write wherever that person chose: each is checked
+        // before anything is made inside it.
+        for (const std::string& folder : {company, user}) {
+            MakeFolders(folder);
+            const std::string refusal = FolderRefusal(folder);
+            if (!refusal.empty()) {
+                mUserFolderRefused = true;
+                TLog::Instance()->Printf("user folder %s refused: %s; nothing will be saved", folder.c_str(),
+                                         refusal.c_str());
+                break;
+            }
+        }
+    }
     TLog::Instance()->UserFolderReady();
 }
 
 int TPlatform::MakeUserSubdir(const std::string& name)
 {
-    MakeFolders(GetUserFolder());
-    return MakeFolder(GetUserFolder() + "/" + name);
+    const std::string user = GetUserFolder();
+    if (user.empty())
+        return -1;
+    MakeFolders(user);
+    return MakeFolder(user + "/" + name);
 }
 
 void ShellOpen(const std::string& text)

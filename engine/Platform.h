@@ -21,9 +21,13 @@ public:
     // Changes to the executable's folder, remembers it and logs it.
     void SetWorkingDirectory();
 
+    // Empty when no application-data folder is known.
     std::string GetCompanyFolder() const;
+    // Empty when no application-data folder is known or the folder was
+    // refused: then nothing is read from or written to it.
     std::string GetUserFolder() const;
-    // Creates the company and the user folder; failures are ignored.
+    // Creates the company and the user folder; failures are ignored. A
+    // folder that is a link, or belongs to another user, is refused (logged).
     // Once the folders exist the log moves its file into the user folder.
     void MakeUserFolders();
     // Creates the user folder and user folder/name; 0 when created, -1 when not.
@@ -46,11 +50,20 @@ private:
     std::string mGameFolderName;
     std::string mCompanyFolderName;
     SDL_Window* mWindow = nullptr;
+    bool mUserFolderRefused = false;
 };
 
-// The user's application-data folder: $XDG_DATA_HOME, else $HOME/.local/share,
-// else SDL's preference folder. Never the filesystem root.
+// The user's application-data folder: $XDG_DATA_HOME when it is absolute,
+// else $HOME/.local/share, else the home folder of the password database
+// followed by /.local/share; empty when none is known. Never the root.
 std::string GetAppDataFolder();
+
+// Longest folder name SafeFolderName accepts.
+constexpr size_t kMaxFolderNameBytes = 64;
+// text when it is one safe path component (not empty, not "." or "..", no
+// separator or control character, at most kMaxFolderNameBytes); otherwise
+// fallback, and the refusal is logged.
+std::string SafeFolderName(const std::string& text, const std::string& fallback);
 
 // Opens a document or address with the desktop's default handler.
 void ShellOpen(const std::string& text);

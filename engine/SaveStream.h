@@ -1,7 +1,10 @@
 #pragma once
 // Writing animation state to a save buffer byte by byte: 32-bit integers
-// little-endian, booleans as one byte, floats as value x 1000 truncated.
+// little-endian, booleans as one byte, floats as value x 1000 rounded to the
+// nearest integer.
 // Works with any buffer that offers WriteByte(int) and ReadByte().
+#include "engine/BufferBin.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -22,24 +25,12 @@ int32_t LoadInt32(Buffer& buffer)
     return static_cast<int32_t>(bits);
 }
 
-// value x 1000 truncated toward zero; values beyond the int32 range are held
-// at its ends.
-inline int32_t ScaledFloatBits(float value)
-{
-    const double scaled = static_cast<double>(value) * 1000.0;
-    if (!(scaled == scaled))
-        return 0;
-    if (scaled >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (scaled <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(scaled);
-}
-
+// Floats are stored as thousandths rounded to the nearest, as the save
+// buffer stores them, so a value read back is saved again unchanged.
 template <class Buffer>
 void SaveScaled(Buffer& buffer, float value)
 {
-    SaveInt32(buffer, ScaledFloatBits(value));
+    SaveInt32(buffer, FloatToThousandths(value));
 }
 
 template <class Buffer>

@@ -1,6 +1,8 @@
 #include "engine/Texture.h"
 
 #include "engine/Files.h"
+#include "engine/ImageFile.h"
+#include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/StringUtils.h"
@@ -11,7 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -33,13 +37,8 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 bool PlainFileExists(const std::string& path)
 {
-    if (path.empty())
-        return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
+    struct stat info{};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // A surface in ARGB8888, so every texel reads the same way. Colour keys and
@@ -78,10 +77,16 @@ int ClampByte(float v)
     return static_cast<int>(v);
 }
 
-// Names from data must stay inside the assets folder.
+// Names from data must stay inside the assets folder; a name that would
+// leave it is logged.
 bool IsSafeTextureName(const std::string& name)
 {
-    return !name.empty() && IsSafeRelativeName(name);
+    if (name.empty())
+        return false;
+    if (IsSafeRelativeName(name))
+        return true;
+    TLog::Instance()->Printf("refused image name %s", name.c_str());
+    return false;
 }
 
 } // namespace
@@ -273,7 +278,10 @@ bool TTexture::LoadFromFile(const std::string& name)
         return false;
     // Asset first, then a file of the same name in the user folder.
     const std::string requested = "assets/" + name;
-    const std::string candidates[2] = {requested, TPlatform::Instance()->GetUserFolder() + "/" + GetFileName(false, name)};
+    const std::string userFolder = TPlatform::Instance()->GetUserFolder();
+    std::vector<std::string> candidates = {requested};
+    if (!userFolder.empty())
+        candidates.push_back(userFolder + "/" + GetFileName(false, name));
     const bool hasDot = name.find('.') != std::string::npos;
     for (const std::string& candidate : candidates) {
         const char* const extensions[2] = {".png", ".jpg"};
@@ -281,7 +289,7 @@ bool TTexture::LoadFromFile(const std::string& name)
             const std::string ext = hasDot ? std::string() : extensions[attempt];
             const std::string s = candidate + ext;
             const std::string path = PlainFileExists(s) ? s : requested + ext;
-            SurfacePtr surface(IMG_Load(path.c_str()));
+            SurfacePtr surface(LoadImageSurface(path));
             if (!surface)
                 continue;
             if (!CreateFromSurface(surface.get()))
@@ -317,10 +325,10 @@ bool TTexture::LoadMasked(const std::string& colorName, const std::string& maskN
     SurfacePtr colorSurface;
     SurfacePtr maskSurface;
     if (colorExists && maskExists) {
-        colorSurface.reset(IMG_Load(colorPath.c_str()));
-        maskSurface.reset(IMG_Load(maskPath.c_str()));
+        colorSurface.reset(LoadImageSurface(colorPath));
+        maskSurface.reset(LoadImageSurface(maskPath));
     } else if (!requireColour && maskExists) {
-        maskSurface.reset(IMG_Load(maskPath.c_str()));
+        maskSurface.reset(LoadImageSurface(maskPath));
     } else {
         return false; // a missing file fails the load
     }

@@ -18,10 +18,10 @@ bool TBaseUserInfo::Load(const std::string& path)
     buffer.ReadInt(); // format version, not checked
     ReadBody(buffer);
     ReadOwn(buffer);
-    // The check value has passed, so a file shorter than its contents comes
-    // from this program (an older, smaller profile): what is missing reads as
-    // 0 and the load counts. Bytes left over mean a profile we don't know.
-    return buffer.IsReadAtEnd();
+    // The check value has passed, so the file comes from this program: a
+    // shorter one (an older, smaller profile) reads what is missing as 0, and
+    // bytes left over (a newer build's additions) are not needed here.
+    return true;
 }
 
 bool TBaseUserInfo::Save(const std::string& path)

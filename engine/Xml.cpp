@@ -6,6 +6,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -96,13 +98,75 @@ int IntOrFraction(const std::string& text, int reference)
     return RoundToInt(static_cast<float>(reference) * fraction);
 }
 
-// Parses file content as TinyXML's own file loader does (line ends made
-// "\n", the text ends at a zero byte), but from a buffer with four zero
-// bytes after the text: the parser steps over a whole UTF-8 sequence at a
-// time, and a damaged file ending inside one would otherwise send it past
-// the end of the buffer.
-void ParseXmlText(TiXmlDocument& doc, const std::string& content)
+bool StartsWith(const std::string& text, size_t at, const char* prefix)
 {
+    return text.compare(at, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// The position after the next end, or the end of the text.
+size_t SkipPast(const std::string& text, size_t from, const char* end)
+{
+    const size_t at = text.find(end, from);
+    return at == std::string::npos ? text.size() : at + std::char_traits<char>::length(end);
+}
+
+// TinyXML takes a tag as an element when its first character is a letter,
+// '_' or any byte of a multi-byte character.
+bool StartsElementName(unsigned char c)
+{
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+
+} // namespace
+
+int XmlNestingDepth(const std::string& text)
+{
+    // Follows the parser's own rules for comments, CDATA sections, other
+    // markup, quoted attribute values and empty-element tags. Where a text
+    // could be read two ways the parser stops with an error at that point,
+    // so no deeper nesting is ever parsed than counted here.
+    int depth = 0;
+    int deepest = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        i = text.find('<', i);
+        if (i == std::string::npos)
+            break;
+        if (StartsWith(text, i, "<!--")) {
+            i = SkipPast(text, i + 4, "-->");
+        } else if (StartsWith(text, i, "<![CDATA[")) {
+            i = SkipPast(text, i + 9, "]]>");
+        } else if (StartsWith(text, i, "</")) {
+            depth = std::max(0, depth - 1);
+            i = SkipPast(text, i + 2, ">");
+        } else if (i + 1 < text.size() && StartsElementName(static_cast<unsigned char>(text[i + 1]))) {
+            size_t j = i + 1;
+            char quote = 0;
+            while (j < text.size() && (quote || text[j] != '>')) {
+                if (quote) {
+                    if (text[j] == quote)
+                        quote = 0;
+                } else if (text[j] == '"' || text[j] == '\'') {
+                    quote = text[j];
+                }
+                ++j;
+            }
+            if (j >= text.size() || text[j - 1] != '/')
+                deepest = std::max(deepest, ++depth);
+            i = j + 1;
+        } else {
+            i = SkipPast(text, i + 1, ">");
+        }
+    }
+    return deepest;
+}
+
+bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* error)
+{
+    // As TinyXML's own file loader: line ends made "\n", the text ends at a
+    // zero byte. Four zero bytes follow the text: the parser steps over a
+    // whole UTF-8 sequence at a time, and a damaged file ending inside one
+    // would otherwise send it past the end of the buffer.
     std::string text;
     text.reserve(content.size() + 4);
     for (size_t i = 0; i < content.size() && content[i] != '\0'; ++i) {
@@ -114,19 +178,30 @@ void ParseXmlText(TiXmlDocument& doc, const std::string& content)
             text += content[i];
         }
     }
+    // The parser reads nested elements by recursion: a deep enough file
+    // would overflow the stack.
+    if (XmlNestingDepth(text) > kMaxXmlNesting) {
+        doc.Clear();
+        if (error)
+            *error = "Elements nested deeper than " + std::to_string(kMaxXmlNesting);
+        return false;
+    }
     text.append(4, '\0');
     doc.Parse(text.c_str());
+    if (doc.Error()) {
+        if (error)
+            *error = doc.ErrorDesc() ? doc.ErrorDesc() : "";
+        return false;
+    }
+    return true;
 }
-
-} // namespace
 
 // ---- Documents -------------------------------------------------------------
 
 TiXmlElement* ParseXmlDocument(const std::string& text, std::unique_ptr<TiXmlDocument>& holder)
 {
     holder = std::make_unique<TiXmlDocument>();
-    ParseXmlText(*holder, text);
-    if (holder->Error()) {
+    if (!ParseXmlText(*holder, text, nullptr)) {
         holder.reset();
         return nullptr;
     }
@@ -136,29 +211,17 @@ TiXmlElement* ParseXmlDocument(const std::string& text, std::unique_ptr<TiXmlDoc
 TiXmlElement* LoadXmlFile(const std::string& path, std::unique_ptr<TiXmlDocument>& holder)
 {
     holder = std::make_unique<TiXmlDocument>();
-    TFile file;
-    bool loaded = false;
-    std::string error = "Failed to open file";
+    std::string text;
+    bool opened = false;
+    std::string error;
     int row = 0;
-    if (file.OpenFile(path, false)) {
-        std::string text;
-        const int size = file.Size();
-        if (size >= 0) {
-            text.resize(static_cast<size_t>(size));
-            if (size > 0 && file.Read(text.data(), text.size()) != 1)
-                text.clear();
-        }
-        file.Close();
-        if (size > 0 && text.empty()) {
-            error = "Failed to read file";
-        } else {
-            ParseXmlText(*holder, text);
-            loaded = !holder->Error();
-            if (!loaded) {
-                error = holder->ErrorDesc() ? holder->ErrorDesc() : "";
-                row = holder->ErrorRow() + 1;
-            }
-        }
+    bool loaded = false;
+    if (ReadWholeFile(path, text, &opened)) {
+        loaded = ParseXmlText(*holder, text, &error);
+        if (!loaded && holder->Error())
+            row = holder->ErrorRow() + 1;
+    } else {
+        error = opened ? "Failed to read file" : "Failed to open file";
     }
     if (!loaded) {
         TLog* log = TLog::Instance();

@@ -29,6 +29,14 @@ struct FloatPoint
 // ("File not found ...") and leaves holder empty; a document without any
 // element stays in holder and gives null.
 TiXmlElement* LoadXmlFile(const std::string& path, std::unique_ptr<TiXmlDocument>& holder);
+// Deepest element nesting a document may have.
+constexpr int kMaxXmlNesting = 128;
+// The deepest element nesting of XML text, as the parser would read it.
+int XmlNestingDepth(const std::string& text);
+// Parses XML text into doc as LoadXmlFile does; text nested deeper than
+// kMaxXmlNesting is refused before parsing. False on failure, with the
+// reason in error when given.
+bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* error);
 // Parses text already read into a new document kept by holder; returns its
 // first element, or null (and holder empty) when the text does not parse.
 // Nothing is logged: the caller knows what the text was.

@@ -753,6 +753,7 @@ void TColorByNumber::LoadProgress(const std::string& path)
     if (buffer.Size() != expected) {
         TLog::Instance()->Printf("progress %s: %zu bytes where %zu regions need %zu; ignored", path.c_str(),
                                  buffer.Size(), regions.size(), expected);
+        KeepDamagedFile(path);
         return;
     }
     int selected = buffer.ReadInt();

@@ -1,6 +1,7 @@
 #include "game/PictureFile.h"
 
 #include "engine/Files.h"
+#include "engine/ImageFile.h"
 #include "engine/Log.h"
 #include "engine/Xml.h"
 #include "game/PictureColors.h"
@@ -77,7 +78,7 @@ PictureSurfacePtr LoadPictureSurface(const std::string& path)
 {
     if (path.empty())
         return nullptr;
-    PictureSurfacePtr surface(IMG_Load(path.c_str()));
+    PictureSurfacePtr surface(LoadImageSurface(path));
     if (!surface)
         return nullptr;
     if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) {

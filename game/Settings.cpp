@@ -256,8 +256,11 @@ bool TMySettings::LoadUser()
     if (user && !loaded) {
         // A profile that failed part way may have been read in part.
         const std::string path = ProfilePath(user->id);
-        TLog::Instance()->Printf("profile %s %s, using defaults", path.c_str(),
-                                 FileExists(path) ? "is damaged" : "not found");
+        const bool damaged = FileExists(path);
+        TLog::Instance()->Printf("profile %s %s, using defaults", path.c_str(), damaged ? "is damaged" : "not found");
+        // The next save must not cost what may still be recovered from it.
+        if (damaged)
+            KeepDamagedFile(path);
         info->SetDefaults();
     }
     // Whatever was loaded, every picture of the game has a result entry.
@@ -344,8 +347,11 @@ bool TMySettings::LoadSettings()
     TBufferBin buffer;
     if (!buffer.Load(kSettingsFile, true, kSaveCrcSeed) || !ReadFrom(buffer)) {
         // Nothing has changed: the values in memory stay.
+        const bool damaged = FileExists(kSettingsFile);
         TLog::Instance()->Printf("settings file %s %s, using defaults", kSettingsFile,
-                                 FileExists(kSettingsFile) ? "is damaged" : "not found");
+                                 damaged ? "is damaged" : "not found");
+        if (damaged)
+            KeepDamagedFile(kSettingsFile);
         return false;
     }
     return true;

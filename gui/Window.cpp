@@ -20,11 +20,19 @@ TMyWindowContainer::TMyWindowContainer(const TMyWindowContainer& other)
 {
 }
 
-TMyWindowContainer::~TMyWindowContainer() = default;
+TMyWindowContainer::~TMyWindowContainer()
+{
+    *mAlive = false;
+}
+
+TWindowRef::TWindowRef(TMyWindow* window)
+    : mWindow(window), mAlive(window ? window->LifeToken() : nullptr)
+{
+}
 
 bool TMyWindowContainer::Update(float dt)
 {
-    for (TMyWindow* child : ChildSnapshot()) {
+    for (const TWindowRef& child : ChildSnapshot()) {
         if (HasChild(child))
             child->Update(child->fixedStep ? kFixedStep : dt);
     }
@@ -56,14 +64,16 @@ bool TMyWindowContainer::UpdateDelay(float dt)
 
 void TMyWindowContainer::ReloadRenderTargets()
 {
-    for (TMyWindow* child : ChildSnapshot())
-        child->ReloadRenderTargets();
+    for (const TWindowRef& child : ChildSnapshot())
+        if (child)
+            child->ReloadRenderTargets();
 }
 
 void TMyWindowContainer::ReleaseImages()
 {
-    for (TMyWindow* child : ChildSnapshot())
-        child->ReleaseImages();
+    for (const TWindowRef& child : ChildSnapshot())
+        if (child)
+            child->ReleaseImages();
 }
 
 TMyWindow* TMyWindowContainer::FindChild(const std::string& childName) const
@@ -152,9 +162,9 @@ void TMyWindowContainer::AdoptChild(TMyWindow* child)
     children.emplace_back(child);
 }
 
-std::vector<TMyWindow*> TMyWindowContainer::ChildSnapshot() const
+std::vector<TWindowRef> TMyWindowContainer::ChildSnapshot() const
 {
-    std::vector<TMyWindow*> snapshot;
+    std::vector<TWindowRef> snapshot;
     snapshot.reserve(children.size());
     for (const auto& child : children)
         snapshot.push_back(child.get());
@@ -180,7 +190,7 @@ void TMyWindow::Draw()
     if (!visible)
         return;
     DrawSelf();
-    for (TMyWindow* child : ChildSnapshot()) {
+    for (const TWindowRef& child : ChildSnapshot()) {
         if (!HasChild(child) || !child->drawn)
             continue;
         if (child->absolute)
@@ -247,14 +257,14 @@ void TMyWindow::SetHandCursor(bool on)
 
 void TMyWindow::OnShow()
 {
-    for (TMyWindow* child : ChildSnapshot())
+    for (const TWindowRef& child : ChildSnapshot())
         if (HasChild(child))
             child->OnShow();
 }
 
 void TMyWindow::OnHide()
 {
-    for (TMyWindow* child : ChildSnapshot())
+    for (const TWindowRef& child : ChildSnapshot())
         if (HasChild(child))
             child->OnHide();
 }
@@ -274,7 +284,7 @@ void TMyWindow::Hide()
 
 bool TMyWindow::OnKeyDown(const WindowKeyEvent& event)
 {
-    for (TMyWindow* child : ChildSnapshot())
+    for (const TWindowRef& child : ChildSnapshot())
         if (HasChild(child) && child->OnKeyDown(event))
             return true;
     return false;
@@ -282,7 +292,7 @@ bool TMyWindow::OnKeyDown(const WindowKeyEvent& event)
 
 bool TMyWindow::OnKeyUp(const WindowKeyEvent& event)
 {
-    for (TMyWindow* child : ChildSnapshot())
+    for (const TWindowRef& child : ChildSnapshot())
         if (HasChild(child) && child->OnKeyUp(event))
             return true;
     return false;
@@ -290,7 +300,7 @@ bool TMyWindow::OnKeyUp(const WindowKeyEvent& event)
 
 void TMyWindow::OnTextInput(int character)
 {
-    for (TMyWindow* child : ChildSnapshot())
+    for (const TWindowRef& child : ChildSnapshot())
         if (HasChild(child))
             child->OnTextInput(character);
 }
@@ -314,7 +324,7 @@ void TMyWindow::SetRect(int rx, int ry, int rw, int rh)
 
 void TMyWindow::LeaveChildrenNotAt(int px, int py)
 {
-    for (TMyWindow* child : ChildSnapshot()) {
+    for (const TWindowRef& child : ChildSnapshot()) {
         if (!HasChild(child) || !child->hover || child->HitTest(px - GetX(), py - GetY()))
             continue;
         child->hover = false;

@@ -11,6 +11,26 @@
 
 class TMyWindow;
 
+// A window held across calls that may delete it. It answers the window only
+// while that very window exists: a new window that took the address of a
+// deleted one is not taken for it.
+class TWindowRef
+{
+public:
+    TWindowRef() = default;
+    TWindowRef(std::nullptr_t) {}
+    TWindowRef(TMyWindow* window);
+
+    // The window, or null once it has been deleted.
+    TMyWindow* Get() const { return mAlive && *mAlive ? mWindow : nullptr; }
+    operator TMyWindow*() const { return Get(); }
+    TMyWindow* operator->() const { return Get(); }
+
+private:
+    TMyWindow* mWindow = nullptr;
+    std::shared_ptr<const bool> mAlive;
+};
+
 // What every node has: name, id, rectangle, parent, children, flags, delay
 // and alpha.
 class TMyWindowContainer
@@ -61,7 +81,9 @@ public:
     // when it is already a child).
     void AdoptChild(TMyWindow* child);
     // The direct children at this moment (a copy, safe against changes).
-    std::vector<TMyWindow*> ChildSnapshot() const;
+    std::vector<TWindowRef> ChildSnapshot() const;
+    // True while the window lives (it is false from its destructor on).
+    std::shared_ptr<const bool> LifeToken() const { return mAlive; }
     const std::vector<std::unique_ptr<TMyWindow>>& Children() const { return children; }
 
     std::string name;
@@ -84,6 +106,9 @@ public:
 protected:
     friend class TMyWindow;
     std::vector<std::unique_ptr<TMyWindow>> children;
+
+private:
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 // Forwarding bits: what a window passes on to its parent.

@@ -27,6 +27,11 @@ bool Erase(std::vector<TMyWindow*>& list, const TMyWindow* window)
     return true;
 }
 
+std::vector<TWindowRef> Snapshot(const std::vector<TMyWindow*>& list)
+{
+    return std::vector<TWindowRef>(list.begin(), list.end());
+}
+
 // True when w is the window or lies inside it.
 bool Within(const TMyWindow* w, const TMyWindow* window)
 {
@@ -337,19 +342,21 @@ void TMyWindowManager::Update(float dt)
 {
     // Windows may open, close or delete windows from their updates: each
     // list is walked on a copy, and a window no longer in its list is skipped.
-    const std::vector<TMyWindow*> screens(mScreens);
+    // The copies hold references: a window deleted on the way is skipped,
+    // and a new window that took its address is not taken for it.
+    const std::vector<TWindowRef> screens = Snapshot(mScreens);
     for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
         TMyWindow* w = *it;
-        if (!IsScreen(w) || w->IsPaused())
+        if (!w || !IsScreen(w) || w->IsPaused())
             continue;
-        if (w->Update(dt) && IsScreen(w))
+        if (w->Update(dt) && it->Get() && IsScreen(w))
             CloseWindow(w);
     }
 
-    const std::vector<TMyWindow*> pending(mPending);
+    const std::vector<TWindowRef> pending = Snapshot(mPending);
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
         TMyWindow* w = *it;
-        if (!IsPending(w))
+        if (!w || !IsPending(w))
             continue;
         if (w->UpdateDelay(dt)) {
             Erase(mPending, w);
@@ -357,11 +364,12 @@ void TMyWindowManager::Update(float dt)
         }
     }
 
-    const std::vector<TMyWindow*> popups(mPopups);
-    for (TMyWindow* w : popups) {
-        if (!IsPopup(w) || !(w->updateFlags & 1) || w->IsPaused())
+    const std::vector<TWindowRef> popups = Snapshot(mPopups);
+    for (const TWindowRef& ref : popups) {
+        TMyWindow* w = ref;
+        if (!w || !IsPopup(w) || !(w->updateFlags & 1) || w->IsPaused())
             continue;
-        if (w->Update(dt) && IsPopup(w))
+        if (w->Update(dt) && ref.Get() && IsPopup(w))
             CloseWindow(w);
     }
 

@@ -102,8 +102,9 @@ private:
     std::vector<TMyWindow*> mScreens;
     std::vector<TMyWindow*> mPopups;
     std::vector<TMyWindow*> mPending;
-    TMyWindow* mHover = nullptr;
-    TMyWindow* mCapture = nullptr;
+    // Held by reference, so a window deleted meanwhile is never called.
+    TWindowRef mHover;
+    TWindowRef mCapture;
     int mCaptureMask = 0;
     int mLastX = -1;
     int mLastY = -1;

@@ -1,17 +1,30 @@
 #include "sound/OggStream.h"
 
+#include "engine/Files.h"
 #include "engine/Log.h"
+
+#include <cerrno>
+#include <unistd.h>
 
 #include <cstdio>
 
 std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    // A FIFO or a device would block the audio thread, or never end.
+    const int fd = OpenRegularFile(path, false);
+    if (fd < 0) {
+        if (errno == ENOTSUP)
+            LogNotRegularFile(path);
         return nullptr;
+    }
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
     std::unique_ptr<TOggFile> ogg(new TOggFile());
     if (ov_open(file, &ogg->mDecoder, nullptr, 0) < 0) {
-        TLog::Instance()->Printf("Cannot open og file %s", path.c_str());
+        TLog::Instance()->Printf("Cannot open ogg file %s", path.c_str());
         std::fclose(file);
         ogg.reset(); // the decoder holds nothing to clear
         return nullptr;

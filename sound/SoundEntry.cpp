@@ -34,10 +34,11 @@ void TAlSoundInfo::Load(const TiXmlElement* element, bool loadNow)
     mStreamed = XmlGetBool(element, "streamed", true);
     const std::string name = XmlGetString(element, "name");
     // The name comes from data: it must stay inside the assets folder.
+    mPath.clear();
     if (!name.empty() && IsSafeRelativeName(name))
         mPath = "assets/" + name + ".ogg";
-    else
-        mPath.clear();
+    else if (!name.empty())
+        TLog::Instance()->Printf("refused sound name %s", name.c_str());
     mDelayTimer.mListener = this;
     if (loadNow)
         LoadStream();

@@ -34,10 +34,12 @@ mkdir -p "$OUT/corpus" "$OUT/logs" "$PWD/$BUILD/artifacts"
 "$BUILD/tests/fuzz/fuzz_seeds" "$OUT/seeds"
 
 # Longest input per target: descriptors and XML files are larger than the
-# binary formats.
+# binary formats, and XML must be long enough to nest deeper than the stack
+# would bear (about 120 KB of "<a>").
 max_len() {
   case "$1" in
-    fontdesc|xml|picture) echo 8192 ;;
+    xml|picture) echo 131072 ;;
+    fontdesc) echo 8192 ;;
     *) echo 2048 ;;
   esac
 }

@@ -77,7 +77,22 @@ def hand(closed):
     finish(img, "drag" if closed else "hand")
 
 
+def ibeam():
+    # HOTSPOT (16, 16): the middle of the bar, where the text caret goes.
+    img, draw = canvas()
+    # outline first, then the white beam inside it
+    draw.rectangle((14.5 * K, 5 * K, 17.5 * K, 27 * K), fill=OUTLINE)
+    draw.rectangle((10 * K, 3 * K, 22 * K, 7 * K), fill=OUTLINE)
+    draw.rectangle((10 * K, 25 * K, 22 * K, 29 * K), fill=OUTLINE)
+    draw.rectangle((15.5 * K, 5 * K, 16.5 * K, 27 * K), fill=FILL)
+    draw.rectangle((11 * K, 4 * K, 21 * K, 6 * K), fill=FILL)
+    draw.rectangle((11 * K, 26 * K, 21 * K, 28 * K), fill=FILL)
+    draw.rectangle((15.5 * K, 14.5 * K, 16.5 * K, 17.5 * K), fill=ACCENT)  # the pencil mark
+    finish(img, "text")
+
+
 if __name__ == "__main__":
     arrow()
     hand(False)
     hand(True)
+    ibeam()

@@ -12,6 +12,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -198,6 +200,33 @@ TEST_F(ProgramLoopTest, RunsEventsThroughFramesAndQuitsOnAltF4)
     const std::string log = ReadTextFile(mLogPath);
     EXPECT_EQ(CountLines(log, "Lost Focus"), 2) << log;
     EXPECT_EQ(CountLines(log, "Got Focus"), 1) << log;
+}
+
+// SDL's audio is never started (sound is OpenAL's), so an audio driver that
+// can't open doesn't stop the game; the random numbers differ between runs
+// unless a seed is given.
+TEST_F(ProgramLoopTest, StartsVideoOnlyAndSeedsTheRandomNumbers)
+{
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string oldDriver = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    std::vector<int> firstNumbers;
+    for (unsigned seed : {0u, 0u, 5u, 5u}) {
+        StartOptions options;
+        options.keepWorkingDirectory = true;
+        options.randomSeed = seed;
+        std::srand(1);
+        ASSERT_TRUE(StartProgram(options)) << ReadTextFile(mLogPath);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        firstNumbers.push_back(std::rand());
+        ShutdownProgram();
+    }
+    if (old)
+        setenv("SDL_AUDIODRIVER", oldDriver.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_NE(firstNumbers[0], firstNumbers[1]);
+    EXPECT_EQ(firstNumbers[2], firstNumbers[3]);
 }
 
 TEST_F(ProgramLoopTest, WindowCloseQuitsWithoutUpdatingThatFrame)

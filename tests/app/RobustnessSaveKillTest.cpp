@@ -93,8 +93,9 @@ TEST_P(SaveKillTest, KilledSaveKeepsTheLastGoodFile)
             _exit(0);
         }
         if (kill == 0) {
-            // Let the first child write at least one whole file.
-            for (int i = 0; i < 1000 && !fs::exists(target); ++i)
+            // Let the first child write at least one whole file, however
+            // long a busy machine takes (the bound only stops a hang).
+            for (int i = 0; i < 60000 && !fs::exists(target); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
@@ -111,15 +112,17 @@ TEST_P(SaveKillTest, KilledSaveKeepsTheLastGoodFile)
         ASSERT_GE(generation, 0) << "kill " << kill << " left a damaged file";
         ++survived;
 
-        // Besides the file itself, at most one temporary file may be left.
-        int others = 0;
+        // Besides the saved files, at most one temporary file per saved file
+        // is left (the next save of that file takes it over).
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             // (log.txt and the settings case's profile file "user1" belong.)
-            if (name != c.file && name != "log.txt" && name != "user1" && entry.is_regular_file())
-                ++others;
+            if (entry.is_regular_file()) {
+                EXPECT_TRUE(name == c.file || name == std::string(c.file) + ".tmp" || name == "log.txt" ||
+                            name == "user1" || name == "user1.tmp")
+                    << name << " piles up after kill " << kill;
+            }
         }
-        EXPECT_LE(others, 1) << "temporary files pile up after kill " << kill;
     }
     EXPECT_EQ(survived, kKills);
 }

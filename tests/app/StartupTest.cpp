@@ -46,6 +46,16 @@ const char* const kTermsNamedFolder =
     "<Cell><Data ss:Type=\"String\">OtherGame</Data></Cell></Row>"
     "</Table></Worksheet></Workbook>\n";
 
+// A text table naming a path instead of a folder.
+const char* const kTermsPathAsFolder =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+    "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+    "<Worksheet ss:Name=\"terms\"><Table>"
+    "<Row><Cell><Data ss:Type=\"String\">gamenamepath</Data></Cell>"
+    "<Cell><Data ss:Type=\"String\">../../../escaped</Data></Cell></Row>"
+    "</Table></Worksheet></Workbook>\n";
+
 class StartupTest : public ::testing::TestWithParam<StartupCase>
 {
 protected:
@@ -108,9 +118,10 @@ protected:
     }
 
     // Waits until the log holds line (or the process ends); true when found.
+    // The bound (ten minutes) only stops a game that hangs.
     bool WaitForLine(const std::string& logPath, const std::string& line)
     {
-        for (int i = 0; i < 1200; ++i) {
+        for (int i = 0; i < 12000; ++i) {
             if (ReadTextFile(logPath).find(line + "\n") != std::string::npos)
                 return true;
             int status = 0;
@@ -193,8 +204,22 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
 
     EXPECT_TRUE(fs::is_directory(userFolder));
     EXPECT_FALSE(fs::exists(mData + "/log.txt"));
-    const std::vector<std::string> lines = Lines(ReadTextFile(logPath));
+    // Only the company folder was made in the data folder, and nothing
+    // beside it.
+    int made = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(mData)) {
+        EXPECT_EQ(entry.path().filename(), "Kestrune Games");
+        ++made;
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(fs::exists(fs::path(mRoot).parent_path() / "escaped"));
+    std::vector<std::string> lines = Lines(ReadTextFile(logPath));
     ASSERT_GE(lines.size(), 4u);
+    if (c.terms == kTermsPathAsFolder) {
+        // Said as soon as the text table is read.
+        EXPECT_EQ(lines[1], "refused folder name ../../../escaped, using Rizurude1");
+        lines.erase(lines.begin() + 1);
+    }
     EXPECT_EQ(lines[0], "Current Directory = " + mRun + "/");
     EXPECT_EQ(lines[1].rfind("GetSystemMetrics = ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("SDL_GetDisplayUsableBounds = ", 0), 0u) << lines[2];
@@ -223,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"MainMenu", {}, nullptr, "Rizurude1", "run mainmenu window"},
         StartupCase{"SplashPng", {{"branding/splash1.png", "png"}}, nullptr, "Rizurude1", "run logos window"},
         StartupCase{"SplashJpg", {{"branding/splash1.jpg", "jpg"}}, nullptr, "Rizurude1", "run logos window"},
-        StartupCase{"NamedGameFolder", {}, kTermsNamedFolder, "OtherGame", "run mainmenu window"}),
+        StartupCase{"NamedGameFolder", {}, kTermsNamedFolder, "OtherGame", "run mainmenu window"},
+        StartupCase{"PathAsGameFolder", {}, kTermsPathAsFolder, "Rizurude1", "run mainmenu window"}),
     [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
 
 } // namespace

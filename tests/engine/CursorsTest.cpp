@@ -28,7 +28,8 @@ TEST(CursorsTest, GameCursorsXmlLoadsEveryCursorInBothModes)
     cursors.Load("cursors.xml");
     for (bool software : {true, false}) {
         cursors.softwareMode = software;
-        for (const char* name : {"default", "hand", "drag"}) {
+        // Every name the widgets ask for.
+        for (const char* name : {"default", "hand", "drag", "active", "handspot", "text"}) {
             TGameCursor* c = cursors.Find(name);
             ASSERT_NE(c, nullptr) << name;
             EXPECT_EQ(c->isSystem, !software);
@@ -142,6 +143,59 @@ TEST_F(CursorSet, ModeSwitchKeepsTheCursorName)
     EXPECT_EQ(cursors.current->name, "busy");
     cursors.SetSoftwareMode(true); // no drawn "busy": the drawn default
     EXPECT_EQ(cursors.current, cursors.Find("default"));
+}
+
+// Drawn cursors without art fall back to the system pointer: the player is
+// never left without one.
+TEST(CursorsTest, MissingArtShowsTheSystemPointer)
+{
+    RenderFixture fx(64, 64);
+    RenderFixture::WritePng("c/a.png", 8, 8, [](int, int) { return Rgba{255, 0, 0, 255}; });
+    WriteAsset("set.xml", "<cursors>"
+                          "<cursor name=\"default\" filename=\"c/a.png\"/>"
+                          "<cursor name=\"hand\" filename=\"c/missing.png\"/>"
+                          "</cursors>");
+    WriteAsset("noart.xml", "<cursors><cursor name=\"default\" filename=\"c/missing.png\"/></cursors>");
+    const struct
+    {
+        const char* name;
+        const char* file;
+        const char* cursor; // made current after loading, or null
+        bool drawn;
+    } cases[] = {
+        {"WithArt", "set.xml", nullptr, true},
+        {"SwitchedToACursorWithoutArt", "set.xml", "hand", false},
+        {"SwitchedBack", "set.xml", "default", true},
+        {"DefaultWithoutArt", "noart.xml", nullptr, false},
+        {"NoCursorsFile", "missing.xml", nullptr, false},
+    };
+    TGameCursors cursors;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.cursor) {
+            cursors.Clear();
+            cursors.Load(c.file);
+        }
+        cursors.SetSoftwareMode(true);
+        if (c.cursor)
+            cursors.SetCursor(c.cursor);
+        cursors.Update(0.016f);
+        EXPECT_EQ(cursors.DrawsThePointer(), c.drawn);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), c.drawn ? SDL_DISABLE : SDL_ENABLE);
+        fx.Clear(0, 0, 0);
+        cursors.Draw();
+        fx.ReadBack();
+        EXPECT_EQ(fx.Bounds(0).w, c.drawn ? 8 : 0);
+    }
+}
+
+TEST(CursorsTest, NamesThatLeaveTheAssetsFolderAreRefusedAndLogged)
+{
+    RenderFixture fx(16, 16);
+    RenderFixture::WritePng("../outside.png", 2, 2, [](int, int) { return Rgba{1, 1, 1, 255}; });
+    EXPECT_EQ(CreateHardwareCursor("../outside.png", 0, 0), nullptr);
+    const std::string log = ReadTextFile(fx.Home().UserFolder() + "/log.txt");
+    EXPECT_NE(log.find("refused cursor image name ../outside.png\n"), std::string::npos) << log;
 }
 
 TEST_F(CursorSet, NothingIsDrawnOutsideTheWindowOrWhenDisabled)

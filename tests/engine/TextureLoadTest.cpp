@@ -162,6 +162,10 @@ TEST(TextureLoadTest, NamesThatLeaveTheAssetsFolderAreRefused)
         EXPECT_FALSE(LoadMaskedTextureCached("inside", name, false)) << name;
     }
     EXPECT_TRUE(LoadTextureCached("inside.png"));
+    // Every refusal is logged, by name.
+    const std::string log = ReadTextFile(fx.Home().UserFolder() + "/log.txt");
+    EXPECT_NE(log.find("refused image name sub/../../outside.png\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("refused image name " + absolute + "\n"), std::string::npos) << log;
 }
 
 TEST(TextureLoadTest, UserFolderCopyIsFoundByFileName)

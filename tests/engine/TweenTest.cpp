@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -108,15 +109,15 @@ TEST(TweenSaveTest, FormatAndRoundTrip)
     t.Save(b);
     ASSERT_EQ(b.data.size(), 24u);
     const int32_t first = b.data[0] | b.data[1] << 8 | b.data[2] << 16 | b.data[3] << 24;
-    EXPECT_EQ(first, static_cast<int32_t>(t.current * 1000));
-    EXPECT_EQ(b.data[4], 0); // from 0.0005 is stored as 0
+    EXPECT_EQ(first, std::lround(t.current * 1000));
+    EXPECT_EQ(b.data[4], 1); // from 0.0005 is rounded to one thousandth
     EXPECT_EQ(b.data[20], 0);
     EXPECT_EQ(b.data[21], 1); // running
 
     Tween back;
     back.Load(b);
     EXPECT_NEAR(back.current, t.current, 0.001f);
-    EXPECT_FLOAT_EQ(back.from, 0.0f);
+    EXPECT_FLOAT_EQ(back.from, 0.001f);
     EXPECT_FLOAT_EQ(back.to, -2.5f);
     EXPECT_FLOAT_EQ(back.duration, 1.25f);
     EXPECT_FLOAT_EQ(back.elapsed, 0.5f);
@@ -396,6 +397,51 @@ TEST(TimedDrawListTest, StartsAfterDelayAndRemovesFinishedOwnedObjects)
 #include "support/TestEnv.h"
 
 namespace {
+
+// Saved, loaded and saved again, an animation writes the same bytes: floats
+// are rounded to the nearest thousandth, never truncated (0.7 stays 0.7 and
+// does not creep down to 0.699, 0.698 ...).
+TEST(AnimationSaveTest, SaveLoadSaveIsStable)
+{
+    for (float value : {0.7f, 0.1f, -0.3f, 1.001f, 2.675f, -123.456f}) {
+        SCOPED_TRACE(value);
+        Tween tween;
+        tween.Start(value, -value, value < 0 ? -value : value, true);
+        tween.Update(0.05f);
+        MoveTween move;
+        move.Start(0, 0, 10, 10, 1.0f, 0.0f, 0, false);
+        move.currentX = value;
+        move.fromY = value;
+        ValueTrack track = MakeTrack({value, 2 * value}, {0.0f, 0.7f}, 1);
+        BlinkValue blink;
+        blink.Start(value, 0.3f, 0.7f, 0.9f);
+
+        Bytes first;
+        tween.Save(first);
+        move.Save(first);
+        track.Save(first);
+        blink.Save(first);
+        Bytes bytes = first;
+        for (int round = 0; round < 5; ++round) {
+            Tween tween2;
+            MoveTween move2;
+            ValueTrack track2;
+            BlinkValue blink2;
+            bytes.pos = 0;
+            tween2.Load(bytes);
+            move2.Load(bytes);
+            track2.Load(bytes);
+            blink2.Load(bytes);
+            Bytes again;
+            tween2.Save(again);
+            move2.Save(again);
+            track2.Save(again);
+            blink2.Save(again);
+            ASSERT_EQ(again.data, first.data) << "round " << round;
+            bytes = again;
+        }
+    }
+}
 
 TEST(AnimationSaveTest, AllFourRoundTripThroughASaveFile)
 {

@@ -270,14 +270,16 @@ TEST_F(ProfileFileTest, MissingOrDamagedFileChangesNothing)
     EXPECT_FALSE(info.Load("user:nobody"));
 }
 
-TEST_F(ProfileFileTest, LeftoverBytesAnswerFalseButValuesAreTaken)
+// A profile with more than this build reads (from another build) is a good
+// profile: its values are taken and the load counts.
+TEST_F(ProfileFileTest, LeftoverBytesAreAGoodProfile)
 {
     GameInfo saved;
     Fill(saved);
     saved.mName = "extra";
     ASSERT_TRUE(saved.Save("user:user4"));
     TBaseUserInfo base; // reads no own block
-    EXPECT_FALSE(base.Load("user:user4"));
+    EXPECT_TRUE(base.Load("user:user4"));
     EXPECT_EQ(base.mCounter, 12);
     EXPECT_EQ(base.mPairs.size(), 3u);
 }

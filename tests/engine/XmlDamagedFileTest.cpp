@@ -92,4 +92,60 @@ TEST_F(XmlDamagedFile, ReadsEveryFileAsTheParsersOwnLoaderDoes)
     }
 }
 
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string out;
+    out.reserve(piece.size() * static_cast<size_t>(times));
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// Nesting deep enough to overflow the parser's recursion is refused before
+// the parser sees it, with the usual log line.
+TEST_F(XmlDamagedFile, DeepNestingIsRefusedBeforeParsing)
+{
+    constexpr int kDeep = 100000;
+    const struct
+    {
+        const char* name;
+        std::string content;
+    } refused[] = {
+        {"PlainElements", Repeat("<a>", kDeep)},
+        {"ClosedAtTheEnd", Repeat("<a>", kDeep) + Repeat("</a>", kDeep)},
+        {"WithAttributes", "<?xml version=\"1.0\"?>" + Repeat("<a x='>' y=\"/\">", kDeep)},
+        {"AfterComments", Repeat("<!-- </a> --><_b>", kDeep)},
+        {"OneLevelTooDeep", Repeat("<a>", kMaxXmlNesting + 1) + Repeat("</a>", kMaxXmlNesting + 1)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Load(c.content), nullptr);
+        EXPECT_EQ(doc, nullptr);
+        const std::string log = ReadTextFile(home.UserFolder() + "/log.txt");
+        EXPECT_NE(log.find("File not found user:damaged.xml error=Elements nested deeper than 128 line = 0\n"),
+                  std::string::npos)
+            << log.substr(0, 500);
+        WriteTextFile(home.UserFolder() + "/log.txt", "");
+    }
+
+    // What only looks deep is read.
+    const struct
+    {
+        const char* name;
+        std::string content;
+        int depth;
+    } accepted[] = {
+        {"AtTheBound", Repeat("<a>", kMaxXmlNesting) + Repeat("</a>", kMaxXmlNesting), kMaxXmlNesting},
+        {"ManySiblings", "<r>" + Repeat("<a x='1'/><b></b>", kDeep) + "</r>", 2},
+        {"TagsInAComment", "<r><!--" + Repeat("<a>", kDeep) + "--></r>", 1},
+        {"TagsInCData", "<r><![CDATA[" + Repeat("<a>", kDeep) + "]]></r>", 1},
+        {"TagsInAValue", "<r v='" + Repeat("<a>", kDeep) + "'/>", 0},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XmlNestingDepth(c.content), c.depth);
+        EXPECT_NE(Load(c.content), nullptr);
+    }
+}
+
 } // namespace

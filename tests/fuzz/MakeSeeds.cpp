@@ -169,6 +169,11 @@ void XmlSeeds()
 </Workbook>
 )");
     Seed("xml", "empty_root", "<a/>");
+    // Deep enough to overflow the parser's recursion, were it ever parsed.
+    std::string deep;
+    for (int i = 0; i < 40000; ++i)
+        deep += "<a>";
+    Seed("xml", "deep_nesting", deep);
 
     // One record of every UI type with the attributes the records read.
     std::string every = "<ui>\n  <style name=\"st\" type=\"text\" font=\"default\" color=\"255.0.0.255\"/>\n"

@@ -307,12 +307,19 @@ TEST_F(SmallPictureTest, ProgressRoundTripAndMismatchedFiles)
         const char* what;
         size_t size;
     } cases[] = {{"shorter", good.size() - 4}, {"longer", good.size() + 4}, {"empty", 0}, {"selection only", 4}};
+    int kept = 0;
     for (const Case& c : cases) {
         std::vector<char> bytes(c.size, 1);
         std::ofstream(ProgressFile(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         ASSERT_TRUE(Load());
         EXPECT_EQ(pic.CountPaintedRegions(), 0) << c.what;
         EXPECT_EQ(pic.selectedColor, 0) << c.what;
+        // What can't be read is kept aside before the next save replaces it.
+        if (c.size > 0) {
+            const std::string keptName = ProgressFile() + ".damaged" + (kept == 0 ? "" : std::to_string(kept));
+            EXPECT_EQ(ReadBytes(keptName), bytes) << c.what;
+            ++kept;
+        }
     }
     // A selected colour outside the palette falls back to the first colour.
     std::vector<char> bytes = good;

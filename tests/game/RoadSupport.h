@@ -50,6 +50,7 @@ protected:
     {
         StartOptions options;
         options.keepWorkingDirectory = true;
+        options.randomSeed = 1; // the same choices on every run
         ASSERT_TRUE(StartProgram(options));
         SetFixedFrameStep(20);
         Frames(3);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -37,15 +38,6 @@ TBufferBin ProfileData()
 }
 
 const ProfileDamage kDamages[] = {
-    // A good check value over data this program does not know: the body is
-    // read before the leftover bytes show.
-    {"LeftoverBytes",
-     [] {
-         TBufferBin buffer = ProfileData();
-         for (int i = 0; i < 9; ++i)
-             buffer.WriteByte(0x33);
-         ASSERT_TRUE(buffer.Save("user:user1", true, kSaveCrcSeed));
-     }},
     {"WrongCheckValue",
      [] {
          TBufferBin buffer = ProfileData();
@@ -58,7 +50,7 @@ const ProfileDamage kDamages[] = {
      }},
 };
 
-class RobustProfileTest : public ::testing::TestWithParam<ProfileDamage>
+class ProfileFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -75,20 +67,33 @@ protected:
             TSoundManager::DestroyInstance();
     }
 
+    // The player "ann" with some progress, saved.
+    TSettings* SaveAnn()
+    {
+        TSettings* settings = CreateSettings("mysettings");
+        settings->AddUser("ann");
+        TUserInfo* info = GetUserInfo();
+        info->mDifficulty = 2;
+        info->mMode = 1;
+        info->mBackBrightness = 0.25f;
+        info->GetModeProgress().totalScore = 700;
+        EXPECT_TRUE(settings->SaveUser());
+        return settings;
+    }
+
     TempDataHome home;
+};
+
+class RobustProfileTest : public ProfileFixture, public ::testing::WithParamInterface<ProfileDamage>
+{
 };
 
 TEST_P(RobustProfileTest, FailedLoadGivesTheDefaults)
 {
-    TSettings* settings = CreateSettings("mysettings");
-    settings->AddUser("ann");
+    TSettings* settings = SaveAnn();
     TUserInfo* info = GetUserInfo();
-    info->mDifficulty = 2;
-    info->mMode = 1;
-    info->mBackBrightness = 0.25f;
-    info->GetModeProgress().totalScore = 700;
-    ASSERT_TRUE(settings->SaveUser());
     GetParam().damage();
+    const std::string damagedBytes = ReadTextFile(home.UserFolder() + "/user1");
 
     // What is in memory before the load must not survive it either.
     info->mDifficulty = 1;
@@ -100,6 +105,9 @@ TEST_P(RobustProfileTest, FailedLoadGivesTheDefaults)
     EXPECT_EQ(info->GetModeProgress().totalScore, 0);
     const std::string log = ReadTextFile(home.UserFolder() + "/log.txt");
     EXPECT_NE(log.find("profile user:user1 is damaged, using defaults"), std::string::npos) << log;
+    // The unreadable file is kept aside, whole, before anything overwrites it.
+    EXPECT_NE(log.find("user:user1 can't be read; it is kept as user:user1.damaged\n"), std::string::npos) << log;
+    EXPECT_EQ(ReadTextFile(home.UserFolder() + "/user1.damaged"), damagedBytes);
 
     // The next save writes a good profile again.
     info->mDifficulty = 0;
@@ -107,6 +115,35 @@ TEST_P(RobustProfileTest, FailedLoadGivesTheDefaults)
     info->mDifficulty = 3;
     EXPECT_TRUE(settings->LoadUser());
     EXPECT_EQ(info->mDifficulty, 0);
+
+    // Damaged again: the first damaged copy stays, the second gets a name
+    // of its own.
+    GetParam().damage();
+    EXPECT_FALSE(settings->LoadUser());
+    EXPECT_EQ(ReadTextFile(home.UserFolder() + "/user1.damaged"), damagedBytes);
+    EXPECT_FALSE(ReadTextFile(home.UserFolder() + "/user1.damaged1").empty());
+}
+
+// A good check value over more data than this build reads (a profile from
+// a newer build): the player's progress is read, not reset.
+TEST_F(ProfileFixture, LeftoverBytesAreReadNotReset)
+{
+    TSettings* settings = SaveAnn();
+    TUserInfo* info = GetUserInfo();
+    TBufferBin buffer = ProfileData();
+    for (int i = 0; i < 9; ++i)
+        buffer.WriteByte(0x33);
+    ASSERT_TRUE(buffer.Save("user:user1", true, kSaveCrcSeed));
+
+    info->SetDefaults();
+    EXPECT_TRUE(settings->LoadUser());
+    EXPECT_EQ(info->mDifficulty, 2);
+    EXPECT_EQ(info->mMode, 1);
+    EXPECT_FLOAT_EQ(info->mBackBrightness, 0.25f);
+    EXPECT_EQ(info->GetModeProgress().totalScore, 700);
+    const std::string log = ReadTextFile(home.UserFolder() + "/log.txt");
+    EXPECT_EQ(log.find("profile user:user1"), std::string::npos) << log;
+    EXPECT_FALSE(std::ifstream(home.UserFolder() + "/user1.damaged").good());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RobustProfileTest, ::testing::ValuesIn(kDamages),

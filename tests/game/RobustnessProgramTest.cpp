@@ -28,6 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Waits on the game are bounded by 50 ms steps: ten minutes, far beyond any
+// start-up, so only a game that hangs runs into them.
+constexpr int kStartWaitSteps = 12000;
+
 const char* const kNoSoundLine = "Cannot open the sound device, playing without sound";
 const char* const kGarbage = "\x89\x01<<not xml at all & \xff\xfe\x00 garbage";
 
@@ -156,7 +160,9 @@ protected:
             return -1;
         int status = 0;
         bool ended = false;
-        for (int i = 0; i < 1200 && !ended; ++i) {
+        // However slow a busy machine makes the start, the quit request comes
+        // only once the first screen is up (or the game has ended).
+        for (int i = 0; i < kStartWaitSteps && !ended; ++i) {
             if (FirstScreenShown(ReadTextFile(mLogPath)))
                 break;
             ended = waitpid(mPid, &status, WNOHANG) == mPid;
@@ -175,6 +181,9 @@ protected:
     // Starts the game in the background (mPid); false when it can't.
     bool Launch(const char* soundDrivers = "null")
     {
+        // The log of an earlier run would tell of a start that has not
+        // happened yet.
+        fs::remove(mLogPath);
         const std::string exe = mRun + "/rizurude";
         const std::string output = mHome.Path() + "/output.txt";
         std::vector<std::string> env = {
@@ -271,8 +280,8 @@ TEST_F(RobustProgramTest, KilledAtAnyMomentKeepsTheSettings)
             // Somewhere in the start-up.
             std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
         } else {
-            for (int i = 0; i < 1200 && CountLines(Log(), "int complete") == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (int i = 0; i < kStartWaitSteps && CountLines(Log(), "int complete") == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (kill % 3 == 2) {
                 // Somewhere in the shutdown, while the settings are saved.
                 ::kill(mPid, SIGTERM);
@@ -286,13 +295,16 @@ TEST_F(RobustProgramTest, KilledAtAnyMomentKeepsTheSettings)
 
         TBufferBin buffer;
         ASSERT_TRUE(buffer.Load("user:settings.dat", true, kSaveCrcSeed)) << "kill " << kill;
-        int others = 0;
+        // A save cut short leaves at most its own temporary file, which the
+        // next save of that file takes over; nothing else piles up.
         for (const fs::directory_entry& entry : fs::directory_iterator(mHome.UserFolder())) {
             const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file() && name != "settings.dat" && name != "log.txt" && name != "user1")
-                ++others;
+            if (entry.is_regular_file()) {
+                EXPECT_TRUE(name == "settings.dat" || name == "log.txt" || name == "user1" ||
+                            name == "settings.dat.tmp" || name == "user1.tmp")
+                    << name << " after kill " << kill;
+            }
         }
-        EXPECT_LE(others, 1) << "kill " << kill;
     }
 
     ASSERT_EQ(RunOnce(), 0) << Log() << Output();

@@ -266,6 +266,7 @@ TEST_F(SettingsTest, DamagedTruncatedAndOddFilesChangeNothing)
         {"check value only", std::vector<uint8_t>(good.begin(), good.begin() + 4)},
         {"empty", {}},
     };
+    int kept = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteFileBytes(UserFile("settings.dat"), c.file));
@@ -276,6 +277,15 @@ TEST_F(SettingsTest, DamagedTruncatedAndOddFilesChangeNothing)
         ASSERT_EQ(back.GetUserCount(), 1);
         EXPECT_EQ(back.GetUserName(0), "keep");
         EXPECT_TRUE(back.IsFullscreen());
+        // The damaged file is kept aside under a name of its own, so the
+        // next save can't overwrite it.
+        // (An empty file holds nothing to keep.)
+        const std::string keptName = "settings.dat.damaged" + (kept == 0 ? std::string() : std::to_string(kept));
+        if (!c.file.empty()) {
+            EXPECT_EQ(ReadFileBytes(UserFile(keptName)), c.file);
+            EXPECT_FALSE(FileExists("user:settings.dat"));
+            ++kept;
+        }
     }
 
     // A valid check value over data that ends inside the user list.

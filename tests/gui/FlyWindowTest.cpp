@@ -3,7 +3,9 @@
 #include "gui/Button.h"
 #include "gui/ClassicWindow.h"
 #include "gui/FlyWindow.h"
+#include "engine/BufferBin.h"
 #include "gui/MessageBox.h"
+#include "gui/SaveFailureNotice.h"
 #include "gui/Shadow.h"
 #include "gui/support/GuiTestEnv.h"
 
@@ -276,6 +278,39 @@ TEST_F(MessageBoxTest, ABoxClosedByItsStayTimeReportsZero)
     FlyIn();
     EXPECT_EQ(listener.results, std::vector<int>{0});
     EXPECT_EQ(listener.log.back(), "hide 31");
+}
+
+// A failed save is told to the player once per session: one message box
+// however many saves fail, none once the notice is removed (shutdown).
+TEST(SaveFailureNoticeTest, TheFirstFailedSaveOfASessionOpensOneMessageBox)
+{
+    GuiTestEnv env;
+    TMyWindowManager* manager = TMyWindowManager::Instance();
+    TBufferBin buffer;
+    buffer.WriteInt(1);
+    const auto failSaves = [&] {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(buffer.Save("user:../outside.dat", false, 0));
+    };
+    const struct
+    {
+        const char* name;
+        bool installed;
+        size_t boxes; // message boxes open afterwards
+    } steps[] = {{"FirstSession", true, 1}, {"SecondSession", true, 2}, {"Removed", false, 2}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        RemoveSaveFailureNotice();
+        if (step.installed)
+            InstallSaveFailureNotice();
+        failSaves();
+        ASSERT_EQ(manager->Popups().size(), step.boxes);
+        auto* box = dynamic_cast<TMessageBoxOkWindow*>(manager->Popups().back());
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->MessageWidget(), nullptr);
+        EXPECT_EQ(box->MessageWidget()->text, u"savefailed");
+    }
+    RemoveSaveFailureNotice();
 }
 
 } // namespace

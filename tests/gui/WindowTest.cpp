@@ -180,7 +180,10 @@ TEST(WindowTest, ChildrenKeepTheirOrderAndComeToTheFront)
     a->name = "a";
     b->name = "b";
     a->BringToFront();
-    EXPECT_EQ(root.ChildSnapshot(), (std::vector<TMyWindow*>{b, a}));
+    std::vector<TMyWindow*> order;
+    for (const TWindowRef& child : root.ChildSnapshot())
+        order.push_back(child);
+    EXPECT_EQ(order, (std::vector<TMyWindow*>{b, a}));
     EXPECT_EQ(root.FindChild("a"), a);
     EXPECT_TRUE(root.ContainsDescendant(a));
     delete root.ReleaseChild(a);

@@ -16,10 +16,11 @@
 namespace {
 
 // Bounded wait: refill passes until the playback ends; false when it is still
-// playing after many seconds.
+// playing after minutes (the device plays in real time, which a busy machine
+// stretches).
 bool PlayToEnd(TAlSoundDevice* device, unsigned playback, int* passes = nullptr)
 {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 30000; ++i) {
         device->Update();
         if (!device->IsPlaying(playback)) {
             if (passes)
@@ -84,7 +85,7 @@ TEST_F(OpenALDeviceTest, OpeningFiles)
     EXPECT_EQ(device->OpenStream(home.Path() + "/empty.ogg"), 0u);
     EXPECT_EQ(device->StreamCount(), 0u);
     const std::string log = LogSinceMark();
-    EXPECT_EQ(Count(log, "Cannot open og file " + home.Path() + "/garbage.ogg"), 1);
+    EXPECT_EQ(Count(log, "Cannot open ogg file " + home.Path() + "/garbage.ogg"), 1);
     EXPECT_EQ(Count(log, "missing.ogg"), 0); // missing files are silent
 
     unsigned key = device->OpenStream(FixturePath("sound/short.ogg"));
@@ -293,7 +294,7 @@ TEST(AudioThread, StartsAndStopsWhileSoundsStream)
     unsigned playback = device->Play(looping, true, 1.0f);
     unsigned shortPlayback = device->Play(once, false, 1.0f);
     // The audio thread refills and ends streams while the main thread asks.
-    for (int i = 0; i < 100 && device->IsPlaying(shortPlayback); ++i) {
+    for (int i = 0; i < 15000 && device->IsPlaying(shortPlayback); ++i) {
         device->SetGain(playback, 0.5f);
         SDL_Delay(20);
     }

@@ -2,6 +2,8 @@
 #include "FakeBackend.h"
 #include "sound/Playlist.h"
 
+#include "support/TestEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +131,7 @@ TEST_F(PlaylistTest, ListVolumeTimesSoundVolumeIsTheGain)
 
 TEST_F(PlaylistTest, LookupsLoadingAndUnsafeNames)
 {
+    TempDataHome home;
     fake.AddFile("assets/../secret.ogg", 1.0f);
     auto list = SoundList("<sound id='x' name='a'/><sound id='xy' name='b'/>"
                           "<sound id='missing' name='nofile'/><sound id='evil' name='../secret'/>",
@@ -138,6 +141,8 @@ TEST_F(PlaylistTest, LookupsLoadingAndUnsafeNames)
     list->LoadSounds();
     EXPECT_TRUE(list->IsLoaded());
     EXPECT_EQ(fake.OpenCount(), 2u); // neither the missing file nor the escaping name
+    EXPECT_NE(ReadTextFile(home.UserFolder() + "/log.txt").find("refused sound name ../secret\n"),
+              std::string::npos);
 
     EXPECT_FALSE(list->Play("X"));
     EXPECT_FALSE(list->Play("x "));

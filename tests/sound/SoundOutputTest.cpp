@@ -131,7 +131,7 @@ TEST(SoundChild, PlayOneFile)
     unsigned playback = device->Play(key, false, 1.0f);
     ASSERT_NE(playback, 0u);
     int passes = 0;
-    while (device->IsPlaying(playback) && passes++ < 1000) {
+    while (device->IsPlaying(playback) && passes++ < 15000) {
         device->Update();
         SDL_Delay(20);
     }

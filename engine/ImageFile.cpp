@@ -1,0 +1,149 @@
+#include "engine/ImageFile.h"
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class ImageKind { Unknown, Png, Jpeg };
+
+uint32_t BigEndian32(const std::string& b, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 | static_cast<uint8_t>(b[at + 3]);
+}
+
+int BigEndian16(const std::string& b, size_t at)
+{
+    return static_cast<uint8_t>(b[at]) << 8 | static_cast<uint8_t>(b[at + 1]);
+}
+
+ImageKind KindOf(const std::string& b)
+{
+    static const char kPng[] = "\x89PNG\r\n\x1a\n";
+    if (b.compare(0, 8, kPng, 8) == 0)
+        return ImageKind::Png;
+    if (b.size() >= 3 && static_cast<uint8_t>(b[0]) == 0xFF && static_cast<uint8_t>(b[1]) == 0xD8 &&
+        static_cast<uint8_t>(b[2]) == 0xFF)
+        return ImageKind::Jpeg;
+    return ImageKind::Unknown;
+}
+
+// The first frame header of a JPEG stream, found by walking its segments.
+bool JpegSize(const std::string& b, int& width, int& height)
+{
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (static_cast<uint8_t>(b[at]) != 0xFF)
+            return false;
+        const uint8_t marker = static_cast<uint8_t>(b[at + 1]);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // no length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) // image end, or scan data before any frame
+            return false;
+        const int length = BigEndian16(b, at + 2);
+        if (length < 2)
+            return false;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > b.size())
+                return false;
+            height = BigEndian16(b, at + 5);
+            width = BigEndian16(b, at + 7);
+            return true;
+        }
+        at += 2 + static_cast<size_t>(length);
+    }
+    return false;
+}
+
+// Reads a regular file whole; false when it is missing or refused (logged).
+bool ReadImageFile(const std::string& path, std::string& bytes)
+{
+    const int fd = OpenRegularFile(path, false);
+    if (fd < 0) {
+        if (errno == ENOTSUP)
+            LogNotRegularFile(path);
+        return false;
+    }
+    struct stat info{};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok && info.st_size > kMaxWholeFileBytes) {
+        TLog::Instance()->Printf("image %s refused: %lld bytes, more than %d", path.c_str(),
+                                 static_cast<long long>(info.st_size), kMaxWholeFileBytes);
+        ok = false;
+    }
+    if (ok) {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::read(fd, &bytes[done], bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            done += n > 0 ? static_cast<size_t>(n) : 0;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool ReadImageSize(const std::string& bytes, int& width, int& height)
+{
+    switch (KindOf(bytes)) {
+    case ImageKind::Png:
+        // The signature, then the IHDR chunk: length, type, width, height.
+        if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0)
+            return false;
+        width = static_cast<int>(BigEndian32(bytes, 16) & 0x7FFFFFFFu);
+        height = static_cast<int>(BigEndian32(bytes, 20) & 0x7FFFFFFFu);
+        return true;
+    case ImageKind::Jpeg:
+        return JpegSize(bytes, width, height);
+    case ImageKind::Unknown:
+        break;
+    }
+    return false;
+}
+
+SDL_Surface* LoadImageSurface(const std::string& path)
+{
+    std::string bytes;
+    if (path.empty() || !ReadImageFile(path, bytes))
+        return nullptr;
+    TLog* log = TLog::Instance();
+    const ImageKind kind = KindOf(bytes);
+    int width = 0;
+    int height = 0;
+    if (kind == ImageKind::Unknown || !ReadImageSize(bytes, width, height)) {
+        log->Printf("image %s refused: not a PNG or JPEG image", path.c_str());
+        return nullptr;
+    }
+    if (width > kMaxImageSide || height > kMaxImageSide) {
+        log->Printf("image %s refused: %dx%d is larger than %dx%d", path.c_str(), width, height, kMaxImageSide,
+                    kMaxImageSide);
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* surface = rw ? IMG_LoadTyped_RW(rw, 1, kind == ImageKind::Png ? "PNG" : "JPG") : nullptr;
+    if (!surface)
+        log->Printf("image %s can't be decoded: %s", path.c_str(), IMG_GetError());
+    return surface;
+}

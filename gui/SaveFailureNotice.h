@@ -1,0 +1,9 @@
+#pragma once
+// Tells the player when a save fails: the first failure of a session opens a
+// message box over whatever is on screen; later ones are only logged (by the
+// save itself), so a full disk doesn't bury the game under dialogs.
+
+// Starts listening to failed saves (start-up); a new session of notices.
+void InstallSaveFailureNotice();
+// Stops listening (shutdown).
+void RemoveSaveFailureNotice();

@@ -1,0 +1,32 @@
+# Run by rizurude_add_test_groups after a build: lists the program's tests
+# and writes one add_test per suite (per test for the suites matching SPLIT).
+execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
+  OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 600)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed (${result})")
+endif()
+
+# Lines are "Suite." (maybe with a comment) or "  Test" (maybe with one).
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(content "")
+set(suite "")
+macro(add_entry name filter)
+  string(APPEND content
+    "add_test([=[${name}]=] \"${PROGRAM}\" [=[--gtest_filter=${filter}]=])\n"
+    "set_tests_properties([=[${name}]=] PROPERTIES TIMEOUT ${TIMEOUT})\n")
+endmacro()
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ ][^ ]*)\\.")
+    set(suite "${CMAKE_MATCH_1}")
+    if(SPLIT STREQUAL "" OR NOT suite MATCHES "^(${SPLIT})$")
+      add_entry("${suite}" "${suite}.*")
+    endif()
+  elseif(line MATCHES "^  ([^ ]+)")
+    set(test "${CMAKE_MATCH_1}")
+    if(NOT SPLIT STREQUAL "" AND suite MATCHES "^(${SPLIT})$")
+      add_entry("${suite}.${test}" "${suite}.${test}")
+    endif()
+  endif()
+endforeach()
+file(WRITE "${OUT}" "${content}")
