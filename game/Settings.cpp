@@ -148,6 +148,8 @@ void TMySettings::Apply()
 
 void TMySettings::AddUser(const std::string& name)
 {
+    // What the current player changed since the last save stays theirs.
+    SaveUser();
     ClearProfile();
     mCurrentUser = GetUserCount();
     ++mLastUserId;
@@ -194,6 +196,8 @@ void TMySettings::SelectUser(int index)
 {
     if (index < 0 || index >= GetUserCount())
         return;
+    // What the current player changed since the last save stays theirs.
+    SaveUser();
     ClearProfile();
     mCurrentUser = index;
     LoadUser();

@@ -157,28 +157,27 @@ void TMainMenu::PlayRoad(bool freeColouring)
         OpenUserNameWindow(this);
         return;
     }
-    TUserInfo* user = GetUserInfo();
-    if (user->GetModeProgress().flagC) {
-        if (!freeColouring)
-            map->freeColouring = false;
+    // A profile that has been played in any mode goes straight to the map;
+    // only a profile that holds nothing yet starts a new game.
+    if (GetUserInfo()->HasProgress()) {
         GetWindowManager()->ShowScreen(map, true, 1);
         return;
     }
-    user->mMode = 0;
     StartNewGame();
 }
 
 void TMainMenu::StartNewGame()
 {
     TUserInfo* user = GetUserInfo();
-    user->mMode = 0;
     GetBoard()->mBackFader.Reset();
-    TSettings* settings = GetSettings();
-    settings->ResetCurrentUser();
-    if (user->mDifficulty == 4) {
-        user->mDifficulty = 0;
-        settings->SaveUser();
-    }
+    // The game starts over: positions and results of both modes. The
+    // player's volumes, difficulty and seen tutorials stay theirs.
+    for (int mode = 0; mode < TUserInfo::kModeCount; ++mode)
+        user->ResetModeProgress(mode);
+    user->mMode = kModeUsual;
+    if (!IsPlayableDifficulty(user->mDifficulty))
+        user->ChooseDifficulty(kDifficultyCasual);
+    GetSettings()->SaveUser();
     GetWindowManager()->ShowScreen(GetMapWindow(), true, 1);
 }
 

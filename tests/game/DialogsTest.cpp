@@ -72,6 +72,23 @@ TEST_F(DifficultyWindowTest, UnsetStartsCasualWithTheCustomStartingValues)
     Shot(this, env.Canvas(), "difficulty_custom");
 }
 
+TEST_F(DifficultyWindowTest, CustomStartsFromTheCustomPresetWhileAPresetIsChosen)
+{
+    for (int preset : {kDifficultyCasual, kDifficultyExpert}) {
+        SCOPED_TRACE(preset);
+        GetUserInfo()->ChooseDifficulty(preset);
+        TSelectDifficultyModeWindow* window = Open();
+        EXPECT_EQ(window->Chosen(), preset);
+        ClickChild(window, window->RadioBox(3));
+        // The fourth preset of "settings.xml", not the chosen preset's values.
+        EXPECT_EQ(Label(window, G::kRechargeGroup), "60");
+        EXPECT_EQ(Label(window, G::kErrorsGroup), "5");
+        EXPECT_EQ(Label(window, G::kTimerGroup), "4");
+        ClickChild(window, window->FindChild("cancel"));
+        Frames(60);
+    }
+}
+
 TEST_F(DifficultyWindowTest, CustomWritesTheValuesItShows)
 {
     TSelectDifficultyModeWindow* window = Open();
