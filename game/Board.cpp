@@ -179,6 +179,9 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
 
     if (const TUIBaseBox* view = GlobalUIInfoHolder.FindObject("paintview"))
         mPicture.view = PictureRect{view->mX, view->mY, view->mW, view->mH};
+    // The hint strip of these levels has a band of its own under the picture.
+    if (ShowsFlyHints())
+        mPicture.view.h = std::max(0, std::min(mPicture.view.h, FlyHintTop() - mPicture.view.y));
 
     std::string folder;
     if (TSettings* settings = GetSettings())
@@ -271,7 +274,7 @@ void TBoardMahjong::BeginPlay()
     if (mStage == 0 && mPictureIndex == 1)
         StartTutorialTimer(5, 0.5f);
     UpdateProgressCaptions();
-    if (mStage == 0 && mPictureIndex > 1)
+    if (ShowsFlyHints())
         ShowFlyHints();
 }
 

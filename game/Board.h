@@ -215,6 +215,10 @@ private:
     void SaveUser();
     void ReplaceShade();
     void ShowFlyHints();
+    // The first stage's later pictures show the hint strip, under the
+    // picture from this design y down.
+    bool ShowsFlyHints() const;
+    int FlyHintTop() const;
     void ShowTutorial(int tag);
     std::vector<Point> CollectHintTargets(const std::vector<ColorRegion*>& candidates) const;
 };

@@ -761,6 +761,16 @@ void TBoardMahjong::OnTutorialHidden(const std::string& tutorialName)
         StartTutorialTimer(6, 0.5f);
 }
 
+bool TBoardMahjong::ShowsFlyHints() const
+{
+    return mStage == 0 && mPictureIndex > 1;
+}
+
+int TBoardMahjong::FlyHintTop() const
+{
+    return Globals().mDesignHeight - kFlyHintHeight;
+}
+
 void TBoardMahjong::ShowFlyHints()
 {
     const TUIBaseBox* record = GlobalUIInfoHolder.FindObject("flyhint");
@@ -769,8 +779,10 @@ void TBoardMahjong::ShowFlyHints()
         if (!text->mFont.empty())
             font = text->mFont;
     }
-    const int top = Globals().mDesignHeight - kFlyHintHeight;
-    mMessageList.Add(kFlyHintDelay,
-                     new TQuadrelHintText({"flyhint1", "flyhint2", "flyhint3", "flyhint4"}, mPicture.view.x, top,
-                                          mPicture.view.w, kFlyHintHeight, font, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)));
+    // Free colouring has no numbers and no palette: hints of its own.
+    const std::vector<std::string> lines =
+        mFreeMode ? std::vector<std::string>{"flyhintfree1", "flyhintfree2", "flyhint3"}
+                  : std::vector<std::string>{"flyhint1", "flyhint2", "flyhint3", "flyhint4"};
+    mMessageList.Add(kFlyHintDelay, new TQuadrelHintText(lines, mPicture.view.x, FlyHintTop(), mPicture.view.w,
+                                                         kFlyHintHeight, font, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)));
 }

@@ -96,12 +96,21 @@ bool TMainMenu::Update(float dt)
     if (shade && shade->Update(dt))
         shade.reset();
     room.Update(dt);
+    TSettings* settings = GetSettings();
+    const bool player = settings->GetUserCount() > 0;
     if (nameLabel) {
-        TSettings* settings = GetSettings();
-        if (settings->GetUserCount() == 0)
+        if (!player)
             nameLabel->SetWideText(std::u16string());
         else
             nameLabel->SetText(settings->GetUserName(settings->GetCurrentUserIndex()));
+    }
+    // Without a player there is nobody to greet or to change.
+    for (TMyWindow* part : {FindChild("welcome"), FindChild("plate"), static_cast<TMyWindow*>(notYouLabel)}) {
+        if (!part)
+            continue;
+        part->visible = player;
+        if (!player)
+            part->hover = false;
     }
     leftDemo.Update(dt);
     rightDemo.Update(dt);

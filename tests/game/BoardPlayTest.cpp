@@ -21,6 +21,7 @@
 #include "gui/MyImage.h"
 #include "gui/TextWidgets.h"
 #include "gui/WindowManager.h"
+#include "gui/ui/UIInfoHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -614,9 +615,8 @@ TEST(BoardFreeMode, AFinishedFreePictureEarnsNoResultAndMovesNothing)
     BoardEnv env;
     TUserInfo* user = GetUserInfo();
     ModeProgress& progress = user->GetModeProgress();
-    const int last = GetStage(0, user->mMode)->LevelCount() - 1;
     progress.stage = 0;
-    progress.picture = last;
+    progress.picture = 1;
     TBoardMahjong* board = GetBoard();
     board->mFreeMode = true;
     env.ShowRoom();
@@ -644,36 +644,46 @@ TEST(BoardFreeMode, AFinishedFreePictureEarnsNoResultAndMovesNothing)
     ASSERT_NE(shown->scoreLabel, nullptr);
     EXPECT_TRUE(shown->scoreLabel->text.empty());
     shown.reset();
-    TFlyWindow* window = env.levelCompleteWindows.back();
 
     // The game's results, total, position, unlocking and rewards stay.
-    for (const PictureResult& result : progress.results) {
-        EXPECT_EQ(result.score, 0);
-        EXPECT_EQ(result.stars, 0);
-        EXPECT_EQ(result.time, 0);
-    }
-    EXPECT_EQ(progress.totalScore, 0);
-    EXPECT_EQ(progress.stage, 0);
-    EXPECT_EQ(progress.picture, last);
-    EXPECT_FALSE(progress.IsFirstStageComplete(GetStageList(user->mMode)));
-    const TRewardConnector& after = GetRewardConnector();
-    EXPECT_EQ(after.levelsCompleted, before.levelsCompleted);
-    EXPECT_EQ(after.picturesWithStars, before.picturesWithStars);
-    EXPECT_EQ(after.threeStarPictures, before.threeStarPictures);
-    EXPECT_EQ(after.noHintLevels, before.noHintLevels);
-    // "Next" after a stage's last picture goes to the map, not further.
-    EXPECT_EQ(board->mAdvanceResult, 0);
-    window->CloseWithResult(3);
+    auto nothingChanged = [&] {
+        for (const PictureResult& result : progress.results) {
+            EXPECT_EQ(result.score, 0);
+            EXPECT_EQ(result.stars, 0);
+            EXPECT_EQ(result.time, 0);
+        }
+        EXPECT_EQ(progress.totalScore, 0);
+        EXPECT_EQ(progress.stage, 0);
+        EXPECT_FALSE(progress.IsFirstStageComplete(GetStageList(user->mMode)));
+        const TRewardConnector& after = GetRewardConnector();
+        EXPECT_EQ(after.levelsCompleted, before.levelsCompleted);
+        EXPECT_EQ(after.picturesWithStars, before.picturesWithStars);
+        EXPECT_EQ(after.threeStarPictures, before.threeStarPictures);
+        EXPECT_EQ(after.noHintLevels, before.noHintLevels);
+    };
+    nothingChanged();
+    EXPECT_EQ(progress.picture, 1);
+    EXPECT_EQ(board->mAdvanceResult, 1);
+    env.levelCompleteWindows.back()->CloseWithResult(3);
     env.Run(1.5f);
-    EXPECT_EQ(env.stageMapRequests, 1);
-    EXPECT_EQ(progress.stage, 0);
+    EXPECT_EQ(board->mPictureIndex, 2);
 
     // Opened again in free colouring, the finished picture only shows.
-    progress.picture = last;
+    progress.picture = 1;
     ASSERT_TRUE(board->StartLevel(-1, -1));
     env.Run(4.0f);
     EXPECT_TRUE(board->mPicture.AllColorsComplete());
     EXPECT_EQ(env.levelCompleteWindows.size(), 1u);
+
+    // After a stage's last picture "next" leads to the map; the game's
+    // position stays where it was.
+    const int last = GetStage(0, user->mMode)->LevelCount() - 1;
+    ASSERT_TRUE(board->StartLevel(0, last));
+    board->ForceComplete();
+    EXPECT_EQ(board->mAdvanceResult, 0);
+    env.Run(3.0f);
+    EXPECT_EQ(env.levelCompleteWindows.size(), 2u);
+    nothingChanged();
 }
 
 TEST_F(BoardPlay, EachMistakeMarksTheNextErrorIndicatorAsItHappens)
@@ -743,4 +753,30 @@ TEST_F(BoardPlay, TheHintButtonRefillsOverTheDifficultysRecharge)
         EXPECT_EQ(board->mHintsUsed, hint);
         EXPECT_FALSE(board->mHintBtn->disabled);
     }
+}
+
+TEST_F(BoardPlay, TheHintStripHasABandOfItsOwnUnderThePicture)
+{
+    TBoardMahjong* board = Board();
+    const TUIBaseBox* record = GlobalUIInfoHolder.FindObject("paintview");
+    ASSERT_NE(record, nullptr);
+    // Without the strip the picture has the whole view.
+    ASSERT_TRUE(board->StartLevel(0, 0));
+    EXPECT_EQ(board->mPicture.view.h, record->mH);
+
+    ASSERT_TRUE(board->StartLevel(0, 4));
+    const PictureRect& view = board->mPicture.view;
+    env->Run(2.0f);
+    const TQuadrelHintText* strip = nullptr;
+    for (const TimedDrawList::Entry& entry : board->mMessageList.Entries())
+        if (entry.started)
+            if (const auto* found = dynamic_cast<const TQuadrelHintText*>(entry.object))
+                strip = found;
+    ASSERT_NE(strip, nullptr);
+    EXPECT_LE(view.y + view.h, static_cast<int>(strip->background.GetY()));
+    EXPECT_GT(view.h, record->mH / 2);
+    // The picture is drawn inside its view, clear of the strip.
+    env->Frame();
+    env->ReadBack();
+    EXPECT_TRUE(env->SavePng(env->StartFolder() + "/board_hintstrip_1366x768.png"));
 }

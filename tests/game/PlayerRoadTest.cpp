@@ -11,6 +11,7 @@
 #include "game/screens/MapWindow.h"
 #include "game/screens/UserNameWindow.h"
 #include "gui/Button.h"
+#include "gui/TextWidgets.h"
 #include "game/RoadSupport.h"
 
 #include <memory>
@@ -36,6 +37,32 @@ protected:
     static bool MapReady() { return TopScreenAs<TMapWindow>() && TopPopup() == nullptr; }
     static bool MenuReady() { return TopScreenAs<TMainMenu>() && TopPopup() == nullptr; }
 };
+
+TEST_F(PlayerRoadTest, TheMenuGreetsAndOffersAChangeOnlyWhenThereIsAPlayer)
+{
+    Start();
+    SkipLogos();
+    auto* menu = TopScreenAs<TMainMenu>();
+    Frames(2);
+    ASSERT_NE(menu->notYouLabel, nullptr);
+    EXPECT_FALSE(menu->notYouLabel->visible);
+    EXPECT_FALSE(menu->FindChild("welcome")->visible);
+    // A click where the link would be opens nothing.
+    ClickWindow(menu->notYouLabel);
+    Frames(20);
+    EXPECT_EQ(TopPopup(), nullptr);
+
+    NewPlayer("Ann");
+    ClickWindow(TopScreenAs<TMapWindow>()->menuButton);
+    ASSERT_TRUE(FramesUntil(MenuReady));
+    menu = TopScreenAs<TMainMenu>();
+    Frames(2);
+    EXPECT_TRUE(menu->notYouLabel->visible);
+    EXPECT_TRUE(menu->FindChild("welcome")->visible);
+    // "Welcome," stands clear of the name plate.
+    const TMyWindow* welcome = menu->FindChild("welcome");
+    EXPECT_LE(welcome->y + welcome->h, menu->FindChild("plate")->y);
+}
 
 TEST_F(PlayerRoadTest, TheModeShownOnTheMapNeverStartsAPlayedProfileOver)
 {
