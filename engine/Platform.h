@@ -52,8 +52,9 @@ private:
 // else SDL's preference folder. Never the filesystem root.
 std::string GetAppDataFolder();
 
-// Opens a document or address with the desktop's default handler.
-void ShellOpen(const std::string& text);
+// Opens a document or address with the desktop's default handler; false
+// when no handler could be started.
+bool ShellOpen(const std::string& text);
 
 // Keeps the display awake (true) or lets the screen saver run again (false).
 void SetKeepAwake(bool awake);

@@ -11,6 +11,7 @@
 #include "game/screens/MapWindow.h"
 #include "game/screens/UserNameWindow.h"
 #include "gui/Button.h"
+#include "gui/EditBox.h"
 #include "gui/TextWidgets.h"
 #include "game/RoadSupport.h"
 
@@ -37,6 +38,38 @@ protected:
     static bool MapReady() { return TopScreenAs<TMapWindow>() && TopPopup() == nullptr; }
     static bool MenuReady() { return TopScreenAs<TMainMenu>() && TopPopup() == nullptr; }
 };
+
+TEST_F(PlayerRoadTest, NamesTakeLettersMarksSpacesAndHyphensAndReturnConfirms)
+{
+    Start();
+    SkipLogos();
+    auto* menu = TopScreenAs<TMainMenu>();
+    ClickWindow(menu->playButton);
+    auto* nameWindow = WaitPopup<TUserNameWindow>();
+    ASSERT_NE(nameWindow, nullptr);
+    // "Zoë Ёж-Ли", then signs that are no part of a name.
+    Type("Zo\xC3\xAB \xD0\x81\xD0\xB6-\xD0\x9B\xD0\xB8");
+    Type("_");
+    Type("#");
+    EXPECT_EQ(nameWindow->edit->GetText(), u"Zo\u00EB \u0401\u0436-\u041B\u0438");
+    Key(SDLK_RETURN);
+    ASSERT_TRUE(FramesUntil(MapReady));
+    ASSERT_EQ(GetSettings()->GetUserCount(), 1);
+    EXPECT_EQ(GetSettings()->GetUserName(0), "Zo\xC3\xAB \xD0\x81\xD0\xB6-\xD0\x9B\xD0\xB8");
+
+    // Spaces alone are no name: Return and OK do nothing.
+    ClickWindow(TopScreenAs<TMapWindow>()->menuButton);
+    ASSERT_TRUE(FramesUntil(MenuReady));
+    auto* opened = new TUserNameWindow(TopScreenAs<TMainMenu>(), 0);
+    GetWindowManager()->AddPopup(opened, 0.0f);
+    ASSERT_EQ(WaitPopup<TUserNameWindow>(), opened);
+    Type("   ");
+    Key(SDLK_RETURN);
+    ClickWindow(Child(opened, "ok"));
+    Frames(30);
+    EXPECT_EQ(WaitPopup<TUserNameWindow>(), opened);
+    EXPECT_EQ(GetSettings()->GetUserCount(), 1);
+}
 
 TEST_F(PlayerRoadTest, TheMenuGreetsAndOffersAChangeOnlyWhenThereIsAPlayer)
 {
