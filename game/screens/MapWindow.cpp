@@ -11,6 +11,7 @@
 #include "game/screens/RoomWindow.h"
 #include "gui/Button.h"
 #include "gui/PageShower.h"
+#include "gui/TextWidgets.h"
 #include "gui/TutorialWindow.h"
 #include "gui/UiSound.h"
 #include "gui/WindowManager.h"
@@ -193,6 +194,11 @@ const std::vector<std::unique_ptr<TLayoutItem>>& TMapWindow::ShownBoxes() const
 void TMapWindow::OnShow()
 {
     TClassicWindow::OnShow();
+    // The title says which game the pictures open in.
+    if (auto* title = dynamic_cast<TSimpleTextImage*>(FindChild("title"))) {
+        title->SetTextKey(freeColouring ? "MapTitleFree" : "MapTitle");
+        title->RefreshTexts();
+    }
     const int count = StageCount();
     currentStage = GetUserInfo()->GetModeProgress().stage;
     if (currentStage >= count)

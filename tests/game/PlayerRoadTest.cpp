@@ -131,6 +131,10 @@ TEST_F(PlayerRoadTest, TheModeShownOnTheMapNeverStartsAPlayedProfileOver)
         ClickWindow(road.freeColouring ? menu->freeModeButton : menu->playButton);
         ASSERT_TRUE(FramesUntil(MapReady));
         EXPECT_EQ(GetMapWindow()->freeColouring, road.freeColouring);
+        // The map says which game it opens pictures in.
+        auto* title = dynamic_cast<TSimpleTextImage*>(GetMapWindow()->FindChild("title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->textKey, road.freeColouring ? "MapTitleFree" : "MapTitle");
 
         EXPECT_EQ(usual.results[0].score, 100);
         EXPECT_EQ(usual.results[0].stars, 3);
