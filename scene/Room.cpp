@@ -1,7 +1,9 @@
 #include "scene/Room.h"
 
 #include "engine/Files.h"
+#include "engine/Xml.h"
 
+#include <memory>
 #include <tinyxml.h>
 
 void TRoom::Load(const std::string& fileName)
@@ -9,9 +11,8 @@ void TRoom::Load(const std::string& fileName)
     std::string text;
     if (!ReadWholeFile(fileName, text))
         return;
-    TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error() || !document.RootElement())
+    std::unique_ptr<TiXmlDocument> document;
+    if (!ParseXmlDocument(text, document))
         return;
     mFileName = fileName;
     mLoaded = true;

@@ -6,9 +6,7 @@
 #include "game/Settings.h"
 #include "game/Stages.h"
 #include "game/UserInfo.h"
-#include "game/screens/MainMenu.h"
-#include "game/screens/RoadScreens.h"
-#include "game/screens/RoomWindow.h"
+#include "game/screens/Navigation.h"
 #include "gui/Button.h"
 #include "gui/PageShower.h"
 #include "gui/TextWidgets.h"
@@ -139,10 +137,19 @@ void FreeMapWindow()
     delete gMapWindow;
 }
 
+void SetStageMapMode(bool freeMode)
+{
+    GetMapWindow()->freeColouring = freeMode;
+}
+
+void ShowStageMap()
+{
+    GetWindowManager()->ShowScreen(GetMapWindow(), true, 1);
+}
+
 TMapWindow::TMapWindow()
     : TClassicWindow("ui/map.xml", true)
 {
-    RegisterRoadScreens();
     id = kWindowId;
     autoDelete = false;
     auto button = [this](const char* childName) { return dynamic_cast<TMyButton*>(FindChild(childName)); };
@@ -364,7 +371,7 @@ void TMapWindow::OnMouseUp(const WindowMouseEvent& event)
     HideTip();
     RemoveHintWindow();
     GetBoard()->mFreeMode = freeColouring;
-    GetWindowManager()->ShowScreen(new TRoomWindow(), true, 1);
+    ShowRoom();
 }
 
 void TMapWindow::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMyButton* button)
@@ -375,7 +382,7 @@ void TMapWindow::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TM
     case 1:
         HideTip();
         RemoveHintWindow();
-        GetWindowManager()->ShowScreen(new TMainMenu(), true, 1);
+        ShowMainMenu();
         break;
     case 20:
         // A long stage has more than one page of boxes: those come first.

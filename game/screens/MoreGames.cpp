@@ -2,7 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "game/screens/MainMenu.h"
+#include "game/screens/Navigation.h"
 #include "gui/MessageBox.h"
 #include "gui/WindowManager.h"
 #include "gui/ui/UIInfoHolder.h"
@@ -62,7 +62,7 @@ void TMoreGamesWindow::OnButtonClick(int parentId, TMyWindow* parent, int button
     (void)parentId, (void)parent, (void)button;
     switch (buttonId) {
     case 1:
-        GetWindowManager()->ShowScreen(new TMainMenu(), true, 1);
+        ShowMainMenu();
         break;
     case 10:
         OpenOrSay(firstLink);
@@ -73,4 +73,9 @@ void TMoreGamesWindow::OnButtonClick(int parentId, TMyWindow* parent, int button
     default:
         break;
     }
+}
+
+void ShowMoreGames()
+{
+    GetWindowManager()->ShowScreen(new TMoreGamesWindow(), true, 1);
 }

@@ -1,5 +1,7 @@
 #include "game/screens/UserNameWindow.h"
 
+#include "game/screens/Navigation.h"
+#include "gui/WindowManager.h"
 #include "engine/Terms.h"
 #include "gui/Button.h"
 #include "gui/EditBox.h"
@@ -72,4 +74,18 @@ std::string TUserNameWindow::GetEnteredName() const
         return std::string();
     name = name.substr(first, name.find_last_not_of(u' ') - first + 1);
     return TTerms::Instance()->ToNarrow(name);
+}
+
+void OpenUserNameWindow(TMyWindowListener* owner)
+{
+    GetWindowManager()->AddPopup(new TUserNameWindow(owner, 0), 0);
+}
+
+bool EnteredUserName(TFlyWindow* window, std::string& name)
+{
+    const auto* nameWindow = dynamic_cast<TUserNameWindow*>(window);
+    if (!nameWindow)
+        return false;
+    name = nameWindow->GetEnteredName();
+    return true;
 }

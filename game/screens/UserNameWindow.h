@@ -2,6 +2,7 @@
 // Asks for a new player's name: an edit box that takes digits, spaces,
 // hyphens and the letters and marks the font draws, up to ten of them, with a
 // default name offered. Return confirms like OK.
+#include "game/screens/Navigation.h"
 #include "gui/FlyWindow.h"
 
 #include <string>
@@ -11,7 +12,7 @@ class TMyEditWindow;
 class TUserNameWindow : public TFlyWindow, public TMyWindowListener
 {
 public:
-    static constexpr int kWindowId = 101;
+    static constexpr int kWindowId = kUserNameWindowId;
     static constexpr int kMaxNameLength = 10;
     static constexpr int kOkId = 1;
 
