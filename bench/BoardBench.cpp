@@ -1,14 +1,21 @@
 // The board's costs, each next to a baseline timed in the same iterations:
 // - one board frame (window manager update and draw) on the shipped picture
 //   with the most regions, at the fit zoom and at the maximum zoom, against
-//   an empty frame (clear + flush) with the same software renderer;
-// - a click that paints a region, including the progress file write,
-//   against the press and release of a click on the empty side panel.
+//   an empty frame (clear + flush) with the same software renderer: with the
+//   picture still (its composed layers copied), with its view moving every
+//   frame (composed anew each frame), and with every layer drawn in every
+//   frame as the board did before it kept them composed;
+// - a click that paints a region, its progress save handed to the save
+//   writer, against the press and release of a click on the empty side
+//   panel;
+// - the map's first page opened with its eight previews (loaded and made
+//   into textures) against one preview loaded and made the same way.
 #include "engine/AppHost.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Files.h"
 #include "engine/InputMessage.h"
 #include "engine/Renderer.h"
+#include "engine/SaveWriter.h"
 #include "engine/Terms.h"
 #include "engine/Xml.h"
 #include "game/Board.h"
@@ -18,6 +25,7 @@
 #include "game/Stars.h"
 #include "game/Tilesets.h"
 #include "game/UserInfo.h"
+#include "game/screens/MapWindow.h"
 #include "game/screens/RoomWindow.h"
 #include "gui/GuiStartup.h"
 #include "gui/WindowManager.h"
@@ -31,6 +39,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -114,6 +123,7 @@ public:
             }
         }
         GetBoard()->mFreeMode = false;
+        StartSaveWriter();
         GetWindowManager()->ShowScreen(new TRoomWindow(), false, 0);
         for (int i = 0; i < 10; ++i)
             Frame();
@@ -122,6 +132,7 @@ public:
     ~BoardStage()
     {
         FreeWindows();
+        StopSaveWriter();
         FreeGameServices();
         FreeGuiServices();
         FreeEngineServices();
@@ -167,14 +178,31 @@ private:
     SDL_Surface* mSurface = nullptr;
 };
 
+// How the picture is drawn in a board frame.
+enum FrameKind
+{
+    kStill = 0,   // nothing changed: the composed layers are copied
+    kMoving = 1,  // the view moves a pixel every frame: composed anew
+    kLayers = 2,  // every layer drawn in every frame
+};
+
 void BoardFrame(benchmark::State& state, bool maxZoom)
 {
     BoardStage stage;
     TBoardMahjong* board = GetBoard();
     if (maxZoom)
         board->mPicture.zoom = board->mPicture.maxZoom;
+    const auto kind = static_cast<FrameKind>(state.range(0));
+    board->mPicture.composeLayers = kind != kLayers;
+    const char* labels[] = {"still", "moving", "every layer drawn"};
+    state.SetLabel(labels[kind]);
     double empty = 0.0, full = 0.0;
+    int frame = 0;
     for (auto _ : state) {
+        if (kind == kMoving) {
+            const Point pan = board->mPicture.GetPan();
+            board->mPicture.SetPan(pan.x + ((++frame & 1) ? 1 : -1), pan.y);
+        }
         const auto t0 = Clock::now();
         BoardStage::EmptyFrame();
         const auto t1 = Clock::now();
@@ -195,13 +223,13 @@ void BM_BoardFrameFitZoom(benchmark::State& state)
 {
     BoardFrame(state, false);
 }
-BENCHMARK(BM_BoardFrameFitZoom)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardFrameFitZoom)->Arg(kStill)->Arg(kMoving)->Arg(kLayers)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_BoardFrameMaxZoom(benchmark::State& state)
 {
     BoardFrame(state, true);
 }
-BENCHMARK(BM_BoardFrameMaxZoom)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardFrameMaxZoom)->Arg(kStill)->Arg(kMoving)->Arg(kLayers)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A design point on an unpainted region of the selected colour; false when
 // the colour has none left.
@@ -270,5 +298,37 @@ void BM_BoardPaintClick(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BoardPaintClick)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MapPageOpen(benchmark::State& state)
+{
+    BoardStage stage;
+    auto map = std::make_unique<TMapWindow>();
+    map->ShowStage(0);
+    const std::string userFolder = GetSettings()->GetCurrentUserFolder();
+    if (map->ShownBoxes().size() != static_cast<size_t>(TMapWindow::kBoxesPerGroup)) {
+        state.SkipWithError("the first page does not hold eight pictures");
+        return;
+    }
+    double one = 0.0, page = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        TLayoutItem& first = *map->ShownBoxes().front();
+        first.LoadPreview(userFolder, false);
+        first.RenderPreview();
+        const auto t1 = Clock::now();
+        map->LoadPreviews();
+        for (auto& box : map->ShownBoxes())
+            box->RenderPreview();
+        const auto t2 = Clock::now();
+        one += Seconds(t0, t1);
+        page += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["page_ms"] = page / n * 1000.0;
+    state.counters["one_preview_ms"] = one / n * 1000.0;
+    state.counters["x_one_preview"] = page / one;
+}
+BENCHMARK(BM_MapPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
+#include "engine/SaveWriter.h"
 #include "engine/Terms.h"
 #include "engine/Utf.h"
 
@@ -95,6 +96,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
 
     CreateRenderer();
     platform->SetWindow(g.mWindow);
+    StartSaveWriter();
 
     return host.StartGame();
 }

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Messages.h"
 #include "engine/Platform.h"
+#include "engine/SaveWriter.h"
 #include "engine/Terms.h"
 #include "engine/TrajectoryLibrary.h"
 #include "engine/Xml.h"
@@ -50,6 +51,9 @@ void FreeEngineServices()
 
 void FreePlatformAndLog()
 {
+    // Every save handed to the writer reaches the disk before the program
+    // ends, while the log can still take a failure.
+    StopSaveWriter();
     TPlatform::Destroy();
     TLog::Destroy();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/SaveWriter.h"
 
 #include <array>
 #include <cerrno>
@@ -306,9 +307,9 @@ int OpenLockedTemp(const std::string& temp)
 
 bool TBufferBin::Save(const std::string& path, bool withCheck, uint32_t seed)
 {
-    TLog* log = TLog::Instance();
     if (WriteFailed()) {
-        log->Printf("save refused for %s: the data holds a value that could not be stored", path.c_str());
+        TLog::Instance()->Printf("save refused for %s: the data holds a value that could not be stored",
+                                 path.c_str());
         return false;
     }
     const std::string target = ResolvePath(path);
@@ -322,6 +323,17 @@ bool TBufferBin::Save(const std::string& path, bool withCheck, uint32_t seed)
     const size_t dataBytes = static_cast<size_t>((HighWaterBits() + 7) / 8);
     content.insert(content.end(), Data().begin(), Data().begin() + static_cast<std::ptrdiff_t>(dataBytes));
 
+    // While the save writer runs, the file is written on its thread.
+    if (TSaveWriter* writer = GetSaveWriter()) {
+        writer->Queue(target, path, std::move(content));
+        return true;
+    }
+    return WriteSaveFile(target, path, content);
+}
+
+bool WriteSaveFile(const std::string& target, const std::string& path, const std::vector<uint8_t>& content)
+{
+    TLog* log = TLog::Instance();
     // The data goes to one temporary file beside the target, renamed over it
     // when complete, so a save cut short never costs the previous file. The
     // name is fixed: a save killed halfway leaves at most that one file,
@@ -360,6 +372,7 @@ bool TBufferBin::Save(const std::string& path, bool withCheck, uint32_t seed)
 bool TBufferBin::Load(const std::string& path, bool withCheck, uint32_t seed)
 {
     Clear();
+    WaitForSaveOf(path);
     std::string content;
     if (!ReadWholeFile(path, content)) {
         // A file that opens but can't be read whole is damaged, not missing.

@@ -104,12 +104,13 @@ class TBufferBin : public TBaseBuffer
 {
 public:
     // Writes the buffer to path (path scheme applies): the check value first
-    // when asked, then the data. The file is written beside the target under
-    // a temporary name, flushed to disk and then renamed over it, so a failed
-    // save leaves the previous file as it was. False when any step fails or
-    // the buffer holds a value that could not be stored.
+    // when asked, then the data, as WriteSaveFile does. While the save writer
+    // runs (GetSaveWriter) the file is handed to it and written on its
+    // thread, and the answer only says that it was handed over. False when
+    // any step fails or the buffer holds a value that could not be stored.
     bool Save(const std::string& path, bool withCheck, uint32_t seed) override;
-    // Reads the whole file at path. With a check value, a file shorter than
+    // Reads the whole file at path, after any write of it that the save
+    // writer still holds. With a check value, a file shorter than
     // four bytes or one whose check value does not match sets the error flag
     // and leaves the buffer empty. False also when the file can't be opened
     // (the error flag then stays as it was).
@@ -120,6 +121,13 @@ public:
 private:
     bool mError = false;
 };
+
+// Writes content to the file target (a resolved path; path is the name given
+// for the log): beside it under a temporary name, locked against other saves
+// of the same file, flushed to disk, renamed over it and the folder flushed,
+// so a failed save leaves the previous file as it was. A failure is logged;
+// false then.
+bool WriteSaveFile(const std::string& target, const std::string& path, const std::vector<uint8_t>& content);
 
 // value x 1000 rounded to the nearest integer, as floats are stored; values
 // beyond the int32 range are held at its ends and NaN gives 0.

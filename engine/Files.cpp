@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/SaveWriter.h"
 
 #include <fstream>
 
@@ -45,6 +46,7 @@ std::string ResolvePath(const std::string& path)
 
 bool FileExists(const std::string& path)
 {
+    WaitForSaveOf(path);
     const std::string resolved = ResolvePath(path);
     if (resolved.empty())
         return false;
@@ -54,6 +56,7 @@ bool FileExists(const std::string& path)
 
 bool RemoveFile(const std::string& path)
 {
+    CancelSaveOf(path);
     const std::string resolved = ResolvePath(path);
     if (!resolved.empty())
         std::remove(resolved.c_str());

@@ -4,6 +4,7 @@
 #include "engine/Cursors.h"
 #include "engine/Display.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FramePacer.h"
 #include "engine/GameApp.h"
 #include "engine/InputTranslation.h"
 #include "engine/Log.h"
@@ -136,6 +137,9 @@ void RunFrame()
     DrawFrame();
     if (renderer)
         SDL_RenderPresent(renderer);
+    // A fixed step (tests) runs as fast as it can.
+    if (gFixedStepMs == 0)
+        PaceFrameAfterPresent();
 }
 
 void SetFixedFrameStep(uint32_t ms)

@@ -87,6 +87,19 @@ PictureRect Intersect(const PictureRect& a, const PictureRect& b)
     return PictureRect{left, top, right - left, bottom - top};
 }
 
+PictureRect Union(const PictureRect& a, const PictureRect& b)
+{
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    const int right = std::max(a.x + a.w, b.x + b.w);
+    const int bottom = std::max(a.y + a.h, b.y + b.h);
+    return PictureRect{left, top, right - left, bottom - top};
+}
+
 void DefaultPlaySound(const char* id) { PlayGameSound(id); }
 
 } // namespace
@@ -124,6 +137,8 @@ void TColorByNumber::Clear()
     outlineImage.FreeImage();
     width = height = 0;
     mLoaded = false;
+    composedValid = false;
+    changedPixels = PictureRect();
 }
 
 void TColorByNumber::Fail(const std::string& file, const char* what)
@@ -379,6 +394,7 @@ void TColorByNumber::RefreshTexture(const PictureRect& changed)
 {
     if (!pictureSurface)
         return;
+    MarkChanged(changed.IsEmpty() ? PictureRect{0, 0, width, height} : changed);
     TexturePtr texture = pictureImage.GetTexture();
     if (!texture || texture->Width() != width || texture->Height() != height) {
         SDL_Renderer* renderer = GetSDLRenderer();
@@ -717,8 +733,14 @@ void TColorByNumber::SaveProgress(const std::string& path)
         buffer.WriteByte(ComponentToByte(region.appliedColor.g));
         buffer.WriteByte(ComponentToByte(region.appliedColor.b));
     }
-    if (!userFolderName.empty())
-        TPlatform::Instance()->MakeUserSubdir(userFolderName);
+    // The player's folder is made once, before the first save into it.
+    if (!userFolderName.empty()) {
+        const std::string folder = ResolvePath("user:" + userFolderName);
+        if (folder != madeUserFolder) {
+            TPlatform::Instance()->MakeUserSubdir(userFolderName);
+            madeUserFolder = folder;
+        }
+    }
     buffer.Save(freeMode ? FreeProgressPath(path) : path, false, 0);
 }
 
@@ -872,6 +894,90 @@ void TColorByNumber::Draw()
     PlaceView();
     if (!mLoaded || width <= 0 || height <= 0)
         return;
+    composedArea = PictureRect();
+    if (!composeLayers || !composite.Prepare()) {
+        DrawLayers();
+        return;
+    }
+    // Any change redraws every layer: a scaled copy that the renderer clips
+    // to part of its rectangle does not sample its texels exactly as the
+    // whole copy does, so a partial redraw would not give the same pixels.
+    const ComposeKey key = MakeComposeKey();
+    bool changed = composite.IsFresh() || !composedValid || !(key == composedKey) ||
+                   composedLooks.size() != regions.size() || !changedPixels.IsEmpty();
+    for (size_t i = 0; !changed && i < regions.size(); ++i)
+        changed = !(LookOf(regions[i]) == composedLooks[i]);
+    if (changed) {
+        composite.Begin(view);
+        DrawLayers();
+        composite.End();
+        composedArea = view;
+        composedLooks.clear();
+        for (const ColorRegion& region : regions)
+            composedLooks.push_back(LookOf(region));
+        composedKey = key;
+        composedValid = true;
+    }
+    changedPixels = PictureRect();
+    composite.Present(view);
+}
+
+bool TColorByNumber::ComposeKey::operator==(const ComposeKey& o) const
+{
+    return zoom == o.zoom && minZoom == o.minZoom && maxZoom == o.maxZoom && fitZoom == o.fitZoom &&
+           scaleX == o.scaleX && scaleY == o.scaleY && offX == o.offX && offY == o.offY && originX == o.originX &&
+           originY == o.originY && globalOffX == o.globalOffX && globalOffY == o.globalOffY &&
+           selectedColor == o.selectedColor && width == o.width && height == o.height && view == o.view &&
+           freeMode == o.freeMode && std::equal(std::begin(textures), std::end(textures), std::begin(o.textures));
+}
+
+TColorByNumber::ComposeKey TColorByNumber::MakeComposeKey() const
+{
+    ComposeKey key{};
+    key.zoom = zoom;
+    key.minZoom = minZoom;
+    key.maxZoom = maxZoom;
+    key.fitZoom = fitZoom;
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (renderer)
+        SDL_RenderGetScale(renderer, &key.scaleX, &key.scaleY);
+    key.offX = static_cast<int>(static_cast<float>(panX + dragX) * zoom);
+    key.offY = static_cast<int>(static_cast<float>(panY + dragY) * zoom);
+    key.originX = originX;
+    key.originY = originY;
+    key.globalOffX = Globals().offsetx;
+    key.globalOffY = Globals().offsety;
+    key.selectedColor = selectedColor;
+    key.width = width;
+    key.height = height;
+    key.view = view;
+    key.freeMode = freeMode;
+    const StaticImage* images[4] = {&netImage, &pictureImage, &numberSheet, &outlineImage};
+    for (int i = 0; i < 4; ++i) {
+        const TexturePtr texture = images[i]->GetTexture();
+        key.textures[i] = texture ? texture->Handle() : nullptr;
+    }
+    return key;
+}
+
+bool TColorByNumber::NumberLook::operator==(const NumberLook& o) const
+{
+    return painted == o.painted && number == o.number && shade == o.shade && !color.Differs(o.color) &&
+           rect == o.rect;
+}
+
+TColorByNumber::NumberLook TColorByNumber::LookOf(const ColorRegion& region)
+{
+    return NumberLook{region.painted, region.number, region.numberShade, region.numberColor, region.numberRect};
+}
+
+void TColorByNumber::MarkChanged(const PictureRect& pictureRect)
+{
+    changedPixels = Union(changedPixels, pictureRect);
+}
+
+void TColorByNumber::DrawLayers()
+{
     const float numberAlpha = NumberAlpha();
 
     const int offX = static_cast<int>(static_cast<float>(panX + dragX) * zoom);

@@ -7,6 +7,7 @@
 #include "engine/Point.h"
 #include "engine/StaticImage.h"
 #include "game/ColorRegion.h"
+#include "game/PictureComposite.h"
 #include "game/PictureFile.h"
 #include "gui/WindowEvents.h"
 
@@ -126,6 +127,14 @@ public:
     bool freeMode = false;
     ColorRGBA freeColor{1.0f, 1.0f, 1.0f, 1.0f};
 
+    // The layers are composed into a texture that is redrawn only where
+    // something changed and copied once per frame; off, every layer is drawn
+    // in every frame (the same pixels).
+    bool composeLayers = true;
+    // Where the last Draw composed the layers anew (screen; empty when it
+    // only copied them).
+    const PictureRect& ComposedArea() const { return composedArea; }
+
     // Plays a sound by id; the sound manager's by default.
     void (*playSound)(const char* id) = nullptr;
 
@@ -161,6 +170,33 @@ private:
     bool InView(int x, int y) const { return view.Contains(x, y); }
     void DrawNumber(ColorRegion& region, float alpha);
     void DrawVisiblePart(StaticImage& image, const PictureRect& visible);
+    // Draws net, picture, numbers and outline.
+    void DrawLayers();
+    // Everything besides the picture's pixels that the composed layers
+    // depend on; any change redraws all of them.
+    struct ComposeKey
+    {
+        float zoom, minZoom, maxZoom, fitZoom, scaleX, scaleY;
+        int offX, offY, originX, originY, globalOffX, globalOffY, selectedColor, width, height;
+        PictureRect view;
+        bool freeMode;
+        const void* textures[4];
+        bool operator==(const ComposeKey& o) const;
+    };
+    ComposeKey MakeComposeKey() const;
+    // What a region's number looks like, to notice changes between frames.
+    struct NumberLook
+    {
+        bool painted;
+        int number;
+        float shade;
+        ColorRGBA color;
+        PictureRect rect;
+        bool operator==(const NumberLook& o) const;
+    };
+    static NumberLook LookOf(const ColorRegion& region);
+    // Picture pixels changed since the layers were composed.
+    void MarkChanged(const PictureRect& pictureRect);
     uint32_t* SurfaceRow(int y) const;
     void PlaySoundId(const char* id) const;
     void Fail(const std::string& file, const char* what);
@@ -177,6 +213,8 @@ private:
     int panMode = 0;
     std::string progressPath;
     std::string userFolderName;
+    // The player's folder already made by a save.
+    std::string madeUserFolder;
     PictureSurfacePtr pictureSurface;
     PictureSurfacePtr outlineSurface;
     std::vector<uint32_t> idMap;
@@ -184,6 +222,12 @@ private:
     int height = 0;
     bool magnifierShown = false;
     ColorRegion* magnifierRegion = nullptr;
+    PictureComposite composite;
+    ComposeKey composedKey{};
+    bool composedValid = false;
+    std::vector<NumberLook> composedLooks;
+    PictureRect changedPixels;
+    PictureRect composedArea;
     int magnifierX = 0;
     int magnifierY = 0;
 };

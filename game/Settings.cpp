@@ -6,6 +6,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/SaveWriter.h"
 #include "engine/StringUtils.h"
 #include "engine/Utf.h"
 #include "game/UserInfo.h"
@@ -213,6 +214,7 @@ void TMySettings::DeleteUser(int index)
     RemoveFile(profile + "_bonus");
     // The player's folder with the progress of every picture goes too, so a
     // later player never finds it.
+    DrainSaves();
     std::error_code error;
     std::filesystem::remove_all(ResolvePath(FormatString("user:%d", userId)), error);
     mUsers.erase(mUsers.begin() + index);

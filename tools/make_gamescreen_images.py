@@ -65,11 +65,12 @@ def bubble(path):
     img.save(path)
 
 
-def net(path, size=1024, step=12):
-    img = Image.new("RGBA", (size, size), (236, 236, 236, 255))
+def net(path, width=2400, height=1632, step=12):
+    """Drawn at the picture's origin and zoom: it covers the largest picture."""
+    img = Image.new("RGBA", (width, height), (236, 236, 236, 255))
     draw = ImageDraw.Draw(img)
-    for y in range(0, size, step):
-        for x in range(0, size, step):
+    for y in range(0, height, step):
+        for x in range(0, width, step):
             if (x // step + y // step) % 2:
                 draw.rectangle((x, y, x + step - 1, y + step - 1), fill=(200, 200, 200, 255))
     img.save(path)

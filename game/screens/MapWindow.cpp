@@ -265,16 +265,19 @@ void TMapWindow::LoadPreviews()
     if (groups.empty())
         return;
     const std::string userFolder = GetSettings()->GetCurrentUserFolder();
-    // Each box loads on a worker of its own, one after another: the worker
-    // makes surfaces only; textures are made in Update on this thread.
+    // Each box loads on a worker of its own, all at once, and the page waits
+    // for all of them: the workers make surfaces only; textures are made in
+    // Update on this thread.
+    std::vector<std::thread> workers;
     for (auto& box : groups[static_cast<size_t>(shownGroup)]) {
         box->loaded = false;
         box->rendered = false;
         TLayoutItem* item = box.get();
         const bool freeMode = freeColouring;
-        std::thread worker([item, userFolder, freeMode] { item->LoadPreview(userFolder, freeMode); });
-        worker.join();
+        workers.emplace_back([item, userFolder, freeMode] { item->LoadPreview(userFolder, freeMode); });
     }
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 void TMapWindow::OnHide()

@@ -5,6 +5,7 @@
 #include "BoardEnv.h"
 
 #include "engine/Files.h"
+#include "engine/Utf.h"
 #include "game/Board.h"
 #include "game/EffectGo.h"
 #include "game/EffectRemover.h"
@@ -123,7 +124,7 @@ TEST_F(BoardPlay, PlaysAShippedPictureToCompletionWithRealInput)
     ASSERT_NE(board->mHintBtn, nullptr);
     ASSERT_NE(board->mColorsCompleteBtn, nullptr);
     EXPECT_EQ(board->mColorsCompleteBtn->caption ? board->mColorsCompleteBtn->caption->text : u"",
-              u"0/" + std::u16string(1, static_cast<char16_t>(u'0' + board->mPicture.regions.size())));
+              Utf8ToUtf16("0/" + std::to_string(board->mPicture.regions.size())));
 
     // A hint points at unpainted regions only.
     int hx = 0, hy = 0;

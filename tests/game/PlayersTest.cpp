@@ -2,6 +2,7 @@
 // fills up to six players, refuses a seventh and a name that is taken (in any
 // letter case), and deletes the current and the last player together with
 // their files.
+#include "engine/SaveWriter.h"
 #include "engine/Terms.h"
 #include "game/Settings.h"
 #include "game/screens/MainMenu.h"
@@ -112,6 +113,7 @@ TEST_F(PlayersTest, SixPlayersAtMostNamesUniqueDeletionTakesTheFiles)
     ASSERT_EQ(mSelect->selectedIndex, 5);
     const std::string folder = settings->GetCurrentUserFolder();
     const std::string userFolder = mHome.UserFolder();
+    DrainSaves(); // the profile is written on the save writer's thread
     ASSERT_TRUE(fs::is_directory(userFolder + "/" + folder));
     ASSERT_TRUE(WriteTextFile(userFolder + "/" + folder + "/bunny.dat", "progress"));
     ASSERT_TRUE(fs::exists(userFolder + "/user" + folder));

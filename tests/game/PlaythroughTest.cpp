@@ -6,6 +6,7 @@
 // second start that finds all of it again. Both start-ups log their loading
 // steps in the same order.
 #include "engine/Files.h"
+#include "engine/SaveWriter.h"
 #include "game/RoadSupport.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
@@ -297,6 +298,7 @@ TEST_F(PlaythroughTest, NewPlayerFinishesTheFirstStageColoursFreelyAndFindsItAll
     const std::string freeFile = ResolvePath(FreeProgressPath(firstProgress));
     ASSERT_NE(freeFile, normalFile);
     // The finished picture keeps its normal progress, every region painted.
+    DrainSaves(); // saves are written on the save writer's thread
     ASSERT_TRUE(std::filesystem::exists(normalFile));
     const std::string normalBytes = ReadTextFile(normalFile);
     ASSERT_EQ(normalBytes.size(), 4 + 4 * firstRegions);
@@ -319,6 +321,7 @@ TEST_F(PlaythroughTest, NewPlayerFinishesTheFirstStageColoursFreelyAndFindsItAll
     ClickRegion(freeRegion);
     EXPECT_TRUE(freeRegion.painted);
     EXPECT_FALSE(freeRegion.appliedColor.Differs(chosen));
+    DrainSaves();
     EXPECT_TRUE(std::filesystem::exists(freeFile));
     EXPECT_EQ(ReadTextFile(normalFile), normalBytes);
     const std::string freeBytes = ReadTextFile(freeFile);

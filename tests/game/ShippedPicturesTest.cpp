@@ -167,7 +167,8 @@ TEST_P(EveryShippedPicture, LoadsAndKeepsThePaletteRule)
         EXPECT_TRUE(keys.insert(r.keyColor).second) << "key colour of region " << i << " used twice";
     }
     EXPECT_LE(palette.size(), 24u);
-    EXPECT_GE(SmallestColorDistance(palette), kMinColorDistance) << "two colours too close to tell apart";
+    // The tool computes the same distance; the margin only absorbs rounding.
+    EXPECT_GE(SmallestColorDistance(palette) + 1e-6, kMinColorDistance) << "two colours too close to tell apart";
 
     ASSERT_TRUE(pic.LoadPicture(file, "1"));
     ASSERT_EQ(pic.regions.size(), description.regions.size());

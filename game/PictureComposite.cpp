@@ -1,0 +1,142 @@
+#include "game/PictureComposite.h"
+
+#include "engine/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The output's pixel layout with an alpha channel, so the parts of the
+// texture that nothing covers stay transparent.
+Uint32 CompositeFormat(SDL_Renderer* renderer)
+{
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    const Uint32 format =
+        window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+    switch (format) {
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_ARGB8888:
+        return SDL_PIXELFORMAT_ARGB8888;
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ABGR8888:
+        return SDL_PIXELFORMAT_ABGR8888;
+    case SDL_PIXELFORMAT_RGBX8888:
+    case SDL_PIXELFORMAT_RGBA8888:
+        return SDL_PIXELFORMAT_RGBA8888;
+    case SDL_PIXELFORMAT_BGRX8888:
+    case SDL_PIXELFORMAT_BGRA8888:
+        return SDL_PIXELFORMAT_BGRA8888;
+    default:
+        return SDL_PIXELFORMAT_ARGB8888;
+    }
+}
+
+// A rectangle in design units as whole output pixels at the render scale,
+// grown to cover every pixel it touches.
+SDL_Rect ToPixels(const PictureRect& area, float scaleX, float scaleY, int width, int height)
+{
+    const int x0 = std::clamp(static_cast<int>(std::floor(static_cast<float>(area.x) * scaleX)), 0, width);
+    const int y0 = std::clamp(static_cast<int>(std::floor(static_cast<float>(area.y) * scaleY)), 0, height);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(static_cast<float>(area.x + area.w) * scaleX)), 0, width);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(static_cast<float>(area.y + area.h) * scaleY)), 0, height);
+    return SDL_Rect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+} // namespace
+
+bool PictureComposite::Prepare()
+{
+    mFresh = false;
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || !SDL_RenderTargetSupported(renderer))
+        return false;
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0)
+        return false;
+    if (mTexture && mTexture->Handle() && mRenderer == renderer && mTexture->Width() == width &&
+        mTexture->Height() == height)
+        return true;
+    Reset();
+    SDL_Texture* sdl =
+        SDL_CreateTexture(renderer, CompositeFormat(renderer), SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!sdl)
+        return false;
+    SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    mTexture = TexturePtr::CreateEmpty();
+    mTexture->Adopt(sdl);
+    mRenderer = renderer;
+    mFresh = true;
+    return true;
+}
+
+void PictureComposite::Reset()
+{
+    mTexture.Reset();
+    mRenderer = nullptr;
+}
+
+void PictureComposite::Begin(const PictureRect& area)
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || !mTexture || !mTexture->Handle() || mDrawing)
+        return;
+    SavedState& s = mSaved;
+    s.target = SDL_GetRenderTarget(renderer);
+    SDL_RenderGetScale(renderer, &s.scaleX, &s.scaleY);
+    s.clipEnabled = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
+    SDL_Rect clip{0, 0, 0, 0};
+    SDL_RenderGetClipRect(renderer, &clip);
+    s.clip[0] = clip.x;
+    s.clip[1] = clip.y;
+    s.clip[2] = clip.w;
+    s.clip[3] = clip.h;
+    SDL_GetRenderDrawColor(renderer, &s.color[0], &s.color[1], &s.color[2], &s.color[3]);
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawBlendMode(renderer, &blend);
+    s.blend = static_cast<int>(blend);
+    if (SDL_SetRenderTarget(renderer, mTexture->Handle()) != 0)
+        return;
+    mDrawing = true;
+    // A new target starts at scale 1 without a clip.
+    SDL_RenderSetScale(renderer, s.scaleX, s.scaleY);
+    const SDL_Rect rect{area.x, area.y, std::max(area.w, 0), std::max(area.h, 0)};
+    SDL_RenderSetClipRect(renderer, &rect);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderFillRect(renderer, &rect);
+    SDL_SetRenderDrawBlendMode(renderer, blend);
+    SDL_SetRenderDrawColor(renderer, s.color[0], s.color[1], s.color[2], s.color[3]);
+}
+
+void PictureComposite::End()
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || !mDrawing)
+        return;
+    mDrawing = false;
+    const SavedState& s = mSaved;
+    SDL_SetRenderTarget(renderer, static_cast<SDL_Texture*>(s.target));
+    SDL_RenderSetScale(renderer, s.scaleX, s.scaleY);
+    const SDL_Rect clip{s.clip[0], s.clip[1], s.clip[2], s.clip[3]};
+    SDL_RenderSetClipRect(renderer, s.clipEnabled ? &clip : nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, static_cast<SDL_BlendMode>(s.blend));
+    SDL_SetRenderDrawColor(renderer, s.color[0], s.color[1], s.color[2], s.color[3]);
+}
+
+void PictureComposite::Present(const PictureRect& area)
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || !mTexture || !mTexture->Handle())
+        return;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    const SDL_Rect pixels = ToPixels(area, scaleX, scaleY, mTexture->Width(), mTexture->Height());
+    if (pixels.w <= 0 || pixels.h <= 0)
+        return;
+    SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+    SDL_RenderCopy(renderer, mTexture->Handle(), &pixels, &pixels);
+    SDL_RenderSetScale(renderer, scaleX, scaleY);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A render-target texture the size of the renderer's output, in the output's
+// own pixel layout, that keeps the picture's composed layers (net, picture,
+// numbers, outline) between frames, so a frame with nothing new copies it
+// once instead of drawing every layer again.
+#include "engine/Texture.h"
+#include "game/ColorRegion.h"
+
+struct SDL_Renderer;
+
+class PictureComposite
+{
+public:
+    // Makes sure the texture exists for the current renderer and output
+    // size. False when there is no renderer or it has no render targets.
+    bool Prepare();
+    // The texture was made anew by the last Prepare: nothing in it is valid.
+    bool IsFresh() const { return mFresh; }
+
+    // Sends drawing into the texture, clipped to area (design units) and with
+    // the area cleared; the render scale stays as it was.
+    void Begin(const PictureRect& area);
+    // Sends drawing back where it went before Begin.
+    void End();
+    // Copies the area (design units) of the texture to the current target,
+    // pixel for pixel at the same place.
+    void Present(const PictureRect& area);
+    // Forgets the texture (it is made again by the next Prepare).
+    void Reset();
+
+private:
+    TexturePtr mTexture;
+    SDL_Renderer* mRenderer = nullptr;
+    bool mFresh = false;
+    // State kept across Begin and End.
+    struct SavedState
+    {
+        void* target = nullptr;
+        float scaleX = 1.0f;
+        float scaleY = 1.0f;
+        bool clipEnabled = false;
+        int clip[4] = {0, 0, 0, 0};
+        unsigned char color[4] = {0, 0, 0, 0};
+        int blend = 0;
+    } mSaved;
+    bool mDrawing = false;
+};
