@@ -303,10 +303,7 @@ void TMyTutorialWindow::OnMouseDown(const WindowMouseEvent& event)
         gSkipButton->OnMouseDown(local);
         return;
     }
-    // "Click to continue": the click that dismisses a hint is the hint's.
-    dismissPress = !closeRequested;
-    if (!dismissPress)
-        PassToTarget(design, kPassDown);
+    PassToTarget(design, kPassDown);
 }
 
 void TMyTutorialWindow::OnMouseMove(const WindowMouseEvent& event)
@@ -357,8 +354,6 @@ void TMyTutorialWindow::OnMouseUp(const WindowMouseEvent& event)
         gSkipButton->OnMouseUp(local);
         return;
     }
-    const bool dismissing = dismissPress || !closeRequested;
-    dismissPress = false;
     if (!closeRequested) {
         RememberHint();
         if (finalize)
@@ -368,9 +363,8 @@ void TMyTutorialWindow::OnMouseUp(const WindowMouseEvent& event)
         else
             closeRequested = true;
     }
-    // Other clicks reach the screen underneath once, where they were made.
-    if (!dismissing)
-        PassToTarget(design, kPassUp);
+    // The click reaches the screen underneath once, where it was made.
+    PassToTarget(design, kPassUp);
 }
 
 void TMyTutorialWindow::CloseWithResult(int value)

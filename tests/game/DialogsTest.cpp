@@ -316,13 +316,6 @@ TEST_F(TutorialTest, AClickReachesTheScreenUnderneathOnceWhereItWasMade)
 {
     Show("TipChangeColor");
     log.clear();
-    // "Click to continue": the click that dismisses the hint stays with it.
-    Click(450, 360);
-    Frames(2);
-    EXPECT_TRUE(Entries("cell:down ").empty());
-    EXPECT_TRUE(Entries("cell:up ").empty());
-    EXPECT_TRUE(Entries("play:up ").empty());
-    // The next one, while the hint fades, reaches the screen underneath.
     Click(450, 360);
     Frames(2);
     EXPECT_EQ(Entries("cell:down "), (std::vector<std::string>{"cell:down 50,60 b1"}));
