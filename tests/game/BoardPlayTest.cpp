@@ -588,8 +588,9 @@ TEST_F(BoardPlay, AFinishedPictureOpenedAgainIsShownNotJudgedAgain)
     ASSERT_NE(result, nullptr);
     result->time = 77;
     const int levelsCompleted = GetRewardConnector().levelsCompleted;
-    env->levelCompleteWindows.back()->CloseWithResult(2);
+    env->levelCompleteWindows.back()->CloseWithResult(3);
     env->Run(1.5f);
+    EXPECT_EQ(board->mPictureIndex, 1);
 
     // Chosen again on the map: the finished picture shows, nothing is judged.
     for (int again = 0; again < 2; ++again) {
