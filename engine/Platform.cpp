@@ -175,9 +175,12 @@ int TPlatform::MakeUserSubdir(const std::string& name)
     return MakeFolder(user + "/" + name);
 }
 
-void ShellOpen(const std::string& text)
+bool ShellOpen(const std::string& text)
 {
-    SDL_OpenURL(text.c_str());
+    if (SDL_OpenURL(text.c_str()) == 0)
+        return true;
+    TLog::Instance()->Printf("no handler opened \"%s\": %s", text.c_str(), SDL_GetError());
+    return false;
 }
 
 void SetKeepAwake(bool awake)

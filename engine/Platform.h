@@ -65,8 +65,9 @@ constexpr size_t kMaxFolderNameBytes = 64;
 // fallback, and the refusal is logged.
 std::string SafeFolderName(const std::string& text, const std::string& fallback);
 
-// Opens a document or address with the desktop's default handler.
-void ShellOpen(const std::string& text);
+// Opens a document or address with the desktop's default handler; false
+// when no handler could be started.
+bool ShellOpen(const std::string& text);
 
 // Keeps the display awake (true) or lets the screen saver run again (false).
 void SetKeepAwake(bool awake);

@@ -179,6 +179,9 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
 
     if (const TUIBaseBox* view = GlobalUIInfoHolder.FindObject("paintview"))
         mPicture.view = PictureRect{view->mX, view->mY, view->mW, view->mH};
+    // The hint strip of these levels has a band of its own under the picture.
+    if (ShowsFlyHints())
+        mPicture.view.h = std::max(0, std::min(mPicture.view.h, FlyHintTop() - mPicture.view.y));
 
     std::string folder;
     if (TSettings* settings = GetSettings())
@@ -209,6 +212,8 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
 
     mHintList.Clear();
     mMessageList.Clear();
+    if (mHintBtn)
+        mHintBtn->SetFull();
     for (TMyImage* indicator : mErrorIndicators)
         indicator->showChecked = false;
 
@@ -248,7 +253,14 @@ void TBoardMahjong::BeginPlay()
     mBackFader.Arm();
     if (!mCompleted && mPicture.AllColorsComplete()) {
         mElapsedFrozen = true;
-        ShowLevelComplete(mPicture);
+        if (mFreeMode || IsPictureJudged()) {
+            // A finished picture opened again is only shown: it was judged
+            // and scored when it was finished.
+            mCompleted = true;
+            progress.flagA = false;
+        } else {
+            ShowLevelComplete(mPicture);
+        }
     }
     SaveUser();
     ApplyErrorIndicators();
@@ -262,7 +274,7 @@ void TBoardMahjong::BeginPlay()
     if (mStage == 0 && mPictureIndex == 1)
         StartTutorialTimer(5, 0.5f);
     UpdateProgressCaptions();
-    if (mStage == 0 && mPictureIndex > 1)
+    if (ShowsFlyHints())
         ShowFlyHints();
 }
 
@@ -287,10 +299,22 @@ void TBoardMahjong::Update(float dt)
     }
 }
 
+bool TBoardMahjong::IsPictureJudged() const
+{
+    TUserInfo* user = GetUserInfo();
+    const PictureResult* stored =
+        user->GetModeProgress().GetResult(GetLevelIndex(mStage, mPictureIndex, user->mMode));
+    return stored && (stored->score != 0 || stored->stars != 0 || stored->time != 0);
+}
+
 void TBoardMahjong::Judge()
 {
     TUserInfo* user = GetUserInfo();
     ModeProgress& progress = user->GetModeProgress();
+    if (mFreeMode) {
+        JudgeFreeColouring();
+        return;
+    }
     mStats.errors = mPicture.mistakes;
     mStats.hints = mHintsUsed;
 
@@ -339,6 +363,29 @@ void TBoardMahjong::Judge()
     CheckRewards(counters, earned);
 
     SaveUser();
+    OpenLevelComplete();
+}
+
+void TBoardMahjong::JudgeFreeColouring()
+{
+    // Free colouring is kept apart from the game: a finished picture earns
+    // no stars, no score and no reward, and the results stay as they were.
+    mStats = StarStats();
+    mResult = LevelResult();
+    mResult.won = true;
+    mResult.freeColouring = true;
+    mResult.gameType = mGameType;
+    mResult.time = static_cast<int>(mElapsed);
+    mResult.previewType = mLevel ? mLevel->previewType : 0;
+    mResult.elapsed = mElapsed;
+    mResult.elapsedFrozen = mElapsedFrozen;
+    mResult.levelName = mLevel ? mLevel->baseName : std::string();
+    SaveUser();
+    OpenLevelComplete();
+}
+
+void TBoardMahjong::OpenLevelComplete()
+{
     BoardScreenMakers& makers = GetBoardScreenMakers();
     if (makers.hideTutorial)
         makers.hideTutorial();
@@ -372,10 +419,19 @@ void TBoardMahjong::ShowLevelComplete(TColorByNumber& picture)
     if (mCompleted)
         return;
     TUserInfo* user = GetUserInfo();
-    mAdvanceResult = user->AdvanceToNextPicture();
     mCompleted = true;
-    user->GetModeProgress().flagA = false;
-    ++GetRewardConnector().levelsCompleted;
+    if (mFreeMode) {
+        // Where "next" leads, without moving the game's position.
+        const StageList& list = GetStageList(user->mMode);
+        if (mStageRecord && mPictureIndex < mStageRecord->LevelCount() - 1)
+            mAdvanceResult = 1;
+        else
+            mAdvanceResult = static_cast<size_t>(mStage) + 1 < list.size() ? 0 : 2;
+    } else {
+        mAdvanceResult = user->AdvanceToNextPicture();
+        user->GetModeProgress().flagA = false;
+        ++GetRewardConnector().levelsCompleted;
+    }
     SaveUser();
 
     const EngineGlobals& globals = Globals();
@@ -468,7 +524,7 @@ void TBoardMahjong::FirstStageCheck()
     TUserInfo* user = GetUserInfo();
     ModeProgress& progress = user->GetModeProgress();
     const StageList& list = GetStageList(user->mMode);
-    if (progress.stage != 1 || progress.IsFirstStageComplete(list))
+    if (mFreeMode || progress.stage != 1 || progress.IsFirstStageComplete(list))
         return;
     progress.stage = 0;
     progress.picture = 0;

@@ -120,11 +120,15 @@ public:
     void OnOffsetChosen(TVelmoraOffsetTable* table, float u, float v) override;
     void OnCellFilled(ColorRegion* region) override;
     void OnColorPicked(ColorRegion* region) override;
+    void OnWrongColor(ColorRegion* region) override;
 
     // --- play helpers (also used by tests)
     // Shows a hint; false when the picture has no unpainted region or no
     // target could be found.
     bool ShowHint();
+    // After a hint: the hint button refills over the difficulty's recharge
+    // (ready at once when it is 0).
+    void RechargeHint();
     void UpdateProgressCaptions();
     void UpdatePaletteButtons();
     // The number of error indicators a level shows.
@@ -174,7 +178,7 @@ public:
     TMyImage* mImageBack = nullptr;
     TStandartRegenerateButton* mColorCompleteBtn = nullptr;
     TStandartRegenerateButton* mColorsCompleteBtn = nullptr;
-    TMyButton* mHintBtn = nullptr;
+    TStandartRegenerateButton* mHintBtn = nullptr;
     TMyButton* mMenuBtn = nullptr;
     TMyButton* mRescaleBtn = nullptr;
     TBaseSlider* mScaleSlider = nullptr;
@@ -202,11 +206,19 @@ private:
     void HandlePicker(TMyWindow* window, const WindowMouseEvent& event, bool save);
     void SetScaleSliderFromZoom();
     void Judge();
+    void JudgeFreeColouring();
+    void OpenLevelComplete();
+    // The picture being played has a judged result in the profile.
+    bool IsPictureJudged() const;
     void FirstStageCheck();
     void DeleteProgressFile();
     void SaveUser();
     void ReplaceShade();
     void ShowFlyHints();
+    // The first stage's later pictures show the hint strip, under the
+    // picture from this design y down.
+    bool ShowsFlyHints() const;
+    int FlyHintTop() const;
     void ShowTutorial(int tag);
     std::vector<Point> CollectHintTargets(const std::vector<ColorRegion*>& candidates) const;
 };

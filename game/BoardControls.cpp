@@ -150,7 +150,14 @@ void TBoardMahjong::CreateControls()
             slot->SetButtonListener(this);
         }
     };
-    makeButton("hintbtn", mHintBtn);
+    // The hint button refills over the difficulty's recharge after each use.
+    if (auto* record = FindRecord<TUIMyButton>("hintbtn"); record && !mHintBtn) {
+        mHintBtn = new TStandartRegenerateButton(room);
+        mHintBtn->ApplyRecord(*record);
+        mHintBtn->visible = true;
+        mHintBtn->SetButtonListener(this);
+        mHintBtn->SetFull();
+    }
     makeButton("menubtn", mMenuBtn);
     makeButton("rescalebtn", mRescaleBtn);
 
@@ -504,7 +511,8 @@ void TBoardMahjong::OnButtonClick(int parentId, TMyWindow* parent, int buttonId,
     if (!button)
         return;
     if (button == mHintBtn) {
-        ShowHint();
+        if (ShowHint())
+            RechargeHint();
     } else if (button == mMenuBtn) {
         // Once the picture is complete the level runs on to its judging; the
         // menu could otherwise replay or leave it before the result is kept.
@@ -528,6 +536,19 @@ void TBoardMahjong::OnButtonClick(int parentId, TMyWindow* parent, int buttonId,
         mPalette.ScrollPages(1);
         UpdatePaletteButtons();
     }
+}
+
+void TBoardMahjong::RechargeHint()
+{
+    if (!mHintBtn)
+        return;
+    const int seconds = GetUserInfo()->mDifficultySettings.mFillColorRecharge;
+    if (seconds <= 0) {
+        mHintBtn->SetFull();
+        return;
+    }
+    mHintBtn->refillTime = static_cast<float>(seconds);
+    mHintBtn->StartRegenerate();
 }
 
 void TBoardMahjong::OnRegenerateDone(int parentId, TMyWindow* parent, int buttonId, TMyButton* button)
@@ -600,11 +621,18 @@ int TBoardMahjong::ErrorIndicatorCount() const
 
 void TBoardMahjong::ApplyErrorIndicators()
 {
+    // One marked indicator per mistake made on this picture so far.
     const int count = ErrorIndicatorCount();
     for (size_t i = 0; i < mErrorIndicators.size(); ++i) {
         mErrorIndicators[i]->visible = static_cast<int>(i) < count;
-        mErrorIndicators[i]->showChecked = false;
+        mErrorIndicators[i]->showChecked = static_cast<int>(i) < mPicture.mistakes;
     }
+}
+
+void TBoardMahjong::OnWrongColor(ColorRegion* region)
+{
+    (void)region; // the picture has played "wrongcolor" already
+    ApplyErrorIndicators();
 }
 
 void TBoardMahjong::OnSettingsChanged()
@@ -733,6 +761,16 @@ void TBoardMahjong::OnTutorialHidden(const std::string& tutorialName)
         StartTutorialTimer(6, 0.5f);
 }
 
+bool TBoardMahjong::ShowsFlyHints() const
+{
+    return mStage == 0 && mPictureIndex > 1;
+}
+
+int TBoardMahjong::FlyHintTop() const
+{
+    return Globals().mDesignHeight - kFlyHintHeight;
+}
+
 void TBoardMahjong::ShowFlyHints()
 {
     const TUIBaseBox* record = GlobalUIInfoHolder.FindObject("flyhint");
@@ -741,8 +779,10 @@ void TBoardMahjong::ShowFlyHints()
         if (!text->mFont.empty())
             font = text->mFont;
     }
-    const int top = Globals().mDesignHeight - kFlyHintHeight;
-    mMessageList.Add(kFlyHintDelay,
-                     new TQuadrelHintText({"flyhint1", "flyhint2", "flyhint3", "flyhint4"}, mPicture.view.x, top,
-                                          mPicture.view.w, kFlyHintHeight, font, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)));
+    // Free colouring has no numbers and no palette: hints of its own.
+    const std::vector<std::string> lines =
+        mFreeMode ? std::vector<std::string>{"flyhintfree1", "flyhintfree2", "flyhint3"}
+                  : std::vector<std::string>{"flyhint1", "flyhint2", "flyhint3", "flyhint4"};
+    mMessageList.Add(kFlyHintDelay, new TQuadrelHintText(lines, mPicture.view.x, FlyHintTop(), mPicture.view.w,
+                                                         kFlyHintHeight, font, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)));
 }

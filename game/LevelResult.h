@@ -16,4 +16,6 @@ struct LevelResult
     float speed = 1.0f;
     float elapsed = 0.0f;
     bool elapsedFrozen = false;
+    // A picture finished in free colouring: nothing was judged or scored.
+    bool freeColouring = false;
 };

@@ -31,8 +31,16 @@ TColorsTableItem::TColorsTableItem()
 void TColorsTableItem::SetColor(const ColorRGBA& c)
 {
     color = c;
-    const float lightness = (std::max({c.r, c.g, c.b}) + std::min({c.r, c.g, c.b})) / 2.0f;
-    numberColor = lightness > 0.5f ? ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f) : ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    // The digit is black or white, whichever stands out more against the
+    // swatch (contrast of relative luminances).
+    auto linear = [](float v) {
+        v = std::clamp(v, 0.0f, 1.0f);
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    const float luminance = 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+    const float againstWhite = 1.05f / (luminance + 0.05f);
+    const float againstBlack = (luminance + 0.05f) / 0.05f;
+    numberColor = againstBlack >= againstWhite ? ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f) : ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 bool TColorsTableItem::Contains(int px, int py) const

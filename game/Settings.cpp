@@ -142,6 +142,8 @@ void TMySettings::Apply()
 
 void TMySettings::AddUser(const std::string& name)
 {
+    // What the current player changed since the last save stays theirs.
+    SaveUser();
     ClearProfile();
     mCurrentUser = GetUserCount();
     ++mLastUserId;
@@ -188,6 +190,8 @@ void TMySettings::SelectUser(int index)
 {
     if (index < 0 || index >= GetUserCount())
         return;
+    // What the current player changed since the last save stays theirs.
+    SaveUser();
     ClearProfile();
     mCurrentUser = index;
     LoadUser();

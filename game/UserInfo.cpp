@@ -98,6 +98,27 @@ ModeProgress& TUserInfo::GetModeProgress(int mode)
     return mModes[ValidMode(mode)];
 }
 
+bool TUserInfo::HasProgress() const
+{
+    for (const ModeProgress& progress : mModes) {
+        if (progress.flagC || progress.totalScore != 0)
+            return true;
+        for (const PictureResult& result : progress.results)
+            if (result.score != 0 || result.stars != 0 || result.time != 0)
+                return true;
+    }
+    return false;
+}
+
+void TUserInfo::ChooseDifficulty(int difficulty)
+{
+    mDifficulty = difficulty;
+    if (difficulty == kDifficultyCustom)
+        return;
+    if (const TBaseVelmoraSettings* preset = GetDifficultyRanges()->GetPreset(difficulty))
+        mDifficultySettings = *preset;
+}
+
 void TUserInfo::AddModeScore(int n)
 {
     ModeProgress& progress = GetModeProgress();

@@ -57,6 +57,12 @@ public:
     // The record of the current mode.
     ModeProgress& GetModeProgress();
     ModeProgress& GetModeProgress(int mode);
+    // True once any mode has been played or holds a result: such a profile
+    // is never started over by the menu.
+    bool HasProgress() const;
+    // Sets the difficulty and, for a preset, copies its values into the
+    // difficulty record.
+    void ChooseDifficulty(int difficulty);
     // Adds to the current mode's total, never below 0.
     void AddModeScore(int n);
     // 1: more pictures in this stage; 0: moved to the next stage;

@@ -184,8 +184,20 @@ void TMyButton::DrawCaption()
     caption->DrawSelf();
 }
 
+bool TMyButton::OnCaption(int px, int py) const
+{
+    // A check box's label is part of the box: a click on it ticks the box.
+    if (!checkbox || !caption || captionRect.w <= 0 || captionRect.h <= 0)
+        return false;
+    const int left = x + captionRect.x;
+    const int top = y + captionRect.y;
+    return left <= px && px < left + captionRect.w && top <= py && py < top + captionRect.h;
+}
+
 bool TMyButton::ContainsPoint(int px, int py) const
 {
+    if (OnCaption(px, py))
+        return true;
     if (hitWidth != 0 || hitHeight != 0) {
         const int dx = std::max(hitWidth - w, 0) >> 1;
         const int dy = std::max(hitHeight - h, 0) >> 1;
@@ -200,7 +212,7 @@ bool TMyButton::ContainsPoint(int px, int py) const
 
 bool TMyButton::HitShape(int px, int py) const
 {
-    if (minAlpha == 0.0f)
+    if (minAlpha == 0.0f || OnCaption(px + x, py + y))
         return true;
     // The point is taken into the frame that is drawn now, at the drawn scale.
     const UIRect frame = FrameFor(GetVisualState());

@@ -43,6 +43,8 @@ public:
     void OnHide() override;
     bool ContainsPoint(int px, int py) const override;
     bool HitShape(int px, int py) const override;
+    // The point (in the parent's coordinates) is on a check box's label.
+    bool OnCaption(int px, int py) const;
 
     // Draws the frame of a state; a width other than 0 crops it from the left.
     virtual void DrawState(int state, int width);

@@ -105,13 +105,12 @@ TSelectDifficultyModeWindow::TSelectDifficultyModeWindow(TFlyWindowListener* lis
             group.slider->SetRange(static_cast<float>(group.minimum), static_cast<float>(group.maximum));
     }
 
-    if (!IsPlayableDifficulty(mChosen)) {
+    if (!IsPlayableDifficulty(mChosen))
         mChosen = kDifficultyCasual;
-        const TBaseVelmoraSettings* start = ranges->GetPreset(kDifficultyCustom);
-        ShowCustomValues(start ? *start : mWorkingCopy);
-    } else {
-        ShowCustomValues(mWorkingCopy);
-    }
+    // The custom controls start from the player's own custom values, or from
+    // the custom preset while a preset is chosen.
+    const TBaseVelmoraSettings* start = ranges->GetPreset(kDifficultyCustom);
+    ShowCustomValues(mChosen == kDifficultyCustom || !start ? mWorkingCopy : *start);
     SelectDifficulty(mChosen == kDifficultyCustom, mChosen);
 }
 

@@ -8,6 +8,8 @@
 #include "gui/WindowManager.h"
 #include "gui/ui/UIInfoHolder.h"
 
+#include <string>
+
 TGameMenuWindow::TGameMenuWindow(TFlyWindowListener* listener)
     : TFlyWindow(listener, true, "ui/gamemenu.xml")
 {
@@ -18,10 +20,19 @@ TGameMenuWindow::TGameMenuWindow(TFlyWindowListener* listener)
         boxW = box->mW;
         boxH = box->mH;
     }
+    // Free colouring is not judged: the difficulty means nothing there.
+    const bool freeColouring = GetBoard()->mPicture.freeMode;
     for (const char* childName : {"gamemenu_options", "gamemenu_help", "gamemenu_quit", "gamemenu_continue",
                                   "gamemenu_replay", "gamemenu_changedifficulty", "gamemenu_selectlevel"}) {
-        if (auto* button = dynamic_cast<TMyButton*>(FindChild(childName)))
-            menuButtons.push_back(button);
+        auto* button = dynamic_cast<TMyButton*>(FindChild(childName));
+        if (!button)
+            continue;
+        if (freeColouring && std::string(childName) == "gamemenu_changedifficulty") {
+            button->visible = false;
+            button->hover = false;
+            continue;
+        }
+        menuButtons.push_back(button);
     }
     SetButtonsListener(this);
     LayoutButtons();

@@ -76,9 +76,16 @@ TLevelCompleteWindow::TLevelCompleteWindow(const LevelResult& result, const TLev
         pictureImage->mainImage.ShareImage(renderedPicture);
     }
 
-    if (scoreLabel)
-        scoreLabel->SetWideText(TTerms::Instance()->GetWText("LevelScore") + Utf8ToWide(FormatString(" %d", score)));
-    BuildStars(level, stats);
+    // Free colouring is not judged: the finished picture alone.
+    if (scoreLabel) {
+        if (result.freeColouring)
+            scoreLabel->SetWideText(std::u16string());
+        else
+            scoreLabel->SetWideText(TTerms::Instance()->GetWText("LevelScore") +
+                                    Utf8ToWide(FormatString(" %d", score)));
+    }
+    if (!result.freeColouring)
+        BuildStars(level, stats);
 
     state = kStarting;
     revealIndex = 0;
@@ -107,7 +114,6 @@ void TLevelCompleteWindow::BuildStars(const TLevelInfoMosaic* level, const StarS
         rowStep = box->mH > 0 ? box->mH : rowStep;
         labelWidth = box->mW > 0 ? box->mW : labelWidth;
     }
-    const int earned = std::clamp(earnedStars, 0, static_cast<int>(stars.size()));
     for (size_t i = 0; i < stars.size(); ++i) {
         const float cy = static_cast<float>(rowY + static_cast<int>(i) * rowStep);
         StaticImage shape;
@@ -115,7 +121,8 @@ void TLevelCompleteWindow::BuildStars(const TLevelInfoMosaic* level, const StarS
         shape.SetPosition(static_cast<float>(rowX), cy, true);
         starShapes.push_back(shape);
         starCentres.emplace_back(static_cast<float>(rowX), cy);
-        if (static_cast<int>(i) < earned) {
+        if (stars[i]->Condition(stats) && static_cast<int>(earnedRows.size()) < earnedStars) {
+            earnedRows.push_back(static_cast<int>(i));
             StaticImage star;
             star.SetImage(kStarImage);
             star.SetPosition(static_cast<float>(rowX), cy, true);
@@ -149,15 +156,17 @@ void TLevelCompleteWindow::OnFlyOutStartHook(TFlyWindow* window, int windowId)
 
 void TLevelCompleteWindow::RevealNextStar()
 {
-    const size_t index = static_cast<size_t>(revealIndex);
-    earnedStarImages[index].SetVisible(true);
+    earnedStarImages[static_cast<size_t>(revealIndex)].SetVisible(true);
+    // The earned star sits on the row of the condition it stands for.
+    const int row = earnedRows[static_cast<size_t>(revealIndex)];
+    const size_t index = static_cast<size_t>(row);
     const float sx = starCentres[index].first + static_cast<float>(x);
     const float sy = starCentres[index].second + static_cast<float>(y);
     const float sparkles[2][2] = {{1.5f, 1.5f}, {1.7f, 2.0f}};
     for (const auto& args : sparkles) {
         auto* effect = new EffectChange3One(sx, sy, args[0], args[1], 0.7f, false);
         effect->SetImage(kStarImage);
-        effect->tag = static_cast<float>(revealIndex);
+        effect->tag = static_cast<float>(row);
         effect->Start();
         effects.Add(0.0f, effect);
     }

@@ -65,6 +65,8 @@ public:
     std::vector<TSimpleTextImage*> starLabels; // children of the window
     std::vector<StaticImage> starShapes;
     std::vector<StaticImage> earnedStarImages;
+    // The row of each earned star: the condition it was earned by.
+    std::vector<int> earnedRows;
     // Star centres in the window's coordinates, one per shape.
     std::vector<std::pair<float, float>> starCentres;
     TimedDrawList effects;

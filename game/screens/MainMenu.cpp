@@ -88,12 +88,21 @@ bool TMainMenu::Update(float dt)
     if (shade && shade->Update(dt))
         shade.reset();
     room.Update(dt);
+    TSettings* settings = GetSettings();
+    const bool player = settings->GetUserCount() > 0;
     if (nameLabel) {
-        TSettings* settings = GetSettings();
-        if (settings->GetUserCount() == 0)
+        if (!player)
             nameLabel->SetWideText(std::u16string());
         else
             nameLabel->SetText(settings->GetUserName(settings->GetCurrentUserIndex()));
+    }
+    // Without a player there is nobody to greet or to change.
+    for (TMyWindow* part : {FindChild("welcome"), FindChild("plate"), static_cast<TMyWindow*>(notYouLabel)}) {
+        if (!part)
+            continue;
+        part->visible = player;
+        if (!player)
+            part->hover = false;
     }
     leftDemo.Update(dt);
     rightDemo.Update(dt);
@@ -148,26 +157,27 @@ void TMainMenu::PlayRoad(bool freeColouring)
         OpenUserNameWindow(this);
         return;
     }
-    TUserInfo* user = GetUserInfo();
-    if (user->GetModeProgress().flagC) {
+    // A profile that has been played in any mode goes straight to the map;
+    // only a profile that holds nothing yet starts a new game.
+    if (GetUserInfo()->HasProgress()) {
         ShowStageMap();
         return;
     }
-    user->mMode = 0;
     StartNewGame();
 }
 
 void TMainMenu::StartNewGame()
 {
     TUserInfo* user = GetUserInfo();
-    user->mMode = 0;
     GetBoard()->mBackFader.Reset();
-    TSettings* settings = GetSettings();
-    settings->ResetCurrentUser();
-    if (user->mDifficulty == 4) {
-        user->mDifficulty = 0;
-        settings->SaveUser();
-    }
+    // The game starts over: positions and results of both modes. The
+    // player's volumes, difficulty and seen tutorials stay theirs.
+    for (int mode = 0; mode < TUserInfo::kModeCount; ++mode)
+        user->ResetModeProgress(mode);
+    user->mMode = kModeUsual;
+    if (!IsPlayableDifficulty(user->mDifficulty))
+        user->ChooseDifficulty(kDifficultyCasual);
+    GetSettings()->SaveUser();
     ShowStageMap();
 }
 

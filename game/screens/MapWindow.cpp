@@ -9,6 +9,7 @@
 #include "game/screens/Navigation.h"
 #include "gui/Button.h"
 #include "gui/PageShower.h"
+#include "gui/TextWidgets.h"
 #include "gui/TutorialWindow.h"
 #include "gui/UiSound.h"
 #include "gui/WindowManager.h"
@@ -200,6 +201,11 @@ const std::vector<std::unique_ptr<TLayoutItem>>& TMapWindow::ShownBoxes() const
 void TMapWindow::OnShow()
 {
     TClassicWindow::OnShow();
+    // The title says which game the pictures open in.
+    if (auto* title = dynamic_cast<TSimpleTextImage*>(FindChild("title"))) {
+        title->SetTextKey(freeColouring ? "MapTitleFree" : "MapTitle");
+        title->RefreshTexts();
+    }
     const int count = StageCount();
     currentStage = GetUserInfo()->GetModeProgress().stage;
     if (currentStage >= count)
@@ -207,6 +213,10 @@ void TMapWindow::OnShow()
     if (currentStage < 0)
         currentStage = 0;
     BuildStagePage(currentStage);
+    // The page of the picture last chosen in a long stage.
+    const int picture = GetUserInfo()->GetModeProgress().picture;
+    if (picture >= kBoxesPerGroup)
+        ShowGroup(picture / kBoxesPerGroup);
     pages->SetPageCount(count);
     if (count > 0)
         pages->LayoutPoints();
@@ -378,10 +388,17 @@ void TMapWindow::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TM
         ShowMainMenu();
         break;
     case 20:
-        if (currentStage > 0)
+        // A long stage has more than one page of boxes: those come first.
+        if (shownGroup > 0)
+            ShowGroup(shownGroup - 1);
+        else if (currentStage > 0)
             ShowStage(currentStage - 1);
         break;
     case 21:
+        if (shownGroup + 1 < static_cast<int>(groups.size())) {
+            ShowGroup(shownGroup + 1);
+            break;
+        }
         if (!IsStageLockPassed()) {
             ShowTip("TipMapLockedCities", -1, false);
             return;
@@ -416,13 +433,25 @@ void TMapWindow::ShowStage(int stage)
     UpdateButtons();
 }
 
+void TMapWindow::ShowGroup(int group)
+{
+    if (group < 0 || group >= static_cast<int>(groups.size()) || group == shownGroup)
+        return;
+    for (auto& box : ShownBoxes())
+        box->hovered = box->pressed = false;
+    shownGroup = group;
+    LoadPreviews();
+    UpdateButtons();
+}
+
 void TMapWindow::UpdateButtons()
 {
     const int last = StageCount() - 1;
+    const bool lastGroup = shownGroup + 1 >= static_cast<int>(groups.size());
     if (nextButton)
-        nextButton->disabled = currentStage >= last;
+        nextButton->disabled = currentStage >= last && lastGroup;
     if (prevButton)
-        prevButton->disabled = currentStage <= 0;
+        prevButton->disabled = currentStage <= 0 && shownGroup <= 0;
 }
 
 bool TMapWindow::GetButtonState(TMyButton* button, int& state)

@@ -87,6 +87,9 @@ public:
     int StageCount() const;
     bool IsStageLockPassed() const;
     void ShowStage(int stage);
+    // Shows another page of boxes of the current stage (a stage with more
+    // pictures than one page holds).
+    void ShowGroup(int group);
     void UpdateButtons();
     void BuildStagePage(int stage);
     void LoadPreviews();

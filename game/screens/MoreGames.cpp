@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "game/screens/Navigation.h"
+#include "gui/MessageBox.h"
 #include "gui/WindowManager.h"
 #include "gui/ui/UIInfoHolder.h"
 
@@ -46,9 +47,14 @@ bool TMoreGamesWindow::OpenLink(const std::string& link)
         return false;
     }
     TPlatform::Instance();
-    if (linkOpener)
-        linkOpener(link);
-    return true;
+    return linkOpener && linkOpener(link);
+}
+
+void TMoreGamesWindow::OpenOrSay(const std::string& link)
+{
+    // The player learns when the page could not be shown.
+    if (!OpenLink(link))
+        GetWindowManager()->AddPopup(new TMessageBoxOkWindow(nullptr, "MoreGamesTitle", "MoreGamesNoBrowser", -1), 0);
 }
 
 void TMoreGamesWindow::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMyButton* button)
@@ -59,10 +65,10 @@ void TMoreGamesWindow::OnButtonClick(int parentId, TMyWindow* parent, int button
         ShowMainMenu();
         break;
     case 10:
-        OpenLink(firstLink);
+        OpenOrSay(firstLink);
         break;
     case 11:
-        OpenLink(secondLink);
+        OpenOrSay(secondLink);
         break;
     default:
         break;

@@ -39,9 +39,12 @@ TOptionsWindow::TOptionsWindow(const std::string& fileName, int unused, TFlyWind
     mOk = FindButton(*this, "ok");
 
     // The wide-screen box only shows the display's state: it takes no
-    // pointer (a disabled box would draw as ticked).
-    if (mWidescreen)
+    // pointer and is drawn faded like a control that can't be used (a
+    // disabled box would draw as ticked).
+    if (mWidescreen) {
         mWidescreen->mouseReaction = false;
+        mWidescreen->alpha = kInertAlpha;
+    }
     ShowDisplayState();
     SetTicked(mCustomCursor, TGameCursors::Instance()->softwareMode);
 

@@ -14,6 +14,8 @@ class TOptionsWindow : public TFlyWindow
 {
 public:
     static constexpr int kWindowId = 24;
+    // How a box that only shows a state is drawn.
+    static constexpr float kInertAlpha = 0.45f;
     static const char* const kFileName;
     // Slider ids of "ui/options.xml".
     static constexpr int kMusicSlider = 5;

@@ -117,13 +117,13 @@ void TSelectUserWindow::OnButtonClick(int parentId, TMyWindow* parentWindow, int
     switch (buttonId) {
     case 1:
         if (GetSettings()->GetUserCount() >= kMaxUsers)
-            manager->AddPopup(new TMessageBoxOkWindow(this, "", "NoMorePlayersAvalible", -1), 0);
+            manager->AddPopup(new TMessageBoxOkWindow(this, "SelectUserTitle", "NoMorePlayersAvalible", -1), 0);
         else
             OpenUserNameWindow(this);
         break;
     case 2:
         if (selectedIndex >= 0)
-            manager->AddPopup(new TMessageBoxOkCancelWindow(this, "", "DeleteWarning", kDeleteConfirmId), 0);
+            manager->AddPopup(new TMessageBoxOkCancelWindow(this, "DeletePlayerTitle", "DeleteWarning", kDeleteConfirmId), 0);
         break;
     case 3:
     case 4:

@@ -15,11 +15,14 @@
 #include "game/Stages.h"
 #include "game/Tilesets.h"
 #include "game/UserInfo.h"
+#include "game/screens/LevelComplete.h"
 #include "game/screens/RoomWindow.h"
 #include "gui/Button.h"
 #include "gui/FlyWindow.h"
 #include "gui/MyImage.h"
+#include "gui/TextWidgets.h"
 #include "gui/WindowManager.h"
+#include "gui/ui/UIInfoHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -571,4 +574,210 @@ TEST(BoardFreeMode, PaintsWithThePickedColourAndReplayDeletesTheFreeProgress)
     env.Run(1.5f);
     EXPECT_FALSE(std::filesystem::exists(freeFile));
     EXPECT_EQ(board->mPicture.CountPaintedRegions(), 0);
+}
+
+TEST_F(BoardPlay, AFinishedPictureOpenedAgainIsShownNotJudgedAgain)
+{
+    TBoardMahjong* board = Board();
+    PaintRegions(*env);
+    env->Run(3.0f);
+    ASSERT_EQ(env->levelCompleteWindows.size(), 1u);
+    ModeProgress& progress = GetUserInfo()->GetModeProgress();
+    ASSERT_EQ(progress.totalScore, 100);
+    PictureResult* result = progress.GetResult(GetLevelIndex(0, 0, GetUserInfo()->mMode));
+    ASSERT_NE(result, nullptr);
+    result->time = 77;
+    const int levelsCompleted = GetRewardConnector().levelsCompleted;
+    env->levelCompleteWindows.back()->CloseWithResult(3);
+    env->Run(1.5f);
+    EXPECT_EQ(board->mPictureIndex, 1);
+
+    // Chosen again on the map: the finished picture shows, nothing is judged.
+    for (int again = 0; again < 2; ++again) {
+        progress.stage = 0;
+        progress.picture = 0;
+        ASSERT_TRUE(board->StartLevel(-1, -1));
+        env->Run(4.0f);
+        EXPECT_EQ(board->mPictureIndex, 0);
+        EXPECT_TRUE(board->mPicture.AllColorsComplete());
+        EXPECT_EQ(board->mState, TBoardMahjong::kStatePlaying);
+        EXPECT_FALSE(HasLevelCompleteText());
+        EXPECT_EQ(env->levelCompleteWindows.size(), 1u);
+        EXPECT_EQ(progress.totalScore, 100);
+        EXPECT_EQ(result->time, 77);
+        EXPECT_EQ(result->score, 100);
+        EXPECT_EQ(progress.picture, 0);
+        EXPECT_EQ(GetRewardConnector().levelsCompleted, levelsCompleted);
+    }
+}
+
+TEST(BoardFreeMode, AFinishedFreePictureEarnsNoResultAndMovesNothing)
+{
+    BoardEnv env;
+    TUserInfo* user = GetUserInfo();
+    ModeProgress& progress = user->GetModeProgress();
+    progress.stage = 0;
+    progress.picture = 1;
+    TBoardMahjong* board = GetBoard();
+    board->mFreeMode = true;
+    env.ShowRoom();
+    env.Run(0.1f);
+    ASSERT_TRUE(board->mPicture.freeMode);
+    const TRewardConnector before = GetRewardConnector();
+
+    // Any colour on every region.
+    for (ColorRegion& region : board->mPicture.regions) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(env.PointOnRegion(region, x, y));
+        env.Click(x, y);
+        ASSERT_TRUE(region.painted);
+    }
+    EXPECT_TRUE(board->mCompleted);
+    env.Run(3.0f);
+    ASSERT_EQ(env.levelCompleteWindows.size(), 1u);
+    EXPECT_TRUE(board->mResult.freeColouring);
+    EXPECT_EQ(board->mResult.score, 0);
+    EXPECT_EQ(board->mResult.stars, 0);
+    // The window shows the picture alone: no stars, no score.
+    auto shown = std::make_unique<TLevelCompleteWindow>(board->mResult, board->mLevel, board->mStats, nullptr);
+    EXPECT_TRUE(shown->starShapes.empty());
+    EXPECT_TRUE(shown->earnedStarImages.empty());
+    ASSERT_NE(shown->scoreLabel, nullptr);
+    EXPECT_TRUE(shown->scoreLabel->text.empty());
+    shown.reset();
+
+    // The game's results, total, position, unlocking and rewards stay.
+    auto nothingChanged = [&] {
+        for (const PictureResult& result : progress.results) {
+            EXPECT_EQ(result.score, 0);
+            EXPECT_EQ(result.stars, 0);
+            EXPECT_EQ(result.time, 0);
+        }
+        EXPECT_EQ(progress.totalScore, 0);
+        EXPECT_EQ(progress.stage, 0);
+        EXPECT_FALSE(progress.IsFirstStageComplete(GetStageList(user->mMode)));
+        const TRewardConnector& after = GetRewardConnector();
+        EXPECT_EQ(after.levelsCompleted, before.levelsCompleted);
+        EXPECT_EQ(after.picturesWithStars, before.picturesWithStars);
+        EXPECT_EQ(after.threeStarPictures, before.threeStarPictures);
+        EXPECT_EQ(after.noHintLevels, before.noHintLevels);
+    };
+    nothingChanged();
+    EXPECT_EQ(progress.picture, 1);
+    EXPECT_EQ(board->mAdvanceResult, 1);
+    env.levelCompleteWindows.back()->CloseWithResult(3);
+    env.Run(1.5f);
+    EXPECT_EQ(board->mPictureIndex, 2);
+
+    // Opened again in free colouring, the finished picture only shows.
+    progress.picture = 1;
+    ASSERT_TRUE(board->StartLevel(-1, -1));
+    env.Run(4.0f);
+    EXPECT_TRUE(board->mPicture.AllColorsComplete());
+    EXPECT_EQ(env.levelCompleteWindows.size(), 1u);
+
+    // After a stage's last picture "next" leads to the map; the game's
+    // position stays where it was.
+    const int last = GetStage(0, user->mMode)->LevelCount() - 1;
+    ASSERT_TRUE(board->StartLevel(0, last));
+    board->ForceComplete();
+    EXPECT_EQ(board->mAdvanceResult, 0);
+    env.Run(3.0f);
+    EXPECT_EQ(env.levelCompleteWindows.size(), 2u);
+    nothingChanged();
+}
+
+TEST_F(BoardPlay, EachMistakeMarksTheNextErrorIndicatorAsItHappens)
+{
+    TBoardMahjong* board = Board();
+    ASSERT_GE(board->mErrorIndicators.size(), 2u);
+    auto marked = [&] {
+        int n = 0;
+        for (const TMyImage* indicator : board->mErrorIndicators)
+            n += indicator->visible && indicator->showChecked ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(marked(), 0);
+    ColorRegion* other = FirstUnpainted(board->mPicture.selectedColor, false);
+    ASSERT_NE(other, nullptr);
+    int x = 0, y = 0;
+    ASSERT_TRUE(env->PointOnRegion(*other, x, y));
+    for (int mistake = 1; mistake <= 2; ++mistake) {
+        env->Click(x, y);
+        EXPECT_EQ(board->mPicture.mistakes, mistake);
+        EXPECT_EQ(marked(), mistake);
+        EXPECT_TRUE(board->mErrorIndicators[static_cast<size_t>(mistake - 1)]->showChecked);
+    }
+    // A change of difficulty keeps the marks.
+    board->OnSettingsChanged();
+    EXPECT_EQ(marked(), 2);
+    // The indicators are drawn with their marks.
+    env->Frame();
+    env->ReadBack();
+    EXPECT_TRUE(env->SavePng(env->StartFolder() + "/board_mistakes_1366x768.png"));
+}
+
+TEST_F(BoardPlay, TheHintButtonRefillsOverTheDifficultysRecharge)
+{
+    TBoardMahjong* board = Board();
+    ASSERT_NE(board->mHintBtn, nullptr);
+    int hx = 0, hy = 0;
+    ASSERT_TRUE(env->ControlCentre("hintbtn", hx, hy));
+    TBaseVelmoraSettings& difficulty = GetUserInfo()->mDifficultySettings;
+
+    difficulty.mFillColorRecharge = 2;
+    EXPECT_FALSE(board->mHintBtn->disabled);
+    env->Click(hx, hy);
+    EXPECT_EQ(board->mHintsUsed, 1);
+    env->Frame();
+    // Used up: it refills, showing how far, and takes no click meanwhile.
+    EXPECT_TRUE(board->mHintBtn->disabled);
+    env->Click(hx, hy);
+    EXPECT_EQ(board->mHintsUsed, 1);
+    env->Run(1.0f);
+    EXPECT_GT(board->mHintBtn->GetFill(), 0.3f);
+    EXPECT_LT(board->mHintBtn->GetFill(), 0.8f);
+    env->ReadBack();
+    EXPECT_TRUE(env->SavePng(env->StartFolder() + "/board_hint_refill_1366x768.png"));
+    env->Run(1.2f);
+    EXPECT_FALSE(board->mHintBtn->disabled);
+    env->Click(hx, hy);
+    EXPECT_EQ(board->mHintsUsed, 2);
+
+    // Without a recharge it is always ready.
+    difficulty.mFillColorRecharge = 0;
+    ASSERT_TRUE(board->StartLevel(0, 0));
+    env->Frame();
+    for (int hint = 1; hint <= 3; ++hint) {
+        env->Click(hx, hy);
+        env->Frame();
+        EXPECT_EQ(board->mHintsUsed, hint);
+        EXPECT_FALSE(board->mHintBtn->disabled);
+    }
+}
+
+TEST_F(BoardPlay, TheHintStripHasABandOfItsOwnUnderThePicture)
+{
+    TBoardMahjong* board = Board();
+    const TUIBaseBox* record = GlobalUIInfoHolder.FindObject("paintview");
+    ASSERT_NE(record, nullptr);
+    // Without the strip the picture has the whole view.
+    ASSERT_TRUE(board->StartLevel(0, 0));
+    EXPECT_EQ(board->mPicture.view.h, record->mH);
+
+    ASSERT_TRUE(board->StartLevel(0, 4));
+    const PictureRect& view = board->mPicture.view;
+    env->Run(2.0f);
+    const TQuadrelHintText* strip = nullptr;
+    for (const TimedDrawList::Entry& entry : board->mMessageList.Entries())
+        if (entry.started)
+            if (const auto* found = dynamic_cast<const TQuadrelHintText*>(entry.object))
+                strip = found;
+    ASSERT_NE(strip, nullptr);
+    EXPECT_LE(view.y + view.h, static_cast<int>(strip->background.GetY()));
+    EXPECT_GT(view.h, record->mH / 2);
+    // The picture is drawn inside its view, clear of the strip.
+    env->Frame();
+    env->ReadBack();
+    EXPECT_TRUE(env->SavePng(env->StartFolder() + "/board_hintstrip_1366x768.png"));
 }

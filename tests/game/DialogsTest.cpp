@@ -72,6 +72,47 @@ TEST_F(DifficultyWindowTest, UnsetStartsCasualWithTheCustomStartingValues)
     Shot(this, env.Canvas(), "difficulty_custom");
 }
 
+TEST_F(DifficultyWindowTest, CustomStartsFromTheCustomPresetWhileAPresetIsChosen)
+{
+    for (int preset : {kDifficultyCasual, kDifficultyExpert}) {
+        SCOPED_TRACE(preset);
+        GetUserInfo()->ChooseDifficulty(preset);
+        TSelectDifficultyModeWindow* window = Open();
+        EXPECT_EQ(window->Chosen(), preset);
+        ClickChild(window, window->RadioBox(3));
+        // The fourth preset of "settings.xml", not the chosen preset's values.
+        EXPECT_EQ(Label(window, G::kRechargeGroup), "60");
+        EXPECT_EQ(Label(window, G::kErrorsGroup), "5");
+        EXPECT_EQ(Label(window, G::kTimerGroup), "4");
+        ClickChild(window, window->FindChild("cancel"));
+        Frames(60);
+    }
+}
+
+TEST_F(DifficultyWindowTest, AClickOnALabelTicksItsBox)
+{
+    TSelectDifficultyModeWindow* window = Open();
+    auto clickLabel = [&](TMyButton* box) {
+        ASSERT_NE(box, nullptr);
+        ASSERT_GT(box->captionRect.w, 0);
+        int sx = 0, sy = 0;
+        box->GetScreenPos(sx, sy);
+        Click(sx + box->captionRect.x + box->captionRect.w / 3, sy + box->captionRect.y + box->captionRect.h / 2);
+        Frame();
+    };
+    clickLabel(window->RadioBox(2));
+    EXPECT_EQ(window->Chosen(), 2);
+    EXPECT_TRUE(window->RadioBox(2)->ticked);
+    clickLabel(window->RadioBox(3));
+    EXPECT_EQ(window->Chosen(), 3);
+    // The custom groups' labels too.
+    TMyButton* errors = window->Group(G::kErrorsGroup).box;
+    const bool before = errors->ticked;
+    clickLabel(errors);
+    EXPECT_NE(errors->ticked, before);
+    EXPECT_EQ(window->Group(G::kErrorsGroup).slider->visible, errors->ticked);
+}
+
 TEST_F(DifficultyWindowTest, CustomWritesTheValuesItShows)
 {
     TSelectDifficultyModeWindow* window = Open();

@@ -1,6 +1,8 @@
 // The level-complete window on its own: the frame set of the preview type,
 // and a run whose star count has no star images to reveal.
 #include "game/Stages.h"
+#include "game/Stars.h"
+#include "game/UserInfo.h"
 #include "game/screens/LevelComplete.h"
 #include "game/screens/MainMenu.h"
 #include "gui/MyImage.h"
@@ -53,6 +55,41 @@ TEST_F(LevelCompleteTest, EarnedStarsShowOverTheirShapes)
     ASSERT_TRUE(FramesUntil([&] { return window->state == TLevelCompleteWindow::kRevealDone; }));
     for (const StaticImage& star : window->earnedStarImages)
         EXPECT_TRUE(star.IsVisible());
+}
+
+TEST_F(LevelCompleteTest, EachEarnedStarSitsBesideTheConditionItWasEarnedBy)
+{
+    // Casual group of the first picture: "complete,2hint,2error".
+    const TLevelInfoMosaic* level = GetLevel(0, 0, 0);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->StarGroup(0), (std::vector<std::string>{"complete", "2hint", "2error"}));
+    GetUserInfo()->mDifficulty = 0;
+    const struct
+    {
+        int hints;
+        int errors;
+        std::vector<size_t> rows;
+    } cases[] = {{3, 0, {0, 2}}, {0, 3, {0, 1}}, {3, 3, {0}}, {1, 1, {0, 1, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hints << " hints, " << c.errors << " errors");
+        StarStats stats;
+        stats.hints = c.hints;
+        stats.errors = c.errors;
+        LevelResult result;
+        result.won = true;
+        result.score = 100;
+        result.stars = CountStarsMet(level->StarGroup(0), stats);
+        ASSERT_EQ(result.stars, static_cast<int>(c.rows.size()));
+        auto* window = new TLevelCompleteWindow(result, level, stats, nullptr);
+        GetWindowManager()->AddPopup(window, 0.0f);
+        ASSERT_EQ(window->earnedStarImages.size(), c.rows.size());
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            const StaticImage& shape = window->starShapes[c.rows[i]];
+            EXPECT_FLOAT_EQ(window->earnedStarImages[i].GetX(), shape.GetX()) << i;
+            EXPECT_FLOAT_EQ(window->earnedStarImages[i].GetY(), shape.GetY()) << i;
+        }
+        GetWindowManager()->DeleteAllPopups();
+    }
 }
 
 TEST_F(LevelCompleteTest, PreviewTypeChoosesTheFrameSet)

@@ -54,6 +54,25 @@ TEST_F(MenusTest, APressSkipsTheFadingInLogoButNotTheFadingOutOne)
     ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMainMenu>() != nullptr; }));
 }
 
+TEST_F(MenusTest, FreeColouringsGameMenuOffersNoDifficulty)
+{
+    Start();
+    ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMainMenu>() != nullptr; }, 2000));
+    GetBoard()->mPicture.freeMode = true;
+    RecordingFlyListener listener;
+    auto* menu = new TGameMenuWindow(&listener);
+    GetWindowManager()->AddPopup(menu, 0.0f);
+    ASSERT_EQ(WaitStaying<TGameMenuWindow>(), menu);
+    ASSERT_EQ(menu->menuButtons.size(), 6u);
+    TMyWindow* difficulty = menu->FindChild("gamemenu_changedifficulty");
+    ASSERT_NE(difficulty, nullptr);
+    EXPECT_FALSE(difficulty->visible);
+    for (const TMyButton* button : menu->menuButtons)
+        EXPECT_NE(button, difficulty);
+    // The rest still make one column inside the box.
+    EXPECT_LE(menu->menuButtons.back()->y + menu->menuButtons.back()->h, menu->boxY + menu->boxH);
+}
+
 TEST_F(MenusTest, GameMenuQuitAsksFirstAndBrowsesTileStyles)
 {
     Start();

@@ -64,6 +64,8 @@ TEST_F(OptionsTest, StartsFromTheSettingsCursorAndVolumes)
     // The wide-screen box shows the real state and cannot be changed here.
     EXPECT_EQ(window->WidescreenBox()->ticked, GetSettings()->IsWidescreen());
     EXPECT_FALSE(window->WidescreenBox()->IsActive());
+    // It looks like a control that can't be used.
+    EXPECT_LT(window->WidescreenBox()->alpha, 0.6f);
     EXPECT_FALSE(window->CursorBox()->ticked);
     const struct
     {

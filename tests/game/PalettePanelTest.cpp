@@ -173,14 +173,18 @@ TEST_F(PalettePanelTest, CompletingTheSelectedColourMovesTheSelectionOn)
     EXPECT_EQ(grid.NextFreeColor(0), -1);
 }
 
-TEST_F(PalettePanelTest, NumberColourFollowsTheLightness)
+TEST_F(PalettePanelTest, NumberColourStandsOutAgainstTheSwatch)
 {
+    // Black or white digits, whichever has the higher contrast: bright
+    // yellows and greens take black, deep blues white.
     struct Case
     {
         ColorRGBA color;
         bool blackNumber;
-    } cases[] = {{{1, 1, 1, 1}, true}, {{0, 0, 0, 1}, false}, {{1, 0, 0, 1}, false}, {{1, 1, 0, 1}, false},
-                 {{1, 0.2f, 0.2f, 1}, true}, {{0.2f, 0.4f, 0.6f, 1}, false}};
+    } cases[] = {{{1, 1, 1, 1}, true},          {{0, 0, 0, 1}, false},         {{1, 0, 0, 1}, true},
+                 {{1, 1, 0, 1}, true},          {{0, 1, 0, 1}, true},          {{0, 0, 1, 1}, false},
+                 {{1, 0.2f, 0.2f, 1}, true},    {{0.2f, 0.4f, 0.6f, 1}, false}, {{0.5f, 0.5f, 0.5f, 1}, true},
+                 {{0.3f, 0.3f, 0.3f, 1}, false}, {{0.0f, 0.7f, 0.7f, 1}, true}, {{0.5f, 0.0f, 0.5f, 1}, false}};
     for (const Case& c : cases) {
         TColorsTableItem item;
         item.SetColor(c.color);

@@ -104,6 +104,7 @@ TEST_F(PlayersTest, SixPlayersAtMostNamesUniqueDeletionTakesTheFiles)
     auto* full = Wait<TMessageBoxOkWindow>();
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(full->MessageWidget()->textKey, "NoMorePlayersAvalible");
+    EXPECT_FALSE(full->CaptionWidget()->text.empty());
     ClickWindow(full->FindChild("ok"));
     ASSERT_EQ(Wait<TSelectUserWindow>(), mSelect);
     EXPECT_EQ(settings->GetUserCount(), 6);
@@ -121,6 +122,10 @@ TEST_F(PlayersTest, SixPlayersAtMostNamesUniqueDeletionTakesTheFiles)
         auto* sure = Wait<TMessageBoxOkCancelWindow>();
         ASSERT_NE(sure, nullptr);
         EXPECT_EQ(sure->MessageWidget()->textKey, "DeleteWarning");
+        // The question has its title.
+        ASSERT_NE(sure->CaptionWidget(), nullptr);
+        EXPECT_EQ(sure->CaptionWidget()->textKey, "DeletePlayerTitle");
+        EXPECT_FALSE(sure->CaptionWidget()->text.empty());
         ClickWindow(sure->FindChild("ok"));
         ASSERT_EQ(Wait<TSelectUserWindow>(), mSelect);
     };

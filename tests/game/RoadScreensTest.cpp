@@ -7,6 +7,9 @@
 #include "game/screens/MoreGames.h"
 #include "game/screens/UserNameWindow.h"
 #include "gui/EditBox.h"
+#include "gui/MessageBox.h"
+#include "gui/TextWidgets.h"
+#include "gui/WindowManager.h"
 #include "gui/support/GuiTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +24,16 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> gOpened;
-void RecordLink(const std::string& link)
+bool RecordLink(const std::string& link)
 {
     gOpened.push_back(link);
+    return true;
+}
+
+bool NoBrowser(const std::string& link)
+{
+    (void)link;
+    return false;
 }
 
 class LinkRecorder
@@ -74,6 +84,23 @@ TEST(MoreGamesTest, ButtonsOpenTheLinksOfTheirRecords)
     window->OnButtonClick(-1, nullptr, 11, nullptr);
     window->OnButtonClick(-1, nullptr, 12, nullptr);
     EXPECT_EQ(gOpened, (std::vector<std::string>{window->firstLink, window->secondLink}));
+}
+
+TEST(MoreGamesTest, APageThatCantBeOpenedIsSaidSo)
+{
+    GuiTestEnv env;
+    LinkRecorder recorder;
+    auto* window = new TMoreGamesWindow();
+    GetWindowManager()->ShowScreen(window, false, 0);
+    window->OnButtonClick(-1, nullptr, 10, nullptr);
+    EXPECT_TRUE(GetWindowManager()->Popups().empty());
+    TMoreGamesWindow::linkOpener = &NoBrowser;
+    window->OnButtonClick(-1, nullptr, 11, nullptr);
+    ASSERT_EQ(GetWindowManager()->Popups().size(), 1u);
+    auto* box = dynamic_cast<TMessageBoxOkWindow*>(GetWindowManager()->Popups().front());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->MessageWidget()->textKey, "MoreGamesNoBrowser");
+    EXPECT_EQ(box->CaptionWidget()->textKey, "MoreGamesTitle");
 }
 
 class LogoListTest : public ::testing::Test

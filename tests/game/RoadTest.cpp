@@ -28,50 +28,6 @@ namespace {
 class RoadTest : public RoadFixture
 {
 protected:
-    // A design point inside every region of the board's picture, away from
-    // the region's edges as far as a coarse scan tells.
-    static std::map<const ColorRegion*, std::pair<int, int>> RegionPoints()
-    {
-        TColorByNumber& picture = GetBoard()->mPicture;
-        std::map<const ColorRegion*, std::vector<std::pair<int, int>>> hits;
-        const PictureRect& view = picture.view;
-        for (int y = view.y + 1; y < view.y + view.h - 1; y += 2) {
-            for (int x = view.x + 1; x < view.x + view.w - 1; x += 2) {
-                WindowMouseEvent probe;
-                probe.x = probe.designX = x;
-                probe.y = probe.designY = y;
-                if (const ColorRegion* region = picture.RegionAt(probe))
-                    hits[region].push_back({x, y});
-            }
-        }
-        std::map<const ColorRegion*, std::pair<int, int>> points;
-        for (auto& [region, list] : hits)
-            points[region] = list[list.size() / 2];
-        return points;
-    }
-
-    // Paints the first count regions of the board's picture (all for -1)
-    // with their own colours, clicking them.
-    void PaintRegions(int count)
-    {
-        TBoardMahjong* board = GetBoard();
-        const auto points = RegionPoints();
-        int painted = 0;
-        for (ColorRegion& region : board->mPicture.regions) {
-            if (count >= 0 && painted >= count)
-                break;
-            auto at = points.find(&region);
-            ASSERT_NE(at, points.end()) << "a region with no point to click";
-            board->OnColorSelected(region.number);
-            Click(at->second.first, at->second.second);
-            EXPECT_TRUE(region.painted || board->mState != TBoardMahjong::kStatePlaying)
-                << "region " << painted << " not painted";
-            ++painted;
-            if (board->mState != TBoardMahjong::kStatePlaying)
-                break;
-        }
-    }
-
     std::string mName = "\xD0\x90\xD0\xBD\xD1\x8F" "7"; // "Аня7"
 };
 

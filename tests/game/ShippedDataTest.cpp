@@ -3,6 +3,8 @@
 // difficulty presets, rewards and tilesets are complete.
 #include "GameTestSupport.h"
 #include "engine/Files.h"
+#include "engine/Utf.h"
+#include "engine/Terms.h"
 #include "engine/Xml.h"
 #include "game/Difficulty.h"
 #include "game/Rewards.h"
@@ -66,6 +68,88 @@ TEST_F(ShippedDataTest, StagesHoldPlayablePictures)
                 }
             }
         }
+    }
+}
+
+TEST_F(ShippedDataTest, StarsAreReachableAndTheirTextsNameTheirLimits)
+{
+    // No level counts on a star that play can never earn: the game has no
+    // time limit, so no time star.
+    for (int mode : {kModeUsual, kModeMixed})
+        for (const auto& stage : GetStageList(mode))
+            for (const auto& level : stage->levels)
+                for (int difficulty = 0; difficulty < 4; ++difficulty)
+                    for (const std::string& id : level->StarGroup(difficulty))
+                        EXPECT_EQ(id.find("time"), std::string::npos) << level->fileName << " " << id;
+
+    // Each text says the most hints or mistakes its condition allows.
+    ASSERT_TRUE(TTerms::Instance()->Load("termins.xml"));
+    const struct
+    {
+        const char* id;
+        bool hints;
+        int limit;
+    } stars[] = {{"0hint", true, 0},  {"1hint", true, 1},   {"2hint", true, 2},   {"3hint", true, 2},
+                 {"4hint", true, 3},  {"5hint", true, 4},   {"6hint", true, 5},   {"0error", false, 0},
+                 {"1error", false, 1}, {"2error", false, 2}, {"3error", false, 3}, {"4error", false, 4},
+                 {"5error", false, 4}};
+    for (const auto& star : stars) {
+        SCOPED_TRACE(star.id);
+        const TMosaicStar* condition = FindStar(star.id);
+        ASSERT_NE(condition, nullptr);
+        StarStats within, beyond;
+        (star.hints ? within.hints : within.errors) = star.limit;
+        (star.hints ? beyond.hints : beyond.errors) = star.limit + 1;
+        EXPECT_TRUE(condition->Condition(within));
+        EXPECT_FALSE(condition->Condition(beyond));
+        const std::string text = Utf16ToUtf8(condition->Text(within));
+        std::string digits;
+        for (char c : text)
+            if (c >= '0' && c <= '9')
+                digits += c;
+        EXPECT_EQ(digits, star.limit == 0 ? std::string() : std::to_string(star.limit)) << text;
+        if (star.limit == 0) {
+            EXPECT_NE(text.find("no"), std::string::npos) << text;
+        }
+    }
+}
+
+// Every row of the text table as key and text.
+void CollectTerms(const TiXmlElement* element, std::vector<std::pair<std::string, std::string>>& out)
+{
+    for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (std::string(child->Value()) != "Row") {
+            CollectTerms(child, out);
+            continue;
+        }
+        std::vector<std::string> cells;
+        for (const TiXmlElement* cell = child->FirstChildElement("Cell"); cell; cell = cell->NextSiblingElement("Cell")) {
+            const TiXmlElement* data = cell->FirstChildElement("Data");
+            cells.push_back(data && data->GetText() ? data->GetText() : "");
+        }
+        if (cells.size() >= 2)
+            out.emplace_back(cells[0], cells[1]);
+    }
+}
+
+TEST_F(ShippedDataTest, TextsPromiseNothingTheGameDoesNotDo)
+{
+    std::unique_ptr<TiXmlDocument> document;
+    TiXmlElement* root = LoadXmlFile("termins.xml", document);
+    ASSERT_NE(root, nullptr);
+    std::vector<std::pair<std::string, std::string>> terms;
+    CollectTerms(root, terms);
+    ASSERT_GT(terms.size(), 50u);
+    // Play has no clock and nothing lights up; the descriptions of the
+    // difficulties, the help pages and the tips say what the game does.
+    for (const auto& [key, text] : terms) {
+        const bool described = key.rfind("help_", 0) == 0 || key.rfind("tip_", 0) == 0 ||
+                               (key.rfind("dif_", 0) == 0 && key != "dif_timer");
+        if (!described)
+            continue;
+        SCOPED_TRACE(key);
+        for (const char* promise : {"timer", "Timer", "light up", "lights up", "time limit"})
+            EXPECT_EQ(text.find(promise), std::string::npos) << text;
     }
 }
 
