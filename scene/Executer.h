@@ -5,9 +5,8 @@
 // instance of each kind serves every object.
 #include "scene/SceneTypes.h"
 
-#include <map>
-#include <memory>
 #include <string>
+#include <vector>
 
 class TObject;
 
@@ -83,10 +82,13 @@ public:
     bool OnClick(TObject* object, const TMouseRecord& mouse) override;
 };
 
-// Fills the registry from the table of kinds (once; later calls do nothing).
+// Fills the registry from the table of kinds and installs it as the objects'
+// executer lookup; a second call does nothing.
 void RegisterExecuters();
-// Deletes every executer and empties the registry.
+// Deletes every executer, empties the registry and removes the lookup.
 void FreeExecuters();
 // The registered executer of that name; logs "Wrong executer %s" and answers
 // null for a name the registry doesn't hold.
-TExecuter* FindExecuter(const std::string& name);
+TExecuter* FindRegisteredExecuter(const std::string& name);
+// The names in the registry, in its order.
+std::vector<std::string> RegisteredExecuterNames();

@@ -12,15 +12,15 @@ GameSpaceRegistry* gRegistry = nullptr;
 
 void GameSpaceRegistry::Add(TGameSpace* space)
 {
-    if (space && std::find(spaces.begin(), spaces.end(), space) == spaces.end())
-        spaces.push_back(space);
+    if (space && std::find(mSpaces.begin(), mSpaces.end(), space) == mSpaces.end())
+        mSpaces.push_back(space);
 }
 
 void GameSpaceRegistry::Remove(TGameSpace* space)
 {
-    spaces.erase(std::remove(spaces.begin(), spaces.end(), space), spaces.end());
-    if (current == space)
-        current = nullptr;
+    mSpaces.erase(std::remove(mSpaces.begin(), mSpaces.end(), space), mSpaces.end());
+    if (mCurrent == space)
+        mCurrent = nullptr;
 }
 
 void SetGameSpaceRegistry(GameSpaceRegistry* registry)
@@ -38,8 +38,8 @@ TGameSpace* FindGameSpace(const std::string& name)
     if (!gRegistry)
         return nullptr;
     if (name.empty())
-        return gRegistry->current;
-    for (TGameSpace* space : gRegistry->spaces) {
+        return gRegistry->mCurrent;
+    for (TGameSpace* space : gRegistry->mSpaces) {
         if (space && space->mName == name)
             return space;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The host's list of game spaces, searched by name so that objects and rooms
+// The host's list of game mSpaces, searched by name so that objects and rooms
 // can find the space a link names. A host that links rooms creates it; the
 // scene layer reaches it through one pointer and checks it for null.
 #include <string>
@@ -14,8 +14,8 @@ public:
     void Add(TGameSpace* space);
     void Remove(TGameSpace* space);
 
-    std::vector<TGameSpace*> spaces;
-    TGameSpace* current = nullptr;
+    std::vector<TGameSpace*> mSpaces;
+    TGameSpace* mCurrent = nullptr;
 };
 
 // The registry in use (not owned), or null.

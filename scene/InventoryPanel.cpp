@@ -35,9 +35,9 @@ void InventoryPanel::SetCellTool(InventoryCell& cell, TTool* tool)
 std::vector<TTool*> InventoryPanel::FirstRowTools() const
 {
     std::vector<TTool*> row;
-    if (tools) {
-        for (TTool* tool : *tools) {
-            if (tool && !tool->special)
+    if (mTools) {
+        for (TTool* tool : *mTools) {
+            if (tool && !tool->mSpecial)
                 row.push_back(tool);
         }
     }
@@ -47,9 +47,9 @@ std::vector<TTool*> InventoryPanel::FirstRowTools() const
 std::vector<TTool*> InventoryPanel::SecondRowTools() const
 {
     std::vector<TTool*> row;
-    if (tools) {
-        for (TTool* tool : *tools) {
-            if (tool && tool->special)
+    if (mTools) {
+        for (TTool* tool : *mTools) {
+            if (tool && tool->mSpecial)
                 row.push_back(tool);
         }
     }
@@ -61,28 +61,28 @@ void InventoryPanel::Layout(bool scrollToEnd)
     const std::vector<TTool*> first = FirstRowTools();
     const std::vector<TTool*> second = SecondRowTools();
     if (scrollToEnd)
-        firstVisible = std::max(0, static_cast<int>(first.size()) - visibleCount);
-    firstVisible = std::max(0, firstVisible);
-    for (size_t i = 0; i < firstRow.size(); ++i) {
-        const size_t t = static_cast<size_t>(firstVisible) + i;
-        SetCellTool(firstRow[i], t < first.size() ? first[t] : nullptr);
+        mFirstVisible = std::max(0, static_cast<int>(first.size()) - mVisibleCount);
+    mFirstVisible = std::max(0, mFirstVisible);
+    for (size_t i = 0; i < mFirstRow.size(); ++i) {
+        const size_t t = static_cast<size_t>(mFirstVisible) + i;
+        SetCellTool(mFirstRow[i], t < first.size() ? first[t] : nullptr);
     }
-    for (size_t i = 0; i < secondRow.size(); ++i)
-        SetCellTool(secondRow[i], i < second.size() ? second[i] : nullptr);
+    for (size_t i = 0; i < mSecondRow.size(); ++i)
+        SetCellTool(mSecondRow[i], i < second.size() ? second[i] : nullptr);
 }
 
 InventoryCell* InventoryPanel::FindCellOfTool(const TTool* tool)
 {
-    const int a = IndexOf(firstRow, tool);
+    const int a = IndexOf(mFirstRow, tool);
     if (a >= 0)
-        return &firstRow[static_cast<size_t>(a)];
-    const int b = IndexOf(secondRow, tool);
-    return b >= 0 ? &secondRow[static_cast<size_t>(b)] : nullptr;
+        return &mFirstRow[static_cast<size_t>(a)];
+    const int b = IndexOf(mSecondRow, tool);
+    return b >= 0 ? &mSecondRow[static_cast<size_t>(b)] : nullptr;
 }
 
 InventoryCell* InventoryPanel::FindCellOfKind3Tool()
 {
-    for (std::vector<InventoryCell>* row : {&firstRow, &secondRow}) {
+    for (std::vector<InventoryCell>* row : {&mFirstRow, &mSecondRow}) {
         for (InventoryCell& cell : *row) {
             if (cell.tool && cell.tool->GetKind() == TTool::kKindGhostCatcher)
                 return &cell;
@@ -93,34 +93,34 @@ InventoryCell* InventoryPanel::FindCellOfKind3Tool()
 
 int InventoryPanel::RevealTool(const TTool* tool)
 {
-    if (!tool || !tools || std::find(tools->begin(), tools->end(), tool) == tools->end())
+    if (!tool || !mTools || std::find(mTools->begin(), mTools->end(), tool) == mTools->end())
         return -1;
-    const int shown = IndexOf(firstRow, tool);
+    const int shown = IndexOf(mFirstRow, tool);
     if (shown >= 0)
         return shown;
     // Scrolling moves the first row only, so positions count among its tools.
     const std::vector<TTool*> first = FirstRowTools();
     const auto it = std::find(first.begin(), first.end(), tool);
-    if (it == first.end() || firstRow.empty())
+    if (it == first.end() || mFirstRow.empty())
         return -1;
     const int position = static_cast<int>(it - first.begin());
-    const int cells = static_cast<int>(firstRow.size());
-    if (position < firstVisible) {
-        firstVisible = position;
+    const int cells = static_cast<int>(mFirstRow.size());
+    if (position < mFirstVisible) {
+        mFirstVisible = position;
         Layout(false);
         return 0;
     }
-    firstVisible = std::max(0, position - cells + 1);
+    mFirstVisible = std::max(0, position - cells + 1);
     Layout(false);
-    return IndexOf(firstRow, tool);
+    return IndexOf(mFirstRow, tool);
 }
 
 bool InventoryPanel::FindPanelToolForTargets(const std::vector<TObject*>& targets, int& targetIndex,
                                              int& cellIndex)
 {
-    if (!tools)
+    if (!mTools)
         return false;
-    for (TTool* tool : *tools) {
+    for (TTool* tool : *mTools) {
         if (!tool || !tool->IsComplete())
             continue;
         for (size_t t = 0; t < targets.size(); ++t) {
@@ -129,7 +129,7 @@ bool InventoryPanel::FindPanelToolForTargets(const std::vector<TObject*>& target
                 continue;
             targetIndex = static_cast<int>(t);
             if (FindCellOfTool(tool)) {
-                cellIndex = IndexOf(secondRowSelected ? secondRow : firstRow, tool);
+                cellIndex = IndexOf(mSecondRowSelected ? mSecondRow : mFirstRow, tool);
                 return cellIndex >= 0;
             }
             cellIndex = RevealTool(tool);

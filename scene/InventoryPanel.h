@@ -39,17 +39,17 @@ public:
     bool FindPanelToolForTargets(const std::vector<TObject*>& targets, int& targetIndex, int& cellIndex);
 
     // The tools shown (the host's list, not owned).
-    const std::vector<TTool*>* tools = nullptr;
-    std::vector<InventoryCell> firstRow;
-    std::vector<InventoryCell> secondRow;
-    int firstVisible = 0;
-    int visibleCount = 0;
+    const std::vector<TTool*>* mTools = nullptr;
+    std::vector<InventoryCell> mFirstRow;
+    std::vector<InventoryCell> mSecondRow;
+    int mFirstVisible = 0;
+    int mVisibleCount = 0;
     // Cell indices given to hints count in the second row when set.
-    bool secondRowSelected = false;
-    int backX = 0;
-    int backY = 0;
-    int backWidth = 0;
-    int backHeight = 0;
+    bool mSecondRowSelected = false;
+    int mBackX = 0;
+    int mBackY = 0;
+    int mBackWidth = 0;
+    int mBackHeight = 0;
 
 private:
     std::vector<TTool*> FirstRowTools() const;

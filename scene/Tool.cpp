@@ -4,32 +4,28 @@
 
 const std::string& TTool::GetName() const
 {
-    if (!subtoolNames.empty() && !assembled) {
-        const size_t i = currentSubtool >= 0 ? static_cast<size_t>(currentSubtool) : 0;
-        if (i < subtoolNames.size())
-            return subtoolNames[i];
-    }
-    return id;
+    if (!mSubtoolNames.empty() && !mAssembled && mCurrentSubtool >= 0 &&
+        static_cast<size_t>(mCurrentSubtool) < mSubtoolNames.size())
+        return mSubtoolNames[static_cast<size_t>(mCurrentSubtool)];
+    return mName;
 }
 
 bool TTool::IsComplete() const
 {
-    return roomOwned || collected >= partCount;
+    return mRoomOwned || mCollected >= mPartCount;
 }
 
 bool TTool::IsCompleteAfterOne() const
 {
-    return roomOwned || collected + 1 >= partCount;
+    return mRoomOwned || mCollected + 1 >= mPartCount;
 }
 
 void TTool::StartPower(float value)
 {
     if (value > 0.0f)
-        power.Start(value, 0.0f, std::fabs(powerTime), true);
+        mPower.Start(value, 0.0f, std::fabs(mPowerTime), true);
     else
-        power.Start(0.0f, value, std::fabs(powerTime), true);
-    if (value == 0.0f)
-        power.SetValue(0.0f);
+        mPower.Start(0.0f, value, std::fabs(mPowerTime), true);
 }
 
 void TTool::OnApply(int x, int y, int step)
@@ -37,18 +33,18 @@ void TTool::OnApply(int x, int y, int step)
     static_cast<void>(x);
     static_cast<void>(y);
     static_cast<void>(step);
-    useState = 0;
+    mUseState = 0;
 }
 
 void TTool::AddPart(const std::string& part)
 {
     static_cast<void>(part);
-    ++collected;
+    ++mCollected;
 }
 
 ToolPoint TTool::GetHandPoint() const
 {
-    return handPoints.empty() ? ToolPoint{} : handPoints.front();
+    return mHandPoints.empty() ? ToolPoint{} : mHandPoints.front();
 }
 
 ToolList& GlobalToolList()
@@ -60,7 +56,7 @@ ToolList& GlobalToolList()
 TTool* FindToolByName(const ToolList& list, const std::string& name)
 {
     for (const std::unique_ptr<TTool>& tool : list) {
-        if (tool && tool->id == name)
+        if (tool && tool->mName == name)
             return tool.get();
     }
     return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// A tool of the hidden-object layer: an inventory item, possibly assembled
-// from parts, that the player takes in a room and uses on scene objects.
+// TTool: an inventory item of the hidden-object layer that the player takes
+// in a room and applies to scene objects; it may be assembled from parts.
 #include "engine/Tween.h"
 
 #include <memory>
@@ -21,39 +21,41 @@ public:
 
     virtual ~TTool() = default;
     virtual int GetKind() const { return 0; }
-
     // The current subtool's name while it is being assembled, else the id.
-    const std::string& GetName() const;
+    virtual const std::string& GetName() const;
     // Room-owned tools are always complete; otherwise enough parts were
     // collected.
     virtual bool IsComplete() const;
     // The same test with one more part collected.
     bool IsCompleteAfterOne() const;
     // An object accepted the tool: runs the power tween.
-    void StartPower(float power);
+    virtual void StartPower(float power);
     // The tool was applied at (x, y) for the given step.
     virtual void OnApply(int x, int y, int step);
     // One more part collected.
     virtual void AddPart(const std::string& part);
+    virtual void LoadResources() {}
+    virtual void UnloadResources() {}
     ToolPoint GetHandPoint() const;
 
-    std::string id;
-    bool roomOwned = false;
-    bool assembled = false;
-    std::vector<std::string> subtoolNames;
-    int currentSubtool = 0;
-    bool special = false;
-    int partCount = 1;
-    int collected = 0;
-    // Where the tool was last used; nothing sets it unless a host does, so
-    // (0, 0) means "not set".
-    ToolPoint usePoint;
-    bool usePointSet = false;
-    std::vector<ToolPoint> handPoints;
-    float powerTime = 0.0f;
-    Tween power;
+    // The id by which rooms, objects and executers find the tool.
+    std::string mName;
+    bool mRoomOwned = false;
+    bool mAssembled = false;
+    std::vector<std::string> mSubtoolNames;
+    int mCurrentSubtool = 0;
+    // The inventory shows special tools in its second row.
+    bool mSpecial = false;
+    int mPartCount = 1;
+    int mCollected = 0;
+    // Where the tool was last used, valid only when set.
+    ToolPoint mUsePoint;
+    bool mUsePointSet = false;
+    std::vector<ToolPoint> mHandPoints;
+    float mPowerTime = 0.0f;
+    Tween mPower;
     // 2 after it was taken, 0 after it was applied.
-    int useState = 0;
+    int mUseState = 0;
 };
 
 using ToolList = std::vector<std::unique_ptr<TTool>>;
