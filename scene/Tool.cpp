@@ -66,3 +66,9 @@ TTool* FindToolByName(const std::string& name)
 {
     return FindToolByName(GlobalToolList(), name);
 }
+
+std::vector<TToolUse>& UsedToolList()
+{
+    static std::vector<TToolUse> list;
+    return list;
+}

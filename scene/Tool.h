@@ -2,6 +2,7 @@
 // TTool: an inventory item of the hidden-object layer that the player takes
 // in a room and applies to scene objects; it may be assembled from parts.
 #include "engine/Tween.h"
+#include "scene/SceneTypes.h"
 
 #include <memory>
 #include <string>
@@ -65,3 +66,7 @@ ToolList& GlobalToolList();
 // The first tool of the list whose id equals the name exactly.
 TTool* FindToolByName(const ToolList& list, const std::string& name);
 TTool* FindToolByName(const std::string& name);
+
+// Copies of the tool-use entries marked done, in marking order. The copies
+// refer to no object: their objects may go before the list does.
+std::vector<TToolUse>& UsedToolList();

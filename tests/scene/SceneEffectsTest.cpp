@@ -62,8 +62,9 @@ TEST(EffectBlink, StartsAfterARandomDelayWithinTheLargest)
             blink.Update(kStep);
             t += kStep;
         }
-        if (delay > 0.0f)
+        if (delay > 0.0f) {
             EXPECT_NEAR(t, delay, kStep * 1.5f);
+        }
         EXPECT_FALSE(blink.IsFinished());
         const float life = RunToEnd(blink, 10.0f);
         EXPECT_NEAR(life, 4.0f, 0.05f);
