@@ -28,6 +28,12 @@ bool RollingParticle::Update(float dt)
     return finished;
 }
 
+void RollingParticle::Draw(float parentAlpha)
+{
+    static_cast<void>(parentAlpha);
+    DrawParticle();
+}
+
 void RollingParticle::DrawParticle()
 {
     image.SetPosition(posX, posY, true);
@@ -59,4 +65,10 @@ bool EffectHint::Update(float dt)
     particles.Update(dt);
     finished = particles.Entries().empty();
     return finished;
+}
+
+void EffectHint::Draw(float parentAlpha)
+{
+    static_cast<void>(parentAlpha);
+    particles.Draw();
 }

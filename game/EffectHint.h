@@ -15,6 +15,7 @@ public:
     RollingParticle(int px, int py, int cx, int cy, int radius, float startAngle);
 
     bool Update(float dt) override;
+    void Draw(float parentAlpha) override;
     // Places the image at the particle, scaled down, in its colour.
     void DrawParticle();
 
@@ -39,6 +40,8 @@ public:
     EffectHint(int cx, int cy, void* context);
 
     bool Update(float dt) override;
+    // Draws the live sparks.
+    void Draw(float parentAlpha) override;
 
     static constexpr int kRadius = 50;
     static constexpr int kBursts = 20;

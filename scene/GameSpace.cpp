@@ -9,6 +9,7 @@
 #include "scene/Object.h"
 #include "scene/SceneFactories.h"
 #include "scene/StepLists.h"
+#include "scene/Tool.h"
 #include "sound/Playlist.h"
 #include "sound/SoundManager.h"
 
@@ -653,6 +654,11 @@ bool TGameSpace::OnMouseUp(const TMouseRecord& mouse)
 
 TObject* TGameSpace::ObjectAt(int px, int py)
 {
+    // A held tool answers for the point where it was used, once that is known.
+    if (mHeldTool && mHeldTool->mUsePointSet) {
+        px = mHeldTool->mUsePoint.x;
+        py = mHeldTool->mUsePoint.y;
+    }
     for (auto it = mObjects.rbegin(); it != mObjects.rend(); ++it) {
         TObject& object = **it;
         if (object.HitTestTree(px, py, true)) {
@@ -783,7 +789,23 @@ void TGameSpace::CollectHintTargets(std::vector<TObject*>& list)
 
 bool TGameSpace::FindToolTargets(const std::vector<TObject*>& targets, std::vector<TObject*>& out)
 {
-    (void)out;
+    out.clear();
+    for (TObject* target : targets) {
+        TObject* receiver = nullptr;
+        TTool* tool = target && !target->mToolUses.empty() ? FindToolByName(target->mToolUses.front().tool) : nullptr;
+        if (tool) {
+            for (const auto& object : mObjects) {
+                if (object->HasTools() && object->AcceptsTool(tool)) {
+                    receiver = object.get();
+                    break;
+                }
+            }
+            // Else the first object with a child that takes it.
+            for (size_t i = 0; !receiver && i < mObjects.size(); ++i)
+                receiver = mObjects[i]->FindChildForTool(tool);
+        }
+        out.push_back(receiver);
+    }
     return !targets.empty();
 }
 

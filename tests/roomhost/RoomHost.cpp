@@ -359,6 +359,7 @@ void RoomHost::OnToolUseDone(const std::vector<TToolUse>& result, TObject* objec
             mOwnTools.push_back(std::make_unique<TTool>());
             tool = mOwnTools.back().get();
             tool->mName = use.tool;
+            tool->mCollected = tool->mPartCount;
         }
         mHeldTool = tool;
     }

@@ -100,9 +100,13 @@ TEST_F(ObjectInput, CountersLocksAndWrongTool)
     TObject* shut = room->FindObjectById("shut");
     ASSERT_TRUE(o && shut);
     EXPECT_EQ(o->mToolClickCounter, -1);
+    // The refused tool is taken; the room's text for it uses the flag up.
     EXPECT_TRUE(room->OnMouseDown(At(120, 120, saw)));
-    EXPECT_TRUE(o->mWrongTool);
+    EXPECT_EQ(room->GetResultText(), "WrongTool1");
+    EXPECT_FALSE(o->mWrongTool);
     EXPECT_EQ(o->mToolClickCounter, -1);
+    EXPECT_TRUE(o->OnMouseDown(At(120, 120, saw)));
+    EXPECT_TRUE(o->mWrongTool);
     EXPECT_TRUE(room->OnMouseDown(At(120, 120, key)));
     EXPECT_FALSE(o->mWrongTool);
     EXPECT_EQ(o->mToolClickCounter, 0);

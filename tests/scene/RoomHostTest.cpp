@@ -65,6 +65,8 @@ protected:
         mOldCwd = fs::current_path().string();
         mWork = mHome.Path() + "/work";
         fs::create_directories(mWork + "/assets/rooms/workshop");
+        // The game's own effect images (the hint's sparks).
+        fs::create_directory_symlink(std::string(RZ_SOURCE_DIR) + "/assets/textures", mWork + "/assets/textures");
         fs::current_path(mWork);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
         IMG_Init(IMG_INIT_PNG);

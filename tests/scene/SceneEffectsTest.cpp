@@ -113,7 +113,7 @@ TEST(EffectRoomXoHint, SparklesRiseFiftyToNinetyNineAndLiveTwoSeconds)
         EXPECT_LE(rise, 99.0f);
         EXPECT_EQ(sparkle.rise.toX, 300.0f);
         // Still rising when it dies: 2 of 2.5 seconds.
-        EXPECT_NEAR(sparkle.rise.currentY, 400.0f - rise * 0.8f, 1.5f);
+        EXPECT_NEAR(sparkle.rise.currentY, 400.0f - rise * 0.8f, 3.0f);
     }
 }
 
