@@ -219,4 +219,32 @@ TEST_F(RoomHostEndToEnd, HintAppearsAroundTheLever)
     EXPECT_EQ(far, 0);
 }
 
+TEST_F(RoomHostEndToEnd, BackArrowWhenNothingIsLeft)
+{
+    const char* const empty = R"(<?xml version="1.0"?>
+<room name="corridor">
+<Common back_hint_x="80" back_hint_y="690"/>
+<Objects>
+  <object id="frame" name="rooms/workshop/grey" x="1300" y="740" w="40" h="28" udf="0"/>
+</Objects>
+</room>
+)";
+    ASSERT_TRUE(WriteTextFile(mWork + "/assets/rooms/corridor.xml", empty));
+    ASSERT_TRUE(mHost.LoadRoom("rooms/corridor.xml"));
+    Frames(2);
+    mHost.ClearLog();
+    Key(SDLK_h);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"hint 1"}));
+    Frames(5);
+    Refresh();
+    // The arrow (96 x 72) is centred on the back-hint point.
+    EXPECT_FALSE(Same(At(80, 690), kBackground));
+    EXPECT_TRUE(Same(At(80, 600), kBackground));
+    EXPECT_TRUE(Same(At(200, 690), kBackground));
+    // It is gone after its six seconds.
+    Frames(6 * 60);
+    Refresh();
+    EXPECT_TRUE(Same(At(80, 690), kBackground));
+}
+
 } // namespace
