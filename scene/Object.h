@@ -284,5 +284,7 @@ public:
 
 private:
     void ReadReactionFamilies(TXmlAttributes& attributes);
+    // The glint that now and then shows an object still to be used.
+    void UpdatePeriodicHint(float dt);
     void PlaceImage();
 };

@@ -7,7 +7,9 @@
 #include "engine/Texture.h"
 #include "engine/UserInfoBase.h"
 #include "scene/Effector.h"
+#include "scene/Executer.h"
 #include "scene/GameSpace.h"
+#include "scene/SceneEffects.h"
 
 #include <algorithm>
 
@@ -246,11 +248,14 @@ bool TObject::Update(float dt)
         mClickDelayLeft -= dt;
     if (MayShowHintEffect())
         CreateHintEffect();
+    UpdatePeriodicHint(dt);
     if (mHintEffect) {
         mHintEffect->Update(dt);
         if (mHintEffect->IsFinished())
             mHintEffect.reset();
     }
+    if (mExecuter)
+        mExecuter->Update(this, dt);
     if (mEffector)
         mEffector->Update(dt);
     if (mFrameMode != 0 && !mFrames.empty()) {
@@ -576,9 +581,25 @@ bool TObject::ProfileHintQuery() const
 
 void TObject::CreateHintEffect()
 {
-    // The scene effects install the hidden-object hint; without them an
-    // object shows none.
-    mHintEffect.reset();
+    mHintEffect = std::make_unique<TEffectRoomXoHint>(static_cast<int>(x), static_cast<int>(y),
+                                                      static_cast<int>(x + width), static_cast<int>(y + height));
+}
+
+void TObject::UpdatePeriodicHint(float dt)
+{
+    const THopaBaseUserInfo* profile = CurrentHopaUserInfo();
+    if (!profile || profile->GetHintSettings().hintInterval <= 0)
+        return;
+    TGameSpace* top = TopSpace();
+    if (!top || !visible || mLocked || !mRoomXo.empty() || top->GetKindMask() != 1 || !CanShowHint())
+        return;
+    mBlinkTimer += dt;
+    if (mBlinkTimer < static_cast<float>(profile->GetHintSettings().hintInterval) || mHintEffect)
+        return;
+    mBlinkTimer = 0.0f;
+    const int px = mBlinkOffsetX != 0 ? static_cast<int>(x) + mBlinkOffsetX : GetCenterX();
+    const int py = mBlinkOffsetY != 0 ? static_cast<int>(y) + mBlinkOffsetY : GetCenterY();
+    mHintEffect = std::make_unique<EffectBlink>(px, py, 2.0f, "textures/effect/single_particle", 5.0f);
 }
 
 void TObject::RemoveHintEffect()

@@ -447,3 +447,40 @@ TEST_F(RoomInteraction, CanShowHintRules)
 }
 
 } // namespace
+
+namespace {
+
+// Hint effects a hidden-object profile switches on.
+TEST_F(RoomInteraction, ProfileHintEffects)
+{
+    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("door", 100, "dialog=\"d\" bx=\"7\"") +
+                           Box("spot", 300, "canrunxoeffect=\"1\""));
+    TObject* door = room->FindObjectById("door");
+    TObject* spot = room->FindObjectById("spot");
+    // Off while the profile's switches are off.
+    for (int i = 0; i < 300; ++i)
+        room->Update(0.01f);
+    EXPECT_EQ(door->HintEffect(), nullptr);
+    EXPECT_EQ(spot->HintEffect(), nullptr);
+    profile.mHintSettings.hintInterval = 2;
+    profile.mHintSettings.hintEffect = true;
+    room->Update(0.01f);
+    auto* sparkles = dynamic_cast<TEffectRoomXoHint*>(spot->HintEffect());
+    ASSERT_NE(sparkles, nullptr);
+    EXPECT_EQ(sparkles->left, 300);
+    EXPECT_EQ(sparkles->right, 350);
+    EXPECT_EQ(sparkles->limit, 3);
+    for (int i = 0; i < 198; ++i)
+        room->Update(0.01f);
+    EXPECT_EQ(door->HintEffect(), nullptr);
+    room->Update(0.02f);
+    auto* glint = dynamic_cast<EffectBlink*>(door->HintEffect());
+    ASSERT_NE(glint, nullptr);
+    EXPECT_EQ(glint->image.x, 107.0f);
+    EXPECT_EQ(glint->image.y, 125.0f);
+    // Locking removes it.
+    door->Lock();
+    EXPECT_EQ(door->HintEffect(), nullptr);
+}
+
+} // namespace
