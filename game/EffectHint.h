@@ -40,7 +40,8 @@ public:
     EffectHint(int cx, int cy, void* context);
 
     bool Update(float dt) override;
-    // Draws the live sparks.
+    // A glow at the centre, pulsing between the two blink values (its
+    // diameter in design pixels), under the circling sparks.
     void Draw(float parentAlpha) override;
 
     static constexpr int kRadius = 50;
@@ -57,5 +58,7 @@ public:
     TimedDrawList particles;
     StaticImage image;
     Tween tween;
+    // Glow size pulse and glow alpha pulse.
     BlinkValue blink[2];
+    float blinkValues[2] = {20.0f, 50.0f};
 };
