@@ -3,10 +3,9 @@
 #include "engine/EngineGlobals.h"
 #include "engine/InputTranslation.h"
 #include "engine/Renderer.h"
-#include "scene/Executer.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
-#include "scene/SceneFactories.h"
+#include "scene/SceneStartup.h"
 #include "sound/SoundManager.h"
 
 #include <SDL.h>
@@ -56,13 +55,10 @@ RoomHost::~RoomHost()
     mRoom.reset();
     mHeldTool = nullptr;
     mOwnTools.clear();
-    GlobalToolList().clear();
     if (mStarted) {
         SetCurrentUserInfo(nullptr);
         SetGameSpaceCommandHandler(nullptr);
-        ClearGameSpaceCommands();
-        FreeExecuters();
-        FreeSceneFactories();
+        FreeSceneServices();
         if (TSoundManager::HasInstance())
             TSoundManager::DestroyInstance();
         DestroyRenderer();
@@ -90,8 +86,7 @@ bool RoomHost::Open(bool visible)
     g.mScaleY = 1.0f;
     CreateRenderer();
     mStarted = true;
-    CreateSceneFactories();
-    RegisterExecuters();
+    StartSceneServices();
     SetGameSpaceCommandHandler(this);
     mProfile = std::make_unique<THopaBaseUserInfo>();
     mProfile->mListener = this;

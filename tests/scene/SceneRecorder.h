@@ -8,7 +8,7 @@
 #include "scene/GameSpaceListener.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
-#include "scene/SceneFactories.h"
+#include "scene/SceneStartup.h"
 #include "scene/Tool.h"
 #include "support/TestEnv.h"
 
@@ -114,8 +114,7 @@ class SceneInteraction : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CreateSceneFactories();
-        RegisterExecuters();
+        StartSceneServices();
         ClearGameSpaceCommands();
         SetGameSpaceCommandHandler(&recorder);
         profile.mListener = &recorder;
@@ -126,10 +125,7 @@ protected:
         rooms.clear();
         SetCurrentUserInfo(nullptr);
         SetGameSpaceCommandHandler(nullptr);
-        ClearGameSpaceCommands();
-        GlobalToolList().clear();
-        FreeExecuters();
-        FreeSceneFactories();
+        FreeSceneServices();
     }
 
     // Loads a room whose "Objects" element holds the given object elements.
