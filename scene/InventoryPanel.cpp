@@ -24,11 +24,11 @@ void InventoryPanel::SetCellTool(InventoryCell& cell, TTool* tool)
 {
     cell.tool = tool;
     if (tool && tool->GetKind() == 1) {
-        cell.blink.Start(1.0f, 1.05f, 1.1f, 0.5f);
-        cell.blink.loops = -1;
+        cell.blink.Start(1.0f, 1.05f, 1.1f, 0.5f, -1);
     } else {
-        cell.blink.Start(1.0f, 1.0f, 1.0f, 0.0f);
+        // Idle, as a new pulse, resting at 1.0.
         cell.blink = BlinkValue();
+        cell.blink.tween.SetValue(1.0f);
     }
 }
 

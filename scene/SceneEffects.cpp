@@ -13,8 +13,7 @@ constexpr float kDegToRad = 0.017453292f;
 // A pulse from a up to b and back to a, each way taking seconds, once.
 void StartUpAndDown(BlinkValue& pulse, float a, float b, float seconds)
 {
-    pulse.Start(a, (a + b) * 0.5f, b, seconds * 0.5f);
-    pulse.loops = 1;
+    pulse.Start(a, (a + b) * 0.5f, b, seconds * 0.5f, 1);
 }
 
 } // namespace
@@ -152,8 +151,7 @@ TEffectBackHint::TEffectBackHint(int x, int y, const std::string& texture, float
 {
     image.SetImage(texture);
     image.SetPosition(x, y, true);
-    pulse.Start(1.0f, 0.95f, 0.9f, 1.0f);
-    pulse.loops = -1;
+    pulse.Start(1.0f, 0.95f, 0.9f, 1.0f, -1);
     life.Start(0.0f, 1.0f, std::fabs(lifetime), true);
 }
 
