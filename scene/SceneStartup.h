@@ -6,7 +6,9 @@
 // registrar in them with them.
 
 // The object, room and effector factories, in that order, each only when it
-// does not exist yet.
+// does not exist yet; then the executers.
 void StartSceneServices();
-// The effector, object and room factories.
+// The program-wide lists (delayed commands, blocked command names, used and
+// loaded tools), the executers, then the effector, object and room
+// factories.
 void FreeSceneServices();

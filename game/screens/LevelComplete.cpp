@@ -167,7 +167,7 @@ void TLevelCompleteWindow::RevealNextStar()
         auto* effect = new EffectChange3One(sx, sy, args[0], args[1], 0.7f, false);
         effect->SetImage(kStarImage);
         effect->tag = static_cast<float>(row);
-        effect->Start();
+        effect->Play();
         effects.Add(0.0f, effect);
     }
     PlayUiSound("gotstar");

@@ -1,0 +1,102 @@
+#pragma once
+// A window that plays one room: it forwards the mouse (with the tool the room
+// gave, if any) to the room, updates and draws all its layers, applies the
+// object lists the room reports and logs every report, flag, state, profile
+// pair and command it receives. The room_host program runs it; end-to-end
+// tests drive it with real SDL events.
+#include "engine/InputMessage.h"
+#include "engine/UserInfoBase.h"
+#include "scene/GameSpaceCommand.h"
+#include "scene/GameSpaceListener.h"
+#include "scene/Tool.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TRoom;
+struct SDL_Window;
+
+class RoomHost : public TGameSpaceListener, public TGameSpaceCommandHandler, public TBaseUserInfoListener
+{
+public:
+    RoomHost();
+    ~RoomHost() override;
+    RoomHost(const RoomHost&) = delete;
+    RoomHost& operator=(const RoomHost&) = delete;
+
+    // Opens the window (design size 1366 x 768) and starts the services the
+    // scene needs; false when SDL can't make the window.
+    bool Open(bool visible);
+    // Loads, activates and shows the room; false when nothing was loaded.
+    bool LoadRoom(const std::string& fileName);
+    // Drains SDL's events, updates by dt seconds and draws. False once the
+    // window was closed or Escape pressed.
+    bool RunFrame(float dt);
+    // Draws the room's layers and effects (without presenting).
+    void Draw();
+    void Present();
+    // Draws and reads the frame back, 0xAARRGGBB, design size, row by row.
+    std::vector<uint32_t> Capture();
+    bool SaveScreenshot(const std::string& path);
+
+    TRoom* Room() const { return mRoom.get(); }
+    TTool* HeldTool() const { return mHeldTool; }
+    const std::vector<std::string>& Log() const { return mLog; }
+    void ClearLog() { mLog.clear(); }
+    // Also writes every log line to this file (appended, flushed).
+    void SetLogFile(const std::string& path) { mLogPath = path; }
+
+    // ---- Scene listener ------------------------------------------------------
+    void OnSpaceFirstShown(TGameSpace* space) override;
+    void OnSpaceShown(TGameSpace* space) override;
+    int OnSpaceHidden(TGameSpace* space) override;
+    void OnSpaceCompleted(TGameSpace* space) override;
+    void ActivateObjects(const std::vector<TReactionTarget>& list) override;
+    void DeactivateObjects(const std::vector<TReactionTarget>& list) override;
+    void ShowObjects(const std::vector<TReactionTarget>& list) override;
+    void HideObjects(const std::vector<TReactionTarget>& list) override;
+    void LockObjects(const std::vector<TReactionTarget>& list) override;
+    void UnlockObjects(const std::vector<TReactionTarget>& list) override;
+    void OnAddTasks(const std::vector<std::string>& list) override;
+    void OnRemoveTasks(const std::vector<std::string>& list) override;
+    void AddObjects(const TNameList& list) override;
+    void RemoveObjects(const TNameList& list) override;
+    void ChangeObjects(const TNameList& list) override;
+    void OnEffList(const std::vector<TReactionTarget>& list, TObject* object) override;
+    void OnEffsList(const std::vector<TReactionTarget>& list, TObject* object) override;
+    void OnToolUseDone(const std::vector<TToolUse>& result, TObject* object, float delay) override;
+    void OnObjectHoverEnter(TObject* object, const TMouseRecord& mouse) override;
+    void OnObjectHoverLeave(TObject* object, const TMouseRecord& mouse) override;
+    void OnObjectPressed(TObject* object, const TMouseRecord& mouse) override;
+    void OnEnterRoom(const std::string& room, TGameSpace* space, bool flag) override;
+    void OnEnterRoomXo(const std::string& room, TGameSpace* space) override;
+    void OnItemFound(TObject* object, TGameSpace* room) override;
+    void OnItemMissed(TObject* object, TGameSpace* room) override;
+    void OnItemInteraction(TObject* object, TGameSpace* room) override;
+    void OnToolApplied(TGameSpace* room, TObject* object, TTool* tool) override;
+
+    // ---- Commands and profile ------------------------------------------------
+    void OnGameSpaceCommand(GameSpaceCommand command, std::string name) override;
+    void OnPairAdded(const std::string& key, const std::string& value) override;
+
+private:
+    void Write(const std::string& line);
+    void HandleMessage(const InputMessage& message);
+    TMouseRecord MouseAt(int x, int y) const;
+    // Applies a reported object list: each named object of the room.
+    template <class Apply> void ApplyToObjects(const char* what, const std::vector<TReactionTarget>& list, Apply apply);
+    void TakeQueuedCommands();
+
+    SDL_Window* mWindow = nullptr;
+    std::unique_ptr<THopaBaseUserInfo> mProfile;
+    std::unique_ptr<TRoom> mRoom;
+    // Tools the room gave that no tool list holds.
+    ToolList mOwnTools;
+    TTool* mHeldTool = nullptr; // not owned
+    std::vector<std::string> mLog;
+    std::string mLogPath;
+    bool mQuit = false;
+    bool mStarted = false;
+};

@@ -1,0 +1,250 @@
+// End to end through the room host: a small room whose objects unlock and
+// reveal one another, played with real SDL events through the host's frame
+// loop, with the frame read back.
+#include "roomhost/RoomHost.h"
+
+#include "scene/Room.h"
+#include "support/TestEnv.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Colour
+{
+    uint8_t r, g, b;
+};
+
+void WriteSquare(const std::string& path, int w, int h, Colour c)
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, 255));
+    fs::create_directories(fs::path(path).parent_path());
+    EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+}
+
+const Colour kGreen{40, 200, 60};
+const Colour kRed{210, 40, 40};
+const Colour kYellow{250, 220, 40};
+const Colour kPurple{140, 60, 200};
+const Colour kWhite{250, 250, 250};
+const Colour kGrey{90, 90, 90};
+const Colour kBackground{24, 26, 32};
+
+// The lever unlocks the door; the door, opened, shows the gem and goes;
+// the gem gives the key; the key on the chest shows the crown.
+const char* const kRoom = R"(<?xml version="1.0"?>
+<room name="workshop" folder="rooms/workshop/">
+<Objects>
+  <object id="frame" name="grey" x="0" y="740" w="40" h="28"/>
+  <object id="lever" name="green" x="200" y="300" w="80" h="80" uac="door" flags="lever" hint_mod="show_hint"/>
+  <object id="door" name="red" x="500" y="260" w="120" h="160" l="1" vac="gem" hac="door" states="door.open"/>
+  <object id="gem" name="yellow" x="800" y="320" w="60" h="60" v="0" tools="key"/>
+  <object id="chest" name="purple" x="1000" y="300" w="140" h="100" tool="key" vat="crown"/>
+  <object id="crown" name="white" x="1040" y="240" w="60" h="40" v="0"/>
+</Objects>
+</room>
+)";
+
+class RoomHostEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mOldCwd = fs::current_path().string();
+        mWork = mHome.Path() + "/work";
+        fs::create_directories(mWork + "/assets/rooms/workshop");
+        // The game's own effect images (the hint's sparks).
+        fs::create_directory_symlink(std::string(RZ_SOURCE_DIR) + "/assets/textures", mWork + "/assets/textures");
+        fs::current_path(mWork);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+        IMG_Init(IMG_INIT_PNG);
+        const std::string folder = "assets/rooms/workshop/";
+        WriteSquare(folder + "green.png", 80, 80, kGreen);
+        WriteSquare(folder + "red.png", 120, 160, kRed);
+        WriteSquare(folder + "yellow.png", 60, 60, kYellow);
+        WriteSquare(folder + "purple.png", 140, 100, kPurple);
+        WriteSquare(folder + "white.png", 60, 40, kWhite);
+        WriteSquare(folder + "grey.png", 40, 28, kGrey);
+        ASSERT_TRUE(WriteTextFile(mWork + "/assets/rooms/workshop.xml", kRoom));
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        ASSERT_TRUE(mHost.Open(false));
+        ASSERT_TRUE(mHost.LoadRoom("rooms/workshop.xml"));
+        Frames(2);
+    }
+    void TearDown() override { fs::current_path(mOldCwd); }
+
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(mHost.RunFrame(1.0f / 60.0f));
+    }
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void Click(int x, int y)
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        Push(e);
+        e = SDL_Event{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        Push(e);
+        Frames(1);
+        e.type = SDL_MOUSEBUTTONUP;
+        Push(e);
+        Frames(1);
+    }
+    void Key(SDL_Keycode key)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        Push(e);
+        e.type = SDL_KEYUP;
+        Push(e);
+        Frames(1);
+    }
+    // The reports of the last steps, without the host's own input lines.
+    std::vector<std::string> Reports()
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : mHost.Log()) {
+            if (line.rfind("down ", 0) != 0 && line.rfind("enter ", 0) != 0 && line.rfind("leave ", 0) != 0)
+                out.push_back(line);
+        }
+        mHost.ClearLog();
+        return out;
+    }
+    Colour At(int x, int y)
+    {
+        if (mPixels.empty())
+            mPixels = mHost.Capture();
+        const uint32_t p = mPixels[static_cast<size_t>(y) * 1366 + static_cast<size_t>(x)];
+        return Colour{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+    }
+    void Refresh() { mPixels.clear(); }
+    static bool Same(Colour a, Colour b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+    TempDataHome mHome;
+    std::string mOldCwd;
+    std::string mWork;
+    RoomHost mHost;
+    std::vector<uint32_t> mPixels;
+};
+
+TEST_F(RoomHostEndToEnd, ObjectsUnlockAndRevealOneAnother)
+{
+    EXPECT_TRUE(Same(At(240, 340), kGreen));
+    EXPECT_TRUE(Same(At(560, 340), kRed));
+    EXPECT_TRUE(Same(At(830, 350), kBackground));
+    EXPECT_TRUE(Same(At(1070, 260), kBackground));
+    mHost.ClearLog();
+
+    // The door is locked: the click reaches nothing.
+    Click(560, 340);
+    EXPECT_TRUE(Reports().empty());
+
+    Click(240, 340);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"unlock door", "command lever", "pressed lever"}));
+
+    Click(560, 340);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"show gem", "hide door", "pair door open", "pressed door"}));
+    Refresh();
+    EXPECT_TRUE(Same(At(560, 340), kBackground));
+    EXPECT_TRUE(Same(At(830, 350), kYellow));
+
+    // The gem gives the key, which the host then holds.
+    Click(830, 350);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"tool given key by gem", "pressed gem"}));
+    ASSERT_NE(mHost.HeldTool(), nullptr);
+    EXPECT_EQ(mHost.HeldTool()->GetName(), "key");
+    Refresh();
+    EXPECT_TRUE(Same(At(830, 350), kBackground));
+
+    // A plain click on nothing, then the key on the chest.
+    Click(700, 600);
+    EXPECT_TRUE(Reports().empty());
+    Click(1070, 350);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"show crown", "tool applied key on chest", "pressed chest"}));
+    EXPECT_EQ(mHost.HeldTool(), nullptr);
+    Refresh();
+    EXPECT_TRUE(Same(At(1070, 260), kWhite));
+    EXPECT_TRUE(Same(At(1070, 350), kPurple));
+}
+
+TEST_F(RoomHostEndToEnd, HintAppearsAroundTheLever)
+{
+    Refresh();
+    const std::vector<uint32_t> before = mHost.Capture();
+    mHost.ClearLog();
+    Key(SDLK_h);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"hint 1"}));
+    Frames(20);
+    Refresh();
+    const std::vector<uint32_t> after = mHost.Capture();
+    // Changed pixels lie around the lever's centre (240, 340), none far away.
+    int near = 0;
+    int far = 0;
+    for (int y = 0; y < 768; ++y) {
+        for (int x = 0; x < 1366; ++x) {
+            const size_t i = static_cast<size_t>(y) * 1366 + static_cast<size_t>(x);
+            if (before[i] == after[i])
+                continue;
+            const int dx = x - 240;
+            const int dy = y - 340;
+            if (dx * dx + dy * dy <= 120 * 120)
+                ++near;
+            else
+                ++far;
+        }
+    }
+    EXPECT_GT(near, 20);
+    EXPECT_EQ(far, 0);
+}
+
+TEST_F(RoomHostEndToEnd, BackArrowWhenNothingIsLeft)
+{
+    const char* const empty = R"(<?xml version="1.0"?>
+<room name="corridor">
+<Common back_hint_x="80" back_hint_y="690"/>
+<Objects>
+  <object id="frame" name="rooms/workshop/grey" x="1300" y="740" w="40" h="28" udf="0"/>
+</Objects>
+</room>
+)";
+    ASSERT_TRUE(WriteTextFile(mWork + "/assets/rooms/corridor.xml", empty));
+    ASSERT_TRUE(mHost.LoadRoom("rooms/corridor.xml"));
+    Frames(2);
+    mHost.ClearLog();
+    Key(SDLK_h);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"hint 1"}));
+    Frames(5);
+    Refresh();
+    // The arrow (96 x 72) is centred on the back-hint point.
+    EXPECT_FALSE(Same(At(80, 690), kBackground));
+    EXPECT_TRUE(Same(At(80, 600), kBackground));
+    EXPECT_TRUE(Same(At(200, 690), kBackground));
+    // It is gone after its six seconds.
+    Frames(6 * 60);
+    Refresh();
+    EXPECT_TRUE(Same(At(80, 690), kBackground));
+}
+
+} // namespace
