@@ -1,6 +1,7 @@
 #pragma once
 // The scene's object, room and effector factories, kept in global pointers
 // from start-up to shutdown.
+#include "scene/EffectorsFactory.h"
 
 class TBaseObjectFactory
 {
@@ -19,16 +20,6 @@ public:
 };
 
 class TRoomFactory : public TBaseRoomFactory
-{
-};
-
-class TBaseEffectorsFactory
-{
-public:
-    virtual ~TBaseEffectorsFactory() = default;
-};
-
-class TEffectorsFactory : public TBaseEffectorsFactory
 {
 };
 
