@@ -75,6 +75,8 @@ public:
     // Gives the effector its repeater (none for null), dropping the old one.
     void SetRepeater(std::unique_ptr<TRepeater> repeater);
     TRepeater* GetRepeater() const { return mRepeater.get(); }
+    const std::string& GetName() const { return mName; }
+    void SetName(const std::string& name) { mName = name; }
     DrawObject* GetTarget() const { return mTarget; }
     bool IsPlaying() const { return mPlaying; }
     const EffectorChannel& Channel(int index) const { return mChannels[index]; }
