@@ -55,7 +55,7 @@ void BM_PathMoverStep(benchmark::State& state)
     for (auto _ : state) {
         mover.Update(1.0f / 60.0f);
         if (mover.IsAtEnd())
-            mover.Rewind();
+            mover.Reset();
         benchmark::DoNotOptimize(mover.x);
     }
 }

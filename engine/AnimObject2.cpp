@@ -104,10 +104,10 @@ void AnimObject2::LoadSections(const IniSection& mainSection, const IniSection& 
     for (float& a : frameAngles)
         a *= kDegreesToRadians;
     deltaAngle *= kDegreesToRadians;
-    Rewind();
+    Reset();
 }
 
-void AnimObject2::Rewind()
+void AnimObject2::Reset()
 {
     currentFrame = startFrame;
     finished = false;

@@ -22,7 +22,7 @@ public:
     void LoadSections(const IniSection& mainSection, const IniSection& sprite, const std::string& file);
 
     // Back to the start frame, not finished, counters cleared.
-    void Rewind() override;
+    void Reset() override;
     bool IsActive() const { return !finished; }
     void Finish() { finished = true; }
     void SetPosition(float px, float py, bool positionIsCentre) override;

@@ -205,9 +205,9 @@ void TCadrImage::LoadFromXml(const TiXmlElement* element, bool loadImage, const 
     image.params.blendMode = XmlGetBool(element, "additive", false) ? kBlendAdd : kBlendAlpha;
     const float scale = XmlGetFloat(element, "scale", 1.0f);
     if (scale == 0.0f)
-        image.SetScale(XmlGetFloat(element, "scalex", 1.0f), XmlGetFloat(element, "scaley", 1.0f));
+        image.SetScaleXY(XmlGetFloat(element, "scalex", 1.0f), XmlGetFloat(element, "scaley", 1.0f));
     else
-        image.SetScale(scale, scale);
+        image.SetScaleXY(scale, scale);
     image.SetAngle(XmlGetFloat(element, "angle", 0.0f) * kDegToRad);
     const int centreX = XmlGetInt(element, "centerx", 0);
     const int centreY = XmlGetInt(element, "centery", 0);

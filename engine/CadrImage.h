@@ -38,7 +38,7 @@ public:
     float GetY() const override { return image.GetY(); }
     using DrawObject::SetScale;
     void SetScale(float s) override { image.SetScale(s); }
-    void SetScale(float sx, float sy) override { image.SetScale(sx, sy); }
+    void SetScaleXY(float sx, float sy) override { image.SetScaleXY(sx, sy); }
     float GetAngle() const override { return image.GetAngle(); }
     // Turns the image about the middle of the current frame.
     void SetAngle(float radians) override;

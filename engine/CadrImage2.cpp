@@ -31,7 +31,7 @@ void TCadrImage2::LoadFromXml(const TiXmlElement* element, bool loadImages)
     if (loadImages)
         ReloadImages();
     SetPosition(static_cast<float>(px), static_cast<float>(py), false);
-    SetScale(sx, sy);
+    SetScaleXY(sx, sy);
     SetAdditive(XmlGetBool(element, "additive", false));
 }
 
@@ -63,14 +63,14 @@ void TCadrImage2::SetPosition(float px, float py, bool positionIsCentre)
     }
 }
 
-void TCadrImage2::SetScale(float sx, float sy)
+void TCadrImage2::SetScaleXY(float sx, float sy)
 {
-    DrawObject::SetScale(sx, sy);
+    DrawObject::SetScaleXY(sx, sy);
     for (auto& frame : frames)
-        frame->image.SetScale(sx, sy);
+        frame->image.SetScaleXY(sx, sy);
 }
 
-void TCadrImage2::Rewind()
+void TCadrImage2::Reset()
 {
     frameElapsed = 0.0f;
     currentFrame = 0;

@@ -33,10 +33,10 @@ public:
     bool Update(float dt) override;
     void SetPosition(float px, float py, bool positionIsCentre) override;
     using DrawObject::SetScale;
-    void SetScale(float sx, float sy) override;
+    void SetScaleXY(float sx, float sy) override;
     // Plays again from the first frame.
-    void Rewind() override;
-    void Start() override { Rewind(); }
+    void Reset() override;
+    void Play() override { Reset(); }
 
     void LoadFromXml(const TiXmlElement* element, bool loadImages);
     void ReloadImages();

@@ -13,7 +13,7 @@ void DrawObject::SetOffset(float dx, float dy)
     offsetY = dy;
 }
 
-void DrawObject::SetScale(float sx, float sy)
+void DrawObject::SetScaleXY(float sx, float sy)
 {
     scaleX = sx;
     scaleY = sy;

@@ -15,26 +15,28 @@ public:
     virtual void SetLayer(int value) { layer = value; }
     // Draws with the parent's opacity (multiplied by the object's own alpha).
     virtual void Draw(float parentAlpha) { (void)parentAlpha; }
+    virtual void EmptyHookA() {}
     // Advances by dt seconds; true when the object has finished.
     virtual bool Update(float dt) { (void)dt; return false; }
     virtual bool IsFinished() const { return finished; }
     // Sets the current and the base position; subclasses may place their
     // centre there when positionIsCentre is set.
     virtual void SetPosition(float px, float py, bool positionIsCentre);
-    // (Re)starts the object's animation.
-    virtual void Start() {}
+    // Returns an animation to its first frame or point.
+    virtual void Reset() {}
     virtual void SetVisible(bool value) { visible = value; }
     virtual bool IsVisible() const { return visible; }
+    virtual void EmptyHookB() {}
     virtual float GetX() const { return baseX; }
     virtual float GetY() const { return baseY; }
     virtual void SetOffset(float dx, float dy);
     // One factor for both axes; goes through the two-value form.
-    virtual void SetScale(float s) { SetScale(s, s); }
-    virtual void SetScale(float sx, float sy);
+    virtual void SetScale(float s) { SetScaleXY(s, s); }
+    virtual void SetScaleXY(float sx, float sy);
     virtual float GetScaleX() const { return scaleX; }
     virtual float GetScaleY() const { return scaleY; }
-    // Returns an animation to its first frame or point.
-    virtual void Rewind() {}
+    // (Re)starts the object's animation.
+    virtual void Play() {}
     virtual void SetAngle(float radians) { angle = radians; }
     virtual float GetAngle() const { return angle; }
     virtual void SetWidth(int value) { width = static_cast<float>(value); }
@@ -48,6 +50,8 @@ public:
     float width = 0.0f;
     float height = 0.0f;
     bool finished = false;
+    // A free number for the owner; copied with the object's geometry.
+    int number = 0;
     std::string name;
     // A free value for the object's owner.
     float tag = 0.0f;
@@ -64,4 +68,7 @@ public:
     float angle = 0.0f;
     // Kept for the object's container; the engine never reads it.
     int layer = 0;
+    // Texture centre pair in texels (scene objects use it as a centre offset).
+    int textureCentreX = 0;
+    int textureCentreY = 0;
 };

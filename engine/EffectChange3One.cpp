@@ -15,7 +15,7 @@ EffectChange3One::EffectChange3One(float cx, float cy, float durationIn, float e
 {
     if (whiteRing)
         SetImage("textures/effect/rings/ringwhite");
-    Start();
+    Play();
 }
 
 void EffectChange3One::SetImage(const std::string& imageName)
@@ -33,7 +33,7 @@ void EffectChange3One::SetPosition(float px, float py, bool positionIsCentre)
     centreY = py;
 }
 
-void EffectChange3One::Start()
+void EffectChange3One::Play()
 {
     elapsed = 0.0f;
     if (!imageGiven) {
@@ -60,7 +60,7 @@ bool EffectChange3One::Update(float dt)
             cycles = 0; // never reaches a limit
         else
             ++cycles;
-        Start();
+        Play();
         if (repeats != -1 && cycles >= repeats) {
             finished = true;
             if (listener) {
@@ -77,7 +77,7 @@ void EffectChange3One::Draw(float parentAlpha)
     if (finished || startDelay > 0.0f)
         return;
     image.params.blendMode = additive ? kBlendAdd : kBlendAlpha;
-    image.SetScale(scaleTween.current, scaleTween.current);
+    image.SetScaleXY(scaleTween.current, scaleTween.current);
     image.SetPosition(centreX, centreY, true);
     image.SetAlpha(alphaTween.current * parentAlpha);
     image.Draw(1.0f);

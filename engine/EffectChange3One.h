@@ -26,7 +26,7 @@ public:
     ~EffectChange3One() override = default;
 
     // A new cycle: random start scale and time, alpha from the start value.
-    void Start() override;
+    void Play() override;
     // Uses this image for every cycle.
     void SetImage(const std::string& imageName);
     bool Update(float dt) override;

@@ -47,7 +47,7 @@ void Particle::Draw(float parentAlpha)
                             static_cast<float>(frameWidth), static_cast<float>(frameHeight));
     image.params.blendMode = additive ? kBlendAdd : kBlendAlpha;
     if (particleScale != 1.0f)
-        image.SetScale(particleScale, particleScale);
+        image.SetScaleXY(particleScale, particleScale);
     image.params.color = ColorRGBA(static_cast<float>((colour >> 16) & 255u) / 255.0f,
                                    static_cast<float>((colour >> 8) & 255u) / 255.0f,
                                    static_cast<float>(colour & 255u) / 255.0f,

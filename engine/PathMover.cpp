@@ -64,7 +64,7 @@ void MoveObj_t::PlaceOnFirstPoint()
                                 static_cast<float>(trajectory->points[0].y), false);
 }
 
-void MoveObj_t::Rewind()
+void MoveObj_t::Reset()
 {
     elapsed = 0.0f;
     atEnd = false;
@@ -91,7 +91,7 @@ void MoveObj_t::PlaceOnSegment(int i, float u, float chordX, float chordY, bool 
         scale = ((p1.scale - p0.scale) * u + p0.scale) * p0.scaleWeight;
     else
         scale = (p1.scale - p0.scale) * u * p0.scaleWeight + p0.scale;
-    SetScale(scale, scale);
+    SetScaleXY(scale, scale);
 }
 
 void MoveObj_t::Move(float dt)

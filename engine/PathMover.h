@@ -34,9 +34,9 @@ public:
     // Moves by dt; true once at the end.
     bool Update(float dt) override;
     // Back to the first point.
-    void Rewind() override;
+    void Reset() override;
     // Starts the run again from the first point.
-    void Start() override { Rewind(); }
+    void Play() override { Reset(); }
     float GetAngle() const override { return angle; }
 
     virtual bool IsAtEnd() const { return atEnd; }

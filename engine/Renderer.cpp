@@ -118,3 +118,33 @@ void DrawRectFrame(int x, int y, int w, int h, float r, float g, float b, float 
 {
     DrawRectFrame(x, y, w, h, ColorRGBA(r, g, b, a));
 }
+
+ScopedClipRect::ScopedClipRect(const IntRect& rect)
+{
+    SDL_Renderer* sdl = GetSDLRenderer();
+    if (!sdl || rect.w <= 0 || rect.h <= 0)
+        return;
+    mHadClip = SDL_RenderIsClipEnabled(sdl) == SDL_TRUE;
+    if (mHadClip) {
+        SDL_Rect old;
+        SDL_RenderGetClipRect(sdl, &old);
+        mPrevious = IntRect{old.x, old.y, old.w, old.h};
+    }
+    const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h};
+    SDL_RenderSetClipRect(sdl, &clip);
+    mActive = true;
+}
+
+ScopedClipRect::~ScopedClipRect()
+{
+    SDL_Renderer* sdl = GetSDLRenderer();
+    if (!mActive || !sdl)
+        return;
+    if (mHadClip) {
+        const SDL_Rect old{mPrevious.x, mPrevious.y, mPrevious.w, mPrevious.h};
+        SDL_RenderSetClipRect(sdl, &old);
+    } else {
+        SDL_RenderSetClipRect(sdl, nullptr);
+    }
+}
+

@@ -56,3 +56,23 @@ void ApplyRenderScale();
 // A one-unit outline made of four filled rectangles.
 void DrawRectFrame(int x, int y, int w, int h, const ColorRGBA& color);
 void DrawRectFrame(int x, int y, int w, int h, float r, float g, float b, float a);
+
+// Sets the renderer's clip rectangle (design units) for a scope and puts
+// back the clip that was set before, or none. A rectangle of width or height
+// 0 or less changes nothing.
+class ScopedClipRect
+{
+public:
+    explicit ScopedClipRect(const IntRect& rect);
+    ~ScopedClipRect();
+    ScopedClipRect(const ScopedClipRect&) = delete;
+    ScopedClipRect& operator=(const ScopedClipRect&) = delete;
+
+    bool Active() const { return mActive; }
+
+private:
+    bool mActive = false;
+    bool mHadClip = false;
+    IntRect mPrevious;
+};
+

@@ -55,9 +55,9 @@ void StaticImage::SetOffset(float dx, float dy)
     dirty = true;
 }
 
-void StaticImage::SetScale(float sx, float sy)
+void StaticImage::SetScaleXY(float sx, float sy)
 {
-    DrawObject::SetScale(sx, sy);
+    DrawObject::SetScaleXY(sx, sy);
     dirty = true;
 }
 

@@ -24,7 +24,7 @@ public:
     float GetY() const override;
     void SetOffset(float dx, float dy) override;
     using DrawObject::SetScale;
-    void SetScale(float sx, float sy) override;
+    void SetScaleXY(float sx, float sy) override;
     int GetWidth() const override;
     int GetHeight() const override;
     virtual void SetAlpha(float value) { alpha = value; }

@@ -153,3 +153,23 @@ void TBaseUserInfo::SetFlag()
 {
     mFlag = 1;
 }
+
+namespace {
+TBaseUserInfo* gCurrentUserInfo = nullptr;
+}
+
+TBaseUserInfo* CurrentUserInfo()
+{
+    return gCurrentUserInfo;
+}
+
+void SetCurrentUserInfo(TBaseUserInfo* info)
+{
+    gCurrentUserInfo = info;
+}
+
+THopaBaseUserInfo* CurrentHopaUserInfo()
+{
+    return dynamic_cast<THopaBaseUserInfo*>(gCurrentUserInfo);
+}
+

@@ -72,3 +72,31 @@ public:
     bool mSecondFlag = false;
     int mCounter = 0;                           // never below 0
 };
+
+// The hidden-object kind of profile: a key/value test, storing a pair and a
+// settings record with the periodic-hint interval and the hint-effect
+// switch. Scene features that need it stay off for any other profile.
+class THopaBaseUserInfo : public TBaseUserInfo
+{
+public:
+    struct HintSettings
+    {
+        // Seconds between periodic hints; 0 or less: none.
+        int hintInterval = 0;
+        bool hintEffect = false;
+    };
+
+    bool TestValue(const std::string& key, const std::string& value) const { return HasValue(key, value); }
+    void StoreValue(const std::string& key, const std::string& value) { AddPair(key, value); }
+    const HintSettings& GetHintSettings() const { return mHintSettings; }
+
+    HintSettings mHintSettings;
+};
+
+// The current user's profile, or null; the game sets it when it makes its
+// profile and clears it when the profile goes.
+TBaseUserInfo* CurrentUserInfo();
+void SetCurrentUserInfo(TBaseUserInfo* info);
+// The current profile when it is a hidden-object profile, else null.
+THopaBaseUserInfo* CurrentHopaUserInfo();
+

@@ -31,7 +31,7 @@ void LoadStaticImageXml(const TiXmlElement* element, StaticImage& image, const s
     const float scaleX = XmlGetFloat(element, "scx", -1.0f);
     const float scaleY = XmlGetFloat(element, "scy", -1.0f);
     if (scaleX != -1.0f && scaleY != -1.0f)
-        image.SetScale(scaleX, scaleY);
+        image.SetScaleXY(scaleX, scaleY);
 
     const int centreX = XmlGetInt(element, "tcx", -1);
     const int centreY = XmlGetInt(element, "tcy", -1);

@@ -859,7 +859,7 @@ void TColorByNumber::DrawVisiblePart(StaticImage& image, const PictureRect& visi
             image.SetSourceRect(static_cast<float>(sx.src), static_cast<float>(sy.src), static_cast<float>(sx.srcLen),
                                 static_cast<float>(sy.srcLen));
             image.SetPosition(sx.dst - offX, sy.dst - offY, false);
-            image.SetScale(sx.dstLen / static_cast<float>(sx.srcLen), sy.dstLen / static_cast<float>(sy.srcLen));
+            image.SetScaleXY(sx.dstLen / static_cast<float>(sx.srcLen), sy.dstLen / static_cast<float>(sy.srcLen));
             image.Draw(1.0f);
         }
     }

@@ -228,12 +228,15 @@ void TUserInfo::WriteModeProgress(TBaseBuffer& buffer, const ModeProgress& progr
 
 TUserInfo* GetUserInfo()
 {
-    if (!gUserInfo)
+    if (!gUserInfo) {
         gUserInfo = std::make_unique<TUserInfo>();
+        SetCurrentUserInfo(gUserInfo.get());
+    }
     return gUserInfo.get();
 }
 
 void FreeUserInfo()
 {
+    SetCurrentUserInfo(nullptr);
     gUserInfo.reset();
 }

@@ -60,7 +60,7 @@ TutorialArrow::TutorialArrow(const TUITutorialArrow& record)
     image.SetPosition(x, y, false);
     if (cx != -1 && cy != -1)
         image.SetCentre(static_cast<float>(cx), static_cast<float>(cy));
-    image.SetScale(scale, scale);
+    image.SetScaleXY(scale, scale);
     image.SetAngle(a * kDegreesToRadians);
     alphaBlink.loops = -1;
     scaleBlink.loops = -1;
@@ -77,7 +77,7 @@ void TutorialArrow::Update(float dt)
 void TutorialArrow::Draw(float parentAlpha)
 {
     image.SetAlpha(alphaBlink.Value());
-    image.SetScale(scaleBlink.Value(), scaleBlink.Value());
+    image.SetScaleXY(scaleBlink.Value(), scaleBlink.Value());
     image.Draw(parentAlpha);
 }
 

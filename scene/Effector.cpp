@@ -194,10 +194,10 @@ void TEffector::WriteChannel(int channel, float value)
         mTarget->SetScale(value);
         break;
     case kChannelScaleX:
-        mTarget->SetScale(value, mTarget->GetScaleY());
+        mTarget->SetScaleXY(value, mTarget->GetScaleY());
         break;
     case kChannelScaleY:
-        mTarget->SetScale(mTarget->GetScaleX(), value);
+        mTarget->SetScaleXY(mTarget->GetScaleX(), value);
         break;
     default:
         break;

@@ -1,8 +1,10 @@
 #include "scene/EffectorTarget.h"
 
 #include "engine/CadrImage.h"
-#include "engine/DrawObject.h"
+#include "scene/Object.h"
 
+// The DrawObject position fields hold the raw position; scene objects add
+// their offsets only to what GetX and GetY answer.
 float TargetRawX(const DrawObject& target)
 {
     return target.x;
@@ -15,9 +17,11 @@ float TargetRawY(const DrawObject& target)
 
 void TellEffectorDone(DrawObject* target, int channel, bool toParent)
 {
-    (void)target;
-    (void)channel;
-    (void)toParent;
+    TObject* object = dynamic_cast<TObject*>(target);
+    if (object && toParent)
+        object = object->mParent;
+    if (object)
+        object->OnEffectorDone(channel);
 }
 
 TCadrImage* TargetFrameImage(DrawObject* target)

@@ -1,41 +1,483 @@
 #include "scene/Room.h"
 
-#include "engine/Files.h"
+#include "engine/Cursors.h"
+#include "engine/Log.h"
+#include "engine/Xml.h"
+#include "gui/Fader.h"
+#include "scene/Effector.h"
+#include "scene/ItemsList.h"
+#include "scene/Object.h"
+#include "scene/Pocket.h"
+#include "scene/Tool.h"
+#include "sound/SoundManager.h"
 
 #include <tinyxml.h>
 
-void TRoom::Load(const std::string& fileName)
+namespace {
+
+// Kind id of the objects that receive an animation file's objects.
+constexpr int kAnimFileKind = 39;
+// Most animation files one room names.
+constexpr size_t kMaxAnimFiles = 64;
+// Name of the timed effect that a show removes.
+const char* const kShowEffectName = "909090";
+
+} // namespace
+
+// ---- TBaseRoom -----------------------------------------------------------------------
+
+TBaseRoom::TBaseRoom()
 {
-    std::string text;
-    if (!ReadWholeFile(fileName, text))
-        return;
-    TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error() || !document.RootElement())
-        return;
-    mFileName = fileName;
-    mLoaded = true;
+    mUpdateObjects = false;
+    mShown = false;
+    mHeldTool = nullptr;
+    mPressedObject = nullptr;
+    mParentSpace = nullptr;
+    mTimedEffects.ownsObjects = true;
 }
 
-void TRoom::Activate(int mode)
+TBaseRoom::~TBaseRoom() = default;
+
+ItemsList* TBaseRoom::GetCurrentList()
 {
-    static_cast<void>(mode);
+    if (mCurrentListIndex < 0 || mCurrentListIndex >= static_cast<int>(mLists.size()))
+        mCurrentList = nullptr;
+    else
+        mCurrentList = mLists[static_cast<size_t>(mCurrentListIndex)].get();
+    return mCurrentList;
+}
+
+void TBaseRoom::Reset(bool deleteContent)
+{
+    TGameSpace::Reset(deleteContent);
+}
+
+void TBaseRoom::Show()
+{
+    TGameSpace::Show();
+    mHeldTool = nullptr;
+    TGameCursors::Instance()->SetDefault();
+    if (DrawObject* effect = mTimedEffects.FindByName())
+        mTimedEffects.Remove(effect);
+}
+
+int TBaseRoom::Hide()
+{
+    mResultText.clear();
+    return TGameSpace::Hide();
+}
+
+void TBaseRoom::DrawRoomLayer0()
+{
+    DrawLayerPass(0);
+    for (int i = 0; i < 2; ++i)
+        if (mEffects[i])
+            mEffects[i]->Draw(1.0f);
+    mTimedEffects.Draw();
+}
+
+void TBaseRoom::DrawLayer0()
+{
+    DrawRoomLayer0();
+}
+
+bool TBaseRoom::AcceptsDrop(int arg)
+{
+    for (auto it = mObjects.rbegin(); it != mObjects.rend(); ++it)
+        if ((*it)->AcceptsDrop(arg))
+            return true;
+    return false;
+}
+
+void TBaseRoom::NotifyUpdate(int arg)
+{
+    if (mSceneListener)
+        mSceneListener->OnRoomNotify(arg);
+}
+
+void TBaseRoom::MoveBy(int dx, int dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    for (const auto& object : mObjects)
+        object->MoveBy(dx, dy);
+}
+
+void TBaseRoom::SetOutlineMarks(int arg, bool on)
+{
+    (void)arg;
+    // The outline switch is off in this program: every mark is cleared.
+    (void)on;
+    for (const auto& object : mObjects)
+        object->mDebugRect = false;
+}
+
+bool TBaseRoom::Update(float dt)
+{
+    TGameSpace::Update(dt);
+    if (mSceneListener)
+        mSceneListener->OnRoomUpdate(this);
+    for (const auto& object : mObjects)
+        object->Update(dt);
+    if (ItemsList* list = GetCurrentList())
+        if (list->ItemCount() > 0)
+            list->Update(dt);
+    mTimedEffects.Update(dt);
+    return false;
+}
+
+// ---- TRoom -----------------------------------------------------------------------------
+
+TRoom::TRoom() = default;
+
+TRoom::~TRoom()
+{
+    TRoom::Reset(true);
+    mShadow.reset();
+    mOwnTools.clear();
+    mLists.clear();
+}
+
+void TRoom::Reset(bool deleteContent)
+{
+    TBaseRoom::Reset(deleteContent);
+    ClearObjects(deleteContent);
+    for (const auto& pocket : mPockets)
+        pocket->Reset(deleteContent);
+    if (deleteContent) {
+        mOpenPocket = nullptr;
+        mPockets.clear();
+    }
+}
+
+void TRoom::LoadState(TBaseBuffer& buffer)
+{
+    TGameSpace::LoadState(buffer);
+}
+
+void TRoom::SaveState(TBaseBuffer& buffer)
+{
+    TGameSpace::SaveState(buffer);
+}
+
+void TRoom::LoadFile(const std::string& fileName)
+{
+    mCurrentListIndex = 0;
+    const TiXmlElement* root = LoadXmlFileShared(fileName);
+    if (!root) {
+        TLog::Instance()->Printf("room %s could not be loaded, the room stays empty", fileName.c_str());
+        return;
+    }
+    mLoaded = true;
+    mFileName = fileName;
+    mSkippedTypes.clear();
+
+    const TiXmlElement* common = root->FirstChildElement("Common");
+    mSetToolsToOpenPocketAuto = XmlGetBool(common, "settoolstoopenpocketauto", mSetToolsToOpenPocketAuto);
+    mBackHintY = XmlGetInt(common, "back_hint_y", 0);
+    mBackHintX = XmlGetInt(common, "back_hint_x", 0);
+    std::vector<std::string> animFileNames;
+    XmlGetList(common, "animfiles", ',', animFileNames);
+    if (animFileNames.size() > kMaxAnimFiles)
+        animFileNames.resize(kMaxAnimFiles);
+    std::vector<std::unique_ptr<TiXmlDocument>> animDocs(animFileNames.size());
+    std::vector<const TiXmlElement*> animRoots;
+    for (size_t i = 0; i < animFileNames.size(); ++i)
+        animRoots.push_back(LoadXmlFile(animFileNames[i], animDocs[i]));
+
+    LoadAttributes(root);
+
+    if (const TiXmlElement* objects = root->FirstChildElement("Objects")) {
+        LoadObjects(objects, nullptr);
+        if (!animRoots.empty()) {
+            size_t next = 0;
+            const size_t topCount = mObjects.size();
+            for (size_t i = 0; i < topCount; ++i) {
+                TObject* object = mObjects[i].get();
+                if (object->GetKind() != kAnimFileKind)
+                    continue;
+                if (next < animRoots.size())
+                    LoadObjects(animRoots[next++], object);
+            }
+            for (; next < animRoots.size(); ++next)
+                LoadObjects(animRoots[next], nullptr);
+        }
+        SetObjectsListener(this);
+    }
+    // Pockets, item lists and tools come from their own loaders; this room
+    // reads their elements only so far as to pass over them.
+    SetFirstObjectBoundsOnly();
+    mHasLists = !mLists.empty();
+    CompleteReactionTargets();
+
+    PlaceBackImage(root);
+    ReadSoundList(root);
+    LoadEffectors(root);
+    LoadItemsToFind(root);
+    for (const TiXmlElement* animRoot : animRoots)
+        LoadEffectors(animRoot);
+    BindEffectors();
+
+    animDocs.clear();
+    FreeSharedXmlDocument();
+    mOpenPocket = nullptr;
+}
+
+void TRoom::SetFirstObjectBoundsOnly()
+{
+    if (!mObjects.empty())
+        mObjects.front()->mBoundsOnly = true;
+}
+
+void TRoom::CompleteReactionTargets()
+{
+    auto complete = [this](TObject& object) {
+        TReactionList* lists[] = {
+            &object.mUnlockAfterClick,   &object.mUnlockAfterTool,    &object.mUnlockAfterEvent,
+            &object.mLockAfterClick,     &object.mLockAfterTool,      &object.mLockAfterEvent,
+            &object.mActivateAfterClick, &object.mActivateAfterTool,  &object.mActivateAfterEvent,
+            &object.mVisibleAfterTool,   &object.mVisibleAfterClick,  &object.mVisibleAfterEvent,
+            &object.mHideAfterTool,      &object.mHideAfterClick,     &object.mHideAfterEvent,
+            &object.mVisibleAfterToolCf, &object.mVisibleAfterClickCf, &object.mHideAfterToolCf,
+            &object.mHideAfterClickCf,   &object.mEffAfterTool,       &object.mEffAfterClick,
+            &object.mEffAfterEvent,      &object.mEffsAfterEvent,
+        };
+        for (TReactionList* list : lists) {
+            for (auto& step : *list) {
+                for (TReactionTarget& target : step) {
+                    if (!target.space.empty() || !target.second.empty())
+                        continue;
+                    for (const auto& pocket : mPockets) {
+                        if (pocket->FindObjectById(target.object)) {
+                            target.second = pocket->mName;
+                            break;
+                        }
+                    }
+                    target.space = mName;
+                }
+            }
+        }
+    };
+    for (const auto& object : mObjects) {
+        complete(*object);
+        for (const auto& child : object->Children())
+            complete(*child);
+    }
+}
+
+void TRoom::LoadAttributes(const TiXmlElement* element)
+{
+    TGameSpace::LoadAttributes(element);
+    mCloseFlag = XmlGetString(element, "closeflag");
+    mTool = XmlGetString(element, "tool");
+    mSubTool = XmlGetString(element, "subtool");
+    mDuplicatedCursor = XmlGetBool(element, "duplicatedcursor", false);
+    std::vector<std::string> list;
+    XmlGetList(element, "runsounds", ',', list);
+    mRunSounds.insert(mRunSounds.end(), list.begin(), list.end());
+    mHintOnShow = XmlGetString(element, "hint_on_show", mHintOnShow);
+    mNeighbourLeft = XmlGetBool(element, "left", false);
+    mNeighbourTop = XmlGetBool(element, "top", false);
+    mNeighbourRight = XmlGetBool(element, "right", false);
+    mLeftRoom = XmlGetString(element, "leftroom");
+    mTopRoom = XmlGetString(element, "toproom");
+    mRightRoom = XmlGetString(element, "rightroom");
+    XmlGetList(element, "objneedlockedtoclose", ',', list);
+    mObjectsNeedLockedToClose.insert(mObjectsNeedLockedToClose.end(), list.begin(), list.end());
+    XmlGetList(element, "connectedroomsformap", ',', list);
+    mConnectedRooms.insert(mConnectedRooms.end(), list.begin(), list.end());
+    mCloseAfterAllToolsTaken = XmlGetBool(element, "closeafteralltoolstaken", false, "caatt");
+    mCloseAfterAllToolsTakenUpdate = XmlGetBool(element, "closeafteralltoolstakenupdate", false);
+}
+
+void TRoom::Activate(int arg)
+{
     if (mActivated)
         return;
+    TGameSpace::Activate(arg);
+    for (const auto& tool : mOwnTools)
+        tool->LoadResources();
+    for (const auto& list : mLists)
+        list->LoadItemResources();
+    mObjectsNeedLockedFound.clear();
+    for (const std::string& id : mObjectsNeedLockedToClose)
+        if (TObject* object = FindObjectById(id))
+            mObjectsNeedLockedFound.push_back(object);
     mActivated = true;
+}
+
+void TRoom::Deactivate()
+{
+    if (!mActivated)
+        return;
+    TGameSpace::Deactivate();
+    DeactivatePockets();
+    for (const auto& list : mLists)
+        list->UnloadItemResources();
+    for (const auto& tool : mOwnTools)
+        tool->UnloadResources();
+    mActivated = false;
+}
+
+void TRoom::DeactivatePockets()
+{
+    for (const auto& pocket : mPockets) {
+        pocket->DeactivatePockets();
+        pocket->Deactivate();
+    }
+}
+
+void TRoom::OnLeave()
+{
+    for (const auto& object : mObjects)
+        object->OnRoomLeave();
+    for (const auto& pocket : mPockets)
+        pocket->OnLeave();
 }
 
 void TRoom::Show()
 {
     TBaseRoom::Show();
+    const int index = mFreeze ? 0 : mShowCounter - 1;
+    if (mSceneListener) {
+        if (index >= 0 && index < static_cast<int>(mTasksShow.size()))
+            AddTasks(mTasksShow[static_cast<size_t>(index)], nullptr);
+        if (index >= 0 && index < static_cast<int>(mTasksShowRemove.size()))
+            RemoveTasks(mTasksShowRemove[static_cast<size_t>(index)], nullptr);
+    }
+    const int mask = GetKindMask();
+    if (mask == 1 || mask == 16) {
+        const bool startNow = mStartMusicNow ||
+                              (mStartMusicAfterShowCount > 0 && mShowCounter >= mStartMusicAfterShowCount);
+        if (startNow) {
+            if (!mMusic.empty())
+                TSoundManager::Instance()->PlayMusic(mMusic.front());
+        } else if (mStopPrevMusic && (!mMusic.empty() || mMusicStopAsked)) {
+            // A room without music of its own leaves the playing music alone
+            // unless its file asks for silence.
+            TSoundManager::Instance()->StopMusic();
+        }
+    } else if (mask != 8) {
+        TSoundManager::Instance()->StopMusic();
+    }
+    mResultText.clear();
+    SetOutlineMarks(0, false);
 }
 
-void TRoom::Update(float dt)
+int TRoom::Hide()
+{
+    mShadow.reset();
+    mOpenPocket = nullptr;
+    mResultText.clear();
+    return TGameSpace::Hide();
+}
+
+void TRoom::OnFirstShow()
+{
+    TGameSpace::OnFirstShow();
+    mNewRoom = false;
+}
+
+void TRoom::DrawLayer0()
+{
+    TBaseRoom::DrawLayer0();
+    if (mShadow)
+        mShadow->Draw();
+    if (mOpenPocket)
+        mOpenPocket->DrawLayer0();
+}
+
+void TRoom::DrawLayer1()
+{
+    DrawLayerPass(1);
+    if (mOpenPocket)
+        mOpenPocket->DrawLayer1();
+}
+
+void TRoom::DrawTopEffect()
+{
+    TGameSpace::DrawTopEffect();
+    for (const auto& pocket : mPockets)
+        pocket->DrawTopEffect();
+}
+
+bool TRoom::AcceptsDrop(int arg)
+{
+    return TBaseRoom::AcceptsDrop(arg);
+}
+
+void TRoom::MoveBy(int dx, int dy)
+{
+    TBaseRoom::MoveBy(dx, dy);
+    for (const auto& pocket : mPockets)
+        pocket->MoveBy(pocket->mX, pocket->mY);
+}
+
+TObject* TRoom::FindObjectById(const std::string& id)
+{
+    if (TObject* found = TGameSpace::FindObjectById(id))
+        return found;
+    for (const auto& pocket : mPockets)
+        if (TObject* found = pocket->FindObjectById(id))
+            return found;
+    return nullptr;
+}
+
+void TRoom::BindEffectors()
+{
+    TGameSpace::BindEffectors();
+    for (const auto& pocket : mPockets)
+        pocket->BindEffectors();
+}
+
+void TRoom::RemoveHintEffects()
+{
+    for (const auto& object : mObjects)
+        object->RemoveHintEffect();
+    for (const auto& pocket : mPockets)
+        pocket->RemoveHintEffects();
+}
+
+void TRoom::SetOutlineMarks(int arg, bool on)
+{
+    TBaseRoom::SetOutlineMarks(arg, on);
+    for (const auto& pocket : mPockets)
+        pocket->SetOutlineMarks(arg, on);
+}
+
+void TRoom::SetSceneListener(TGameSpaceListener* listener)
+{
+    mSceneListener = listener;
+    for (const auto& pocket : mPockets)
+        pocket->SetSceneListener(listener);
+}
+
+TPocket* TRoom::FindPocket(const std::string& pocketName)
+{
+    for (const auto& pocket : mPockets)
+        if (TPocket* found = pocket->FindPocket(pocketName))
+            return found;
+    return nullptr;
+}
+
+bool TRoom::Update(float dt)
 {
     TBaseRoom::Update(dt);
+    if (mShadow)
+        mShadow->Update(dt);
+    if (mOpenPocket)
+        mOpenPocket->Update(dt);
+    return false;
 }
 
-void TRoom::Draw()
+// ---- TPocket ---------------------------------------------------------------------------
+
+TPocket* TPocket::FindPocket(const std::string& pocketName)
 {
-    TBaseRoom::Draw();
+    if (mName == pocketName)
+        return this;
+    for (const auto& pocket : mPockets)
+        if (pocket->mName == pocketName)
+            return pocket.get();
+    return nullptr;
 }

@@ -38,7 +38,7 @@ void TShowPocketEffector::Update(float dt)
     mMove.Update(dt);
     mScaleX.Update(dt);
     mScaleY.Update(dt);
-    mTarget->SetScale(mScaleX.current, mScaleY.current);
+    mTarget->SetScaleXY(mScaleX.current, mScaleY.current);
     const float px = mMove.currentX;
     const float py = mMove.currentY;
     const float sx = mTarget->GetScaleX();

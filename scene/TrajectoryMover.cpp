@@ -92,7 +92,7 @@ void TTrajectoryMover::Start()
     const float speed = path->TotalLength() / mTimes[static_cast<size_t>(mIndex)];
     mFollower = std::make_unique<MoveObj_t>(speed, path);
     mFollower->fixedAngle = !mCalcAngle;
-    mFollower->Rewind();
+    mFollower->Play();
     mMoving = true;
 }
 

@@ -158,7 +158,7 @@ void TLevelCompleteWindow::RevealNextStar()
         auto* effect = new EffectChange3One(sx, sy, args[0], args[1], 0.7f, false);
         effect->SetImage(kStarImage);
         effect->tag = static_cast<float>(revealIndex);
-        effect->Start();
+        effect->Play();
         effects.Add(0.0f, effect);
     }
     PlayUiSound("gotstar");

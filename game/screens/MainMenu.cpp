@@ -64,7 +64,7 @@ TMainMenu::TMainMenu()
     if (notYouLabel)
         notYouLabel->SetListener(this);
 
-    room.Load("mainmenu.xml");
+    room.LoadFile("mainmenu.xml");
     room.Activate(0);
     LoadDemo(leftDemo, "mainleft.xml");
     LoadDemo(rightDemo, "mainright.xml");
@@ -112,7 +112,7 @@ bool TMainMenu::Update(float dt)
 void TMainMenu::DrawSelf()
 {
     TClassicWindow::DrawSelf();
-    room.Draw();
+    room.DrawLayer0();
     leftDemo.Draw(1.0f);
     rightDemo.Draw(1.0f);
 }

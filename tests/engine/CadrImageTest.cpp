@@ -402,7 +402,7 @@ TEST(CadrImage2Test, CyclesAndDrawsEachFrameAtItsOffset)
     fx.ReadBack();
     EXPECT_EQ(fx.Bounds(0xFF000000u).w, 0);
 
-    anim.Rewind();
+    anim.Reset();
     anim.Draw(1.0f);
     fx.ReadBack();
     EXPECT_EQ(fx.At(11, 11).r, 255);
@@ -426,7 +426,7 @@ TEST(CadrImage2Test, CyclesAndDrawsEachFrameAtItsOffset)
 TEST(CadrImage2Test, EmptyListNeverDivides)
 {
     TCadrImage2 anim;
-    anim.Rewind();
+    anim.Reset();
     EXPECT_FALSE(anim.Update(1.0f));
     anim.Draw(1.0f);
 }

@@ -9,7 +9,7 @@ struct ScaleRecorder : DrawObject
 {
     float gotX = 0, gotY = 0;
     using DrawObject::SetScale;
-    void SetScale(float sx, float sy) override { gotX = sx, gotY = sy; }
+    void SetScaleXY(float sx, float sy) override { gotX = sx, gotY = sy; }
 };
 
 struct Mover : DrawObject

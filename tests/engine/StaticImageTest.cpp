@@ -69,7 +69,7 @@ TEST_P(HitMatchesDrawing, PixelForPixel)
 INSTANTIATE_TEST_SUITE_P(Transforms, HitMatchesDrawing, ::testing::Values(
     HitCase{"top-left", [](StaticImage& i) { i.SetPosition(5.0f, 4.0f, false); }},
     HitCase{"scale 2", [](StaticImage& i) { i.SetPosition(3.0f, 2.0f, false); i.SetScale(2.0f); }},
-    HitCase{"scale 3 x 2", [](StaticImage& i) { i.SetPosition(1.0f, 9.0f, false); i.SetScale(3.0f, 2.0f); }},
+    HitCase{"scale 3 x 2", [](StaticImage& i) { i.SetPosition(1.0f, 9.0f, false); i.SetScaleXY(3.0f, 2.0f); }},
     HitCase{"centred", [](StaticImage& i) { i.SetPosition(30.0f, 30.0f, true); }},
     HitCase{"centred scaled", [](StaticImage& i) { i.SetPosition(30.0f, 30.0f, true); i.SetScale(4.0f); }},
     HitCase{"centred source", [](StaticImage& i) {

@@ -285,7 +285,7 @@ TEST(MoveObjTest, ArrivesOnTimeAndTellsTheListenerOnce)
     EXPECT_NEAR(mover.GetX(), 250.0f, 0.01f);
     EXPECT_FALSE(mover.IsMoving());
 
-    mover.Rewind();
+    mover.Reset();
     EXPECT_FLOAT_EQ(mover.GetX(), 0.0f);
     EXPECT_TRUE(mover.IsMoving());
     for (int i = 0; i < 40; ++i)
@@ -394,7 +394,7 @@ TEST(MoveObjTest, OwnsAnArcWhenHandedOne)
     EXPECT_TRUE(mover.OwnsTrajectory());
     mover.Update(0.5f);
     EXPECT_GT(mover.GetY(), 0.0f);
-    mover.Start(); // plays again from the first point
+    mover.Play(); // plays again from the first point
     EXPECT_FLOAT_EQ(mover.GetX(), 0.0f);
     EXPECT_FLOAT_EQ(mover.GetY(), 0.0f);
     mover.SetOwnedTrajectory(MakeArcTrajectory(0, 0, 10, 0, 0.0f));

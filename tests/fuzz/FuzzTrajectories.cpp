@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             mover.timeMode = mode >= 2;
             for (int step = 0; step < 8; ++step)
                 mover.Update(0.25f);
-            mover.Rewind();
+            mover.Reset();
             mover.Update(1e6f);
         }
 

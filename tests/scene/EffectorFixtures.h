@@ -6,7 +6,8 @@
 #include "engine/Log.h"
 #include "scene/Effector.h"
 #include "scene/EffectorListener.h"
-#include "scene/EffectorsFactory.h"
+#include "scene/EffectorKinds.h"
+#include "scene/SceneFactories.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -224,8 +224,8 @@ TEST(CadrEffector, CloneConfiguresItsOwnFramesAlike)
     ASSERT_TRUE(dynamic_cast<TCadrEffector*>(e.get()));
     std::unique_ptr<TEffector> clone = e->Clone();
     TCadrImage first, second;
-    first.DrawObject::SetScale(2.0f, 3.0f);
-    second.DrawObject::SetScale(2.0f, 3.0f);
+    first.DrawObject::SetScaleXY(2.0f, 3.0f);
+    second.DrawObject::SetScaleXY(2.0f, 3.0f);
     e->SetTarget(&first);
     clone->SetTarget(&second);
     for (const TCadrImage* image : {&first, &second}) {

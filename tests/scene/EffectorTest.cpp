@@ -297,7 +297,7 @@ TEST(EffectorsFactory, MakesEveryKindByItsExactType)
     TEffectorsFactory factory;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        std::unique_ptr<TEffector> e = factory.Create(c.type);
+        std::unique_ptr<TEffector> e(factory.MakeEffector(c.type));
         EXPECT_EQ(e != nullptr, c.made);
         if (e) {
             std::unique_ptr<TEffector> clone = e->Clone();

@@ -34,7 +34,7 @@ TEST(Room, LoadKeepsTheNameOnlyWhenTheDocumentOpens)
         TRoom room;
         EXPECT_FALSE(room.IsLoaded());
         const std::string path = std::string("user:") + c.file;
-        room.Load(path);
+        room.LoadFile(path);
         EXPECT_EQ(room.IsLoaded(), c.loaded);
         EXPECT_EQ(room.FileName(), c.loaded ? path : std::string());
     }
@@ -45,7 +45,7 @@ TEST(Room, ActivatesOnce)
     TempDataHome home;
     ASSERT_TRUE(WriteTextFile(home.UserFolder() + "/room.xml", kRoomXml));
     TRoom room;
-    room.Load("user:room.xml");
+    room.LoadFile("user:room.xml");
     EXPECT_FALSE(room.IsActivated());
     room.Activate(0);
     EXPECT_TRUE(room.IsActivated());

@@ -1,4 +1,4 @@
-#include "scene/EffectorsFactory.h"
+#include "scene/EffectorKinds.h"
 
 #include "scene/CadrEffector.h"
 #include "scene/RandomEffector.h"
@@ -10,9 +10,9 @@
 namespace {
 
 template <class Kind>
-std::unique_ptr<TEffector> Make()
+TEffector* Make()
 {
-    return std::make_unique<Kind>();
+    return new Kind();
 }
 
 } // namespace
@@ -29,25 +29,9 @@ void RegisterEffectorKinds(TEffectorsFactory& factory)
     factory.Register("shake", &Make<TShakeEffector>);
 }
 
-TEffectorsFactory::TEffectorsFactory()
-{
-    RegisterEffectorKinds(*this);
-}
-
-void TEffectorsFactory::Register(const std::string& type, Maker maker)
-{
-    mMakers[type] = maker;
-}
-
-std::unique_ptr<TEffector> TEffectorsFactory::Create(const std::string& type) const
-{
-    const auto it = mMakers.find(type);
-    return it == mMakers.end() ? nullptr : it->second();
-}
-
 std::unique_ptr<TEffector> CreateEffector(const std::string& type)
 {
     if (!gEffectorsFactory)
         gEffectorsFactory = new TEffectorsFactory();
-    return gEffectorsFactory->Create(type);
+    return std::unique_ptr<TEffector>(gEffectorsFactory->MakeEffector(type));
 }

@@ -1,0 +1,557 @@
+// TObject: input, counters, tools, reactions and saved state.
+#include "scene/Object.h"
+
+#include "engine/BufferBin.h"
+#include "engine/UserInfoBase.h"
+#include "engine/Xml.h"
+#include "scene/GameSpace.h"
+#include "scene/ObjectListener.h"
+#include "scene/Tool.h"
+#include "sound/SoundManager.h"
+
+#include <algorithm>
+
+namespace {
+
+bool Contains(const std::vector<std::string>& list, const std::string& value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// Advances a counter against its maximum; false when no press is left.
+bool Advance(int& counter, int maximum)
+{
+    if (counter >= maximum - 1)
+        return false;
+    ++counter;
+    return true;
+}
+
+} // namespace
+
+// ---- Mouse ---------------------------------------------------------------------
+
+bool TObject::OnMouseDown(const TMouseRecord& mouse)
+{
+    mWrongTool = false;
+    if (!HitTestTree(mouse.x, mouse.y, true))
+        return false;
+    if (mClickDelayLeft > 0.0f)
+        return false;
+    if (mouse.tool) {
+        if (HasTools() && AcceptsTool(mouse.tool)) {
+            if (mouse.tool->IsComplete() && Advance(mToolClickCounter, mMaxToolClicks))
+                OnToolSuccess(mouse);
+        } else {
+            mWrongTool = true;
+        }
+    } else {
+        if (mClickable && (mClickWithTool || mAcceptedTools.empty()) && Advance(mClickCounter, mMaxClicks))
+            OnClickSuccess(mouse);
+        if (!mAcceptedTools.empty() && !AllClicksUsed() && !mNeedToolSound.empty()) {
+            if (TGameSpace* top = TopSpace())
+                top->PlaySound(mNeedToolSound);
+        }
+    }
+    if (mListener)
+        mListener->OnObjectPressed(this, mouse);
+    return true;
+}
+
+bool TObject::OnMouseMove(const TMouseRecord& mouse, bool& claimed)
+{
+    const bool hit = HitTestTree(mouse.x, mouse.y, true);
+    if (!mHovered && hit) {
+        if (mListener)
+            mListener->OnObjectHoverEnter(this, mouse);
+        OnHoverEnter(mouse.x, mouse.y);
+    } else if (mHovered && !hit) {
+        if (mListener)
+            mListener->OnObjectHoverLeave(this, mouse);
+        OnHoverLeave(mouse.x, mouse.y);
+    }
+    mHovered = false;
+    if (!claimed && hit) {
+        if (mListener)
+            mListener->OnObjectHover(this, mouse);
+        mHovered = true;
+        claimed = true;
+    }
+    return hit;
+}
+
+bool TObject::OnMouseUp(const TMouseRecord& mouse)
+{
+    const bool hit = HitTestTree(mouse.x, mouse.y, true);
+    if (hit && mListener)
+        mListener->OnObjectReleased(this, mouse);
+    return hit;
+}
+
+void TObject::OnClickSuccess(const TMouseRecord& mouse)
+{
+    if (mClickCounter > mClickFreeze - 1)
+        mClickCounter = mClickFreeze - 1;
+    OnClickStep(mClickCounter + 1, mouse.x, mouse.y);
+    ReportClickReactions(mouse.x, mouse.y);
+    if (mListener)
+        mListener->OnObjectClicked(this);
+    if (mHideOnClick)
+        SetVisible(false);
+    if (!mClickSound.empty()) {
+        if (TGameSpace* top = TopSpace())
+            top->PlaySound(mClickSound);
+    }
+    if (mClickCounter >= 0) {
+        ApplyFlags(mClickCounter, mClickFlags);
+        ApplyStates(mClickCounter, mClickStates);
+    }
+}
+
+void TObject::OnToolSuccess(const TMouseRecord& mouse)
+{
+    if (mouse.tool) {
+        if (mToolPower >= 0.0f)
+            mouse.tool->StartPower(mToolPower);
+        mouse.tool->OnApply(mouse.x, mouse.y, mToolClickCounter);
+    }
+    if (!mToolSound.empty())
+        TSoundManager::Instance()->PlaySound(mToolSound);
+    mToolApplied = true;
+    Start(mToolClickCounter + 1, mouse.x, mouse.y);
+    ReportToolReactions(mouse.x, mouse.y);
+    if (mListener)
+        mListener->OnObjectToolApplied(this, mouse.tool, true);
+    if (mToolClickCounter >= 0) {
+        ApplyFlags(mToolClickCounter, mToolFlags);
+        ApplyStates(mToolClickCounter, mToolStates);
+    }
+}
+
+void TObject::OnHoverEnter(int px, int py)
+{
+    (void)px;
+    (void)py;
+    if (!mHoverSound.empty()) {
+        if (TGameSpace* top = TopSpace())
+            top->PlaySound(mHoverSound);
+    }
+}
+
+void TObject::OnHoverLeave(int px, int py)
+{
+    (void)px;
+    (void)py;
+    if (!mLeaveSound.empty()) {
+        if (TGameSpace* top = TopSpace())
+            top->PlaySound(mLeaveSound);
+    }
+}
+
+// ---- Start, stop, lock ---------------------------------------------------------
+
+void TObject::Start(int step, int px, int py)
+{
+    (void)step;
+    (void)px;
+    (void)py;
+    mActive = true;
+    if (TGameSpace* top = TopSpace()) {
+        for (const std::string& id : mStartSounds)
+            top->PlaySound(id);
+    }
+}
+
+void TObject::Stop(int step, int px, int py)
+{
+    (void)step;
+    (void)px;
+    (void)py;
+    mActive = false;
+    if (!mStartSounds.empty()) {
+        for (const std::string& id : mStartSounds)
+            TSoundManager::Instance()->StopSound(id);
+    }
+}
+
+void TObject::Activate()
+{
+    Start(0, 0, 0);
+}
+
+void TObject::Deactivate()
+{
+    Stop(0, 0, 0);
+}
+
+void TObject::Lock()
+{
+    mHintEffect.reset();
+    mLocked = true;
+}
+
+void TObject::ResetFound()
+{
+    SetVisible(true);
+    mClickCounter = -1;
+    mToolClickCounter = -1;
+}
+
+bool TObject::AllClicksUsed() const
+{
+    if (!mAcceptedTools.empty())
+        return mToolClickCounter >= mMaxToolClicks - 1;
+    return mClickCounter >= mMaxClicks - 1;
+}
+
+void TObject::MarkAllClicksUsed()
+{
+    if (!mAcceptedTools.empty())
+        mToolClickCounter = mMaxToolClicks;
+    else
+        mClickCounter = mMaxClicks;
+}
+
+// ---- Reactions -----------------------------------------------------------------
+
+namespace {
+
+template <class T> const std::vector<T>* StepAt(const TStepList<T>& list, int index)
+{
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return nullptr;
+    return &list[static_cast<size_t>(index)];
+}
+
+bool NamesAt(const TNameList& list, int index)
+{
+    return !list.empty() && index >= 0 && index <= static_cast<int>(list.size()) - 1;
+}
+
+} // namespace
+
+void TObject::ReportToolReactions(int px, int py)
+{
+    (void)px;
+    (void)py;
+    const int i = mToolClickCounter;
+    if (!mListener || i < 0)
+        return;
+    TObjectListener& l = *mListener;
+    if (auto* s = StepAt(mLockAfterTool, i)) l.LockObjects(*s);
+    if (auto* s = StepAt(mUnlockAfterTool, i)) l.UnlockObjects(*s);
+    if (auto* s = StepAt(mVisibleAfterTool, i)) l.ShowObjects(*s);
+    if (auto* s = StepAt(mHideAfterTool, i)) l.HideObjects(*s);
+    if (auto* s = StepAt(mVisibleAfterToolCf, i)) l.ShowObjects(*s);
+    if (auto* s = StepAt(mHideAfterToolCf, i)) l.HideObjects(*s);
+    if (auto* s = StepAt(mActivateAfterTool, i)) l.ActivateObjects(*s);
+    if (auto* s = StepAt(mDeactivateAfterTool, i)) l.DeactivateObjects(*s);
+    if (auto* s = StepAt(mToolTasks, i)) l.AddTasks(*s, this);
+    if (auto* s = StepAt(mToolTasksRemove, i)) l.RemoveTasks(*s, this);
+    if (auto* s = StepAt(mEffsAfterTool, i)) l.ApplyEffsList(*s, this);
+    if (auto* s = StepAt(mEffAfterTool, i)) l.ApplyEffList(*s, this);
+    if (NamesAt(mRemoveObjAfterTool, i)) l.RemoveObjects(mRemoveObjAfterTool, false);
+    if (NamesAt(mChangeObjAfterTool, i)) l.ChangeObjects(mChangeObjAfterTool, false);
+    if (NamesAt(mAddObjAfterTool, i)) l.AddObjects(mAddObjAfterTool, false);
+}
+
+void TObject::ReportClickReactions(int px, int py)
+{
+    (void)px;
+    (void)py;
+    const int i = mClickCounter;
+    if (!mListener || i < 0)
+        return;
+    TObjectListener& l = *mListener;
+    if (auto* s = StepAt(mLockAfterClick, i)) l.LockObjects(*s);
+    if (auto* s = StepAt(mUnlockAfterClick, i)) l.UnlockObjects(*s);
+    if (auto* s = StepAt(mVisibleAfterClick, i)) l.ShowObjects(*s);
+    if (auto* s = StepAt(mHideAfterClick, i)) l.HideObjects(*s);
+    if (auto* s = StepAt(mVisibleAfterClickCf, i)) l.ShowObjects(*s);
+    if (auto* s = StepAt(mHideAfterClickCf, i)) l.HideObjects(*s);
+    if (auto* s = StepAt(mActivateAfterClick, i)) l.ActivateObjects(*s);
+    if (auto* s = StepAt(mDeactivateAfterClick, i)) l.DeactivateObjects(*s);
+    if (auto* s = StepAt(mTasks, i)) l.AddTasks(*s, this);
+    if (auto* s = StepAt(mTasksRemove, i)) l.RemoveTasks(*s, this);
+    if (auto* s = StepAt(mEffsAfterClick, i)) l.ApplyEffsList(*s, this);
+    if (auto* s = StepAt(mEffAfterClick, i)) l.ApplyEffList(*s, this);
+    if (NamesAt(mRemoveObjAfterClick, i)) l.RemoveObjects(mRemoveObjAfterClick, false);
+    if (NamesAt(mChangeObjAfterClick, i)) l.ChangeObjects(mChangeObjAfterClick, false);
+    if (NamesAt(mAddObjAfterClick, i)) l.AddObjects(mAddObjAfterClick, false);
+}
+
+void TObject::ReportEventReactions(int step)
+{
+    const int i = step;
+    if (!mListener)
+        return;
+    TObjectListener& l = *mListener;
+    if (auto* s = StepAt(mActivateAfterEvent, i)) l.ActivateObjects(*s);
+    if (auto* s = StepAt(mDeactivateAfterEvent, i)) l.DeactivateObjects(*s);
+    if (auto* s = StepAt(mLockAfterEvent, i)) l.LockObjects(*s);
+    if (auto* s = StepAt(mUnlockAfterEvent, i)) l.UnlockObjects(*s);
+    if (auto* s = StepAt(mVisibleAfterEvent, i)) l.ShowObjects(*s);
+    if (auto* s = StepAt(mHideAfterEvent, i)) l.HideObjects(*s);
+    if (auto* s = StepAt(mEffAfterEvent, i)) l.ApplyEffList(*s, this);
+    if (auto* s = StepAt(mEffsAfterEvent, i)) l.ApplyEffsList(*s, this);
+    if (auto* s = StepAt(mEventTasks, i)) l.AddTasks(*s, this);
+    if (auto* s = StepAt(mEventTasksRemove, i)) l.RemoveTasks(*s, this);
+    if (NamesAt(mRemoveObjAfterEvent, i)) l.RemoveObjects(mRemoveObjAfterEvent, false);
+    if (NamesAt(mChangeObjAfterEvent, i)) l.ChangeObjects(mChangeObjAfterEvent, false);
+    if (NamesAt(mAddObjAfterEvent, i)) l.AddObjects(mAddObjAfterEvent, false);
+    ApplyFlags(step, mEventFlags);
+    ApplyStates(step, mEventStates);
+}
+
+void TObject::ApplyFlags(int step, const TFlagList& lists)
+{
+    const std::vector<TFlagEntry>* entries = StepAt(lists, step);
+    if (!entries || !mListener)
+        return;
+    bool any = false;
+    for (const TFlagEntry& entry : *entries) {
+        mListener->OnFlag(entry, this);
+        any = true;
+    }
+    if (any)
+        mListener->OnFlagsChanged();
+}
+
+void TObject::ApplyStates(int step, const TStateList& lists)
+{
+    const std::vector<TStateEntry>* entries = StepAt(lists, step);
+    THopaBaseUserInfo* profile = CurrentHopaUserInfo();
+    if (!entries || !profile)
+        return;
+    for (const TStateEntry& entry : *entries)
+        profile->StoreValue(entry.key, entry.value);
+}
+
+// ---- Tools -----------------------------------------------------------------------
+
+bool TObject::HasTools() const
+{
+    return !mAcceptedTools.empty() || !mToolsToOpenPocket.empty() || !mToolsToOpenMinigame.empty();
+}
+
+bool TObject::AcceptsTool(TTool* tool)
+{
+    if (!tool)
+        return false;
+    if (Contains(mAcceptedTools, tool->GetName()))
+        return true;
+    return AcceptsToolToOpenPocket(tool) || AcceptsToolToOpenMinigame(tool);
+}
+
+bool TObject::AcceptsToolToOpenPocket(TTool* tool)
+{
+    return tool && Contains(mToolsToOpenPocket, tool->GetName());
+}
+
+bool TObject::AcceptsToolToOpenMinigame(TTool* tool)
+{
+    return tool && Contains(mToolsToOpenMinigame, tool->GetName());
+}
+
+TObject* TObject::FindChildForTool(TTool* tool)
+{
+    for (const auto& child : mChildren) {
+        if (child->AcceptsTool(tool))
+            return child.get();
+        if (TObject* found = child->FindChildForTool(tool))
+            return found;
+    }
+    return nullptr;
+}
+
+TObject* TObject::FindObjectForToolName(const std::string& toolName)
+{
+    if (Contains(mAcceptedTools, toolName))
+        return this;
+    for (const auto& child : mChildren) {
+        if (child->FindObjectForToolName(toolName))
+            return child.get();
+    }
+    return nullptr;
+}
+
+bool TObject::IsToolUseDone(const std::string& toolName) const
+{
+    for (const TToolUse& use : mToolUses)
+        if (use.tool == toolName && use.done)
+            return true;
+    for (const TToolUse& use : mToolUsesAfterEvent)
+        if (use.tool == toolName && use.done)
+            return true;
+    for (const auto& child : mChildren)
+        if (child->IsToolUseDone(toolName))
+            return true;
+    return false;
+}
+
+bool TObject::AllToolUsesDone() const
+{
+    for (const TToolUse& use : mToolUses)
+        if (!use.done)
+            return false;
+    for (const TToolUse& use : mToolUsesAfterEvent)
+        if (!use.done)
+            return false;
+    for (const auto& child : mChildren)
+        if (!child->AllToolUsesDone())
+            return false;
+    return true;
+}
+
+bool TObject::MarkToolUseDone(int index, std::vector<TToolUse>& list)
+{
+    if (list.empty() || index < 0 || index >= static_cast<int>(list.size()))
+        return false;
+    TToolUse& use = list[static_cast<size_t>(index)];
+    use.done = true;
+    std::vector<TToolUse> reported;
+    if (use.mode == 0)
+        reported.push_back(use);
+    if (mListener) {
+        if (!reported.empty())
+            mListener->OnToolUseDone(reported, this, 0.1f);
+        mListener->OnObjectClicked(this);
+    }
+    return true;
+}
+
+std::string TObject::GetWrongToolReaction(TTool* tool)
+{
+    if (tool && tool->GetKind() == 3)
+        return std::string();
+    mWrongTool = false;
+    return "WrongTool1";
+}
+
+// ---- Hints -----------------------------------------------------------------------
+
+bool TObject::CanShowHint() const
+{
+    if (!IsVisible() || mLocked)
+        return false;
+    if (mHintMode == 1)
+        return false;
+    if (mHintMode == 2)
+        return true;
+    return !mToolUses.empty() || !mRoomXo.empty() || !mDialog.empty() || !mDialog2.empty();
+}
+
+void TObject::CollectHintTargets(std::vector<TObject*>& list)
+{
+    if (CanShowHint())
+        list.push_back(this);
+    for (const auto& child : mChildren)
+        child->CollectHintTargets(list);
+}
+
+bool TObject::HasNoBehaviour() const
+{
+    return GetKind() == 0 && !mDummy && mMinigame.empty() && mPocket.empty() && mDialog.empty() &&
+           mDialog2.empty() && mRoomXo.empty() && mToolUses.empty();
+}
+
+void TObject::GetText(std::string& out, const TMouseRecord& mouse)
+{
+    (void)mouse;
+    out.clear();
+}
+
+// ---- Saved state -------------------------------------------------------------------
+
+namespace {
+
+void WriteInt16(TBaseBuffer& buffer, int value)
+{
+    buffer.WriteByte(value & 0xFF);
+    buffer.WriteByte((value >> 8) & 0xFF);
+}
+
+int ReadInt16(TBaseBuffer& buffer)
+{
+    const int low = buffer.ReadByte();
+    const int high = buffer.ReadByte();
+    return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+}
+
+int EncodeCounter(int counter, int maximum)
+{
+    return counter == maximum && maximum == kUnlimitedClicks ? 9999 : counter;
+}
+
+int DecodeCounter(int value)
+{
+    return value == 9999 ? kUnlimitedClicks : value;
+}
+
+} // namespace
+
+void TObject::SaveState(TBaseBuffer& buffer)
+{
+    if (mQualifiedName.empty())
+        mQualifiedName = FullName();
+    buffer.BeginSection(mQualifiedName);
+    if (IsMovable()) {
+        buffer.WriteInt(static_cast<int32_t>(x * 1000.0f));
+        buffer.WriteInt(static_cast<int32_t>(y * 1000.0f));
+    }
+    buffer.WriteByte(visible ? 1 : 0);
+    buffer.WriteInt(static_cast<int32_t>(alpha * 1000.0f));
+    buffer.WriteByte(mLocked ? 1 : 0);
+    buffer.WriteByte(mTargetReached ? 1 : 0);
+    buffer.WriteByte(mToolApplied ? 1 : 0);
+    buffer.WriteInt(mDrawType);
+    WriteInt16(buffer, EncodeCounter(mClickCounter, mMaxClicks));
+    WriteInt16(buffer, EncodeCounter(mToolClickCounter, mMaxToolClicks));
+    buffer.WriteByte(mActive ? 1 : 0);
+    WriteInt16(buffer, mHintStep);
+    WriteInt16(buffer, mReservedHintCounter);
+    for (const TToolUse& use : mToolUses)
+        buffer.WriteByte(use.done ? 1 : 0);
+    for (const TToolUse& use : mToolUsesAfterEvent)
+        buffer.WriteByte(use.done ? 1 : 0);
+    for (const auto& child : mChildren)
+        child->SaveState(buffer);
+}
+
+void TObject::LoadState(TBaseBuffer& buffer)
+{
+    if (mQualifiedName.empty())
+        mQualifiedName = FullName();
+    buffer.OpenSection(mQualifiedName);
+    if (IsMovable()) {
+        x = baseX = static_cast<float>(buffer.ReadInt()) / 1000.0f;
+        y = baseY = static_cast<float>(buffer.ReadInt()) / 1000.0f;
+    }
+    visible = buffer.ReadByte() != 0;
+    alpha = static_cast<float>(buffer.ReadInt()) / 1000.0f;
+    mLocked = buffer.ReadByte() != 0;
+    mTargetReached = buffer.ReadByte() != 0;
+    mToolApplied = buffer.ReadByte() != 0;
+    mDrawType = buffer.ReadInt();
+    mClickCounter = DecodeCounter(ReadInt16(buffer));
+    mToolClickCounter = DecodeCounter(ReadInt16(buffer));
+    mActive = buffer.ReadByte() != 0;
+    mHintStep = ReadInt16(buffer);
+    mReservedHintCounter = ReadInt16(buffer);
+    for (TToolUse& use : mToolUses)
+        use.done = buffer.ReadByte() != 0;
+    for (TToolUse& use : mToolUsesAfterEvent)
+        use.done = buffer.ReadByte() != 0;
+    for (const auto& child : mChildren)
+        child->LoadState(buffer);
+}
+
+void TObject::LoadKeyState(const TiXmlElement* element)
+{
+    visible = XmlGetBool(element, "v", visible);
+    mLocked = XmlGetBool(element, "l", mLocked);
+    mClickCounter = XmlGetInt(element, "f", mClickCounter);
+    mToolClickCounter = XmlGetInt(element, "fwt", mToolClickCounter);
+    for (const auto& child : mChildren)
+        child->LoadKeyState(element);
+}
