@@ -81,6 +81,7 @@ public:
         TLog::Instance()->UserFolderReady();
     }
     ~LogCapture() { TLog::Destroy(); }
+    std::string Home() const { return mHome.UserFolder(); }
     std::string Text()
     {
         TLog::Destroy();
