@@ -3,6 +3,7 @@
 // parent, and the log lines of effectors and objects that miss each other.
 #include "EffectorFixtures.h"
 
+#include "engine/BufferBin.h"
 #include "scene/CadrEffector.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
@@ -159,6 +160,29 @@ TEST(EffectorOnObject, ChannelEndsReachTheObjectOrItsParent)
     lost->SetTarget(&orphan);
     Step(*lost, 3, kDt);
     EXPECT_TRUE(orphan.done.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The visible byte follows the object's fixed fields: a saved state writes
+// it as 0 while a trajectory effector with "hide" is bound to the object.
+TEST_F(RoomFile, ObjectWithHidingFlightIsSavedHidden)
+{
+    Load(R"(<Objects><object id="bird" effector="fly" x="5" y="6"/><object id="kite" effector="float" x="5" y="6"/></Objects>)"
+         R"(<effector name="fly" type="trajectory" trajfile="ellipse" elipsew="100" amplituda="20" time="4"/>)"
+         R"(<effector name="float" type="trajectory" hide="0" trajfile="ellipse" elipsew="100" amplituda="20" time="4"/>)");
+    room.Update(kDt);
+    for (const char* id : {"bird", "kite"}) {
+        SCOPED_TRACE(id);
+        TObject* object = Object(id);
+        ASSERT_TRUE(object->visible);
+        TBufferBin buffer;
+        object->SaveState(buffer);
+        ASSERT_GE(buffer.Size(), 1u);
+        EXPECT_EQ(buffer.ReadByte(), std::string(id) == "kite" ? 1 : 0);
+    }
 }
 
 } // namespace
