@@ -11,14 +11,17 @@ Reads assets/stages.xml (both stage lists) and the main menu's demo files
   - "coloridx" equals the index of the region's "color" among the distinct
     colours in order of first use in the file;
   - every "numrect" lies inside the region, all its pixels are the region's,
-    and it is at least MIN_NUMBER pixels across;
+    and it is at least MIN_NUMBER pixels across (a target that can be
+    clicked at the board's maximum zoom);
+  - the picture has at most MAX_COLOURS colours, any two at least
+    MIN_DELTA apart in CIE Lab;
   - base names of description files are unique;
 and that "settings.xml", "rewards.xml" and the tileset files read, with the
 tilesets the levels name.
 With --render DIR it also writes, per picture, DIR/BASE_page.png: the page as
 the player first sees it (every number in its place) beside the finished picture.
 
-Needs python3-pil and python3-numpy.  Run from the repository root:
+Needs python3-pil, python3-numpy and python3-scipy.  Run from the repository root:
   tools/check_pictures.py [--render DIR]
 Exit status 1 when anything fails.
 """
@@ -30,9 +33,16 @@ import xml.etree.ElementTree as ET
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_picture  # noqa: E402  (the colour distance)
 
-# Smallest number (picture pixels) that stays readable at the fit zoom.
-MIN_NUMBER = 8
+
+# Smallest number square (picture pixels): 25 screen pixels at the board's
+# maximum zoom of 5, where the number of any region reads.
+MIN_NUMBER = 5
+MAX_COLOURS = 24
+# Smallest CIE76 distance between two colours of one picture.
+MIN_DELTA = 12.0
 
 
 class Checker:
@@ -158,6 +168,12 @@ def check_picture(chk, desc, render_dir):
             chk.fail(where, "region %d: coloridx %d, but its colour is palette entry %d"
                      % (i, r["coloridx"], palette.index(r["color"])))
 
+    if len(palette) > MAX_COLOURS:
+        chk.fail(where, "%d colours, more than %d" % (len(palette), MAX_COLOURS))
+    delta = make_picture.smallest_distance([c[:3] for c in palette])
+    if delta < MIN_DELTA:
+        chk.fail(where, "two colours only %.1f apart" % delta)
+
     keys = [pack(r["infocolor"]) for r in regions]
     if len(set(keys)) != len(keys):
         chk.fail(where, "key colours are not unique")
@@ -202,8 +218,8 @@ def check_picture(chk, desc, render_dir):
     if render_dir:
         render_page(id_img, keys, regions, palette, load_rgba(paths["line.png"]),
                     os.path.join(render_dir, base_name(desc) + "_page.png"))
-    print("%s: %d regions, %d colours, %dx%d" % (desc, len(regions), len(palette),
-                                                   id_img.shape[1], id_img.shape[0]))
+    print("%s: %d regions, %d colours, smallest distance %.1f, %dx%d"
+          % (desc, len(regions), len(palette), delta, id_img.shape[1], id_img.shape[0]))
 
 
 def render_page(id_img, keys, regions, palette, line, out):

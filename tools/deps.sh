@@ -8,6 +8,10 @@ if [ "${1:-}" = "--test" ]; then
   # clang with its libFuzzer runtime builds the fuzz targets (tools/fuzz.sh).
   PKGS+=(xvfb xauth clang libclang-rt-14-dev)
 fi
+if [ "${1:-}" = "--assets" ]; then
+  # The picture tool and its art (tools/make_picture.py, tools/check_pictures.py).
+  PKGS+=(openclipart-svg librsvg2-bin python3-pil python3-numpy python3-scipy)
+fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

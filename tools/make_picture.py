@@ -13,22 +13,30 @@ Writes, for a base name B into the output folder:
 The description's "name" and "strokename" are the image paths without ".png"
 as the game opens them from its working folder (--prefix + base name).
 
-Regions come from the flat colour areas of the rasterised art: the art is
-quantised to a small palette, thin dark strokes become the outline, every
-connected area of one palette colour becomes a region, and areas too small to
-hold a readable number are merged into their nearest neighbour.  Regions are
-written in reading order (top row first) and the palette is numbered in order
-of first use among them, so "coloridx" always equals the index of the region's
-"color" among the distinct colours in file order.
+Regions are the art's own shapes: the art is rasterised, thin dark strokes
+and dark areas become the outline, and the other pixels are quantised in CIE
+Lab to a palette of at most COLOURS colours, any two at least 12 apart (the
+smallest distance is reported), so a shaded area (a gradient) is cut into
+bands of its shades.  Every connected area of one palette colour becomes a
+region; strips of one colour cut apart only by thin lines (planks, hatching)
+join into one region, and regions without a MIN_SIDE square for their
+number (too small to click at the board's maximum zoom) join a neighbour.
+Numbers sit at each region's most interior point.  Regions are written in
+reading order (top row first) and the palette is numbered in order of first
+use among them, so "coloridx" always equals the index of the region's
+"color" among the distinct colours in file order.  The id image is a palette
+PNG while the picture has at most 255 regions.
 
 Needs: python3-pil, python3-numpy, python3-scipy and rsvg-convert (librsvg2-bin).
 
 Usage:
   make_picture.py ART.svg OUTDIR BASE [options]
   make_picture.py --manifest LIST OUTDIR [--only BASE ...]
+  make_picture.py --manifest LIST OUTDIR --credits   (rows for assets/CREDITS.md)
 A manifest line is "BASE SVG-PATH [option=value ...]"; '#' starts a comment.
 """
 import argparse
+import multiprocessing
 import os
 import re
 import shlex
@@ -77,37 +85,130 @@ def disk(r):
     return x * x + y * y <= r * r
 
 
-def quantise(rgb, mask, colours):
-    """Palette labels (1..n, 0 outside mask) and the palette.
+def srgb_to_lab(rgb):
+    """CIE L*a*b* (D65) of sRGB values 0..255, any shape ending in 3."""
+    c = np.asarray(rgb, np.float64) / 255.0
+    c = np.where(c <= 0.04045, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
+    m = np.array([[0.4124564, 0.3575761, 0.1804375],
+                  [0.2126729, 0.7151522, 0.0721750],
+                  [0.0193339, 0.1191920, 0.9503041]])
+    xyz = c @ m.T / np.array([0.95047, 1.0, 1.08883])
+    f = np.where(xyz > (6 / 29) ** 3, np.cbrt(xyz), xyz / (3 * (6 / 29) ** 2) + 4 / 29)
+    return np.stack([116 * f[..., 1] - 16, 500 * (f[..., 0] - f[..., 1]),
+                     200 * (f[..., 1] - f[..., 2])], axis=-1)
 
-    Flat vector art has a few colours that cover many pixels and a crowd of
-    edge blends between them; the palette takes the most used colours (each
-    clearly apart from those already taken) and every pixel goes to the
-    nearest of them.
-    """
-    pix = np.clip(np.rint(rgb[mask]), 0, 255).astype(np.int64)
-    packed = pix[:, 0] << 16 | pix[:, 1] << 8 | pix[:, 2]
-    values, counts = np.unique(packed, return_counts=True)
-    order = np.argsort(-counts, kind="stable")
-    min_count = max(40, int(0.0004 * len(pix)))
-    pal = []
-    for v, c in zip(values[order], counts[order]):
-        if c < min_count or len(pal) >= colours:
-            break
-        col = np.array([(v >> 16) & 255, (v >> 8) & 255, v & 255])
-        if all(np.abs(col - p).sum() >= 30 for p in pal):
-            pal.append(col)
-    if not pal:
-        pal.append(np.array([255, 255, 255]))
-    pal = np.array(pal, np.int64)
-    idx = np.empty(len(pix), np.int64)
-    for s0 in range(0, len(pix), 65536):
-        chunk = pix[s0:s0 + 65536]
-        d = ((chunk[:, None, :] - pal[None, :, :]) ** 2).sum(axis=2)
+
+def lab_distances(pal):
+    """Matrix of CIE76 distances between the colours of an RGB palette."""
+    lab = srgb_to_lab(np.asarray(pal, np.float64))
+    return np.sqrt(((lab[:, None, :] - lab[None, :, :]) ** 2).sum(axis=2))
+
+
+def smallest_distance(pal):
+    if len(pal) < 2:
+        return float("inf")
+    d = lab_distances(pal)
+    return float(d[np.triu_indices(len(pal), 1)].min())
+
+
+def nearest(lab, centres):
+    """Index of the nearest centre for every Lab value (chunked)."""
+    idx = np.empty(len(lab), np.int64)
+    for s0 in range(0, len(lab), 65536):
+        chunk = lab[s0:s0 + 65536]
+        d = ((chunk[:, None, :] - centres[None, :, :]) ** 2).sum(axis=2)
         idx[s0:s0 + 65536] = np.argmin(d, axis=1)
+    return idx
+
+
+def quantise(rgb, mask, colours, min_delta=12.0, step=13.0):
+    """Palette labels (1..n, 0 outside mask) and the palette (RGB).
+
+    The art's colours are gathered in Lab; the most used ones become palette
+    colours as long as each lies at least step from those already taken, so
+    a flat area keeps its colour and a shaded one (a gradient) is cut into
+    bands about step apart.  A few rounds move every palette colour to the
+    mean of its pixels; colours closer than min_delta are then joined, the
+    less used into the more used, until every pair is clearly apart.
+    """
+    pix = np.clip(np.rint(rgb[mask]), 0, 255)
+    lab = srgb_to_lab(pix)
+    # The palette is chosen from the inside of areas: pixels on an edge are
+    # blends of the colours (or the line) beside them and never pick a colour.
+    r = np.clip(np.rint(rgb), 0, 255)
+    spread = (ndimage.maximum_filter(r, size=(3, 3, 1)) - ndimage.minimum_filter(r, size=(3, 3, 1))).sum(axis=2)
+    core = (spread < 24)[mask]
+    if core.sum() < 0.2 * len(pix):
+        core = np.ones(len(pix), bool)
+    all_lab, lab = lab, lab[core]
+    # Bins of about 3 Lab units: flat colours fall in one bin, gradients spread.
+    binned = np.rint(lab / 3.0).astype(np.int64)
+    key = (binned[:, 0] + 64) * 1_000_000 + (binned[:, 1] + 256) * 1000 + (binned[:, 2] + 256)
+    values, inverse, counts = np.unique(key, return_inverse=True, return_counts=True)
+    sums = np.zeros((len(values), 3))
+    np.add.at(sums, inverse, lab)
+    means = sums / counts[:, None]
+    order = np.argsort(-counts, kind="stable")
+    min_count = max(30, int(0.0003 * len(lab)))
+    centres = []
+    for i in order:
+        if counts[i] < min_count or len(centres) >= colours:
+            break
+        if all(np.linalg.norm(means[i] - c) >= step for c in centres):
+            centres.append(means[i])
+    if not centres:
+        centres.append(lab.mean(axis=0))
+    centres = np.array(centres)
+    for _ in range(4):
+        idx = nearest(lab, centres)
+        for k in range(len(centres)):
+            sel = idx == k
+            if sel.any():
+                centres[k] = lab[sel].mean(axis=0)
+    lab = all_lab
+    idx = nearest(lab, centres)
+    pal = np.zeros((len(centres), 3), np.int64)
+    for k in range(len(centres)):
+        sel = idx == k
+        if (sel & core).any():
+            sel &= core
+        if sel.any():
+            # The colour most used among the pixels nearest this centre: the
+            # art's own flat colour where there is one.
+            p = pix[sel].astype(np.int64)
+            packed = p[:, 0] << 16 | p[:, 1] << 8 | p[:, 2]
+            v, c = np.unique(packed, return_counts=True)
+            if c.max() * 4 >= sel.sum():
+                best = v[c.argmax()]
+                pal[k] = ((best >> 16) & 255, (best >> 8) & 255, best & 255)
+            else:
+                pal[k] = np.clip(np.rint(p.mean(axis=0)), 0, 255)
+    used = np.bincount(idx, minlength=len(pal))
+    idx, pal = join_close_colours(idx, pal, used, min_delta)
     labels = np.zeros(mask.shape, np.int32)
     labels[mask] = idx + 1
     return labels, pal
+
+
+def join_close_colours(idx, pal, used, min_delta):
+    """Joins palette colours closer than min_delta (the less used goes)."""
+    pal = np.array(pal, np.int64)
+    used = np.array(used, np.float64)
+    alive = list(np.nonzero(used > 0)[0])
+    while len(alive) > 1:
+        d = lab_distances(pal[alive])
+        np.fill_diagonal(d, np.inf)
+        a, b = np.unravel_index(np.argmin(d), d.shape)
+        if d[a, b] >= min_delta:
+            break
+        keep, drop = (alive[a], alive[b]) if used[alive[a]] >= used[alive[b]] else (alive[b], alive[a])
+        idx = np.where(idx == drop, keep, idx)
+        used[keep] += used[drop]
+        used[drop] = 0
+        alive.remove(drop)
+    remap = np.full(len(pal), -1, np.int64)
+    remap[alive] = np.arange(len(alive))
+    return remap[idx], pal[alive]
 
 
 def components(labels):
@@ -149,6 +250,42 @@ def fill_from_nearest(comp, art):
     comp = comp.copy()
     comp[holes] = comp[iy[holes], ix[holes]]
     return comp
+
+
+def join_across_lines(comp, colour, labels, thin_dark, min_area, min_radius, gap=3):
+    """Small pieces of one colour cut apart only by thin lines become one region.
+
+    Shading hatches, planks and siding split an area of one colour into strips
+    too narrow for a number; such a strip joins the largest piece of its
+    colour that it reaches across thin dark lines, or, when all pieces there
+    are small, the strips join each other.  Large pieces stay the art's own.
+    """
+    ids = np.arange(1, comp.max() + 1)
+    if len(ids) == 0:
+        return comp
+    area = ndimage.sum_labels(np.ones(comp.shape), comp, ids)
+    edt = ndimage.distance_transform_edt(~border_mask(comp))
+    radius = ndimage.maximum(edt, comp, ids)
+    small = (area < min_area) | (radius < min_radius)
+    remap = np.arange(len(ids) + 1)
+    # Lines and the slivers of blended colour along them can be crossed.
+    is_small = np.concatenate([[False], small])
+    passable = thin_dark | is_small[comp]
+    for c in np.unique(colour[ids][small]):
+        mine = labels == c
+        grown = ndimage.binary_dilation(mine, structure=disk(gap)) & (mine | passable)
+        groups, _ = ndimage.label(grown, structure=FOUR)
+        members = ids[colour[ids] == c]
+        group_of = ndimage.maximum(groups, comp, members).astype(np.int64)
+        for g in np.unique(group_of):
+            inside = members[group_of == g]
+            if len(inside) < 2:
+                continue
+            big = inside[~small[inside - 1]]
+            target = big[np.argmax(area[big - 1])] if len(big) else inside[0]
+            for cid in inside[small[inside - 1]]:
+                remap[cid] = target
+    return remap[comp]
 
 
 def merge_small(comp, colour, art, visible, min_area, min_radius, max_regions):
@@ -227,8 +364,9 @@ def absorb_hidden(full, visible, min_area, min_radius):
         comp = np.where(visible, full, 0)
         edt = ndimage.distance_transform_edt(~border_mask(comp))
         radius = ndimage.maximum(edt, comp, ids)
-        small = [cid for cid in ids if (full == cid).any() and
-                 (shown[cid - 1] < min_area or radius[cid - 1] < min_radius)]
+        present = np.bincount(full.ravel(), minlength=len(ids) + 1)[1:] > 0
+        small = [cid for cid in ids[present]
+                 if shown[cid - 1] < min_area or radius[cid - 1] < min_radius]
         if not small:
             break
         slices = ndimage.find_objects(full)
@@ -330,9 +468,49 @@ def save_outline(alpha, path):
     Image.fromarray(la, "LA").save(path, optimize=True)
 
 
+def number_room(comp, visible, max_number):
+    """Number rectangle (x, y, w, h in picture pixels) of every region 1..n."""
+    out = []
+    for k, sl in enumerate(ndimage.find_objects(comp), start=1):
+        if sl is None:
+            out.append(None)
+            continue
+        nx, ny, nw, nh = number_rect((comp[sl] == k) & visible[sl], max_number)
+        out.append((sl[1].start + nx, sl[0].start + ny, nw, nh))
+    return out
+
+
+def join_cramped(comp, colour, visible, min_side, max_number):
+    """Regions without a min_side square of their own join a touching neighbour.
+
+    Such a region can't hold a number nor be clicked at the board's maximum
+    zoom.  A cramped region that touches nothing stays (the caller reports it).
+    """
+    for _ in range(12):
+        rooms = number_room(comp, visible, max_number)
+        cramped = [k for k, r in enumerate(rooms, start=1) if r is not None and min(r[2], r[3]) < min_side]
+        if not cramped:
+            break
+        slices = ndimage.find_objects(comp)
+        taken, moved = set(), False
+        for cid in cramped:
+            if cid in taken:
+                continue
+            target, grown, mine = touching_neighbour(comp, cid, slices[cid - 1])
+            if target and target not in taken:
+                comp[grown][mine] = target
+                taken.add(target)
+                moved = True
+        if not moved:
+            break
+        comp, colour = split_disconnected(comp, colour)
+        comp, colour = compact(comp, colour)
+    return comp, colour
+
+
 def make_picture(svg, outdir, base, prefix="assets/pictures/", box=(1000, 680), margin=6,
-                 colours=24, min_area=160, min_radius=6.5, max_regions=240,
-                 max_number=40, prev_box=200, dark=64):
+                 colours=24, min_area=50, min_radius=4.3, max_regions=400,
+                 max_number=40, prev_box=200, dark=64, min_side=5, step=13.0, min_delta=12.0):
     art_img = render_svg(svg, box[0] * 2, box[1] * 2)
     art_img, (cw, ch), (aw, ah) = trim_and_pad(art_img, box[0], box[1], margin)
     art_img = art_img.resize((aw, ah), Image.LANCZOS)
@@ -349,10 +527,15 @@ def make_picture(svg, outdir, base, prefix="assets/pictures/", box=(1000, 680), 
     # colours make the regions.
     darkm = art & (lum < dark)
     visible = art & ~darkm
+    # Thin dark lines may run under a number; wide dark areas may not.
+    thin_dark = darkm & ~ndimage.binary_opening(darkm, structure=disk(2))
+    room = visible | thin_dark
 
-    labels, pal = quantise(rgb, visible, colours)
+    labels, pal = quantise(rgb, visible, colours, min_delta=min_delta, step=step)
     comp, _, colour = components(labels)
-    comp, colour = merge_small(comp, colour, art, visible, min_area, min_radius, max_regions)
+    comp = join_across_lines(comp, colour, labels, thin_dark, min_area, min_radius)
+    comp, colour = merge_small(comp, colour, art, room, min_area, min_radius, max_regions)
+    comp, colour = join_cramped(comp, colour, room, min_side, max_number)
 
     order = reading_order(comp)
     n = len(order)
@@ -393,7 +576,7 @@ def make_picture(svg, outdir, base, prefix="assets/pictures/", box=(1000, 680), 
     for k in range(1, n + 1):
         sl = slices[k - 1]
         y0, y1, x0, x1 = sl[0].start, sl[0].stop, sl[1].start, sl[1].stop
-        nx, ny, nw, nh = number_rect((comp[sl] == k) & visible[sl], max_number)
+        nx, ny, nw, nh = number_rect((comp[sl] == k) & room[sl], max_number)
         psl = pslices[k - 1]
         if psl is not None:
             prect = (psl[1].start, psl[0].start, psl[1].stop - psl[1].start,
@@ -427,12 +610,18 @@ def make_picture(svg, outdir, base, prefix="assets/pictures/", box=(1000, 680), 
                                              fmt_rect(r["numrect"]), fmt_colour(r["color"]),
                                              r["coloridx"], fmt_colour(r["infocolor"])))
         f.write("</picture>\n")
-    print("%s: %dx%d, %d regions, %d colours" % (base, cw, ch, n, len(palette)))
-    return n, len(palette)
+    small_num = sum(1 for r in rows if min(r["numrect"][2], r["numrect"][3]) < min_side)
+    delta = smallest_distance(palette)
+    print("%s: %dx%d, %d regions, %d colours, smallest colour distance %.1f, "
+          "%d numbers under %d px" % (base, cw, ch, n, len(palette), delta, small_num, min_side))
+    if small_num:
+        print("warning: %s: %d regions too small to click at the maximum zoom" % (base, small_num))
+    return n, len(palette), delta
 
 
 OPTION_TYPES = {"colours": int, "min_area": int, "min_radius": float, "max_regions": int,
-                "max_number": int, "prev_box": int, "dark": int, "margin": int}
+                "max_number": int, "prev_box": int, "dark": int, "margin": int,
+                "min_side": int, "step": float, "min_delta": float}
 
 
 def parse_box(text):
@@ -442,8 +631,9 @@ def parse_box(text):
     return int(m.group(1)), int(m.group(2))
 
 
-def run_manifest(path, outdir, only, common):
+def run_manifest(path, outdir, only, common, jobs=1, credits=False):
     art_root = "/usr/share/openclipart/svg"
+    work = []
     with open(path, encoding="utf-8") as f:
         for raw in f:
             line = raw.split("#", 1)[0].strip()
@@ -458,7 +648,46 @@ def run_manifest(path, outdir, only, common):
                 opts[k] = parse_box(v) if k == "box" else OPTION_TYPES[k](v)
             if not os.path.isabs(svg):
                 svg = os.path.join(art_root, svg)
-            make_picture(svg, outdir, base, **opts)
+            work.append((svg, outdir, base, opts))
+    if credits:
+        for svg, _, base, _ in work:
+            print(credit_row(base, svg, art_root))
+        return
+    if jobs > 1:
+        with multiprocessing.Pool(jobs) as pool:
+            pool.starmap(make_one, work, chunksize=1)
+    else:
+        for w in work:
+            make_one(*w)
+
+
+def credit_row(base, svg, art_root):
+    """A row of the credits table from the art's own metadata."""
+    import xml.etree.ElementTree as ET
+    ns = {"dc": "http://purl.org/dc/elements/1.1/", "cc": "http://web.resource.org/cc/",
+          "rdf": "http://www.w3.org/1999/02/22-rdf-syntax-ns#"}
+    title = author = "?"
+    licence = "public domain"
+    try:
+        root = ET.parse(svg).getroot()
+        work = root.find(".//cc:Work", ns)
+        if work is not None:
+            t = work.find("dc:title", ns)
+            a = work.find("dc:creator/cc:Agent/dc:title", ns)
+            title = (t.text or "?").strip() if t is not None else "?"
+            author = (a.text or "?").strip() if a is not None else "?"
+            lic = work.find("cc:license", ns)
+            res = lic.get("{%s}resource" % ns["rdf"], "") if lic is not None else ""
+            if res and "PublicDomain" not in res and "publicdomain" not in res:
+                licence = res
+    except ET.ParseError:
+        pass
+    rel = os.path.relpath(svg, art_root)
+    return "| %s | %s | %s | %s | %s |" % (base, rel, title.replace("|", "/"), author.replace("|", "/"), licence)
+
+
+def make_one(svg, outdir, base, opts):
+    return make_picture(svg, outdir, base, **opts)
 
 
 def main():
@@ -470,15 +699,21 @@ def main():
     ap.add_argument("--box", type=parse_box, default=(1000, 680),
                     help="size the picture fills (the board's view at the fit zoom)")
     ap.add_argument("--colours", type=int, default=24)
-    ap.add_argument("--min-area", type=int, default=160)
-    ap.add_argument("--min-radius", type=float, default=6.5)
-    ap.add_argument("--max-regions", type=int, default=240)
+    ap.add_argument("--min-area", type=int, default=50)
+    ap.add_argument("--min-radius", type=float, default=4.3)
+    ap.add_argument("--min-side", type=int, default=5,
+                    help="smallest number square: a target clickable at the maximum zoom")
+    ap.add_argument("--max-regions", type=int, default=400)
     ap.add_argument("--max-number", type=int, default=40)
+    ap.add_argument("--jobs", type=int, default=1, help="pictures made at once (manifest)")
+    ap.add_argument("--credits", action="store_true",
+                    help="print the credits table rows of the manifest's art instead")
     a = ap.parse_args()
     common = dict(prefix=a.prefix, box=a.box, colours=a.colours, min_area=a.min_area,
-                  min_radius=a.min_radius, max_regions=a.max_regions, max_number=a.max_number)
+                  min_radius=a.min_radius, min_side=a.min_side, max_regions=a.max_regions,
+                  max_number=a.max_number)
     if a.manifest:
-        run_manifest(a.manifest, a.args[0], set(a.only), common)
+        run_manifest(a.manifest, a.args[0], set(a.only), common, a.jobs, a.credits)
     else:
         if len(a.args) != 3:
             ap.error("need ART.svg OUTDIR BASE")

@@ -32,6 +32,22 @@ STRIPES = """<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200">
   <rect x="10" y="10" width="380" height="180" fill="none" stroke="#000" stroke-width="6"/>
 </svg>"""
 
+# Two blues a few Lab units apart and a red: the blues can't be told apart.
+CLOSE_BLUES = """<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200">
+  <rect x="10" y="10" width="120" height="180" fill="#2040d0" stroke="#000" stroke-width="6"/>
+  <rect x="140" y="10" width="120" height="180" fill="#2848d4" stroke="#000" stroke-width="6"/>
+  <rect x="270" y="10" width="120" height="180" fill="#d02020" stroke="#000" stroke-width="6"/>
+</svg>"""
+
+# Planks: yellow strips too narrow for a number, cut by thin lines, beside a
+# wide blue box.
+PLANKS = """<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200">
+  <rect x="10" y="10" width="180" height="180" fill="#e0c020" stroke="#000" stroke-width="4"/>
+  %s
+  <rect x="210" y="10" width="180" height="180" fill="#2040d0" stroke="#000" stroke-width="4"/>
+</svg>""" % "".join('<line x1="10" x2="190" y1="%d" y2="%d" stroke="#000" stroke-width="2"/>' % (y, y)
+                    for y in range(16, 190, 7))
+
 
 class MakePictureTest(unittest.TestCase):
     def make(self, svg, **opts):
@@ -87,6 +103,33 @@ class MakePictureTest(unittest.TestCase):
         for name in ("boxesprev.png", "boxes_lineprev.png"):
             w, h = Image.open(os.path.join(tmp, "assets", "pictures", name)).size
             self.assertLessEqual(max(w, h), 200)
+
+    def test_colours_too_close_become_one(self):
+        tmp, root = self.make(CLOSE_BLUES)
+        colours = {check_pictures.parse_colour(r.get("color"))[:3] for r in root.findall("rect")}
+        self.assertEqual(len(colours), 2)
+        self.assertGreaterEqual(make_picture.smallest_distance(sorted(colours)), 12.0)
+        chk = check_pictures.Checker(tmp)
+        check_pictures.check_picture(chk, "pictures/boxes.xml", None)
+        self.assertEqual(chk.errors, 0)
+
+    def test_lab_distance_of_known_colours(self):
+        self.assertAlmostEqual(make_picture.smallest_distance([(0, 0, 0), (255, 255, 255)]), 100.0, places=1)
+        self.assertLess(make_picture.smallest_distance([(32, 64, 208), (40, 72, 212), (208, 32, 32)]), 12.0)
+
+    def test_narrow_strips_of_one_colour_join_across_lines(self):
+        tmp, root = self.make(PLANKS)
+        rects = root.findall("rect")
+        colours = [check_pictures.parse_colour(r.get("color"))[:3] for r in rects]
+        # One yellow region made of the planks, one blue box.
+        self.assertEqual(len(rects), 2)
+        self.assertEqual(len(set(colours)), 2)
+        yellow = [r for r, c in zip(rects, colours) if c[0] > c[2]]
+        self.assertEqual(len(yellow), 1)
+        self.assertGreater(check_pictures.parse_rect(yellow[0].get("rect"))[3], 150)
+        chk = check_pictures.Checker(tmp)
+        check_pictures.check_picture(chk, "pictures/boxes.xml", None)
+        self.assertEqual(chk.errors, 0)
 
 
 if __name__ == "__main__":

@@ -6,10 +6,54 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
 #include <map>
 #include <set>
 
 namespace {
+
+// Colours of one picture lie at least this far apart (CIE76 distance in Lab).
+constexpr double kMinColorDistance = 12.0;
+// A region holds a square of this side (picture pixels) for its number: at the
+// board's maximum zoom of 5 that is a 25-pixel target, and the number reads
+// once zoomed in.
+constexpr int kMinNumberSide = 5;
+
+// CIE L*a*b* (D65) of a packed colour (R | G << 8 | B << 16).
+std::array<double, 3> Lab(uint32_t packed)
+{
+    double c[3];
+    for (int i = 0; i < 3; ++i) {
+        const double v = static_cast<double>((packed >> (8 * i)) & 0xFFu) / 255.0;
+        c[i] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    const double xyz[3] = {(0.4124564 * c[0] + 0.3575761 * c[1] + 0.1804375 * c[2]) / 0.95047,
+                           0.2126729 * c[0] + 0.7151522 * c[1] + 0.0721750 * c[2],
+                           (0.0193339 * c[0] + 0.1191920 * c[1] + 0.9503041 * c[2]) / 1.08883};
+    double f[3];
+    for (int i = 0; i < 3; ++i)
+        f[i] = xyz[i] > std::pow(6.0 / 29.0, 3) ? std::cbrt(xyz[i]) : xyz[i] / (3.0 * std::pow(6.0 / 29.0, 2)) + 4.0 / 29.0;
+    return {116.0 * f[1] - 16.0, 500.0 * (f[0] - f[1]), 200.0 * (f[1] - f[2])};
+}
+
+double LabDistance(uint32_t a, uint32_t b)
+{
+    const std::array<double, 3> p = Lab(a), q = Lab(b);
+    return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+}
+
+// The smallest distance between two colours of the palette (a large value
+// for fewer than two colours).
+double SmallestColorDistance(const std::vector<uint32_t>& palette)
+{
+    double smallest = 1e9;
+    for (size_t i = 0; i < palette.size(); ++i)
+        for (size_t j = i + 1; j < palette.size(); ++j)
+            smallest = std::min(smallest, LabDistance(palette[i], palette[j]));
+    return smallest;
+}
 
 class Quiet : public TColorByNumberListener
 {
@@ -91,63 +135,84 @@ protected:
 
 } // namespace
 
-TEST_F(ShippedPicturesTest, EveryPictureLoadsAndKeepsThePaletteRule)
+// One case per shipped picture: rich pictures take a while to paint through,
+// and each reports on its own.
+class EveryShippedPicture : public ShippedPicturesTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+TEST(ShippedPictures, BaseNamesAreUnique)
 {
     const std::vector<std::string> files = ShippedPictures();
     ASSERT_GE(files.size(), 32u);
     std::map<std::string, std::string> baseNames;
     for (const std::string& file : files) {
-        SCOPED_TRACE(file);
         const auto [it, fresh] = baseNames.emplace(PictureBaseName(file), file);
-        EXPECT_TRUE(fresh) << "base name shared with " << it->second;
-
-        PictureDescription description;
-        ASSERT_TRUE(ReadPictureDescription(file, false, description));
-        ASSERT_FALSE(description.regions.empty());
-        const std::vector<uint32_t> palette = BuildPaletteFrom(description.regions);
-        std::set<uint32_t> keys;
-        for (size_t i = 0; i < description.regions.size(); ++i) {
-            const ColorRegion& r = description.regions[i];
-            const int expected = static_cast<int>(std::find(palette.begin(), palette.end(), r.paintColor) - palette.begin());
-            EXPECT_EQ(r.number, expected) << "region " << i;
-            EXPECT_TRUE(keys.insert(r.keyColor).second) << "key colour of region " << i << " used twice";
-        }
-        EXPECT_LE(palette.size(), 100u) << "the number sheet holds 0..99";
-
-        ASSERT_TRUE(pic.LoadPicture(file, "1"));
-        ASSERT_EQ(pic.regions.size(), description.regions.size());
-        for (size_t i = 0; i < pic.regions.size(); ++i) {
-            const ColorRegion& r = pic.regions[i];
-            EXPECT_EQ(r.rect, description.regions[i].rect) << "region " << i << " lies outside the id image";
-            ASSERT_FALSE(r.numberRect.IsEmpty()) << "region " << i;
-            // The whole number rectangle lies on the region's own pixels.
-            int foreign = 0;
-            for (int y = r.numberRect.y; y < r.numberRect.y + r.numberRect.h; ++y)
-                for (int x = r.numberRect.x; x < r.numberRect.x + r.numberRect.w; ++x)
-                    if ((pic.IdAt(x, y) | 0xFF000000u) != r.keyColor || !r.rect.Contains(x, y))
-                        ++foreign;
-            EXPECT_EQ(foreign, 0) << "region " << i << " number rectangle";
-        }
-        ASSERT_TRUE(pic.LoadPicturePreview(file, "1")) << "preview";
-        EXPECT_EQ(pic.regions.size(), description.regions.size());
+        EXPECT_TRUE(fresh) << file << ": base name shared with " << it->second;
     }
 }
 
-TEST_F(ShippedPicturesTest, EveryPictureCanBePaintedToTheEndWithItsOwnMouseOperations)
+TEST_P(EveryShippedPicture, LoadsAndKeepsThePaletteRule)
 {
-    for (const std::string& file : ShippedPictures()) {
-        SCOPED_TRACE(file);
-        ASSERT_TRUE(pic.LoadPicture(file, "1"));
-        EXPECT_FALSE(pic.AllColorsComplete());
-        EXPECT_EQ(PaintRegions([](size_t) { return true; }), 0) << "regions that can't be hit at the fit zoom";
-        EXPECT_TRUE(pic.AllColorsComplete());
-        EXPECT_EQ(pic.CountPaintedRegions(), static_cast<int>(pic.regions.size()));
-        EXPECT_EQ(quiet.wrong, 0);
-        // Completed, it stays complete after a reload.
-        ASSERT_TRUE(pic.LoadPicture(file, "1"));
-        EXPECT_TRUE(pic.AllColorsComplete());
+    const std::string file = GetParam();
+    PictureDescription description;
+    ASSERT_TRUE(ReadPictureDescription(file, false, description));
+    ASSERT_FALSE(description.regions.empty());
+    const std::vector<uint32_t> palette = BuildPaletteFrom(description.regions);
+    std::set<uint32_t> keys;
+    for (size_t i = 0; i < description.regions.size(); ++i) {
+        const ColorRegion& r = description.regions[i];
+        const int expected = static_cast<int>(std::find(palette.begin(), palette.end(), r.paintColor) - palette.begin());
+        EXPECT_EQ(r.number, expected) << "region " << i;
+        EXPECT_TRUE(keys.insert(r.keyColor).second) << "key colour of region " << i << " used twice";
     }
+    EXPECT_LE(palette.size(), 24u);
+    EXPECT_GE(SmallestColorDistance(palette), kMinColorDistance) << "two colours too close to tell apart";
+
+    ASSERT_TRUE(pic.LoadPicture(file, "1"));
+    ASSERT_EQ(pic.regions.size(), description.regions.size());
+    for (size_t i = 0; i < pic.regions.size(); ++i) {
+        const ColorRegion& r = pic.regions[i];
+        EXPECT_EQ(r.rect, description.regions[i].rect) << "region " << i << " lies outside the id image";
+        ASSERT_FALSE(r.numberRect.IsEmpty()) << "region " << i;
+        EXPECT_GE(std::min(r.numberRect.w, r.numberRect.h), kMinNumberSide)
+            << "region " << i << " too small to click at the maximum zoom";
+        // The whole number rectangle lies on the region's own pixels.
+        int foreign = 0;
+        for (int y = r.numberRect.y; y < r.numberRect.y + r.numberRect.h; ++y)
+            for (int x = r.numberRect.x; x < r.numberRect.x + r.numberRect.w; ++x)
+                if ((pic.IdAt(x, y) | 0xFF000000u) != r.keyColor || !r.rect.Contains(x, y))
+                    ++foreign;
+        EXPECT_EQ(foreign, 0) << "region " << i << " number rectangle";
+    }
+    ASSERT_TRUE(pic.LoadPicturePreview(file, "1")) << "preview";
+    EXPECT_EQ(pic.regions.size(), description.regions.size());
 }
+
+TEST_P(EveryShippedPicture, CanBePaintedToTheEndWithItsOwnMouseOperations)
+{
+    const std::string file = GetParam();
+    ASSERT_TRUE(pic.LoadPicture(file, "1"));
+    EXPECT_FALSE(pic.AllColorsComplete());
+    EXPECT_EQ(PaintRegions([](size_t) { return true; }), 0) << "regions that can't be hit at the fit zoom";
+    EXPECT_TRUE(pic.AllColorsComplete());
+    EXPECT_EQ(pic.CountPaintedRegions(), static_cast<int>(pic.regions.size()));
+    EXPECT_EQ(quiet.wrong, 0);
+    // Completed, it stays complete after a reload.
+    ASSERT_TRUE(pic.LoadPicture(file, "1"));
+    EXPECT_TRUE(pic.AllColorsComplete());
+}
+
+std::string PictureTestName(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string name = PictureBaseName(info.param);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryShippedPicture, ::testing::ValuesIn(ShippedPictures()), PictureTestName);
 
 TEST_F(ShippedPicturesTest, AHalfPaintedPictureComesBackAfterAReload)
 {
