@@ -25,6 +25,12 @@ void BlinkValue::Start(float startA, float middleB, float peakC, float seconds)
     active = true;
 }
 
+void BlinkValue::Start(float startA, float middleB, float peakC, float seconds, int loopCount)
+{
+    loops = loopCount;
+    Start(startA, middleB, peakC, seconds);
+}
+
 void BlinkValue::StartPhase()
 {
     if (phase < 0 || static_cast<size_t>(phase) >= phases.size())

@@ -18,6 +18,8 @@ public:
     // A = start value, B = middle value, C = peak value; each phase lasts
     // |seconds|.
     void Start(float startA, float middleB, float peakC, float seconds);
+    // The same, playing loopCount cycles (-1 for ever).
+    void Start(float startA, float middleB, float peakC, float seconds, int loopCount);
     // Advances by dt; answers finished.
     bool Update(float dt);
     float Value() const { return tween.current; }

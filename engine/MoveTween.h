@@ -65,6 +65,18 @@ void MoveTween::Save(Buffer& buffer) const
     SaveScaled(buffer, toX);
     SaveScaled(buffer, toY);
     SaveScaled(buffer, duration);
+    hold.Save(buffer);
+    SaveInt32(buffer, static_cast<int32_t>(segmentIndex));
+    SaveScaled(buffer, startDelay);
+    SaveInt32(buffer, static_cast<int32_t>(segments.size()));
+    for (const Segment& s : segments) {
+        SaveScaled(buffer, s.fromX);
+        SaveScaled(buffer, s.fromY);
+        SaveScaled(buffer, s.toX);
+        SaveScaled(buffer, s.toY);
+        SaveScaled(buffer, s.duration);
+        SaveScaled(buffer, s.hold);
+    }
 }
 
 template <class Buffer>
@@ -80,4 +92,24 @@ void MoveTween::Load(Buffer& buffer)
     toX = LoadScaled(buffer);
     toY = LoadScaled(buffer);
     duration = LoadScaled(buffer);
+    hold.Load(buffer);
+    segmentIndex = static_cast<unsigned>(LoadInt32(buffer));
+    startDelay = LoadScaled(buffer);
+    segments.clear();
+    const int32_t count = LoadInt32(buffer);
+    if (count > 0 && count <= kMaxSavedListItems) {
+        for (int32_t i = 0; i < count; ++i) {
+            Segment s{};
+            s.fromX = LoadScaled(buffer);
+            s.fromY = LoadScaled(buffer);
+            s.toX = LoadScaled(buffer);
+            s.toY = LoadScaled(buffer);
+            s.duration = LoadScaled(buffer);
+            s.hold = LoadScaled(buffer);
+            segments.push_back(s);
+        }
+    }
+    // A damaged index points at no segment.
+    if (segmentIndex >= segments.size() && !segments.empty())
+        segmentIndex = static_cast<unsigned>(segments.size() - 1);
 }

@@ -206,5 +206,8 @@ bool StaticImage::HitTest(int px, int py)
     const double row = std::min(std::floor(v), texelsH - 1.0);
     const int texelX = static_cast<int>(srcX + column);
     const int texelY = static_cast<int>(srcY + row);
+    // A texture loaded without its alpha map answers by its rectangle.
+    if (!texture->HasAlphaMap())
+        return true;
     return IsOpaqueAt(texelX, texelY, kHitAlphaThreshold);
 }

@@ -68,6 +68,9 @@ bool TimedDrawList::Remove(DrawObject* object)
         if (listener)
             listener->OnObjectRemoved(object);
         entries.erase(it);
+        // An object the list owns has no other owner to free it.
+        if (ownsObjects)
+            delete object;
         if (entries.empty() && listener)
             listener->OnListEmpty(this);
         return true;

@@ -36,7 +36,8 @@ public:
     void Update(float dt);
     // Draws the started objects with alpha 1, in list order.
     void Draw();
-    // Takes the object out without deleting it; false when absent.
+    // Takes the object out (deleting it when the list owns its objects);
+    // false when absent.
     bool Remove(DrawObject* object);
     // The first object named "909090", or null.
     DrawObject* FindByName() const;

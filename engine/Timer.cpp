@@ -12,6 +12,15 @@ int32_t TicksSince(uint32_t now, uint32_t then)
 }
 } // namespace
 
+void TTimer::Start(float seconds)
+{
+    mDuration = seconds;
+    mElapsed = 0.0f;
+    mActive = true;
+    if (mListener)
+        mListener->OnTimerStarted();
+}
+
 bool TTimer::Update(float dt)
 {
     if (!mActive)
@@ -21,7 +30,7 @@ bool TTimer::Update(float dt)
     if (runOut) {
         mActive = false;
         if (mListener) {
-            mListener->OnTimerRunOut();
+            mListener->OnTimerTick(dt);
             mListener->OnTimerFinished();
         }
     }

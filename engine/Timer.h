@@ -10,11 +10,11 @@ class TTimerListener
 {
 public:
     virtual ~TTimerListener() = default;
-    // Not sent by TTimer itself; owners may use it when they start one.
+    // The timer was started (TTimer::Start).
     virtual void OnTimerStarted() {}
-    // The timer has run out.
-    virtual void OnTimerRunOut() {}
-    // Sent right after OnTimerRunOut; implementors act here.
+    // The timer has run out in the update of dt seconds.
+    virtual void OnTimerTick(float dt) { (void)dt; }
+    // Sent right after OnTimerTick; implementors act here.
     virtual void OnTimerFinished() {}
 };
 
@@ -25,6 +25,8 @@ class TTimer
 public:
     virtual ~TTimer() = default;
 
+    // Duration seconds from now, active; tells the listener.
+    void Start(float seconds);
     // Adds dt while active; on running out the timer becomes inactive and
     // the listener hears about it. True when run out (or not active).
     bool Update(float dt);

@@ -234,7 +234,10 @@ bool XmlGetRect(const TiXmlElement* element, const char* name, int& a, int& b, i
 
 int XmlGetList(const TiXmlElement* element, const char* name, char separator, std::vector<std::string>& out)
 {
-    return SplitString(RawAttribute(element, name), separator, out);
+    std::vector<std::string> items;
+    SplitString(RawAttribute(element, name), separator, items);
+    out.insert(out.end(), items.begin(), items.end());
+    return static_cast<int>(items.size());
 }
 
 void XmlGetIntPointList(const TiXmlElement* element, const char* name, std::vector<Point>& out)

@@ -57,7 +57,8 @@ int XmlGetIntOrFraction(const TiXmlElement* element, const char* name, int refer
 ColorRGBA XmlGetColor(const TiXmlElement* element, const char* name, const ColorRGBA& def);
 // Four ints separated by separator; false (outputs untouched) otherwise.
 bool XmlGetRect(const TiXmlElement* element, const char* name, int& a, int& b, int& c, int& d, const char* separator);
-// The value cut with SplitString; answers the count.
+// The value cut with SplitString and appended to out; answers the number of
+// items appended (0 when the attribute is absent).
 int XmlGetList(const TiXmlElement* element, const char* name, char separator, std::vector<std::string>& out);
 // "x,y;x,y;..." appended to out.
 void XmlGetIntPointList(const TiXmlElement* element, const char* name, std::vector<Point>& out);

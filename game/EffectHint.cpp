@@ -28,6 +28,12 @@ bool RollingParticle::Update(float dt)
     return finished;
 }
 
+void RollingParticle::Draw(float parentAlpha)
+{
+    (void)parentAlpha;
+    DrawParticle();
+}
+
 void RollingParticle::DrawParticle()
 {
     image.SetPosition(posX, posY, true);
@@ -40,6 +46,25 @@ void RollingParticle::DrawParticle()
 EffectHint::EffectHint(int cx, int cy, void* contextIn) : centreX(cx), centreY(cy), context(contextIn)
 {
     particles.ownsObjects = true;
+    image.SetImage("textures/effect/adot_alpha");
+    const float low = blinkValues[0];
+    const float high = blinkValues[1];
+    blink[0].Start(low, (low + high) * 0.5f, high, 0.3f, -1);
+    blink[1].Start(0.5f, 0.75f, 1.0f, 0.3f, -1);
+}
+
+void EffectHint::Draw(float parentAlpha)
+{
+    if (!visible)
+        return;
+    const int size = image.texture ? image.texture->Width() : 0;
+    if (size > 0) {
+        image.SetScale(blink[0].Value() / static_cast<float>(size));
+        image.SetPosition(centreX, centreY, true);
+        image.alpha = blink[1].Value() * parentAlpha;
+        image.Draw(1.0f);
+    }
+    particles.Draw();
 }
 
 bool EffectHint::Update(float dt)
@@ -56,6 +81,7 @@ bool EffectHint::Update(float dt)
     }
     tween.Update(dt);
     blink[0].Update(dt);
+    blink[1].Update(dt);
     particles.Update(dt);
     finished = particles.Entries().empty();
     return finished;

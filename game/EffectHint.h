@@ -15,6 +15,7 @@ public:
     RollingParticle(int px, int py, int cx, int cy, int radius, float startAngle);
 
     bool Update(float dt) override;
+    void Draw(float parentAlpha) override;
     // Places the image at the particle, scaled down, in its colour.
     void DrawParticle();
 
@@ -39,6 +40,9 @@ public:
     EffectHint(int cx, int cy, void* context);
 
     bool Update(float dt) override;
+    // A glow at the centre, pulsing between the two blink values (its
+    // diameter in design pixels), under the circling sparks.
+    void Draw(float parentAlpha) override;
 
     static constexpr int kRadius = 50;
     static constexpr int kBursts = 20;
@@ -54,5 +58,7 @@ public:
     TimedDrawList particles;
     StaticImage image;
     Tween tween;
+    // Glow size pulse and glow alpha pulse.
     BlinkValue blink[2];
+    float blinkValues[2] = {20.0f, 50.0f};
 };

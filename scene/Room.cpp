@@ -272,9 +272,7 @@ void TRoom::LoadAttributes(const TiXmlElement* element)
     mTool = XmlGetString(element, "tool");
     mSubTool = XmlGetString(element, "subtool");
     mDuplicatedCursor = XmlGetBool(element, "duplicatedcursor", false);
-    std::vector<std::string> list;
-    XmlGetList(element, "runsounds", ',', list);
-    mRunSounds.insert(mRunSounds.end(), list.begin(), list.end());
+    XmlGetList(element, "runsounds", ',', mRunSounds);
     mHintOnShow = XmlGetString(element, "hint_on_show", mHintOnShow);
     mNeighbourLeft = XmlGetBool(element, "left", false);
     mNeighbourTop = XmlGetBool(element, "top", false);
@@ -282,10 +280,8 @@ void TRoom::LoadAttributes(const TiXmlElement* element)
     mLeftRoom = XmlGetString(element, "leftroom");
     mTopRoom = XmlGetString(element, "toproom");
     mRightRoom = XmlGetString(element, "rightroom");
-    XmlGetList(element, "objneedlockedtoclose", ',', list);
-    mObjectsNeedLockedToClose.insert(mObjectsNeedLockedToClose.end(), list.begin(), list.end());
-    XmlGetList(element, "connectedroomsformap", ',', list);
-    mConnectedRooms.insert(mConnectedRooms.end(), list.begin(), list.end());
+    XmlGetList(element, "objneedlockedtoclose", ',', mObjectsNeedLockedToClose);
+    XmlGetList(element, "connectedroomsformap", ',', mConnectedRooms);
     mCloseAfterAllToolsTaken = XmlGetBool(element, "closeafteralltoolstaken", false, "caatt");
     mCloseAfterAllToolsTakenUpdate = XmlGetBool(element, "closeafteralltoolstakenupdate", false);
 }

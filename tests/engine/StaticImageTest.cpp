@@ -145,7 +145,10 @@ TEST(StaticImageTest, AlphaThresholdAndMissingMap)
         noMap.SetImage("nomap.png");
     }
     ASSERT_TRUE(noMap.GetTexture());
-    EXPECT_FALSE(noMap.HitTest(0, 0));
+    // Without an alpha map the image answers by its rectangle.
+    EXPECT_TRUE(noMap.HitTest(0, 0));
+    EXPECT_TRUE(noMap.HitTest(1, 0));
+    EXPECT_FALSE(noMap.HitTest(2, 0));
 
     StaticImage empty;
     EXPECT_FALSE(empty.HitTest(0, 0));

@@ -9,9 +9,15 @@ namespace {
 class CountingListener : public TTimerListener
 {
 public:
-    void OnTimerRunOut() override { mEvents.push_back('r'); }
+    void OnTimerStarted() override { mEvents.push_back('s'); }
+    void OnTimerTick(float dt) override
+    {
+        mEvents.push_back('r');
+        mLastTick = dt;
+    }
     void OnTimerFinished() override { mEvents.push_back('f'); }
     std::vector<char> mEvents;
+    float mLastTick = -1.0f;
 };
 
 TTimer Started(float duration, TTimerListener* listener)
@@ -208,3 +214,24 @@ TEST(TaskTest, TaskStoppingItselfStaysStopped)
 }
 
 } // namespace
+
+namespace {
+
+// Start tells the listener; the run-out tick carries the update's dt.
+TEST(TimerTest, StartAndTickTellTheListener)
+{
+    CountingListener listener;
+    TTimer t;
+    t.mListener = &listener;
+    t.mElapsed = 5.0f;
+    t.Start(1.0f);
+    EXPECT_TRUE(t.mActive);
+    EXPECT_FLOAT_EQ(t.mElapsed, 0.0f);
+    EXPECT_FALSE(t.Update(0.5f));
+    EXPECT_TRUE(t.Update(0.75f));
+    EXPECT_EQ(listener.mEvents, (std::vector<char>{'s', 'r', 'f'}));
+    EXPECT_FLOAT_EQ(listener.mLastTick, 0.75f);
+}
+
+} // namespace
+

@@ -175,7 +175,9 @@ TEST(MoveTweenTest, StartDelayAndSaveRoundTrip)
 
     Bytes b;
     m.Save(b);
-    EXPECT_EQ(b.data.size(), 24u + 8u + 2u + 20u);
+    // Progress and hold tweens, point, flags, ends, duration, index, delay,
+    // segment count.
+    EXPECT_EQ(b.data.size(), 24u + 8u + 2u + 20u + 24u + 12u);
     MoveTween back;
     back.Load(b);
     EXPECT_FLOAT_EQ(back.currentX, 50.0f);
@@ -183,6 +185,31 @@ TEST(MoveTweenTest, StartDelayAndSaveRoundTrip)
     EXPECT_TRUE(back.running);
     EXPECT_TRUE(back.Update(1.0f));
     EXPECT_FLOAT_EQ(back.currentX, 100.0f);
+}
+
+// A move saved during the hold of its first recorded segment goes on with
+// the second segment after loading.
+TEST(MoveTweenTest, SaveKeepsSegmentsAndHolds)
+{
+    MoveTween m;
+    m.Start(0, 0, 10, 0, 1.0f, 2.0f, 0, true);
+    m.segments.push_back({10, 0, 10, 20, 2.0f, 0.0f});
+    m.Update(1.0f); // arrived, holding (1 s of 2)
+    m.Update(0.5f);
+    Bytes b;
+    m.Save(b);
+    MoveTween back;
+    back.Load(b);
+    ASSERT_EQ(back.segments.size(), 2u);
+    EXPECT_FLOAT_EQ(back.segments[1].toY, 20.0f);
+    EXPECT_EQ(back.segmentIndex, m.segmentIndex);
+    for (MoveTween* t : {&m, &back}) {
+        t->Update(0.5f); // hold over: second segment
+        t->Update(1.0f);
+    }
+    EXPECT_EQ(back.segmentIndex, 1u);
+    EXPECT_FLOAT_EQ(back.currentY, m.currentY);
+    EXPECT_FLOAT_EQ(back.currentY, 10.0f);
 }
 
 ValueTrack MakeTrack(std::vector<float> values, std::vector<float> times, int loops)
@@ -388,6 +415,18 @@ TEST(TimedDrawListTest, StartsAfterDelayAndRemovesFinishedOwnedObjects)
         EXPECT_EQ(list.FindByName(), nullptr);
         list.Remove(&b);
     }
+
+    {
+        // An owning list frees what it removes (a room removing its show
+        // effect must not leak it).
+        TimedDrawList list;
+        list.ownsObjects = true;
+        list.Add(0.0f, new Tracked(&log, "909090", 5.0f));
+        log.clear();
+        EXPECT_TRUE(list.Remove(list.FindByName()));
+        EXPECT_EQ(log, (std::vector<std::string>{"deleted 909090"}));
+        EXPECT_TRUE(list.Entries().empty());
+    }
 }
 
 } // namespace
@@ -446,3 +485,32 @@ TEST(AnimationSaveTest, AllFourRoundTripThroughASaveFile)
 }
 
 } // namespace
+
+namespace {
+
+// The loop count given to Start decides how many four-phase cycles play.
+TEST(BlinkValueTest, StartWithLoopCount)
+{
+    struct Case
+    {
+        int loops;
+        float finishedAfter; // seconds; 0: never within the run
+    };
+    const Case cases[] = {{1, 2.0f}, {2, 4.0f}, {-1, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loops);
+        BlinkValue blink;
+        blink.Start(0.0f, 1.0f, 2.0f, 0.5f, c.loops);
+        float t = 0.0f;
+        float doneAt = 0.0f;
+        for (int i = 0; i < 100 && doneAt == 0.0f; ++i) {
+            t += 0.125f;
+            if (blink.Update(0.125f))
+                doneAt = t;
+        }
+        EXPECT_FLOAT_EQ(doneAt, c.finishedAfter);
+    }
+}
+
+} // namespace
+

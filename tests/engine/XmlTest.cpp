@@ -159,8 +159,12 @@ TEST(XmlReaderTest, RectListsTextAndChildren)
     EXPECT_EQ(a, 1);
     std::vector<std::string> list{"old"};
     EXPECT_EQ(XmlGetList(e, "l", ';', list), 2);
-    EXPECT_EQ(list, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(list, (std::vector<std::string>{"old", "x", "y"}));
     EXPECT_EQ(XmlGetList(e, "missing", ';', list), 0);
+    EXPECT_EQ(list.size(), 3u);
+    std::vector<TiXmlElement*> children{nullptr};
+    XmlGetChildren(e, "b", children);
+    EXPECT_EQ(children.size(), 3u);
     std::vector<Point> pts;
     XmlGetIntPointList(e, "p", pts);
     ASSERT_EQ(pts.size(), 2u);

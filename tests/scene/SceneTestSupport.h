@@ -1,0 +1,14 @@
+#pragma once
+// Helpers of the scene tests: room files and images written into the render
+// fixture's assets folder.
+#include "RenderFixture.h"
+
+#include <string>
+
+// Writes assets/<name> with the text.
+bool WriteAsset(const RenderFixture& fx, const std::string& name, const std::string& text);
+// Writes assets/<name> as a w x h PNG of one colour.
+void WriteSolidPng(const std::string& name, int w, int h, Rgba colour);
+// A room file: <room folder='img/' ATTRS><Objects>OBJECTS</Objects>EXTRA</room>.
+std::string RoomXml(const std::string& objects, const std::string& roomAttributes = std::string(),
+                    const std::string& extra = std::string());
