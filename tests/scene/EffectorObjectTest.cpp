@@ -3,6 +3,7 @@
 // parent, and the log lines of effectors and objects that miss each other.
 #include "EffectorFixtures.h"
 
+#include "RenderFixture.h"
 #include "engine/BufferBin.h"
 #include "scene/CadrEffector.h"
 #include "scene/Object.h"
@@ -10,12 +11,13 @@
 #include "scene/ShakeEffector.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
 constexpr float kDt = 0.25f;
 
-class RoomFile : public ::testing::Test
+class EffectorRoom : public ::testing::Test
 {
 protected:
     void SetUp() override { CreateSceneFactories(); }
@@ -36,7 +38,7 @@ protected:
 
 // Three objects naming N get N_3, N_2 and N in creation order, each bound to
 // an effector of its own that moves only that object.
-TEST_F(RoomFile, ClonesNamedByCountEachAnimateTheirObject)
+TEST_F(EffectorRoom, ClonesNamedByCountEachAnimateTheirObject)
 {
     Load(R"(<Objects><object id="a" effector="N" x="0" y="10" w="10" h="10"/>)"
          R"(<object id="b" effector="N" x="0" y="20" w="10" h="10"/>)"
@@ -63,7 +65,7 @@ TEST_F(RoomFile, ClonesNamedByCountEachAnimateTheirObject)
 
 // For every draw type an x channel writes the raw x and keeps the raw y, and
 // an object whose effector animates only its alpha stands still.
-TEST_F(RoomFile, PositionsStayRawForEveryDrawType)
+TEST_F(EffectorRoom, PositionsStayRawForEveryDrawType)
 {
     for (int drawType : {0, 1, 2, 3, 4, 5}) {
         SCOPED_TRACE(drawType);
@@ -94,7 +96,7 @@ TEST_F(RoomFile, PositionsStayRawForEveryDrawType)
 }
 
 // A shaken centred object returns exactly to where it was.
-TEST_F(RoomFile, ShakeReturnsACentredObjectHome)
+TEST_F(EffectorRoom, ShakeReturnsACentredObjectHome)
 {
     std::srand(3);
     Load(R"(<Objects><object id="k" effector="shake" drawtype="1" x="400" y="300" w="80" h="40"/></Objects>)"
@@ -108,7 +110,7 @@ TEST_F(RoomFile, ShakeReturnsACentredObjectHome)
     EXPECT_FLOAT_EQ(object->RawY(), 300.0f);
 }
 
-TEST_F(RoomFile, MissingPartnersAreLoggedAndSkipped)
+TEST_F(EffectorRoom, MissingPartnersAreLoggedAndSkipped)
 {
     Load(R"(<Objects><object id="lonely" effector="ghost" x="5" y="6"/><object id="plain" x="1" y="1">)"
          R"(<object id="kid" effector="nobody"/></object></Objects>)"
@@ -168,7 +170,7 @@ namespace {
 
 // The visible byte follows the object's fixed fields: a saved state writes
 // it as 0 while a trajectory effector with "hide" is bound to the object.
-TEST_F(RoomFile, ObjectWithHidingFlightIsSavedHidden)
+TEST_F(EffectorRoom, ObjectWithHidingFlightIsSavedHidden)
 {
     Load(R"(<Objects><object id="bird" effector="fly" x="5" y="6"/><object id="kite" effector="float" x="5" y="6"/></Objects>)"
          R"(<effector name="fly" type="trajectory" trajfile="ellipse" elipsew="100" amplituda="20" time="4"/>)"
@@ -183,6 +185,51 @@ TEST_F(RoomFile, ObjectWithHidingFlightIsSavedHidden)
         ASSERT_GE(buffer.Size(), 1u);
         EXPECT_EQ(buffer.ReadByte(), std::string(id) == "kite" ? 1 : 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The main menu's room: every effector finds its object, nothing is logged
+// as missing, and over a minute the bird flies and lands while clouds drift.
+TEST(MainMenuRoom, IsFullyAnimated)
+{
+    RenderFixture fx(8, 8);
+    std::filesystem::remove_all(fx.WorkFolder() + "/assets");
+    std::filesystem::create_directory_symlink(std::filesystem::path(RZ_SOURCE_DIR) / "assets",
+                                              fx.WorkFolder() + "/assets");
+    TLog::Destroy();
+    TLog::Instance()->UserFolderReady();
+    CreateSceneFactories();
+    std::srand(8);
+    TRoom room;
+    room.LoadFile("mainmenu.xml");
+    ASSERT_TRUE(room.IsLoaded());
+    EXPECT_EQ(room.GetEffectorCount(), 14); // six, and eight swaying tufts
+    for (int i = 0; i < room.GetEffectorCount(); ++i)
+        EXPECT_NE(room.GetEffector(i)->GetTarget(), nullptr) << room.GetEffector(i)->GetName();
+    TLog::Destroy();
+    const std::string text = ReadTextFile(fx.Home().UserFolder() + "/log.txt");
+    EXPECT_EQ(text.find("effector"), std::string::npos) << text;
+
+    TObject* bird = room.FindObjectById("bird");
+    TObject* cloud = room.FindObjectById("cloudmid");
+    ASSERT_TRUE(bird && cloud);
+    const float cloudStart = cloud->RawX();
+    bool flew = false;
+    bool landed = false;
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        room.Update(1.0f / 60.0f);
+        flew = flew || bird->visible;
+        landed = landed || (flew && !bird->visible);
+        EXPECT_GE(cloud->RawY(), 190.0f);
+        EXPECT_LE(cloud->RawY(), 198.0f);
+    }
+    EXPECT_TRUE(flew);
+    EXPECT_TRUE(landed);
+    EXPECT_GT(cloud->RawX(), cloudStart + 300.0f);
+    FreeSceneFactories();
 }
 
 } // namespace
