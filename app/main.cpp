@@ -1,6 +1,6 @@
-#include "engine/App.h"
+#include "app/GameHost.h"
 
 int main()
 {
-    return RunProgram();
+    return RunProgram(GetGameHost());
 }

@@ -4,6 +4,7 @@
 //   an empty frame (clear + flush) with the same software renderer;
 // - a click that paints a region, including the progress file write,
 //   against the press and release of a click on the empty side panel.
+#include "engine/AppHost.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Files.h"
 #include "engine/InputMessage.h"
@@ -11,7 +12,7 @@
 #include "engine/Terms.h"
 #include "engine/Xml.h"
 #include "game/Board.h"
-#include "game/Difficulty.h"
+#include "game/GameStartup.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
 #include "game/Stars.h"
@@ -20,8 +21,6 @@
 #include "game/screens/RoomWindow.h"
 #include "gui/GuiStartup.h"
 #include "gui/WindowManager.h"
-#include "gui/fonts/FontTable.h"
-#include "gui/ui/UIInfoHolder.h"
 #include "sound/SoundManager.h"
 
 #include <SDL.h>
@@ -89,9 +88,7 @@ public:
 
         TTerms::Instance()->Load("termins.xml");
         LoadGlobalUIDescriptions();
-        if (const TiXmlElement* root = LoadXmlFileShared("settings.xml"))
-            GetDifficultyRanges()->Load(root);
-        FreeSharedXmlDocument();
+        LoadDifficultyRanges();
         RegisterStars();
         LoadStages();
         LoadFontList();
@@ -124,20 +121,11 @@ public:
 
     ~BoardStage()
     {
-        TMyWindowManager::Destroy();
-        FreeBoard();
-        FreeTilesets();
-        FreeSettings();
-        FreeUserInfo();
-        FreeStages();
-        FreeStars();
-        FreeDifficultyRanges();
+        FreeWindows();
+        FreeGameServices();
+        FreeGuiServices();
+        FreeEngineServices();
         TSoundManager::DestroyInstance();
-        FontTable::Destroy();
-        TTerms::Destroy();
-        GlobalUIInfoHolder.mRecords.clear();
-        GlobalUIInfoHolder.mStyles.clear();
-        GlobalUIInfoHolder.mAttributeSets.clear();
         DestroyRenderer();
         SDL_FreeSurface(mSurface);
         fs::current_path(mOld);

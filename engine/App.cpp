@@ -1,41 +1,14 @@
 #include "engine/App.h"
 
-#include "engine/Cursors.h"
+#include "engine/AppHost.h"
 #include "engine/Display.h"
 #include "engine/EngineGlobals.h"
-#include "engine/Files.h"
-#include "engine/GameApp.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "engine/Messages.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Terms.h"
-#include "engine/TrajectoryLibrary.h"
 #include "engine/Utf.h"
-#include "engine/Xml.h"
-#include "gui/Fader.h"
-#include "gui/GuiStartup.h"
-#include "gui/TutorialWindow.h"
-#include "game/screens/TutorialHooks.h"
-#include "gui/WindowManager.h"
-#include "gui/ResourceList.h"
-#include "gui/fonts/FontTable.h"
-#include "game/Board.h"
-#include "game/Difficulty.h"
-#include "game/screens/LogosWindow.h"
-#include "game/screens/MainMenu.h"
-#include "game/screens/MapWindow.h"
-#include "game/screens/UserNameWindow.h"
-#include "game/Rewards.h"
-#include "game/Settings.h"
-#include "game/Stages.h"
-#include "game/Stars.h"
-#include "game/Tilesets.h"
-#include "game/UserInfo.h"
-#include "gui/WindowManager.h"
-#include "scene/SceneFactories.h"
-#include "sound/SoundManager.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -60,8 +33,9 @@ void LogCurrentFolder()
 }
 } // namespace
 
-bool StartProgram(const StartOptions& options)
+bool StartProgram(TAppHost& host, const StartOptions& options)
 {
+    SetAppHost(&host);
     EngineGlobals& g = Globals();
     g.mQuit = false;
     g.mMinimized = false;
@@ -91,15 +65,14 @@ bool StartProgram(const StartOptions& options)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
 
-    g.mApp = new TGameApp();
+    g.mApp = host.CreateApp();
 
     g.mDesignWidth = 1366;
     g.mDesignHeight = 768;
 
     SetupResolution();
 
-    CreateSettings("mysettings");
-    GetSettings()->SetDisplayMode(false, false);
+    host.PrepareDisplay();
 
     TLog::Instance()->Printf("mRealResolutionWidth =  %d  mRealResolutionHeight = %d", g.mRealResolutionWidth,
                              g.mRealResolutionHeight);
@@ -123,129 +96,17 @@ bool StartProgram(const StartOptions& options)
     CreateRenderer();
     platform->SetWindow(g.mWindow);
 
-    return StartGame();
-}
-
-bool StartGame()
-{
-    TLog* log = TLog::Instance();
-    log->Printf("int start");
-
-    LoadPreloadList();
-    LoadGlobalUIDescriptions();
-    log->Printf("load ui/interface.xml complete");
-    InstallTutorialHooks();
-
-    TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
-    if (TiXmlElement* root = LoadXmlFileShared("settings.xml")) {
-        GetDifficultyRanges()->Load(root);
-        FreeSharedXmlDocument();
-    }
-    log->Printf("load settings complete");
-
-    RegisterStars();
-    LoadStages();
-    log->Printf("load stages complete");
-
-    LoadFontList();
-    log->Printf("load fonts complete");
-
-    GetTrajectoryLibrary()->Load("trajectories.dat");
-
-    CreateSceneFactories();
-
-    TSoundManager::Instance()->ReadSoundFile("sounds.xml");
-    log->Printf("load sounds complete");
-
-    GetSettings()->LoadSettings();
-    log->Printf("load settings complete");
-
-    GetSettings()->LoadUser();
-    log->Printf("load userinfo complete");
-
-    GetSettings()->Apply();
-    log->Printf("InitGameToSettings complete");
-
-    TGameCursors::Instance()->Load("cursors.xml");
-    TGameCursors::Instance()->SetSoftwareMode(GetSettings()->IsCustomCursor());
-
-    LoadRewards("rewards.xml");
-    log->Printf("load rewards complete");
-
-    LoadTilesets("tilesets/tilesets.xml");
-    log->Printf("load tilesets complete");
-
-    SelectTileset(0);
-    log->Printf("LayoutsInit complete");
-
-    TRewardConnector& rewards = GetRewardConnector();
-    rewards.lastScore = 0;
-    rewards.pairs = 0;
-    rewards.levelsCompleted = 0;
-    rewards.reserved = 0;
-
-    log->Printf("int complete");
-
-    if (FileExists("branding/splash1.jpg") || FileExists("branding/splash1.png")) {
-        log->Printf("run logos window");
-        TMyWindowManager::Instance()->ShowScreen(new TLogosWindow(), false, 0);
-    } else {
-        log->Printf("run mainmenu window");
-        TMyWindowManager::Instance()->ShowScreen(new TMainMenu(), false, 0);
-    }
-    return true;
-}
-
-void OpenUserNameWindow(TMyWindowListener* owner)
-{
-    TMyWindowManager::Instance()->AddPopup(new TUserNameWindow(owner, 0), 0);
-}
-
-void FreeGlobals()
-{
-    EngineGlobals& g = Globals();
-
-    if (GetSettings())
-        GetSettings()->SaveSettings();
-    // The windows go first, while everything they point at (settings, board,
-    // fonts, text table, message queue, sounds) is still there:
-    FreeTutorialWindow();
-    TMyWindowManager::Destroy();
-    FreeMapWindow();
-    ResetFocusPause();
-    FreeSettings();
-    TMessageManager::Destroy();
-    FreeResourceList();
-    TGameCursors::Destroy();
-    TTerms::Destroy();
-    FreeRewards();
-    FreeBoard();
-    FreeSceneFactories();
-    FreeTrajectoryLibrary();
-    FreeDifficultyRanges();
-    FreeTilesets();
-    FontTable::Destroy();
-    FreeStages();
-    FreeStars();
-    FreeUserInfo();
-    FreeSharedXmlDocument();
-
-    SetKeepAwake(false);
-
-    delete g.mApp;
-    g.mApp = nullptr;
-
-    // Stops and joins the "audio" thread, then closes the OpenAL device.
-    TSoundManager::DestroyInstance();
-
-    TPlatform::Destroy();
-    TLog::Destroy();
+    return host.StartGame();
 }
 
 void ShutdownProgram()
 {
     EngineGlobals& g = Globals();
-    FreeGlobals();
+    if (TAppHost* host = GetAppHost())
+        host->FreeGlobals();
+    else
+        TAppHost().FreeGlobals();
+    SetAppHost(nullptr);
     DestroyRenderer();
     if (g.mWindow)
         SDL_DestroyWindow(g.mWindow);
@@ -254,9 +115,9 @@ void ShutdownProgram()
     SDL_Quit();
 }
 
-int RunProgram()
+int RunProgram(TAppHost& host)
 {
-    if (!StartProgram())
+    if (!StartProgram(host))
         return 1;
     Globals().mLastTicks = SDL_GetTicks();
     while (!Globals().mQuit)

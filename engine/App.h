@@ -1,9 +1,12 @@
 #pragma once
-// The program's entry: start-up, the frame loop and shutdown.
+// The program's shell: start-up, the frame loop and shutdown. The host
+// (engine/AppHost.h) brings the program's application object, data and
+// windows.
+class TAppHost;
 
-// Runs the whole program; 0 after a normal quit, 1 when SDL or the window
-// can't be created.
-int RunProgram();
+// Runs the whole program with the host; 0 after a normal quit, 1 when SDL or
+// the window can't be created.
+int RunProgram(TAppHost& host);
 
 struct StartOptions
 {
@@ -12,19 +15,11 @@ struct StartOptions
     bool keepWorkingDirectory = false;
 };
 
-// Every start-up step up to and including StartGame; false when SDL or the
-// window could not be created (nothing more to shut down then).
-bool StartProgram(const StartOptions& options = StartOptions());
+// Every start-up step up to and including the host's StartGame; false when
+// SDL or the window could not be created (nothing more to shut down then).
+// The host stays the frame's host until ShutdownProgram.
+bool StartProgram(TAppHost& host, const StartOptions& options = StartOptions());
 
-// Loads every data file in the fixed order and opens the first screen.
-bool StartGame();
-
-// FreeGlobals, then the renderer, the window, the image loader and SDL.
+// The host's FreeGlobals, then the renderer, the window, the image loader and
+// SDL.
 void ShutdownProgram();
-
-// Saves the settings and deletes every global service in teardown order.
-void FreeGlobals();
-
-class TMyWindowListener;
-// Opens the player-name window for owner (may be null) as a pop-up.
-void OpenUserNameWindow(TMyWindowListener* owner);

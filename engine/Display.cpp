@@ -1,7 +1,5 @@
 #include "engine/Display.h"
 
-#include "game/Settings.h"
-
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -15,6 +13,8 @@ constexpr float kDesignAspect = 1366.0f / 768.0f;
 constexpr float kAspectTolerance = 0.1f;
 constexpr int kFallbackWidth = 800;
 constexpr int kFallbackHeight = 600;
+
+bool gGameFullscreen = false;
 
 std::vector<DisplayModeInfo> ReadDisplayModes()
 {
@@ -31,12 +31,6 @@ std::vector<DisplayModeInfo> ReadDisplayModes()
         modes.push_back(info);
     }
     return modes;
-}
-
-bool IsFullscreenWindow()
-{
-    SDL_Window* window = Globals().mWindow;
-    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
 }
 } // namespace
 
@@ -107,8 +101,18 @@ void SetupResolution()
 
 bool IsGameFullscreen()
 {
-    const TSettings* settings = GetSettings();
-    return settings && settings->IsFullscreen();
+    return gGameFullscreen;
+}
+
+void SetGameFullscreen(bool fullscreen)
+{
+    gGameFullscreen = fullscreen;
+}
+
+bool IsWindowFullscreen()
+{
+    SDL_Window* window = Globals().mWindow;
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
 }
 
 int GetDesignWidth()
@@ -124,13 +128,13 @@ int GetDesignHeight()
 int GetWindowWidth()
 {
     const EngineGlobals& g = Globals();
-    return IsFullscreenWindow() ? g.mRealResolutionWidth : g.mWindowedResolutionWidth;
+    return IsWindowFullscreen() ? g.mRealResolutionWidth : g.mWindowedResolutionWidth;
 }
 
 int GetWindowHeight()
 {
     const EngineGlobals& g = Globals();
-    return IsFullscreenWindow() ? g.mRealResolutionHeight : g.mWindowedResolutionHeight;
+    return IsWindowFullscreen() ? g.mRealResolutionHeight : g.mWindowedResolutionHeight;
 }
 
 void TPlatform::SetWindowMode(int width, int height, bool fullscreen)

@@ -36,8 +36,13 @@ WindowSize ChooseWindowedSize(const DisplayModeList& list, int desktopWidth, int
 // a portrait desktop) and the windowed size, with their log lines.
 void SetupResolution();
 
-// True while the settings keep the game full screen.
+// True while the settings keep the game full screen; the settings tell the
+// display whenever their choice changes (false while there are none).
 bool IsGameFullscreen();
+void SetGameFullscreen(bool fullscreen);
+
+// Whether the game window exists and is full screen now.
+bool IsWindowFullscreen();
 
 int GetDesignWidth();
 int GetDesignHeight();

@@ -3,13 +3,13 @@
 #include <cstdint>
 
 struct SDL_Window;
-class TGameApp;
+class TGameAppBase;
 class Renderer;
 
 struct EngineGlobals
 {
     // Objects (owned as described where each is created).
-    TGameApp* mApp = nullptr;
+    TGameAppBase* mApp = nullptr;
     SDL_Window* mWindow = nullptr;
     // The renderer wrapper (CreateRenderer / DestroyRenderer).
     Renderer* mRenderer = nullptr;

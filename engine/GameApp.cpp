@@ -1,9 +1,9 @@
 #include "engine/GameApp.h"
 
+#include "engine/AppHost.h"
 #include "engine/Display.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
-#include "gui/WindowManager.h"
 
 #include <SDL.h>
 
@@ -20,7 +20,8 @@ bool TMyAppTask::Run()
 {
     const uint32_t now = Now();
     mLastStep = static_cast<float>(static_cast<uint32_t>(now - mPreviousRun)) / 1000.0f;
-    TMyWindowManager::Instance()->Update(mLastStep);
+    if (TAppHost* host = GetAppHost())
+        host->UpdateWindows(mLastStep);
     mPreviousRun = now;
     return true;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-// The application task: runs the window manager's update about every 16 ms
+// The application task: runs the host's window update about every 16 ms
 // with the time since its previous run.
 class TMyAppTask : public TMyTask
 {
@@ -19,7 +19,8 @@ public:
     float mLastStep = 0.0f;
 };
 
-// Becomes a button listener once the window listeners exist.
+// The application object's engine part; the program derives its application
+// object from it (with its listener bases).
 class TGameAppBase
 {
 public:
@@ -37,12 +38,4 @@ public:
 
 private:
     std::unique_ptr<TMyAppTask> mTask;
-};
-
-// Becomes a fly-window listener once the window listeners exist.
-class TGameApp : public TGameAppBase
-{
-public:
-    TGameApp() = default;
-    ~TGameApp() override = default;
 };

@@ -1,11 +1,11 @@
 #include "engine/InputTranslation.h"
 
+#include "engine/AppHost.h"
 #include "engine/Display.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Utf.h"
-#include "gui/WindowManager.h"
 
 #include <SDL.h>
 
@@ -191,7 +191,8 @@ bool TranslateSdlEvent(const SDL_Event& event, InputMessages& out)
     case SDL_RENDER_TARGETS_RESET:
         TLog::Instance()->Printf("SDL_RENDER_TARGETS_RESET");
         if (Globals().mFocused) {
-            TMyWindowManager::Instance()->ReloadRenderTargets();
+            if (TAppHost* host = GetAppHost())
+                host->ReloadRenderTargets();
         }
         break;
     case SDL_RENDER_DEVICE_RESET:

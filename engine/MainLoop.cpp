@@ -1,5 +1,6 @@
 #include "engine/MainLoop.h"
 
+#include "engine/AppHost.h"
 #include "engine/Cursors.h"
 #include "engine/Display.h"
 #include "engine/EngineGlobals.h"
@@ -9,40 +10,20 @@
 #include "engine/Messages.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
-#include "game/screens/PauseWindow.h"
-#include "gui/WindowManager.h"
-#include "sound/SoundManager.h"
 
 #include <SDL.h>
 #include <utility>
 
 namespace {
-constexpr int kPauseWindowId = 304;
-
 uint32_t gFixedStepMs = 0;
-// Set by the first focus loss, cleared by the focus gain that follows, so a
-// second loss in a row does not open a second pause window.
-bool gFocusPauseOpen = false;
 InputObserver gObserver;
 
 void OnFocusChanged(bool focused)
 {
     Globals().mFocused = focused;
     TLog::Instance()->Printf(focused ? "Got Focus" : "Lost Focus");
-    TSoundManager::Instance()->PauseAll(!focused);
-    if (!focused) {
-        if (!gFocusPauseOpen) {
-            gFocusPauseOpen = true;
-            TMyWindowManager::Instance()->SetPausedAll(true);
-            TMyWindowManager::Instance()->AddPopup(new TPauseWindow(), 0);
-        }
-        return;
-    }
-    if (gFocusPauseOpen) {
-        gFocusPauseOpen = false;
-        delete TMyWindowManager::Instance()->RemoveWindowById(kPauseWindowId);
-    }
-    TMyWindowManager::Instance()->SetPausedAll(false);
+    if (TAppHost* host = GetAppHost())
+        host->FocusChanged(focused);
 }
 } // namespace
 
@@ -81,7 +62,8 @@ bool DispatchInputMessage(const InputMessage& message)
     default:
         break;
     }
-    TMyWindowManager::Instance()->HandleMessage(msg);
+    if (TAppHost* host = GetAppHost())
+        host->HandleMessage(msg);
     if (gObserver)
         gObserver(msg);
     return true;
@@ -89,14 +71,15 @@ bool DispatchInputMessage(const InputMessage& message)
 
 void UpdateFrame(float dt)
 {
-    TSoundManager::Instance()->Update(dt);
+    TAppHost* host = GetAppHost();
+    if (host)
+        host->Update(dt);
     TGameCursors::Instance()->Update(dt);
-    // The window manager is created here on first use.
-    TMyWindowManager* windows = TMyWindowManager::Instance();
     if (gFixedStepMs > 0) {
         // A fixed step (tests): the windows advance by exactly that step every
         // frame, and the message queue with them, once.
-        windows->Update(dt);
+        if (host)
+            host->UpdateWindows(dt);
     } else {
         if (TMessageManager::Exists())
             TMessageManager::Instance()->Update(dt);
@@ -114,8 +97,8 @@ void KeepDisplayAwake()
 void DrawFrame()
 {
     ApplyRenderScale();
-    if (TMyWindowManager::Exists())
-        TMyWindowManager::Instance()->Draw();
+    if (TAppHost* host = GetAppHost())
+        host->Draw();
     TGameCursors::Instance()->Draw();
 }
 
@@ -158,16 +141,6 @@ void RunFrame()
 void SetFixedFrameStep(uint32_t ms)
 {
     gFixedStepMs = ms;
-}
-
-bool IsFocusPauseOpen()
-{
-    return gFocusPauseOpen;
-}
-
-void ResetFocusPause()
-{
-    gFocusPauseOpen = false;
 }
 
 void SetInputObserver(InputObserver observer)

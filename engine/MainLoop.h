@@ -1,5 +1,7 @@
 #pragma once
-// One frame of the program: events in, update, draw.
+// One frame of the program: events in, update, draw. The frame hands the
+// messages, the windows' step, the drawing and focus changes to the host
+// (engine/AppHost.h).
 #include "engine/InputMessage.h"
 #include "engine/InputTranslation.h"
 
@@ -23,11 +25,6 @@ void KeepDisplayAwake();
 // since the previous frame (tests); 0 goes back to real time.
 void SetFixedFrameStep(uint32_t ms);
 
-// True while the pause window opened by a focus loss is up.
-bool IsFocusPauseOpen();
-// Forgets the focus pause (shutdown).
-void ResetFocusPause();
-
-// Receives every dispatched message after the window manager; for tests.
+// Receives every dispatched message after the host; for tests.
 using InputObserver = std::function<void(const InputMessage&)>;
 void SetInputObserver(InputObserver observer);

@@ -122,6 +122,17 @@ void ParseXmlText(TiXmlDocument& doc, const std::string& content)
 
 // ---- Documents -------------------------------------------------------------
 
+TiXmlElement* ParseXmlDocument(const std::string& text, std::unique_ptr<TiXmlDocument>& holder)
+{
+    holder = std::make_unique<TiXmlDocument>();
+    ParseXmlText(*holder, text);
+    if (holder->Error()) {
+        holder.reset();
+        return nullptr;
+    }
+    return holder->RootElement();
+}
+
 TiXmlElement* LoadXmlFile(const std::string& path, std::unique_ptr<TiXmlDocument>& holder)
 {
     holder = std::make_unique<TiXmlDocument>();

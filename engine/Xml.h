@@ -29,6 +29,10 @@ struct FloatPoint
 // ("File not found ...") and leaves holder empty; a document without any
 // element stays in holder and gives null.
 TiXmlElement* LoadXmlFile(const std::string& path, std::unique_ptr<TiXmlDocument>& holder);
+// Parses text already read into a new document kept by holder; returns its
+// first element, or null (and holder empty) when the text does not parse.
+// Nothing is logged: the caller knows what the text was.
+TiXmlElement* ParseXmlDocument(const std::string& text, std::unique_ptr<TiXmlDocument>& holder);
 // LoadXmlFile into the shared document, dropping the previous one first.
 TiXmlElement* LoadXmlFileShared(const std::string& path);
 // The shared document (null before the first load or after a free).

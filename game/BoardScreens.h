@@ -1,8 +1,8 @@
 #pragma once
 // How the board reaches the screens and dialogs it opens: the game menu, the
 // level-complete window, the main menu, the stage map and the tutorial
-// bubbles. Each screen installs its maker when it is linked in; a missing
-// maker leaves the step out (the board logs it).
+// bubbles. The program installs the makers once at start-up; a missing maker
+// leaves the step out (the board logs it).
 #include <functional>
 #include <string>
 

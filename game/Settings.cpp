@@ -37,13 +37,6 @@ int Read16(TBaseBuffer& buffer)
     return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
-// Whether the game window exists and is full screen now.
-bool IsWindowFullscreen()
-{
-    SDL_Window* window = Globals().mWindow;
-    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
-}
-
 char32_t FoldLetter(char32_t c)
 {
     if (c >= U'A' && c <= U'Z')
@@ -237,6 +230,7 @@ void TMySettings::ClearProfile()
 void TMySettings::ReadFullscreenState()
 {
     mFullscreen = IsWindowFullscreen();
+    SetGameFullscreen(mFullscreen);
 }
 
 bool TMySettings::ToggleFullscreen()
@@ -334,6 +328,7 @@ bool TMySettings::ReadFrom(TBaseBuffer& buffer)
     mFlag2 = flag2;
     mValue = value;
     mFullscreen = fullscreen;
+    SetGameFullscreen(mFullscreen);
     mWidescreen = widescreen;
     mCustomCursor = customCursor;
     mCurrentUser = current;
@@ -367,6 +362,7 @@ TSettings* CreateSettings(const std::string& name)
         gSettings = std::make_unique<TMySettings>();
     else
         gSettings = std::make_unique<TSettings>();
+    SetGameFullscreen(gSettings->IsFullscreen());
     return gSettings.get();
 }
 
@@ -378,4 +374,5 @@ TSettings* GetSettings()
 void FreeSettings()
 {
     gSettings.reset();
+    SetGameFullscreen(false);
 }

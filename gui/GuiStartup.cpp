@@ -2,6 +2,8 @@
 
 #include "engine/Xml.h"
 #include "gui/ResourceList.h"
+#include "gui/TutorialWindow.h"
+#include "gui/WindowManager.h"
 #include "gui/fonts/FontTable.h"
 #include "gui/ui/UIInfoHolder.h"
 
@@ -27,4 +29,21 @@ void LoadFontList()
         GetFontTable()->Load(root);
         FreeSharedXmlDocument();
     }
+}
+
+void FreeWindows()
+{
+    FreeTutorialWindow();
+    TMyWindowManager::Destroy();
+}
+
+void FreeGuiServices()
+{
+    FreeWindows();
+    SetTutorialProfileSource(nullptr);
+    FreeResourceList();
+    FontTable::Destroy();
+    GlobalUIInfoHolder.mRecords.clear();
+    GlobalUIInfoHolder.mStyles.clear();
+    GlobalUIInfoHolder.mAttributeSets.clear();
 }

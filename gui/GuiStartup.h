@@ -1,5 +1,6 @@
 #pragma once
-// The GUI's steps of the start-up data loading order.
+// The GUI's services: its steps of the start-up data loading order and its
+// part of the shutdown.
 
 // Creates the preload list, reads "resources.xml" and loads its images.
 void LoadPreloadList();
@@ -8,3 +9,10 @@ void LoadPreloadList();
 void LoadGlobalUIDescriptions();
 // Reads "fonts.xml" into the font table.
 void LoadFontList();
+
+// The tutorial window, then the window manager with all its windows. They go
+// first at shutdown, while everything they point at is still there.
+void FreeWindows();
+// The windows (when still there), the preload list, the font table, the UI
+// descriptions and the tutorial window's profile source.
+void FreeGuiServices();

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs the whole test suite headless, then runs every fuzz target for a short
-# time (tools/fuzz.sh).
+# Checks that every folder includes only the floors below it
+# (tools/check_includes.py), builds everything under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the whole test suite headless, then runs
+# every fuzz target for a short time (tools/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh --test
+# The floors first: it takes a second and needs no build.
+/usr/bin/python3 tools/check_includes.py
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy

@@ -4,6 +4,7 @@
 // errors and the timer (seconds per region) are set with check boxes and
 // sliders. Nothing changes until OK; OK writes the choice into the player's
 // profile and saves it.
+#include "game/screens/Navigation.h"
 #include "game/Difficulty.h"
 #include "gui/FlyWindow.h"
 
@@ -74,5 +75,3 @@ private:
     std::vector<TSimpleTextImage*> mPresetTexts;
 };
 
-// Adds the difficulty choice as a pop-up; the listener (may be null) hears it close.
-TSelectDifficultyModeWindow* OpenDifficultyWindow(TFlyWindowListener* listener);

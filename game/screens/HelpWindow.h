@@ -1,6 +1,7 @@
 #pragma once
 // The help dialog: the pages of "help.xml" one at a time, with buttons to the
 // previous and next page and a close button.
+#include "game/screens/Navigation.h"
 #include "game/screens/HelpPageSet.h"
 #include "gui/FlyWindow.h"
 
@@ -38,5 +39,3 @@ private:
     HelpPageSet mPages;
 };
 
-// Adds the help dialog as a pop-up; the listener (may be null) hears it close.
-THelpWindow* OpenHelpWindow(TFlyWindowListener* listener);

@@ -4,7 +4,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/StringUtils.h"
-#include "game/screens/MainMenu.h"
+#include "game/screens/Navigation.h"
 #include "gui/WindowManager.h"
 
 TLogosWindow::TLogosWindow()
@@ -107,5 +107,5 @@ void TLogosWindow::NextLogo()
     index = kEnded;
     image.FreeImage();
     TLog::Instance()->Printf("add mainmenu");
-    GetWindowManager()->ShowScreen(new TMainMenu(), true, 1);
+    ShowMainMenu();
 }

@@ -1,19 +1,12 @@
 #include "game/screens/MainMenu.h"
 
-#include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Terms.h"
 #include "engine/Xml.h"
 #include "game/Board.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"
-#include "game/screens/HelpWindow.h"
-#include "game/screens/MapWindow.h"
-#include "game/screens/MoreGames.h"
-#include "game/screens/OptionsWindow.h"
-#include "game/screens/RoadScreens.h"
-#include "game/screens/UserNameWindow.h"
-#include "game/screens/UserSelect.h"
+#include "game/screens/Navigation.h"
 #include "gui/Button.h"
 #include "gui/MessageBox.h"
 #include "gui/TextWidgets.h"
@@ -42,7 +35,6 @@ TMainMenu::TMainMenu()
     : TClassicWindow("ui/mainmenu.xml", true)
 {
     TLog::Instance()->Printf("mainmenu start constructor");
-    RegisterRoadScreens();
     id = kWindowId;
     autoDelete = true;
     // The player's profile is loaded at start-up and whenever the player
@@ -140,18 +132,17 @@ void TMainMenu::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMy
     } else if (button == helpButton) {
         OpenHelpWindow(this);
     } else if (button == profilesButton) {
-        manager->AddPopup(new TSelectUserWindow(this), 0);
+        OpenUserSelectWindow(this);
     } else if (button == exitButton) {
         manager->AddPopup(new TMessageBoxOkCancelWindow(this, "quit", "sureexit", kQuitConfirmId), 0);
     } else if (button == moreGamesButton) {
-        manager->ShowScreen(new TMoreGamesWindow(), true, 1);
+        ShowMoreGames();
     }
 }
 
 void TMainMenu::PlayRoad(bool freeColouring)
 {
-    TMapWindow* map = GetMapWindow();
-    map->freeColouring = freeColouring;
+    SetStageMapMode(freeColouring);
     TSettings* settings = GetSettings();
     if (settings->GetUserCount() == 0) {
         OpenUserNameWindow(this);
@@ -159,9 +150,7 @@ void TMainMenu::PlayRoad(bool freeColouring)
     }
     TUserInfo* user = GetUserInfo();
     if (user->GetModeProgress().flagC) {
-        if (!freeColouring)
-            map->freeColouring = false;
-        GetWindowManager()->ShowScreen(map, true, 1);
+        ShowStageMap();
         return;
     }
     user->mMode = 0;
@@ -179,7 +168,7 @@ void TMainMenu::StartNewGame()
         user->mDifficulty = 0;
         settings->SaveUser();
     }
-    GetWindowManager()->ShowScreen(GetMapWindow(), true, 1);
+    ShowStageMap();
 }
 
 void TMainMenu::OnFlyWindowClosed(TFlyWindow* window, int windowId, int value)
@@ -195,20 +184,20 @@ void TMainMenu::OnFlyWindowClosed(TFlyWindow* window, int windowId, int value)
         break;
     case kUserNameId:
         if (value == 1) {
-            auto* nameWindow = dynamic_cast<TUserNameWindow*>(window);
-            if (!nameWindow)
+            std::string name;
+            if (!EnteredUserName(window, name))
                 break;
-            settings->AddUser(nameWindow->GetEnteredName());
+            settings->AddUser(name);
             settings->LoadUser();
             StartNewGame();
         }
         break;
-    case kSelectUserId:
-        if (auto* select = dynamic_cast<TSelectUserWindow*>(window)) {
-            if (select->changed && select->selectedIndex >= 0)
-                settings->SelectUser(select->selectedIndex);
-        }
+    case kSelectUserId: {
+        int index = -1;
+        if (ChosenUserIndex(window, index))
+            settings->SelectUser(index);
         break;
+    }
     default:
         break;
     }
@@ -234,5 +223,10 @@ void TMainMenu::OnWindowMouseUp(TMyWindow* window, const WindowMouseEvent& event
 {
     (void)event;
     if (window && window == notYouLabel)
-        GetWindowManager()->AddPopup(new TSelectUserWindow(this), 0);
+        OpenUserSelectWindow(this);
+}
+
+void ShowMainMenu()
+{
+    GetWindowManager()->ShowScreen(new TMainMenu(), true, 1);
 }

@@ -3,6 +3,7 @@
 // demo pictures, the current player's name and the buttons that lead to the
 // stage map, free colouring, options, help, players, more games and quitting.
 #include "game/screens/DemoPicture.h"
+#include "game/screens/Navigation.h"
 #include "gui/ClassicWindow.h"
 #include "gui/Listeners.h"
 #include "gui/Shadow.h"
@@ -22,7 +23,7 @@ class TMainMenu : public TClassicWindow,
 public:
     static constexpr int kWindowId = 5;
     static constexpr int kQuitConfirmId = 20;
-    static constexpr int kUserNameId = 101;
+    static constexpr int kUserNameId = kUserNameWindowId;
     static constexpr int kSelectUserId = 305;
 
     TMainMenu();

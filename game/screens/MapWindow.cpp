@@ -6,9 +6,7 @@
 #include "game/Settings.h"
 #include "game/Stages.h"
 #include "game/UserInfo.h"
-#include "game/screens/MainMenu.h"
-#include "game/screens/RoadScreens.h"
-#include "game/screens/RoomWindow.h"
+#include "game/screens/Navigation.h"
 #include "gui/Button.h"
 #include "gui/PageShower.h"
 #include "gui/TutorialWindow.h"
@@ -138,10 +136,19 @@ void FreeMapWindow()
     delete gMapWindow;
 }
 
+void SetStageMapMode(bool freeMode)
+{
+    GetMapWindow()->freeColouring = freeMode;
+}
+
+void ShowStageMap()
+{
+    GetWindowManager()->ShowScreen(GetMapWindow(), true, 1);
+}
+
 TMapWindow::TMapWindow()
     : TClassicWindow("ui/map.xml", true)
 {
-    RegisterRoadScreens();
     id = kWindowId;
     autoDelete = false;
     auto button = [this](const char* childName) { return dynamic_cast<TMyButton*>(FindChild(childName)); };
@@ -354,7 +361,7 @@ void TMapWindow::OnMouseUp(const WindowMouseEvent& event)
     HideTip();
     RemoveHintWindow();
     GetBoard()->mFreeMode = freeColouring;
-    GetWindowManager()->ShowScreen(new TRoomWindow(), true, 1);
+    ShowRoom();
 }
 
 void TMapWindow::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMyButton* button)
@@ -365,7 +372,7 @@ void TMapWindow::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TM
     case 1:
         HideTip();
         RemoveHintWindow();
-        GetWindowManager()->ShowScreen(new TMainMenu(), true, 1);
+        ShowMainMenu();
         break;
     case 20:
         if (currentStage > 0)

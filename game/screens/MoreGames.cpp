@@ -2,7 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "game/screens/MainMenu.h"
+#include "game/screens/Navigation.h"
 #include "gui/WindowManager.h"
 #include "gui/ui/UIInfoHolder.h"
 
@@ -56,7 +56,7 @@ void TMoreGamesWindow::OnButtonClick(int parentId, TMyWindow* parent, int button
     (void)parentId, (void)parent, (void)button;
     switch (buttonId) {
     case 1:
-        GetWindowManager()->ShowScreen(new TMainMenu(), true, 1);
+        ShowMainMenu();
         break;
     case 10:
         OpenLink(firstLink);
@@ -67,4 +67,9 @@ void TMoreGamesWindow::OnButtonClick(int parentId, TMyWindow* parent, int button
     default:
         break;
     }
+}
+
+void ShowMoreGames()
+{
+    GetWindowManager()->ShowScreen(new TMoreGamesWindow(), true, 1);
 }

@@ -4,7 +4,6 @@
 #include "engine/EngineGlobals.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"
-#include "game/screens/DifficultyWindow.h"
 #include "gui/Button.h"
 #include "gui/MessageBox.h"
 #include "gui/Slider.h"

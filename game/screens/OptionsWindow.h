@@ -2,6 +2,7 @@
 // The options dialog: display mode, drawn cursor and the four volumes. The
 // check boxes and sliders act at once; "ok" also saves the player's profile,
 // "menu" leaves without saving it; "difficulty" opens the difficulty choice.
+#include "game/screens/Navigation.h"
 #include "gui/FlyWindow.h"
 
 #include <string>
@@ -48,5 +49,3 @@ private:
     bool mMusicStarted = false;
 };
 
-// Adds the options dialog as a pop-up; the listener (may be null) hears it close.
-TOptionsWindow* OpenOptionsWindow(TFlyWindowListener* listener);

@@ -1,5 +1,7 @@
 #include "game/screens/RoomWindow.h"
 
+#include "game/screens/Navigation.h"
+#include "gui/WindowManager.h"
 #include "game/Board.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"
@@ -140,4 +142,9 @@ void TRoomWindow::OnNextPicture(TGameBase* game)
     if (TSettings* settings = GetSettings())
         settings->SaveUser();
     AttachBoard();
+}
+
+void ShowRoom()
+{
+    GetWindowManager()->ShowScreen(new TRoomWindow(), true, 1);
 }

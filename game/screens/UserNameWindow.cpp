@@ -1,5 +1,7 @@
 #include "game/screens/UserNameWindow.h"
 
+#include "game/screens/Navigation.h"
+#include "gui/WindowManager.h"
 #include "engine/Terms.h"
 #include "gui/EditBox.h"
 
@@ -46,4 +48,18 @@ void TUserNameWindow::OnButtonClick(int parentId, TMyWindow* parentWindow, int b
 std::string TUserNameWindow::GetEnteredName() const
 {
     return edit ? TTerms::Instance()->ToNarrow(edit->GetText()) : std::string();
+}
+
+void OpenUserNameWindow(TMyWindowListener* owner)
+{
+    GetWindowManager()->AddPopup(new TUserNameWindow(owner, 0), 0);
+}
+
+bool EnteredUserName(TFlyWindow* window, std::string& name)
+{
+    const auto* nameWindow = dynamic_cast<TUserNameWindow*>(window);
+    if (!nameWindow)
+        return false;
+    name = nameWindow->GetEnteredName();
+    return true;
 }

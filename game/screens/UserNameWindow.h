@@ -1,6 +1,7 @@
 #pragma once
 // Asks for a new player's name: an edit box that takes digits and Latin and
 // Cyrillic letters, up to ten of them, with a default name offered.
+#include "game/screens/Navigation.h"
 #include "gui/FlyWindow.h"
 
 #include <string>
@@ -10,7 +11,7 @@ class TMyEditWindow;
 class TUserNameWindow : public TFlyWindow, public TMyWindowListener
 {
 public:
-    static constexpr int kWindowId = 101;
+    static constexpr int kWindowId = kUserNameWindowId;
     static constexpr int kMaxNameLength = 10;
 
     // The second argument is not used.

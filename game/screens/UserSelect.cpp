@@ -1,9 +1,8 @@
 #include "game/screens/UserSelect.h"
 
-#include "engine/App.h"
 #include "engine/StringUtils.h"
 #include "game/Settings.h"
-#include "game/screens/UserNameWindow.h"
+#include "game/screens/Navigation.h"
 #include "gui/Button.h"
 #include "gui/MessageBox.h"
 #include "gui/TextWidgets.h"
@@ -144,11 +143,10 @@ void TSelectUserWindow::OnFlyWindowClosed(TFlyWindow* window, int windowId, int 
         selectedIndex = settings->GetUserCount() > 0 ? 0 : -1;
         RefreshList();
         UpdateDeleteButton();
-    } else if (windowId == TUserNameWindow::kWindowId && value == 1) {
-        auto* nameWindow = dynamic_cast<TUserNameWindow*>(window);
-        if (!nameWindow)
+    } else if (windowId == kUserNameWindowId && value == 1) {
+        std::string name;
+        if (!EnteredUserName(window, name))
             return;
-        const std::string name = nameWindow->GetEnteredName();
         if (settings->UserNameExists(name)) {
             GetWindowManager()->AddPopup(new TMessageBoxOkWindow(this, "", "EnterCorrectName", -1), 0);
             return;
@@ -159,4 +157,18 @@ void TSelectUserWindow::OnFlyWindowClosed(TFlyWindow* window, int windowId, int 
         RefreshList();
         UpdateDeleteButton();
     }
+}
+
+void OpenUserSelectWindow(TFlyWindowListener* owner)
+{
+    GetWindowManager()->AddPopup(new TSelectUserWindow(owner), 0);
+}
+
+bool ChosenUserIndex(TFlyWindow* window, int& index)
+{
+    const auto* select = dynamic_cast<TSelectUserWindow*>(window);
+    if (!select || !select->changed || select->selectedIndex < 0)
+        return false;
+    index = select->selectedIndex;
+    return true;
 }

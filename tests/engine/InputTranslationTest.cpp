@@ -196,7 +196,7 @@ TEST(InputDesignCoordinates, ScaleAndOffset)
         {2.0f, 2.0f, 0, 0, -3, -3, -1, -1},     // toward zero, not down
     };
     EngineGlobals& g = Globals();
-    g.mApp = new TGameApp();
+    g.mApp = new TGameAppBase();
     for (const DesignCase& c : cases) {
         g.mScaleX = c.scaleX;
         g.mScaleY = c.scaleY;

@@ -1,12 +1,13 @@
 #include "BoardEnv.h"
 
+#include "engine/AppHost.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Renderer.h"
 #include "engine/Terms.h"
-#include "engine/Xml.h"
 #include "game/Board.h"
 #include "game/BoardScreens.h"
 #include "game/Difficulty.h"
+#include "game/GameStartup.h"
 #include "game/Rewards.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
@@ -17,8 +18,6 @@
 #include "gui/FlyWindow.h"
 #include "gui/GuiStartup.h"
 #include "gui/WindowManager.h"
-#include "gui/fonts/FontTable.h"
-#include "gui/ui/UIInfoHolder.h"
 #include "sound/SoundManager.h"
 
 #include <SDL_image.h>
@@ -68,9 +67,7 @@ BoardEnv::BoardEnv(int realWidth, int realHeight) : mWidth(realWidth), mHeight(r
 
     TTerms::Instance()->Load("termins.xml");
     LoadGlobalUIDescriptions();
-    if (const TiXmlElement* root = LoadXmlFileShared("settings.xml"))
-        GetDifficultyRanges()->Load(root);
-    FreeSharedXmlDocument();
+    LoadDifficultyRanges();
     RegisterStars();
     LoadStages();
     LoadFontList();
@@ -111,21 +108,11 @@ BoardEnv::BoardEnv(int realWidth, int realHeight) : mWidth(realWidth), mHeight(r
 
 BoardEnv::~BoardEnv()
 {
-    GetBoardScreenMakers() = BoardScreenMakers();
-    TMyWindowManager::Destroy();
-    FreeBoard();
-    FreeTilesets();
-    FreeSettings();
-    FreeUserInfo();
-    FreeStages();
-    FreeStars();
-    FreeDifficultyRanges();
+    FreeWindows();
+    FreeGameServices();
+    FreeGuiServices();
+    FreeEngineServices();
     TSoundManager::DestroyInstance();
-    FontTable::Destroy();
-    TTerms::Destroy();
-    GlobalUIInfoHolder.mRecords.clear();
-    GlobalUIInfoHolder.mStyles.clear();
-    GlobalUIInfoHolder.mAttributeSets.clear();
     DestroyRenderer();
     SDL_FreeSurface(mSurface);
     fs::current_path(mOldCwd);

@@ -2,7 +2,7 @@
 // Runs the whole game in this process against the shipped assets and drives
 // it the way a player does: real SDL events (mouse, keys, typed text) through
 // the frame loop with a fixed time step.
-#include "engine/App.h"
+#include "app/GameHost.h"
 #include "engine/EngineGlobals.h"
 #include "engine/MainLoop.h"
 #include "game/Board.h"

@@ -3,6 +3,7 @@
 // table, the shared UI records, the difficulty ranges and presets of the
 // game's "settings.xml" and the settings with one player; real SDL events go
 // through the frame loop to the window manager.
+#include "app/GameHost.h"
 #include "engine/MainLoop.h"
 #include "engine/Terms.h"
 #include "engine/Xml.h"
@@ -33,6 +34,7 @@ protected:
         CreateSettings("mysettings");
         GetSettings()->AddUser("Tester");
         InstallTutorialHooks();
+        SetAppHost(&GetGameHost());
         SetFixedFrameStep(16);
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -40,6 +42,7 @@ protected:
     void TearDown() override
     {
         SetFixedFrameStep(0);
+        SetAppHost(&env.Host());
         ResetFocusPause();
         GetBoardScreenMakers() = BoardScreenMakers();
         FreeTutorialWindow();

@@ -7,6 +7,7 @@
 #include "engine/Cursors.h"
 #include "engine/Xml.h"
 #include "gui/UiSound.h"
+#include "gui/WindowHost.h"
 #include "gui/WindowManager.h"
 #include "gui/fonts/FontTable.h"
 #include "gui/support/HeadlessCanvas.h"
@@ -33,9 +34,11 @@ public:
             GetFontTable()->Load(root);
         FreeSharedXmlDocument();
         SetUiSoundSink([this](const std::string& id) { sounds.push_back(id); });
+        SetAppHost(&mHost);
     }
     ~GuiTestEnv()
     {
+        SetAppHost(nullptr);
         SetUiSoundSink(nullptr);
         TMyWindowManager::Destroy();
         FontTable::Destroy();
@@ -49,6 +52,7 @@ public:
     GuiTestEnv& operator=(const GuiTestEnv&) = delete;
 
     HeadlessCanvas& Canvas() { return *mCanvas; }
+    TWindowHost& Host() { return mHost; }
     // Writes a file into the temporary user folder; answers the name to load
     // it by ("user:" and the name).
     std::string WriteAsset(const std::string& name, const std::string& content)
@@ -68,6 +72,7 @@ public:
 
 private:
     TempDataHome mHome;
+    TWindowHost mHost;
     std::string mOldCwd;
     std::unique_ptr<HeadlessCanvas> mCanvas;
 };

@@ -1,4 +1,4 @@
-#include "game/screens/RoadScreens.h"
+#include "app/RoadScreens.h"
 
 #include "game/BoardScreens.h"
 #include "game/screens/GameMenu.h"
@@ -7,7 +7,7 @@
 #include "game/screens/MapWindow.h"
 #include "gui/Button.h"
 
-void RegisterRoadScreens()
+void InstallRoadScreens()
 {
     BoardScreenMakers& makers = GetBoardScreenMakers();
     makers.gameMenu = [](TFlyWindowListener* listener) -> TFlyWindow* { return new TGameMenuWindow(listener); };

@@ -1,9 +1,9 @@
 // Drives the program in this process: start-up against the fixture assets,
 // real SDL events through the frame loop with a fixed time step, and shutdown.
-#include "engine/App.h"
+#include "app/GameApp.h"
+#include "app/GameHost.h"
 #include "game/Settings.h"
 #include "engine/EngineGlobals.h"
-#include "engine/GameApp.h"
 #include "engine/MainLoop.h"
 #include "engine/Renderer.h"
 #include "engine/Messages.h"

@@ -1,0 +1,13 @@
+#pragma once
+// The game's application object: the engine's application object with the
+// window listener bases. It is never registered as a listener; it holds the
+// application task.
+#include "engine/GameApp.h"
+#include "gui/Listeners.h"
+
+class TGameApp : public TGameAppBase, public TMyButtonListener, public TFlyWindowListener
+{
+public:
+    TGameApp() = default;
+    ~TGameApp() override = default;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The program the engine's shell runs. The shell owns SDL, the window, the
+// renderer, the frame and the application task; the host brings the
+// application object, the data and the windows. Every operation has an empty
+// default, so a test can run frames with a host that only routes messages.
+#include "engine/InputMessage.h"
+
+class TGameAppBase;
+
+class TAppHost
+{
+public:
+    virtual ~TAppHost() = default;
+
+    // Start-up, in this order (StartProgram).
+    // The application object the engine globals keep.
+    virtual TGameAppBase* CreateApp();
+    // After the display modes are read, before the window exists: fixes the
+    // real size the window is made with.
+    virtual void PrepareDisplay() {}
+    // Loads the program's data and opens the first screen.
+    virtual bool StartGame() { return true; }
+    // Shutdown (ShutdownProgram): frees every service of the program and of
+    // the engine, the log last.
+    virtual void FreeGlobals();
+
+    // Every frame.
+    // A message in design coordinates.
+    virtual void HandleMessage(const InputMessage& message) { (void)message; }
+    // Once per update, before the cursors.
+    virtual void Update(float dt) { (void)dt; }
+    // The windows' step: the application task's 16 ms step, or the fixed
+    // step of a test.
+    virtual void UpdateWindows(float dt) { (void)dt; }
+    // Draws the windows (the cursor follows).
+    virtual void Draw() {}
+    // The window gained or lost the focus (logged already).
+    virtual void FocusChanged(bool focused) { (void)focused; }
+    // The renderer lost its render targets.
+    virtual void ReloadRenderTargets() {}
+};
+
+// The host the frame reports to; null runs frames with nothing to route.
+void SetAppHost(TAppHost* host);
+TAppHost* GetAppHost();
+
+// The engine's services, deleted in their teardown order: the message
+// manager, the cursors, the text table, the trajectory library, the shared
+// XML document, the keep-awake request and the application object.
+void FreeEngineServices();
+// The platform object, then the log: nothing can be logged afterwards.
+void FreePlatformAndLog();

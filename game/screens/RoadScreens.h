@@ -1,4 +1,0 @@
-#pragma once
-// Tells the board which windows to open for its menu, its level-complete
-// result, the main menu and the stage map. Safe to call more than once.
-void RegisterRoadScreens();

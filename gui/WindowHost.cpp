@@ -1,0 +1,29 @@
+#include "gui/WindowHost.h"
+
+#include "gui/WindowManager.h"
+
+void TWindowHost::HandleMessage(const InputMessage& message)
+{
+    TMyWindowManager::Instance()->HandleMessage(message);
+}
+
+void TWindowHost::UpdateWindows(float dt)
+{
+    TMyWindowManager::Instance()->Update(dt);
+}
+
+void TWindowHost::Draw()
+{
+    if (TMyWindowManager::Exists())
+        TMyWindowManager::Instance()->Draw();
+}
+
+void TWindowHost::FocusChanged(bool focused)
+{
+    TMyWindowManager::Instance()->SetPausedAll(!focused);
+}
+
+void TWindowHost::ReloadRenderTargets()
+{
+    TMyWindowManager::Instance()->ReloadRenderTargets();
+}

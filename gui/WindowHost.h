@@ -1,0 +1,15 @@
+#pragma once
+// The frame's host for a program made of windows: messages, the windows'
+// step, drawing and the render targets go to the window manager; a focus
+// change pauses or resumes every window.
+#include "engine/AppHost.h"
+
+class TWindowHost : public TAppHost
+{
+public:
+    void HandleMessage(const InputMessage& message) override;
+    void UpdateWindows(float dt) override;
+    void Draw() override;
+    void FocusChanged(bool focused) override;
+    void ReloadRenderTargets() override;
+};
