@@ -19,8 +19,6 @@ namespace {
 constexpr int kAnimFileKind = 39;
 // Most animation files one room names.
 constexpr size_t kMaxAnimFiles = 64;
-// Name of the timed effect that a show removes.
-const char* const kShowEffectName = "909090";
 
 } // namespace
 

@@ -2,7 +2,6 @@
 """Draws the art of the main menu's background room.
 
 Writes under assets/rooms/mainmenu/:
-  sky.png       pale dawn gradient, stretched over the whole screen
   sun.png       a soft glowing sun
   sunrays.png   the sun's faint halo, pulsing behind it
   cloud1.png    two soft cloud shapes
@@ -142,8 +141,6 @@ def main():
     folder = os.path.join(assets, "rooms", "mainmenu")
     os.makedirs(folder, exist_ok=True)
 
-    save(gradient([(0.0, (201, 222, 246)), (0.55, (246, 236, 242)), (1.0, (252, 240, 222))], 16, 96), folder,
-         "sky.png")
     save(soft_disc(160, (255, 236, 170), 46, 3), folder, "sun.png")
     save(soft_disc(256, (255, 240, 196), 70, 28, core_alpha=150), folder, "sunrays.png")
     save(cloud(300, 110, [(50, 70, 34), (110, 50, 46), (180, 56, 40), (240, 72, 30)], 0), folder, "cloud1.png")
