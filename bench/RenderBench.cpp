@@ -4,6 +4,7 @@
 //   a 1366 x 768 software target, against an empty frame (clear + flush);
 // - loading a 2048 x 2048 PNG as a texture with its alpha and colour maps,
 //   against decoding the same PNG with SDL_image alone.
+#include "BenchStage.h"
 #include "engine/Renderer.h"
 #include "engine/StaticImage.h"
 #include "engine/Texture.h"
@@ -25,59 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
-// A temporary working folder with assets/ and a software renderer on a
-// 1366 x 768 surface; removed again at the end.
-class BenchStage
-{
-public:
-    BenchStage()
-    {
-        mOld = fs::current_path();
-        mDir = fs::temp_directory_path() / ("rzbench-" + std::to_string(::getpid()));
-        fs::create_directories(mDir / "assets");
-        fs::current_path(mDir);
-        SDL_Init(SDL_INIT_VIDEO);
-        IMG_Init(IMG_INIT_PNG);
-        mSurface = SDL_CreateRGBSurfaceWithFormat(0, 1366, 768, 32, SDL_PIXELFORMAT_ARGB8888);
-        InstallRenderer(SDL_CreateSoftwareRenderer(mSurface));
-    }
-    ~BenchStage()
-    {
-        DestroyRenderer();
-        SDL_FreeSurface(mSurface);
-        fs::current_path(mOld);
-        std::error_code ec;
-        fs::remove_all(mDir, ec);
-    }
-
-    // A size x size PNG with soft alpha.
-    static void WriteImage(const std::string& name, int size)
-    {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
-        for (int y = 0; y < size; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-            for (int x = 0; x < size; ++x) {
-                const Uint32 a = static_cast<Uint32>((x ^ y) * 255 / size) & 255;
-                row[x] = a << 24 | static_cast<Uint32>(x * 7 & 255) << 16 | static_cast<Uint32>(y * 3 & 255) << 8 | 128;
-            }
-        }
-        IMG_SavePNG(s, ("assets/" + name).c_str());
-        SDL_FreeSurface(s);
-    }
-
-private:
-    fs::path mOld;
-    fs::path mDir;
-    SDL_Surface* mSurface = nullptr;
-};
 
 void FlushFrame(SDL_Renderer* renderer)
 {

@@ -6,6 +6,7 @@
 #include "engine/Xml.h"
 #include "scene/Effector.h"
 #include "scene/GameSpaceCommand.h"
+#include "scene/EffectorBinding.h"
 #include "scene/Object.h"
 #include "scene/SceneFactories.h"
 #include "scene/StepLists.h"
@@ -269,9 +270,13 @@ void TGameSpace::LoadEffectors(const TiXmlElement* element)
         return;
     for (const TiXmlElement* child = element->FirstChildElement("effector"); child;
          child = child->NextSiblingElement("effector")) {
-        std::unique_ptr<TEffector> effector(gEffectorsFactory->MakeEffector(XmlGetString(child, "type")));
-        if (!effector)
+        const std::string type = XmlGetString(child, "type");
+        std::unique_ptr<TEffector> effector(gEffectorsFactory->MakeEffector(type));
+        if (!effector) {
+            TLog::Instance()->Printf("%s: effector type \"%s\" (name \"%s\") is not available, skipped",
+                                     mFileName.c_str(), type.c_str(), XmlGetString(child, "name").c_str());
             continue;
+        }
         effector->LoadFromXml(child);
         const std::string effectorName = effector->GetName();
         int n = 0;
@@ -302,6 +307,7 @@ void TGameSpace::BindEffectors()
     for (const auto& object : mObjects)
         for (const auto& effector : mEffectors)
             object->BindEffector(effector.get());
+    LogUnboundEffectors(mFileName, mEffectors, mObjects);
 }
 
 void TGameSpace::LoadItemsToFind(const TiXmlElement* element)

@@ -129,7 +129,9 @@ public:
     virtual void SetOffsetPair(int tcx, int tcy);
     virtual void EffectorStart();
     virtual void EffectorStop();
-    virtual void OnEffectorDone() {}
+    // The bound effector's channel (0 x, 1 y, 2 angle, 3 alpha, 4 scale,
+    // 5 scale x, 6 scale y) has played its keys.
+    virtual void OnEffectorDone(int channel) { (void)channel; }
     // {left, top, width, height} with the drawn left and top.
     virtual void GetRect(float out[4]) const;
     virtual bool HasNoBehaviour() const;

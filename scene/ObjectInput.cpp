@@ -11,6 +11,7 @@
 #include "scene/ObjectListener.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
+#include "scene/TrajectoryEffector.h"
 #include "scene/Tool.h"
 #include "sound/SoundManager.h"
 
@@ -573,7 +574,10 @@ void TObject::SaveState(TBaseBuffer& buffer)
         buffer.WriteInt(static_cast<int32_t>(x * 1000.0f));
         buffer.WriteInt(static_cast<int32_t>(y * 1000.0f));
     }
-    buffer.WriteByte(visible ? 1 : 0);
+    // An object a trajectory effector shows only while it flies is saved
+    // hidden.
+    const auto* flight = dynamic_cast<const TTrajectoryEffector*>(mEffector);
+    buffer.WriteByte(visible && !(flight && flight->HidesTarget()) ? 1 : 0);
     buffer.WriteInt(static_cast<int32_t>(alpha * 1000.0f));
     buffer.WriteByte(mLocked ? 1 : 0);
     buffer.WriteByte(mTargetReached ? 1 : 0);

@@ -1,6 +1,7 @@
 #include "scene/SceneFactories.h"
 
 #include "scene/Effector.h"
+#include "scene/EffectorKinds.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
 
@@ -157,6 +158,11 @@ TRoom* TRoomFactory::Create(int a, int b)
 }
 
 // ---- Effectors -------------------------------------------------------------------------
+
+TEffectorsFactory::TEffectorsFactory()
+{
+    RegisterEffectorKinds(*this);
+}
 
 TEffector* TEffectorsFactory::MakeEffector(const std::string& type)
 {

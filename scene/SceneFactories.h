@@ -77,6 +77,8 @@ using TEffectorMaker = TEffector* (*)();
 class TEffectorsFactory : public TBaseEffectorsFactory
 {
 public:
+    // Registers every effector kind (RegisterEffectorKinds).
+    TEffectorsFactory();
     TEffector* MakeEffector(const std::string& type) override;
     void Register(const std::string& type, TEffectorMaker maker);
 

@@ -235,7 +235,7 @@ TEST(ObjectPosition, RawPositionsDoNotDrift)
 class NamedEffector : public TEffector
 {
 public:
-    TEffector* Clone() const override { return new NamedEffector(*this); }
+    std::unique_ptr<TEffector> Clone() const override { return std::make_unique<NamedEffector>(*this); }
 };
 
 TEST(GameSpaceEffectors, ClonesNamedNkAndIndexesAreChecked)
