@@ -57,7 +57,7 @@ void TVariousTimeRepeater::Update(float dt)
 
 void TVariousTimeRepeater::SaveState(TBaseBuffer& buffer) const
 {
-    SaveInt32(buffer, ScaledFloatBits(mTimer.mDuration));
+    SaveScaled(buffer, mTimer.mDuration);
     buffer.WriteBool(mTimer.mActive);
 }
 

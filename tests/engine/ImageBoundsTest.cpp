@@ -2,7 +2,7 @@
 // decoded, on every way the engine loads an image: a texture by name, a
 // colour and mask pair, a system cursor. So are files that are no PNG or
 // JPEG. An image at the bound still loads.
-#include "RenderFixture.h"
+#include "support/RenderFixture.h"
 
 #include "engine/Cursors.h"
 #include "engine/ImageFile.h"

@@ -3,7 +3,7 @@
 // parent, and the log lines of effectors and objects that miss each other.
 #include "EffectorFixtures.h"
 
-#include "RenderFixture.h"
+#include "support/RenderFixture.h"
 #include "engine/BufferBin.h"
 #include "scene/CadrEffector.h"
 #include "scene/Object.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the scene tests: room files and images written into the render
 // fixture's assets folder.
-#include "RenderFixture.h"
+#include "support/RenderFixture.h"
 
 #include <string>
 
