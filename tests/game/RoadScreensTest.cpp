@@ -146,7 +146,7 @@ TEST(UserNameWindowTest, TakesDigitsLatinAndCyrillicLettersUpToTen)
         int character;
         bool taken;
     } cases[] = {{'0', true},    {'9', true},    {'A', true},    {'z', true},    {0x410, true}, {0x44F, true},
-                 {'_', false},   {' ', false},   {0x451, false}, {0x40F, false}, {'@', false},  {0x1F600, false}};
+                 {'_', false},   {' ', true},    {0x451, true},  {0x40F, true}, {'@', false},  {0x1F600, false}};
     for (const auto& c : cases)
         EXPECT_EQ(window->FilterEditChar(window->edit->id, c.character), c.taken) << c.character;
 

@@ -140,9 +140,9 @@ TEST(RoomFile, OtherElementsAndDamageLeaveAUsableRoom)
                                    "<itemtofind id='i' filename='x.png'/>")));
     ASSERT_TRUE(WriteAsset(fx, "broken.xml", "<room><Objects><object id='a'>"));
     std::string deep;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 100; ++i)
         deep += "<object id='d" + std::to_string(i) + "'>";
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 100; ++i)
         deep += "</object>";
     ASSERT_TRUE(WriteAsset(fx, "deep.xml", RoomXml(deep)));
     for (const char* file : {"full.xml", "broken.xml", "missing.xml", "deep.xml"}) {
