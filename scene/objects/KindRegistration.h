@@ -1,0 +1,36 @@
+#pragma once
+// The pieces every kind registration table is made of: a row names a type
+// string of the kind table and the maker of its class.
+#include "scene/SceneFactories.h"
+
+template <class Kind> TObject* MakeKind()
+{
+    return new Kind();
+}
+
+struct KindRegistration
+{
+    const char* type;
+    TObjectMaker maker;
+};
+
+// Registers each row of a table with the factory.
+template <std::size_t N>
+void RegisterKindTable(TObjectFactory& factory, const KindRegistration (&table)[N])
+{
+    for (const KindRegistration& kind : table)
+        if (kind.maker)
+            factory.Register(kind.type, kind.maker);
+}
+
+// One table per family of kinds, each in its own file beside this one.
+// Containers, sound, particles, clouds, lights, morphs, animations,
+// trajectory images and rotators.
+void RegisterDecorKinds(TObjectFactory& factory);
+// Text, info, map locations, simple controls, hidden items, finders,
+// collections, switcher, shutter and movers.
+void RegisterItemKinds(TObjectFactory& factory);
+// Puzzle controls, image changers, places, clocks, sliders and spinners.
+void RegisterPuzzleKinds(TObjectFactory& factory);
+// Video, ghosts and infrared, weights, labyrinth, tiles and the ball shooter.
+void RegisterMachineKinds(TObjectFactory& factory);
