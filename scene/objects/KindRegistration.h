@@ -27,10 +27,13 @@ void RegisterKindTable(TObjectFactory& factory, const KindRegistration (&table)[
 // Containers, sound, particles, clouds, lights, morphs, animations,
 // trajectory images and rotators.
 void RegisterDecorKinds(TObjectFactory& factory);
-// Text, info, map locations, simple controls, hidden items, finders,
-// collections, switcher, shutter and movers.
+// Text, info and dialogs, map locations, simple controls, switcher, shutter.
+void RegisterTextKinds(TObjectFactory& factory);
+// Hidden-object items, finders, collections and movers.
 void RegisterItemKinds(TObjectFactory& factory);
 // Puzzle controls, image changers, places, clocks, sliders and spinners.
 void RegisterPuzzleKinds(TObjectFactory& factory);
-// Video, ghosts and infrared, weights, labyrinth, tiles and the ball shooter.
+// Video, ghosts and infrared.
+void RegisterGhostKinds(TObjectFactory& factory);
+// Weights and balances, labyrinth, sliding tiles and the ball shooter.
 void RegisterMachineKinds(TObjectFactory& factory);

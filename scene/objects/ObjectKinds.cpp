@@ -5,7 +5,9 @@
 void RegisterObjectKinds(TObjectFactory& factory)
 {
     RegisterDecorKinds(factory);
+    RegisterTextKinds(factory);
     RegisterItemKinds(factory);
     RegisterPuzzleKinds(factory);
+    RegisterGhostKinds(factory);
     RegisterMachineKinds(factory);
 }
