@@ -4,7 +4,7 @@
 // saved again. A state that doesn't fit its room loads what it can.
 #include "engine/BufferBin.h"
 #include "fuzz/FuzzEnv.h"
-#include "fuzz/RoomFiles.h"
+#include "support/RoomFiles.h"
 #include "scene/Room.h"
 #include "scene/SceneStartup.h"
 #include "scene/SceneTypes.h"
@@ -17,7 +17,7 @@ namespace {
 
 const std::vector<std::string>& Rooms()
 {
-    static const std::vector<std::string> rooms = FuzzRoomFiles();
+    static const std::vector<std::string> rooms = RoomFiles();
     return rooms;
 }
 

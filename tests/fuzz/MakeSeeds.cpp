@@ -9,7 +9,7 @@
 #include "engine/TrajectoryLibrary.h"
 #include "engine/UserInfoBase.h"
 #include "fuzz/FuzzEnv.h"
-#include "fuzz/RoomFiles.h"
+#include "support/RoomFiles.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"
 #include "scene/Room.h"
@@ -379,7 +379,7 @@ void RoomSeeds()
     FuzzSetUpWithRenderer();
     StartSceneServices();
     FuzzAssetsFolder assets;
-    const std::vector<std::string> rooms = FuzzRoomFiles();
+    const std::vector<std::string> rooms = RoomFiles();
     for (size_t i = 0; i < rooms.size() && i < 256; ++i) {
         const std::string seedName = fs::path(rooms[i]).stem().string() + "_" + std::to_string(i);
         std::ifstream in(fs::path(RZ_SOURCE_DIR) / "assets" / rooms[i], std::ios::binary);

@@ -1,4 +1,4 @@
-#include "fuzz/RoomFiles.h"
+#include "support/RoomFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -33,7 +33,7 @@ bool IsRoomFile(const fs::path& path)
 
 } // namespace
 
-std::vector<std::string> FuzzRoomFiles()
+std::vector<std::string> RoomFiles()
 {
     const fs::path assets = fs::path(RZ_SOURCE_DIR) / "assets";
     std::vector<std::string> rooms = {"mainmenu.xml"};
