@@ -69,7 +69,10 @@ bool TCadrObject::Update(float dt)
     if (mSheet) {
         PlaceSheet();
         mSheet->Update(dt);
-        mSheet->SetAngle(angle);
+        // Turning pivots the sheet about its frame's middle: an upright
+        // sheet keeps its top-left corner on the object's.
+        if (angle != mSheet->GetAngle())
+            mSheet->SetAngle(angle);
     }
     return false;
 }
