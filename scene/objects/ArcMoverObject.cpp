@@ -12,22 +12,38 @@
 #include <cmath>
 
 namespace {
+
 constexpr float kDegToRad = 0.017453292f;
+// The path's rectangle lies within this many design pixels of the origin.
+constexpr int kMaxCoordinate = 1 << 20;
+
+int Bounded(int value)
+{
+    return std::clamp(value, -kMaxCoordinate, kMaxCoordinate);
 }
+
+float Finite(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+} // namespace
 
 // ---- ArcMotion -----------------------------------------------------------------
 
 void ArcMotion::Start(int rx, int ry, int rw, int rh, float startDeg, float sweepDeg, float seconds,
                       bool turnClockwise, bool play, int loopCount)
 {
-    rectX = rx;
-    rectY = ry;
-    rectW = rw;
-    rectH = rh;
+    rectX = Bounded(rx);
+    rectY = Bounded(ry);
+    rectW = Bounded(rw);
+    rectH = Bounded(rh);
     clockwise = turnClockwise;
-    startAngle = startDeg;
-    sweepAngle = sweepDeg;
-    angle = startDeg;
+    startAngle = Finite(startDeg);
+    sweepAngle = Finite(sweepDeg);
+    angle = std::fmod(startAngle, 360.0f);
+    if (angle < 0.0f)
+        angle += 360.0f;
     elapsed = 0.0f;
     time = seconds;
     loop = loopCount;

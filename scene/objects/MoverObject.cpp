@@ -15,6 +15,8 @@ namespace {
 
 // Points or times beyond this are data errors.
 constexpr size_t kMaxMoverPoints = 4096;
+// Points lie within this many design pixels of the origin.
+constexpr int32_t kMaxCoordinate = 1 << 20;
 
 std::vector<std::string> SplitEntries(const std::string& text)
 {
@@ -49,7 +51,8 @@ void TMoverObject::LoadFromXml(const TiXmlElement* element, const std::string& f
         int px = 0, py = 0;
         if (std::sscanf(entry.c_str(), "%d,%d", &px, &py) != 2)
             px = py = 0;
-        mPoints.push_back(Point{px, py});
+        mPoints.push_back(Point{std::clamp(px, -kMaxCoordinate, kMaxCoordinate),
+                                std::clamp(py, -kMaxCoordinate, kMaxCoordinate)});
     }
     mPointCount = static_cast<int>(mPoints.size());
     if (!mPoints.empty()) {
@@ -195,8 +198,8 @@ void TMoverObject::ReadMoverState(TBaseBuffer& buffer)
         static_cast<size_t>(count) * 8 <= buffer.BytesLeft()) {
         mPoints.resize(static_cast<size_t>(count));
         for (Point& p : mPoints) {
-            p.x = LoadInt32(buffer);
-            p.y = LoadInt32(buffer);
+            p.x = std::clamp(LoadInt32(buffer), -kMaxCoordinate, kMaxCoordinate);
+            p.y = std::clamp(LoadInt32(buffer), -kMaxCoordinate, kMaxCoordinate);
         }
     }
     mPointCount = static_cast<int>(mPoints.size());
@@ -233,9 +236,9 @@ void TTargetObject::LoadFromXml(const TiXmlElement* element, const std::string& 
     TMoverObject::LoadFromXml(element, folder);
     mTargetRadius = XmlGetInt(element, "targetradius", mTargetRadius);
     mMaxRadius = XmlGetInt(element, "maxradius", mMaxRadius);
-    const int r = mMaxRadius;
-    const int left = static_cast<int>(GetX());
-    const int top = static_cast<int>(GetY());
+    const int r = std::clamp(mMaxRadius, -kMaxCoordinate, kMaxCoordinate);
+    const int left = static_cast<int>(std::clamp(GetX(), -1.0f * kMaxCoordinate, 1.0f * kMaxCoordinate));
+    const int top = static_cast<int>(std::clamp(GetY(), -1.0f * kMaxCoordinate, 1.0f * kMaxCoordinate));
     mPoints = {{left, top}, {left + r, top}, {left, top}, {left - r, top},
                {left, top}, {left, top + r}, {left, top}, {left, top - r}};
     mPointCount = 8;
@@ -244,8 +247,8 @@ void TTargetObject::LoadFromXml(const TiXmlElement* element, const std::string& 
 
 bool TTargetObject::NearHome() const
 {
-    const double dx = static_cast<int>(GetX()) - mStartLeft;
-    const double dy = static_cast<int>(GetY()) - mStartTop;
+    const double dx = std::trunc(static_cast<double>(GetX())) - mStartLeft;
+    const double dy = std::trunc(static_cast<double>(GetY())) - mStartTop;
     return mTargetRadius >= std::sqrt(dx * dx + dy * dy);
 }
 

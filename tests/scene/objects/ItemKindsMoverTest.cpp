@@ -408,18 +408,17 @@ TEST_F(Collections, NotesShowWhatIsCollected)
     EXPECT_FLOAT_EQ(ruby->mValueText->alpha, 0.0f);
 }
 
-// Every kind saved mid-animation, loaded into the same room and saved again
-// gives the same bytes.
-TEST_F(ItemKinds, SaveLoadSaveIsIdenticalMidAnimation)
+struct RoundCase
 {
-    struct RoundCase
-    {
-        const char* name;
-        std::string xml;
-        bool start;
-    };
+    const char* name;
+    std::string xml;
+    bool start;
+};
+
+std::vector<RoundCase> RoundCases()
+{
     const std::string box = " id='o' x='100' y='100' w='20' h='20' cob='1' ";
-    const RoundCase cases[] = {
+    return {
         {"HiddenFade", "<object type='hidden' speed='1'" + box + "/>", true},
         {"HiddenFlipFlop", "<object type='hidden' animtype='flipflop' minalpha='0.2' speed='1'" + box + "/>", true},
         {"HiddenFlash", "<object type='hidden' animtype='flash' speed='0.5'" + box + "/>", true},
@@ -441,7 +440,13 @@ TEST_F(ItemKinds, SaveLoadSaveIsIdenticalMidAnimation)
         {"NoteCollection", "<object type='note_collection'" + box + "/>", false},
         {"NoteCollectionItem", "<object type='note_collection_item'" + box + "/>", false},
     };
-    for (const RoundCase& c : cases) {
+}
+
+// Every kind saved mid-animation, loaded into the same room and saved again
+// gives the same bytes.
+TEST_F(ItemKinds, SaveLoadSaveIsIdenticalMidAnimation)
+{
+    for (const RoundCase& c : RoundCases()) {
         SCOPED_TRACE(c.name);
         TRoom* room = LoadRoom(c.xml);
         ASSERT_NE(room->FindObjectById("o"), nullptr);
@@ -452,6 +457,60 @@ TEST_F(ItemKinds, SaveLoadSaveIsIdenticalMidAnimation)
         TRoom* again = LoadRoom(c.xml);
         LoadBytes(again, bytes);
         EXPECT_EQ(SaveBytes(again), bytes);
+    }
+}
+
+// Cut short or damaged saves of every kind load without reaching outside
+// their data, and the room goes on running.
+TEST_F(ItemKinds, DamagedStatesLoadSafely)
+{
+    for (const RoundCase& c : RoundCases()) {
+        SCOPED_TRACE(c.name);
+        TRoom* room = LoadRoom(c.xml);
+        if (c.start)
+            room->FindObjectById("o")->Start(0, 0, 0);
+        Run(room, 0.3125f);
+        const std::vector<uint8_t> bytes = SaveBytes(room);
+        for (size_t cut = 0; cut < bytes.size(); cut += 5) {
+            std::vector<uint8_t> damaged(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+            LoadBytes(room, damaged);
+            Run(room, 0.125f);
+            damaged = bytes;
+            for (size_t i = cut; i < damaged.size(); i += 11)
+                damaged[i] = static_cast<uint8_t>(damaged[i] ^ 0xA5);
+            LoadBytes(room, damaged);
+            Run(room, 0.125f);
+            Click(room, 110, 110);
+        }
+    }
+}
+
+// Out-of-range numbers in a room file keep every position finite and every
+// sum within its type.
+TEST_F(ItemKinds, HostileAttributesStayBounded)
+{
+    const char* rooms[] = {
+        "<object id='o' type='arc_mover' rectX='2000000000' rectY='-2147483648' rectW='2147483647' "
+        "rectH='-2147483648' startAngle='nan' sweepAngle='1e30' time='0.5' loop='-1' play='1'/>",
+        "<object id='o' type='arc_mover' rectW='100' rectH='50' startAngle='-1e38' sweepAngle='inf' time='1e-30' "
+        "loop='2147483647' play='1'/>",
+        "<object id='o' type='mover' w='20' h='20' cob='1' poss='99999999999,5;-2147483648,2147483647;1' "
+        "time='0.1;nan;-3' continuesteps='1' active='1'/>",
+        "<object id='o' type='target' x='2000000000' y='-2000000000' maxradius='2147483647' targetradius='-5' "
+        "time='0.1' continuesteps='1' active='1'/>",
+        "<object id='o' type='hidden' speed='-1e30' maxalpha='1e38' minalpha='-1e38' animtype='flashrepeat' "
+        "pause='-1'/>",
+        "<object id='o' type='cadritemsobj' speed='-1' count='-7' active='1'><object id='k'/></object>",
+    };
+    for (const char* xml : rooms) {
+        SCOPED_TRACE(xml);
+        TRoom* room = LoadRoom(xml);
+        TObject* object = room->FindObjectById("o");
+        ASSERT_NE(object, nullptr);
+        object->Start(0, 0, 0);
+        Run(room, 2.0f);
+        EXPECT_TRUE(std::isfinite(object->RawX()) && std::isfinite(object->RawY()));
+        Click(room, 10, 10);
     }
 }
 
