@@ -149,16 +149,6 @@ void TRoom::Reset(bool deleteContent)
     }
 }
 
-void TRoom::LoadState(TBaseBuffer& buffer)
-{
-    TGameSpace::LoadState(buffer);
-}
-
-void TRoom::SaveState(TBaseBuffer& buffer)
-{
-    TGameSpace::SaveState(buffer);
-}
-
 void TRoom::LoadFile(const std::string& fileName)
 {
     mCurrentListIndex = 0;
@@ -203,8 +193,7 @@ void TRoom::LoadFile(const std::string& fileName)
         }
         SetObjectsListener(this);
     }
-    // Pockets, item lists and tools come from their own loaders; this room
-    // reads their elements only so far as to pass over them.
+    LoadPockets(root->FirstChildElement("pockets"), 0);
     SetFirstObjectBoundsOnly();
     mHasLists = !mLists.empty();
     CompleteReactionTargets();
@@ -216,6 +205,8 @@ void TRoom::LoadFile(const std::string& fileName)
     for (const TiXmlElement* animRoot : animRoots)
         LoadEffectors(animRoot);
     BindEffectors();
+    if (mSetToolsToOpenPocketAuto)
+        SetToolsToOpenPockets();
 
     animDocs.clear();
     FreeSharedXmlDocument();
@@ -361,6 +352,7 @@ void TRoom::Show()
 
 int TRoom::Hide()
 {
+    ClosePocket(true);
     mShadow.reset();
     mOpenPocket = nullptr;
     mResultText.clear();
@@ -378,6 +370,7 @@ void TRoom::DrawLayer0()
     TBaseRoom::DrawLayer0();
     if (mShadow)
         mShadow->Draw();
+    DrawClosingPockets();
     if (mOpenPocket)
         mOpenPocket->DrawLayer0();
 }
@@ -460,6 +453,7 @@ bool TRoom::Update(float dt)
     TBaseRoom::Update(dt);
     if (mShadow)
         mShadow->Update(dt);
+    UpdateClosingPockets(dt);
     if (mOpenPocket) {
         mOpenPocket->Update(dt);
         if (mOpenPocket->WantsToClose())
@@ -469,14 +463,3 @@ bool TRoom::Update(float dt)
     return false;
 }
 
-// ---- TPocket ---------------------------------------------------------------------------
-
-TPocket* TPocket::FindPocket(const std::string& pocketName)
-{
-    if (mName == pocketName)
-        return this;
-    for (const auto& pocket : mPockets)
-        if (pocket->mName == pocketName)
-            return pocket.get();
-    return nullptr;
-}
