@@ -161,8 +161,16 @@ void TPocket::StartZoom(bool closing)
 {
     TShowPocketEffector* effector = ShowEffector();
     const float time = closing ? mDisappearTime : mAppearTime;
-    if (!effector || !(time > 0.0f))
+    if (!effector)
         return;
+    if (!(time > 0.0f)) {
+        // No zoom: the pocket stands at its place at once.
+        effector->SetTarget(nullptr);
+        effector->mShowListener = nullptr;
+        SetScale(1.0f);
+        SetPosition(0.0f, 0.0f, true);
+        return;
+    }
     // The pocket grows from its start point to its place, and shrinks back
     // towards it.
     const float startX = HasStartPoint() ? mStartX : static_cast<float>(mX);

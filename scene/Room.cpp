@@ -455,8 +455,9 @@ bool TRoom::Update(float dt)
         mShadow->Update(dt);
     UpdateClosingPockets(dt);
     if (mOpenPocket) {
+        // The update may end the pocket's zoom-out, which closes it.
         mOpenPocket->Update(dt);
-        if (mOpenPocket->WantsToClose())
+        if (mOpenPocket && mOpenPocket->WantsToClose())
             PostGameSpaceCommand(GameSpaceCommand("closepocket", 500, std::string()));
     }
     CheckDoneInUpdate();
