@@ -195,8 +195,15 @@ void TRoom::LoadFile(const std::string& fileName)
     }
     LoadPockets(root->FirstChildElement("pockets"), 0);
     SetFirstObjectBoundsOnly();
-    mHasLists = !mLists.empty();
+    LoadLists(root->FirstChildElement("lists"));
     CompleteReactionTargets();
+    LoadToolList(GlobalToolList(), root, true, GetOutermostName());
+    if (const TiXmlElement* globalTools = root->FirstChildElement("globaltools")) {
+        mOwnTools.clear();
+        LoadToolList(mOwnTools, globalTools, false, std::string());
+        for (const auto& tool : mOwnTools)
+            tool->AddPart(std::string());
+    }
 
     PlaceBackImage(root);
     ReadSoundList(root);
@@ -211,6 +218,61 @@ void TRoom::LoadFile(const std::string& fileName)
     animDocs.clear();
     FreeSharedXmlDocument();
     mOpenPocket = nullptr;
+}
+
+void TRoom::LoadLists(const TiXmlElement* element)
+{
+    constexpr int kMaxLists = 64;
+    mLists.clear();
+    for (const TiXmlElement* child = element ? element->FirstChildElement("list") : nullptr;
+         child && static_cast<int>(mLists.size()) < kMaxLists; child = child->NextSiblingElement("list")) {
+        auto list = std::make_unique<ItemsList>();
+        list->LoadFromXml(child);
+        mLists.push_back(std::move(list));
+    }
+    mCurrentListIndex = 0;
+    GetCurrentList();
+    for (const auto& list : mLists) {
+        list->Bind(*this);
+        list->mListener = this;
+    }
+    mHasLists = !mLists.empty();
+    if (!mHasLists)
+        return;
+    // An object that makes an item is found with one press.
+    for (const auto& list : mLists)
+        for (TSceneItem* item : list->AllItems())
+            for (TObject* object : item->mObjects)
+                if (object->mMaxClicks != kUnlimitedClicks)
+                    object->mMaxClicks = 1;
+}
+
+void TBaseRoom::OnItemFound(TSceneItem* item)
+{
+    (void)item;
+    ItemsList* list = GetCurrentList();
+    if (!list || list->mCompletionApplied || !list->IsComplete())
+        return;
+    list->mCompletionApplied = true;
+    if (!list->mUnlock.empty() && !list->mUnlock[0].empty())
+        UnlockObjects(list->mUnlock[0]);
+    if (!list->mLock.empty() && !list->mLock[0].empty())
+        LockObjects(list->mLock[0]);
+    if (!list->mVisible.empty() && !list->mVisible[0].empty())
+        ShowObjects(list->mVisible[0]);
+    if (!list->mHide.empty() && !list->mHide[0].empty())
+        HideObjects(list->mHide[0]);
+    if (!list->mActivate.empty() && !list->mActivate[0].empty())
+        ActivateObjects(list->mActivate[0]);
+    if (!list->mDeactivate.empty() && !list->mDeactivate[0].empty())
+        DeactivateObjects(list->mDeactivate[0]);
+    ApplyFlagEntries(0, list->mFlags);
+    ApplyStateEntries(0, list->mStates);
+    if (mSceneListener)
+        mSceneListener->OnItemsListEvent(mCurrentListIndex);
+    if (mCurrentListIndex + 1 < static_cast<int>(mLists.size()))
+        ++mCurrentListIndex;
+    GetCurrentList();
 }
 
 void TRoom::SetFirstObjectBoundsOnly()
@@ -281,6 +343,10 @@ void TRoom::Activate(int arg)
     if (mActivated)
         return;
     TGameSpace::Activate(arg);
+    for (const auto& pocket : mPockets)
+        if (pocket->mLoadTexturesOnLoadOwner)
+            pocket->Activate(0);
+    LoadToolListResources(GlobalToolList(), true, GetOutermostName());
     for (const auto& tool : mOwnTools)
         tool->LoadResources();
     for (const auto& list : mLists)
@@ -300,6 +366,7 @@ void TRoom::Deactivate()
     DeactivatePockets();
     for (const auto& list : mLists)
         list->UnloadItemResources();
+    UnloadToolListResources(GlobalToolList(), true, name);
     for (const auto& tool : mOwnTools)
         tool->UnloadResources();
     mActivated = false;

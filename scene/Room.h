@@ -5,6 +5,7 @@
 #include "engine/TimedDrawList.h"
 #include "scene/EffectorListener.h"
 #include "scene/GameSpace.h"
+#include "scene/ItemsListListener.h"
 
 #include <memory>
 #include <set>
@@ -16,13 +17,6 @@ class TFaderShadow;
 class TPocket;
 class TTool;
 
-// What item lists tell their room.
-class TItemsListListener
-{
-public:
-    virtual ~TItemsListListener() = default;
-    virtual void OnItemsListEvent(int arg) { (void)arg; }
-};
 
 class TBaseRoom : public TGameSpace,
                   public TItemsListListener,
@@ -51,6 +45,9 @@ public:
 
     // The item list at the current index, or null.
     ItemsList* GetCurrentList();
+    // An item of the current list was found: a finished list applies its
+    // reactions and the next list becomes current.
+    void OnItemFound(TSceneItem* item) override;
 
     // What the room's objects report.
     bool OnFlag(const TFlagEntry& entry, TObject* object) override;
@@ -207,4 +204,6 @@ private:
     void FollowLink(TObject* object, const TObjectLinks& links, bool atObject);
     void CompleteReactionTargets();
     void SetFirstObjectBoundsOnly();
+    // Reads the "list" children of the element.
+    void LoadLists(const TiXmlElement* element);
 };
