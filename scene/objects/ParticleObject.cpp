@@ -78,7 +78,13 @@ bool TParticleObject::MakeSystem()
     } else if (mSourceKind == kAreaPolygon) {
         system->SetSourcePolygon(mOutline);
     }
-    system->Fire(x, y);
+    // The engine centres a rectangle area on the emitter, while outlines and
+    // texels count from its corner: a rectangle source fires from the
+    // middle of the object's rectangle.
+    if (mSourceKind == kAreaRect)
+        system->Fire(x + width * 0.5f, y + height * 0.5f);
+    else
+        system->Fire(x, y);
     mSystem = std::move(system);
     return true;
 }

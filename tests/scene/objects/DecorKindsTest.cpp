@@ -81,9 +81,10 @@ TEST_F(DecorRoom, EveryTypeBuildsItsClassWithItsKind)
         EXPECT_EQ(object->GetKind(), c.kind);
         EXPECT_EQ(FindObjectKind(c.type)->kind, c.kind);
     }
-    // Kinds that report 0 behave as plain objects for the behaviour test.
-    EXPECT_TRUE(room->FindObjectById("cloud")->HasNoBehaviour() ||
-                room->FindObjectById("cloud")->GetKind() == 0);
+    // Kinds that report 0 count as plain objects; the others do not.
+    EXPECT_TRUE(room->FindObjectById("cloud")->HasNoBehaviour());
+    EXPECT_TRUE(room->FindObjectById("trajectorymovercadr2")->HasNoBehaviour());
+    EXPECT_FALSE(room->FindObjectById("light_obj")->HasNoBehaviour());
 }
 
 TEST_F(DecorRoom, KindAttributesOverTheConstructorDefaults)
@@ -279,7 +280,8 @@ TEST_F(DecorRoom, ParticleEmitsAfterStartFromItsOutline)
     ASSERT_TRUE(WriteAsset(fx, "fx/spark.ini", kSparkIni));
     WriteSolidPng("img/spark.png", 4, 4, Rgba{255, 255, 255, 255});
     TRoom* room = Load("<object id='p' type='particle' particle='fx/spark.ini' points='10.10;30.10;20.30'"
-                       " particletype='1'/><object id='r' type='particle' particle='fx/spark.ini' w='8' h='8'/>");
+                       " particletype='1'/><object id='r' type='particle' particle='fx/spark.ini' x='20' y='30' w='10'"
+                       " h='6'/>");
     auto* p = Find<TParticleObject>(room, "p");
     EXPECT_EQ(p->mSourceKind, kAreaPolygon);
     EXPECT_EQ(p->mOutline.size(), 4u) << "closed with the first point";
@@ -294,6 +296,15 @@ TEST_F(DecorRoom, ParticleEmitsAfterStartFromItsOutline)
     for (int i = 0; i < p->System()->ParticleCount(); ++i) {
         const ParticleRecord& r = p->System()->ParticleAt(i);
         EXPECT_TRUE(r.x >= 10.0f && r.x <= 31.0f && r.y >= 10.0f && r.y <= 31.0f) << r.x << "," << r.y;
+    }
+    auto* rect = Find<TParticleObject>(room, "r");
+    rect->Start(0, 0, 0);
+    Run(room, 0.25f, kDt);
+    ASSERT_NE(rect->System(), nullptr);
+    EXPECT_GT(rect->System()->ParticleCount(), 0);
+    for (int i = 0; i < rect->System()->ParticleCount(); ++i) {
+        const ParticleRecord& r = rect->System()->ParticleAt(i);
+        EXPECT_TRUE(r.x >= 20.0f && r.x <= 30.0f && r.y >= 30.0f && r.y <= 36.0f) << r.x << "," << r.y;
     }
 }
 
