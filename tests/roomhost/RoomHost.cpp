@@ -3,6 +3,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/InputTranslation.h"
 #include "engine/Renderer.h"
+#include "engine/TrajectoryLibrary.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
 #include "scene/SceneStartup.h"
@@ -86,6 +87,8 @@ bool RoomHost::Open(bool visible)
     g.mScaleY = 1.0f;
     CreateRenderer();
     mStarted = true;
+    // The named paths rooms may follow, as the game reads them at start-up.
+    GetTrajectoryLibrary()->Load("trajectories.dat");
     StartSceneServices();
     SetGameSpaceCommandHandler(this);
     mProfile = std::make_unique<THopaBaseUserInfo>();
