@@ -152,8 +152,8 @@ def make_rooms():
         '    <unav_img filename="loc_unav.png" x="800" y="380"/><out_img filename="loc_out.png" x="800" y="380"/>\n'
         '    <cur_img filename="loc_cur.png" x="860" y="350"/><prev_img filename="loc_prev.png" x="800" y="380"/>\n'
         '  </object>\n'
-        + text("n1", 300, 570, 170, 30, "never shown")
-        + text("n2", 760, 480, 170, 30, "this room")))
+        + text("n1", 300, 570, 170, 30, "never shown", colour="70.50.30.255", flags=0)
+        + text("n2", 760, 480, 170, 30, "this room", colour="70.50.30.255", flags=0)))
     write("controls.xml", room(
         "samplecontrols", "Simple controls",
         "Triangle: a polygon hot spot. Hover the box. Green button: three presses. Blue: a 2 s timer.",
@@ -163,17 +163,17 @@ def make_rooms():
         '  <object id="hover" type="mouse_enter" name="hover_box.png" x="420" y="160" canselect="1">\n'
         '    <object id="glow" name="hover_glow.png" x="410" y="150" onclick="0"/>\n  </object>\n'
         + text("hovertext", 420, 290, 200, 30, "hover or click")
-        + '  <object id="press" type="click_button" x="720" y="160" aac="count">\n'
+        + '  <object id="press" type="click_button" x="720" y="160" aac="count" fc="1">\n'
         '    <img filename="btn_up.png" x="720" y="160"/><img filename="btn_down.png" x="720" y="160"/>\n'
         '  </object>\n'
-        + text("presstext", 720, 180, 200, 30, "press me")
+        + text("presstext", 720, 160, 200, 70, "press me", flags=0)
         + '  <object id="count" type="counter" count="3" vae="countstar"/>\n'
         '  <object id="countstar" name="star.png" x="795" y="250" v="0" onclick="0"/>\n'
         + text("counttext", 690, 310, 260, 30, "three presses: a star")
         + '  <object id="go" type="click_button" x="1020" y="160" aac="timer">\n'
         '    <img filename="btn_blue.png" x="1020" y="160"/><img filename="btn_down.png" x="1020" y="160"/>\n'
         '  </object>\n'
-        + text("gotext", 1020, 180, 200, 30, "start timer")
+        + text("gotext", 1020, 160, 200, 70, "start timer", flags=0)
         + '  <object id="timer" type="timer" time="2" vac="timerstar" hac="timerwait" uac="x"/>\n'
         '  <object id="timerstar" name="star.png" x="1095" y="250" v="0" onclick="0"/>\n'
         + text("timerwait", 990, 310, 260, 30, "fires 2 s after the press")
@@ -189,23 +189,23 @@ def make_rooms():
         'poss="420,220;420,220;420,220" onclick="1" speed="0.4" w="90" h="230" cob="1"/>\n'
         '  <object id="right" type="switcher" names="light0.png;light1.png;light2.png" '
         'poss="860,220;860,220;860,220" delay="1" activate="1" onclick="0"/>\n'
-        + text("lefttext", 365, 470, 200, 30, "click: fade")
-        + text("righttext", 805, 470, 200, 30, "runs by itself")))
+        + text("lefttext", 365, 470, 200, 30, "click: fade", flags=0)
+        + text("righttext", 805, 470, 200, 30, "runs by itself", flags=0)))
     write("shutter.xml", room(
         "sampleshutter", "Shutter",
         "Press the button: the shutter slides open, then its ball rolls down.",
-        '  <object id="niche" name="niche.png" x="540" y="150" onclick="0"/>\n'
-        '  <object id="opened" name="star.png" x="655" y="540" v="0" onclick="0"/>\n'
-        '  <object id="shutter" type="shutter_object" name="shutter.png" x="550" y="160" onclick="0" '
-        'shutter_offset="250" ball_offset="220" vae="opened;slid" hae=";hint2">\n'
-        '    <object id="sh_ball" type="cadrobj" name="ball.png" x="640" y="180" w="80" h="80" '
+        '  <object id="niche" name="niche.png" x="640" y="150" onclick="0"/>\n'
+        '  <object id="opened" name="star.png" x="755" y="540" v="0" onclick="0"/>\n'
+        '  <object id="shutter" type="shutter_object" name="shutter.png" x="650" y="160" onclick="0" '
+        'shutter_offset="250" ball_offset="220" vae="opened;slid">\n'
+        '    <object id="sh_ball" type="cadrobj" name="ball.png" x="740" y="180" w="80" h="80" '
         'texrects="0.0.80.80" frames="2" texw="160" framedelay="0.15" animmode="loop" onclick="0"/>\n'
         '  </object>\n'
-        + text("slid", 900, 560, 300, 30, "slid open", extra='v="0"')
+        + text("slid", 960, 560, 300, 30, "slid open", extra='v="0"')
         + '  <object id="open" type="click_button" x="140" y="320" aac="shutter">\n'
         '    <img filename="btn_up.png" x="140" y="320"/><img filename="btn_down.png" x="140" y="320"/>\n'
         '  </object>\n'
-        + text("opentext", 140, 340, 200, 30, "open")))
+        + text("opentext", 140, 320, 200, 70, "open", flags=0)))
 
 
 def main():
