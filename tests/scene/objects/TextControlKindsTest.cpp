@@ -170,3 +170,39 @@ TEST_F(TextKindsTest, ShowSequenceShowsEachChildInTurnForItsPasses)
 }
 
 } // namespace
+
+namespace {
+
+// Every kind of the family in one room, saved in the middle of its
+// animations: loading the bytes into a fresh room saves the same bytes.
+TEST_F(TextKindsTest, EveryKindSavedMidAnimationSavesTheSameBytesAfterLoading)
+{
+    WriteSolidPng("img/f0.png", 8, 8, {200, 0, 0, 255});
+    const std::string objects =
+        "<object id='back' x='0' y='0' w='2' h='2'/>\n"
+        "<object id='sw' type='switcher' names='f0.png;f0.png' speed='1' delay='0.7' activate='1'/>\n"
+        "<object id='sh' type='shutter_object' x='100' y='10' w='10' h='10' shutter_offset='30' ball_offset='9'>"
+        "<object id='sh_ball' x='100' y='10' w='4' h='4'/></object>\n"
+        "<object id='t' type='timer' time='3'/>\n"
+        "<object id='n' type='counter' count='4'/>\n"
+        "<object id='d' type='dialog_obj' x='5' y='5' w='5' h='5' maxclicks='3'/>\n"
+        "<object id='i' type='textinfoswitch' text='x'><image_switcher flag='1'/></object>\n"
+        "<object id='q' type='seq_show' active='1'><object id='q0'/><object id='q1'/></object>\n"
+        "<object id='m' type='map_obj' x='1' y='1'/>\n"
+        "<object id='s' type='shape' points='1.1;9.1;9.9'/>\n"
+        "<object id='e' type='mouse_enter' over='1'><object id='e0'/></object>\n"
+        "<object id='b' type='click_button'/>\n"
+        "<object id='x' type='text_obj'/>\n";
+    TRoom* room = Load(objects);
+    for (const char* id : {"sh", "t", "n", "d"})
+        room->FindObjectById(id)->Start(0, 0, 0);
+    Run(room, 0.1f);
+    for (float step : {0.0f, 0.3f, 1.0f}) {
+        SCOPED_TRACE(step);
+        Run(room, step);
+        const std::vector<uint8_t> saved = Save(room);
+        EXPECT_EQ(Resave(objects, saved), saved);
+    }
+}
+
+} // namespace
