@@ -5,6 +5,8 @@
 #include "engine/Terms.h"
 #include "gui/GuiStartup.h"
 #include "gui/TextWidgets.h"
+#include "gui/Window.h"
+#include "gui/WindowManager.h"
 #include "gui/fonts/FontTable.h"
 #include "scene/GameSpaceRegistry.h"
 #include "scene/objects/DialogObject.h"
@@ -201,6 +203,26 @@ TEST_F(MapLocations, StatesDrawAndLinkAsTheRoomStands)
     map->Show();
     EXPECT_TRUE(location->mVisited);
     EXPECT_FALSE(location->mNewRoom);
+}
+
+// A press on an open location closes the map window (id 6) when it is open.
+TEST_F(MapLocations, PressOnAnOpenLocationHidesTheMapWindow)
+{
+    auto* mapWindow = new TMyWindow();
+    mapWindow->id = TMapObject::kMapWindowId;
+    TMyWindowManager::Instance()->ShowScreen(mapWindow, false, 0);
+    ASSERT_TRUE(mapWindow->visible);
+    cave->mNewRoom = true;
+    map->Hide();
+    map->Show();
+    map->OnMouseDown(At(105, 105));
+    EXPECT_TRUE(mapWindow->visible) << "a new room's location leads nowhere";
+    cave->mNewRoom = false;
+    map->Hide();
+    map->Show();
+    map->OnMouseDown(At(105, 105));
+    EXPECT_FALSE(mapWindow->visible);
+    TMyWindowManager::Destroy();
 }
 
 TEST_F(MapLocations, AlphaHoverSoundAndNameText)
