@@ -1,7 +1,6 @@
 #include "scene/objects/SimpleControlObjects.h"
 
 #include "engine/StaticImage.h"
-#include "engine/StringUtils.h"
 #include "engine/Texture.h"
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
@@ -13,6 +12,16 @@
 #include <sstream>
 
 namespace {
+
+// Outline coordinates are design pixels; a damaged file's huge numbers are
+// held to a range whose products stay within an int.
+constexpr long kOutlineLimit = 100000;
+
+int OutlineCoordinate(const std::string& text)
+{
+    const long v = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp(v, -kOutlineLimit, kOutlineLimit));
+}
 
 // "x.y;x.y;..." into points; an entry without exactly two parts is skipped.
 std::vector<Point> ParseOutline(const std::string& text)
@@ -28,7 +37,7 @@ std::vector<Point> ParseOutline(const std::string& text)
             parts.push_back(part);
         if (parts.size() != 2)
             continue;
-        points.emplace_back(std::atoi(parts[0].c_str()), std::atoi(parts[1].c_str()));
+        points.emplace_back(OutlineCoordinate(parts[0]), OutlineCoordinate(parts[1]));
     }
     return points;
 }
@@ -80,7 +89,8 @@ bool TShapeObject::HitTest(int px, int py)
         const int x0 = mOutline[i].x + ox, y0 = mOutline[i].y + oy;
         const int x1 = mOutline[i + 1].x + ox, y1 = mOutline[i + 1].y + oy;
         // A horizontal edge never crosses the ray (both ends on one side).
-        if ((y1 < py) != (y0 < py) && px - x0 < (x1 - x0) * (py - y0) / (y1 - y0))
+        if ((y1 < py) != (y0 < py) &&
+            px - x0 < static_cast<long long>(x1 - x0) * (py - y0) / (y1 - y0))
             inside = !inside;
     }
     return inside;

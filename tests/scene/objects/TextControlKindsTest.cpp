@@ -33,7 +33,9 @@ TEST_F(TextKindsTest, ShapeTakesPressesInsideItsOutlineOnly)
     TRoom* room = Load(std::string(kBackdrop) +
                        "<object id='c' type='shape' points='10.10;110.10;110.40;50.40;50.80;110.80;110.110;10.110;"
                        "7;1.2.3'/>\n"
-                       "<object id='bar' type='shape' points='200.20;240.30'/>\n");
+                       "<object id='bar' type='shape' points='200.20;240.30'/>\n"
+                       // Damaged numbers are held to a range, nothing overflows.
+                       "<object id='wide' type='shape' points='-99999999999.250;99999999999.250;0.199'/>\n");
     auto* c = dynamic_cast<TShapeObject*>(room->FindObjectById("c"));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->mOutline.size(), 9u) << "the bad entries are skipped and the outline closed";
@@ -43,7 +45,8 @@ TEST_F(TextKindsTest, ShapeTakesPressesInsideItsOutlineOnly)
     EXPECT_EQ(c->height, 101.0f);
     const Case cases[] = {{30, 60, true},   {100, 20, true},  {100, 95, true}, {80, 60, false},
                           {105, 50, false}, {5, 50, false},   {30, 115, false}, {210, 25, true},
-                          {240, 30, true},  {241, 30, false}, {199, 25, false}};
+                          {240, 30, true},  {241, 30, false}, {199, 25, false},
+                          {150, 230, true},  {150, 195, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.x) + "," + std::to_string(k.y));
         EXPECT_EQ(Click(room, k.x, k.y), k.taken);
