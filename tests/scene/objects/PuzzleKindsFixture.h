@@ -90,6 +90,7 @@ protected:
         GlobalToolList().push_back(std::make_unique<TTool>());
         TTool* tool = GlobalToolList().back().get();
         tool->mName = name;
+        tool->mCollected = tool->mPartCount;
         return tool;
     }
 
