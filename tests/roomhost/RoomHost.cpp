@@ -2,6 +2,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/InputTranslation.h"
+#include "engine/Messages.h"
 #include "engine/Renderer.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
@@ -188,6 +189,8 @@ bool RoomHost::RunFrame(float dt)
             HandleMessage(ToDesignCoordinates(message));
     }
     TakeQueuedCommands();
+    // Named messages are delivered by the frame loop, as in the game.
+    TMessageManager::Instance()->Update(dt);
     if (mRoom)
         mRoom->Update(dt);
     Draw();
