@@ -73,10 +73,10 @@ def weights():
     beam = Image.new("RGBA", (300, 16), (0, 0, 0, 0))
     ImageDraw.Draw(beam).rounded_rectangle([0, 2, 299, 13], radius=6, fill=BRASS, outline=DARK, width=2)
     save(beam, "beam")
-    stand = Image.new("RGBA", (40, 260), (0, 0, 0, 0))
+    stand = Image.new("RGBA", (40, 300), (0, 0, 0, 0))
     d = ImageDraw.Draw(stand)
-    d.polygon([(14, 0), (26, 0), (30, 240), (10, 240)], fill=WOOD, outline=DARK)
-    d.rectangle([0, 236, 39, 259], fill=WOOD, outline=DARK)
+    d.polygon([(14, 0), (26, 0), (30, 280), (10, 280)], fill=WOOD, outline=DARK)
+    d.rectangle([0, 276, 39, 299], fill=WOOD, outline=DARK)
     save(stand, "stand")
     plate = Image.new("RGBA", (120, 110), (0, 0, 0, 0))
     d = ImageDraw.Draw(plate)
@@ -99,23 +99,23 @@ def weights():
     items = ""
     x = 460
     for wid, (s, kg) in sizes.items():
-        items += ('    <object id="%s" name="%s" x="%d" y="%d" tag="%d" tools="%s" hideaftertaketool="0" '
+        items += ('  <object id="%s" name="%s" x="%d" y="%d" tag="%d" tools="%s" hideaftertaketool="0" '
                   'cob="1"/>\n' % (wid, wid, x, 640 - s, kg, wid))
         x += 90
     write("weights", '''<room name="weights" folder="%s">
 <Objects>
   <object id="back" name="weights_back" x="0" y="0"/>
-  <object id="stand" name="stand" x="663" y="150" cob="1"/>
-  <object id="scale" type="weight_system" name="beam" x="533" y="142" tcx="150" tcy="8" sholder="140"
+  <object id="stand" name="stand" x="663" y="230" cob="1"/>
+  <object id="scale" type="weight_system" name="beam" x="683" y="222" tcx="150" tcy="8" sholder="140"
           maxangle="20" maxweightdif="4" completevalue="10" uat="star" vat="star">
     <object id="left" type="weight_part" name="plate" x="0" y="0" tcx="60" tcy="0" platew="120" platey="96"
-            maxobj="3" tool="w1,w2,w3,w4"/>
+            maxobj="3" maxclickstool="99" tool="w1,w2,w3,w4"/>
     <object id="right" type="weight_part" name="plate" x="0" y="0" tcx="60" tcy="0" platew="120" platey="96"
-            maxobj="3" tool="w1,w2,w3,w4"/>
+            maxobj="3" maxclickstool="99" tool="w1,w2,w3,w4"/>
   </object>
-  <object id="shelf" name="shelf" x="440" y="640" cob="1">
-%s  </object>
-  <object id="star" name="star" x="643" y="40" v="0"/>
+  <object id="shelf" name="shelf" x="440" y="640" cob="1"/>
+%s
+  <object id="star" name="star" x="643" y="60" v="0"/>
 </Objects>
 </room>
 ''' % (FOLDER, items))
@@ -125,7 +125,7 @@ def conjunct():
     background("conjunct_back", (60, 44, 56, 255))
     rail = box(440, 14, WOOD)
     save(rail, "rail")
-    goal = box(60, 150, (250, 220, 60, 90), outline=(250, 220, 60, 255))
+    goal = box(60, 340, (250, 220, 60, 90), outline=(250, 220, 60, 255))
     save(goal, "goal")
     for i, colour in enumerate([(200, 70, 70, 255), (70, 160, 90, 255), (70, 110, 200, 255)]):
         save(label(disc(56, colour), "abc"[i]), "cw%d" % (i + 1))
@@ -142,7 +142,7 @@ def conjunct():
     write("conjunct", '''<room name="conjunct" folder="%s">
 <Objects>
   <object id="back" name="conjunct_back" x="0" y="0"/>
-  <object id="goal" name="goal" x="818" y="300" w="60" h="360" cob="1"/>
+  <object id="goal" name="goal" x="818" y="300" cob="1"/>
   <object id="rack" type="conjunct_weightp" cor_pos="3" vae="star">
 %s  </object>
   <object id="star" name="star" x="643" y="120" v="0"/>

@@ -1,5 +1,7 @@
 #include "scene/objects/WeightSystemObject.h"
 
+#include "engine/BufferBin.h"
+#include "engine/SaveStream.h"
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
 #include "scene/Tool.h"
@@ -18,6 +20,8 @@ constexpr float kPi = 3.1415927f;
 constexpr float kEmptyPlateSwing = 0.3f;
 // Weights are authored as decimal tags; sums are compared to this tolerance.
 constexpr float kWeightTolerance = 0.001f;
+// Most items a saved plate lists.
+constexpr int32_t kMaxSavedItems = 256;
 
 bool InRect(const float r[4], int px, int py)
 {
@@ -52,15 +56,16 @@ void TreeRect(const TObject& object, float out[4])
     out[3] = bottom - top;
 }
 
-// The drawn top-left corner of the object's picture.
+// The drawn top-left corner of the object's picture, which is drawn with
+// its texture centre on the object's drawn position.
 float ImageLeft(const TObject& object)
 {
-    return object.GetX() - (object.CentreOffsetOn() ? static_cast<float>(object.textureCentreX) : 0.0f);
+    return object.GetX() - static_cast<float>(object.textureCentreX);
 }
 
 float ImageTop(const TObject& object)
 {
-    return object.GetY() - (object.CentreOffsetOn() ? static_cast<float>(object.textureCentreY) : 0.0f);
+    return object.GetY() - static_cast<float>(object.textureCentreY);
 }
 
 } // namespace
@@ -93,12 +98,21 @@ void TWeightPartObject::LoadFromXml(const TiXmlElement* element, const std::stri
     mPlateWidth = static_cast<float>(XmlGetInt(element, "platew", static_cast<int>(mPlateWidth)));
 }
 
+std::vector<TObject*> TWeightPartObject::Load() const
+{
+    std::vector<TObject*> load;
+    for (const auto& child : Children())
+        load.push_back(child.get());
+    load.insert(load.end(), mItems.begin(), mItems.end());
+    return load;
+}
+
 float TWeightPartObject::TotalWeight() const
 {
     float total = 0.0f;
-    for (const auto& child : Children())
-        if (child->visible)
-            total += child->tag;
+    for (const TObject* item : Load())
+        if (item->visible)
+            total += item->tag;
     return total;
 }
 
@@ -106,32 +120,52 @@ bool TWeightPartObject::HasRoom() const
 {
     if (mMaxItems < 0)
         return false;
-    return mMaxItems == 0 || static_cast<int>(Children().size()) < mMaxItems;
+    return mMaxItems == 0 || static_cast<int>(Children().size() + mItems.size()) < mMaxItems;
+}
+
+bool TWeightPartObject::Holds(const TObject* item) const
+{
+    return std::find(mItems.begin(), mItems.end(), item) != mItems.end();
+}
+
+void TWeightPartObject::AddItem(TObject* item)
+{
+    if (!item || Holds(item))
+        return;
+    mItems.push_back(item);
+    LayOut();
+    PlaceItems();
+}
+
+void TWeightPartObject::RemoveItem(const TObject* item)
+{
+    mItems.erase(std::remove(mItems.begin(), mItems.end(), item), mItems.end());
 }
 
 void TWeightPartObject::LayOut()
 {
+    const std::vector<TObject*> load = Load();
     int total = 0;
-    for (const auto& child : Children())
-        total += child->GetWidth();
+    for (const TObject* item : load)
+        total += item->GetWidth();
     mItemLeft.clear();
     mItemTop.clear();
     int left = static_cast<int>(static_cast<float>(static_cast<int>((mPlateWidth - static_cast<float>(total)) * 0.5f)) +
                                 mPlateX);
-    for (const auto& child : Children()) {
+    for (const TObject* item : load) {
         mItemLeft.push_back(left);
-        mItemTop.push_back(static_cast<int>(mPlateY - static_cast<float>(child->GetHeight())));
-        left += child->GetWidth();
+        mItemTop.push_back(static_cast<int>(mPlateY - static_cast<float>(item->GetHeight())));
+        left += item->GetWidth();
     }
 }
 
 void TWeightPartObject::PlaceItems()
 {
-    const auto& children = Children();
+    const std::vector<TObject*> load = Load();
     const float left = ImageLeft(*this);
     const float top = ImageTop(*this);
-    for (size_t i = 0; i < children.size() && i < mItemLeft.size(); ++i)
-        PlaceAnchor(*children[i], left + static_cast<float>(mItemLeft[i]), top + static_cast<float>(mItemTop[i]));
+    for (size_t i = 0; i < load.size() && i < mItemLeft.size(); ++i)
+        PlaceAnchor(*load[i], left + static_cast<float>(mItemLeft[i]), top + static_cast<float>(mItemTop[i]));
 }
 
 void TWeightPartObject::SetPosition(float px, float py, bool moveChildren)
@@ -316,6 +350,36 @@ void TWeightSystemObject::CheckComplete()
     OnToolSuccess(TMouseRecord());
 }
 
+void TWeightSystemObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    for (const TWeightPartObject* plate : {mLeft, mRight}) {
+        const std::vector<TObject*> items = plate ? plate->Items() : std::vector<TObject*>();
+        SaveInt32(buffer, static_cast<int32_t>(items.size()));
+        for (const TObject* item : items)
+            buffer.WriteString(item->name);
+    }
+}
+
+void TWeightSystemObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    for (TWeightPartObject* plate : {mLeft, mRight}) {
+        if (plate)
+            plate->ClearItems();
+    }
+    for (TWeightPartObject* plate : {mLeft, mRight}) {
+        const int32_t count = LoadInt32(buffer);
+        for (int32_t i = 0; i < count && i < kMaxSavedItems; ++i) {
+            const std::string id = buffer.ReadString();
+            TObject* item = mOwner ? mOwner->FindObjectById(id) : nullptr;
+            if (plate && CanCarry(item))
+                PutOn(*plate, item);
+        }
+    }
+    Rebalance();
+}
+
 bool TWeightSystemObject::Update(float dt)
 {
     mBeam.Update(dt);
@@ -338,23 +402,42 @@ bool TWeightSystemObject::Drop(const TMouseRecord& mouse)
     auto* plate = dynamic_cast<TWeightPartObject*>(plateObject);
     if (!plate)
         return false;
-    TGameSpace* top = TopSpace();
-    // The item the tool stands for, held by some object of the space, and
-    // not the plate or anything that holds the plate.
     TObject* item = mOwner ? mOwner->FindObjectById(mouse.tool->GetName()) : nullptr;
-    TObject* holder = item && top ? top->FindObjectOwning(item) : nullptr;
-    if (!item || !holder || item == plate || item == this || item->ContainsChild(plate))
+    if (!CanCarry(item))
         return false;
     // A refused drop leaves the plate's tool count as it was.
-    if (!plate->HasRoom() || plate->mToolClickCounter >= plate->mMaxToolClicks - 1)
+    if (plate->Holds(item) || !plate->HasRoom() || plate->mToolClickCounter >= plate->mMaxToolClicks - 1)
         return false;
     ++plate->mToolClickCounter;
-    if (top && !mToolSound.empty())
+    if (TGameSpace* top = TopSpace(); top && !mToolSound.empty())
         top->PlaySound(mToolSound);
-    holder->RemoveChild(item);
-    plate->AddChild(item);
+    PutOn(*plate, item);
     TMessageManager::Instance()->Post(kWeightNeedBalance, 0.0f);
     return true;
+}
+
+bool TWeightSystemObject::CanCarry(const TObject* item) const
+{
+    // Not the beam, a plate or anything that holds them, and not an item
+    // the room file put on a plate.
+    if (!item || item == this || item->ContainsChild(this))
+        return false;
+    for (const TWeightPartObject* plate : {mLeft, mRight}) {
+        if (plate && (item == plate || item->ContainsChild(plate) || plate->ContainsChild(item)))
+            return false;
+    }
+    return !ContainsChild(item);
+}
+
+void TWeightSystemObject::PutOn(TWeightPartObject& plate, TObject* item)
+{
+    for (TWeightPartObject* other : {mLeft, mRight})
+        if (other && other != &plate) {
+            other->RemoveItem(item);
+            other->LayOut();
+            other->SetPosition(other->RawX(), other->RawY(), true);
+        }
+    plate.AddItem(item);
 }
 
 bool TWeightSystemObject::OnMouseDown(const TMouseRecord& mouse)

@@ -32,14 +32,24 @@ public:
 
     // Sum of the visible items' tags.
     float TotalWeight() const;
+    // Items dropped on the plate: they stay in their holders' child lists
+    // (so the room's positional saved state keeps its shape) and are only
+    // placed and weighed here.
+    void AddItem(TObject* item);
+    void RemoveItem(const TObject* item);
+    void ClearItems() { mItems.clear(); }
+    bool Holds(const TObject* item) const;
+    const std::vector<TObject*>& Items() const { return mItems; }
+    // The children the room file put on the plate, then the dropped items.
+    std::vector<TObject*> Load() const;
+    // Items side by side, centred on the plate, bottoms on the plate line.
+    void LayOut();
     // True when one more item may be put on the plate.
     bool HasRoom() const;
     void SetCover(TObject* cover) { mCover = cover; }
     int MaxItems() const { return mMaxItems; }
 
 private:
-    // Items side by side, centred on the plate, bottoms on the plate line.
-    void LayOut();
     void PlaceItems();
 
     bool mKeepOrder = false;
@@ -48,6 +58,7 @@ private:
     float mPlateWidth = 0.0f;
     int mMaxItems = 2;
     TObject* mCover = nullptr; // not owned
+    std::vector<TObject*> mItems; // not owned
     std::vector<int> mItemLeft;
     std::vector<int> mItemTop;
 };
@@ -69,6 +80,8 @@ public:
     bool HasTools() const override;
     bool AcceptsTool(TTool* tool) override;
     void GetRect(float out[4]) const override;
+    void LoadState(TBaseBuffer& buffer) override;
+    void SaveState(TBaseBuffer& buffer) override;
 
     void OnMessage(TMyMessagePtr message) override;
 
@@ -87,6 +100,9 @@ public:
 private:
     // Drops the item the tool stands for onto a plate; false when refused.
     bool Drop(const TMouseRecord& mouse);
+    // True when the object may be weighed on a plate.
+    bool CanCarry(const TObject* item) const;
+    void PutOn(TWeightPartObject& plate, TObject* item);
     void PlaceArms();
     void CheckComplete();
 

@@ -35,7 +35,7 @@ std::string Items(const std::vector<std::string>& tags, const std::string& prefi
 std::string Scale(const std::string& attributes, const std::string& leftItems = std::string(),
                   const std::string& rightItems = std::string(), const std::string& plateAttributes = std::string())
 {
-    const std::string plate = " w=\"60\" h=\"20\" platew=\"60\" maxclickstool=\"99\" tool=\"w0,w1,w2,w3,ghost,left,scale\" " +
+    const std::string plate = " w=\"60\" h=\"20\" platew=\"60\" maxclickstool=\"99\" tool=\"w0,w1,w2,w3,w9,ghost,left,scale\" " +
                               plateAttributes;
     return "<object id=\"scale\" type=\"weight_system\" x=\"400\" y=\"200\" w=\"10\" h=\"10\" cob=\"1\" sholder=\"100\" " +
            attributes + ">\n<object id=\"left\" type=\"weight_part\" x=\"0\" y=\"0\"" + plate + ">\n" + leftItems +
@@ -140,21 +140,31 @@ TEST_F(Weights, DropMovesTheItemAndRebalances)
 {
     TRoom* room = LoadRoom(Scale("maxangle=\"30\" maxweightdif=\"10\" soundtool=\"clunk\"") +
                            "<object id=\"shelf\" x=\"0\" y=\"600\" w=\"10\" h=\"10\">\n" + Items({"2", "3"}, "w") +
-                           "</object>\n");
+                           "</object>\n" + Item("w9", 300, "3"));
     TWeightSystemObject* beam = Beam(room);
     TObject* item = room->FindObjectById("w0");
     ASSERT_TRUE(Drop(room, "w0", beam->RightPlate()));
-    EXPECT_TRUE(beam->RightPlate()->ContainsChild(item));
-    EXPECT_FALSE(room->FindObjectById("shelf")->ContainsChild(item));
+    // The item stays in its holder's child list and is weighed on the plate.
+    EXPECT_TRUE(beam->RightPlate()->Holds(item));
+    EXPECT_TRUE(room->FindObjectById("shelf")->ContainsChild(item));
+    EXPECT_EQ(recorder.Take().front(), "sound clunk");
     EXPECT_EQ(beam->RightPlate()->mToolClickCounter, 0);
     EXPECT_EQ(TMessageManager::Instance()->QueueSize(), 1u);
     Run(room, 0.5f);
     EXPECT_NEAR(beam->angle, 30.0f * kDeg, 1e-4f);
     // The same tool again moves the item to the other plate.
     ASSERT_TRUE(Drop(room, "w0", beam->LeftPlate()));
-    EXPECT_TRUE(beam->LeftPlate()->ContainsChild(item));
+    EXPECT_TRUE(beam->LeftPlate()->Holds(item));
+    EXPECT_FALSE(beam->RightPlate()->Holds(item));
     Run(room, 1.5f);
     EXPECT_NEAR(beam->angle, -30.0f * kDeg, 1e-4f);
+    // An item lying in the room by itself is weighed as well.
+    ASSERT_TRUE(Drop(room, "w9", beam->RightPlate()));
+    Run(room, 1.5f);
+    EXPECT_NEAR(beam->angle, 3.0f * kDeg, 1e-4f);
+    float plate[4];
+    beam->RightPlate()->GetRect(plate);
+    EXPECT_NEAR(room->FindObjectById("w9")->GetY() + 20, plate[1], 1.0f);
 }
 
 // Drops that find no item, or no room on the plate, are refused without a
@@ -169,7 +179,7 @@ TEST_F(Weights, RefusedDropsKeepTheirToolClick)
     };
     const std::vector<Case> cases = {
         {"ToolNamesNoObject", "ghost", ""},
-        {"ItemHeldByNoObject", "w3", ""},
+        {"ItemPutOnAPlateByTheFile", "w2", ""},
         {"ToolNamesThePlate", "left", ""},
         {"ToolNamesTheBeam", "scale", ""},
         {"PlateFull", "w1", "maxobj=\"1\""},
@@ -223,10 +233,18 @@ TEST_F(Weights, CompleteValueComparesWithTolerance)
     }
 }
 
+// Dropped items are saved by id: a room restored from its file puts them
+// back on their plates, and the rest of the room's state stays in line.
 TEST_F(Weights, SaveLoadSaveGivesTheSameBytes)
 {
-    const std::string objects = Scale("maxangle=\"30\"", Items({"1"}, "l"), Items({"3", "1"}, "r"));
+    const std::string objects = Scale("maxangle=\"30\"", Items({"1"}, "l"), Items({"3", "1"}, "r"), "maxobj=\"0\"") +
+                                "<object id=\"shelf\" x=\"0\" y=\"600\" w=\"10\" h=\"10\">\n" +
+                                Items({"2", "3"}, "w") + "</object>\n" + Item("w9", 300, "3") +
+                                "<object id=\"last\" x=\"0\" y=\"0\" w=\"5\" h=\"5\" l=\"1\"/>\n";
     TRoom* room = LoadRoom(objects);
+    ASSERT_TRUE(Drop(room, "w1", Beam(room)->LeftPlate()));
+    ASSERT_TRUE(Drop(room, "w9", Beam(room)->RightPlate()));
+    room->FindObjectById("last")->Unlock();
     Run(room, 0.1f);
     TBufferBin first;
     room->SaveState(first);
@@ -235,6 +253,12 @@ TEST_F(Weights, SaveLoadSaveGivesTheSameBytes)
     TBufferBin second;
     again->SaveState(second);
     EXPECT_EQ(first.Data(), second.Data());
+    TWeightSystemObject* beam = Beam(again);
+    EXPECT_TRUE(beam->LeftPlate()->Holds(again->FindObjectById("w1")));
+    EXPECT_TRUE(beam->RightPlate()->Holds(again->FindObjectById("w9")));
+    EXPECT_FALSE(again->FindObjectById("last")->IsLocked());
+    Run(again, 1.0f);
+    EXPECT_NEAR(beam->angle, 30.0f * 3.0f / 45.0f * kDeg, 1e-4f);
 }
 
 // ---- Conjunct weights ---------------------------------------------------------------
