@@ -2,6 +2,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/InputTranslation.h"
+#include "engine/Messages.h"
 #include "engine/Renderer.h"
 #include "engine/TrajectoryLibrary.h"
 #include "gui/GuiStartup.h"
@@ -210,6 +211,8 @@ bool RoomHost::RunFrame(float dt)
             HandleMessage(ToDesignCoordinates(message));
     }
     TakeQueuedCommands();
+    // Named messages are delivered by the frame loop, as in the game.
+    TMessageManager::Instance()->Update(dt);
     if (mRoom)
         mRoom->Update(dt);
     Draw();
