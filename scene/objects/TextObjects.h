@@ -25,7 +25,7 @@ public:
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
 
     // Each byte of the text becomes one character of the same value.
-    void SetText(const std::string& bytes);
+    void SetText(const std::string& bytes) override;
     TSimpleTextImage* Widget() const { return mWidget.get(); }
 
     std::unique_ptr<TSimpleTextImage> mWidget;
