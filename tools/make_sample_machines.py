@@ -224,9 +224,43 @@ def tiles():
 ''' % (FOLDER, pos, images))
 
 
+def gunball():
+    background("gun_back", (30, 40, 70, 255))
+    save(disc(30, (230, 90, 60, 255)), "gunball")
+    save(box(160, 24, WOOD), "barrier")
+    cannon = Image.new("RGBA", (70, 90), (0, 0, 0, 0))
+    d = ImageDraw.Draw(cannon)
+    d.rectangle([22, 0, 48, 60], fill=STEEL, outline=DARK, width=2)
+    d.rounded_rectangle([0, 56, 69, 89], radius=8, fill=(90, 90, 100, 255), outline=DARK, width=2)
+    label(cannon, "FIRE")
+    save(cannon, "cannon")
+    basket = Image.new("RGBA", (90, 60), (0, 0, 0, 0))
+    d = ImageDraw.Draw(basket)
+    d.polygon([(0, 0), (89, 0), (74, 59), (15, 59)], fill=(170, 130, 70, 255), outline=DARK)
+    save(basket, "basket")
+    save(star(80), "star")
+    write("gunball", '''<room name="gunball" folder="%s">
+<Objects>
+  <object id="back" name="gun_back" x="0" y="0"/>
+  <object id="basket" name="basket" x="1140" y="120"/>
+  <object id="barrier" name="barrier" x="100" y="300" effector="slide" cob="1"/>
+  <object id="cannon" name="cannon" x="583" y="600" tools="fire" hideaftertaketool="0" maxclicks="99999" cob="1"/>
+  <object id="gun" type="gun_ball" name="gunball" x="603" y="570" endX="603" endY="120" deliveredX="1170" deliveredY="100"
+          barrier="barrier" offBoardX="1000" tool="fire" maxclickstool="99999" vae="star" cob="1"/>
+  <object id="star" name="star" x="643" y="40" v="0"/>
+</Objects>
+<effector name="slide">
+  <key id="x" time="0" value="100"/><key id="x" time="22" value="1200"/>
+  <key id="x" time="22" value="100"/>
+</effector>
+</room>
+''' % FOLDER)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     weights()
     conjunct()
     labyrinth()
     tiles()
+    gunball()
