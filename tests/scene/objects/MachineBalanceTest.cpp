@@ -96,9 +96,10 @@ TEST_F(Machines, BalanceReportsHalfOnceArmedArrowAndEffectorEnd)
     balance->ShowWeight(50, true);
     EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"unlock half"}));
     EXPECT_TRUE(balance->HalfReached());
-    // The shown value runs to its place over half a second.
+    // The shown value runs from 0.4 (the weight at the show) to its place
+    // over half a second.
     room->Update(0.25f);
-    EXPECT_NEAR(Slider(room, "balance_right")->Value(), 0.375f, 0.01f);
+    EXPECT_NEAR(Slider(room, "balance_right")->Value(), 0.45f, 0.01f);
     room->Update(0.3f);
     EXPECT_NEAR(Slider(room, "balance_right")->Value(), 0.5f, 1e-4f);
 
