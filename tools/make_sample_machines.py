@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Makes the sample rooms of the machine kinds (weights, conjunct weights,
-maze, fifteen puzzle, gun ball) and their pictures, all drawn here.
+maze, fifteen puzzle, gun ball, ball shooter) and their pictures, all drawn here.
 
     /usr/bin/python3 tools/make_sample_machines.py
 writes assets/rooms/samples/machines/.
@@ -257,6 +257,48 @@ def gunball():
 ''' % FOLDER)
 
 
+def shooter():
+    background("shooter_back", (36, 46, 60, 255))
+    spring = Image.new("RGBA", (40, 120), (0, 0, 0, 0))
+    d = ImageDraw.Draw(spring)
+    for y in range(4, 116, 12):
+        d.line([(4, y), (36, y + 6)], fill=STEEL, width=4)
+        d.line([(36, y + 6), (4, y + 12)], fill=STEEL, width=4)
+    d.rectangle([0, 0, 39, 5], fill=(90, 90, 100, 255))
+    save(spring, "spring")
+    save(box(24, 48, (230, 90, 60, 255)), "bar")
+    save(box(12, 140, (60, 60, 70, 255), radius=5), "track")
+    save(label(box(40, 30, BRASS), "PULL", DARK), "knob")
+    cup = Image.new("RGBA", (100, 40), (0, 0, 0, 0))
+    ImageDraw.Draw(cup).polygon([(0, 0), (99, 0), (84, 39), (15, 39)], fill=(70, 150, 110, 255), outline=DARK)
+    save(cup, "cup")
+    save(box(80, 20, WOOD), "launcher_base")
+    write("shooter", '''<room name="shooter" folder="%s">
+<Objects>
+  <object id="back" name="shooter_back" x="0" y="0"/>
+  <object id="basket" name="basket" x="1140" y="90"/>
+  <object id="shooter" type="ball_shooter_object" ball="target" bar="bar" handle="handle" spring="spring"
+          del_pos="300" ach_px="1172" ach_py="80" effector="arm" vae="star">
+    <object id="base" name="launcher_base" x="580" y="640"/>
+    <object id="spring" type="udflex" name="spring" x="600" y="520"/>
+    <object id="bar" name="bar" x="608" y="480" cob="1"/>
+    <object id="handle" type="springedobj" slider="track" thumb="knob" x="700" y="480" length="100" horiz="0"
+            time="0.15"/>
+    <object id="target" name="cup" x="900" y="200" effector="drift" cob="1"/>
+  </object>
+  <object id="star" name="star" x="643" y="30" v="0"/>
+</Objects>
+<effector name="arm" loop="1">
+  <key id="a" time="0" value="1"/><key id="a" time="0.5" value="1"/>
+</effector>
+<effector name="drift">
+  <key id="x" time="0" value="1000"/><key id="x" time="12" value="150"/>
+  <key id="x" time="12" value="1000"/>
+</effector>
+</room>
+''' % FOLDER)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     weights()
@@ -264,3 +306,4 @@ if __name__ == "__main__":
     labyrinth()
     tiles()
     gunball()
+    shooter()
