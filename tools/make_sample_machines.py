@@ -299,6 +299,38 @@ def shooter():
 ''' % FOLDER)
 
 
+def balance():
+    background("balance_back", (56, 50, 40, 255))
+    save(box(200, 10, (60, 60, 70, 255), radius=4), "track_h")
+    save(box(10, 160, (60, 60, 70, 255), radius=4), "track_v")
+    for i, colour in enumerate([(200, 70, 70, 255), (70, 160, 90, 255), (70, 110, 200, 255)]):
+        save(label(box(40, 30, colour), "%d" % ((i + 1) * 10)), "magnet%d" % (i + 1))
+    save(label(box(90, 24, STEEL), "", DARK), "pan")
+    arrow = Image.new("RGBA", (120, 16), (0, 0, 0, 0))
+    d = ImageDraw.Draw(arrow)
+    d.rectangle([0, 5, 100, 10], fill=BRASS, outline=DARK)
+    d.polygon([(100, 0), (119, 8), (100, 15)], fill=BRASS, outline=DARK)
+    d.ellipse([0, 2, 12, 13], fill=(90, 90, 100, 255), outline=DARK)
+    save(arrow, "arrow")
+    save(star(80), "star")
+    magnets = ""
+    for i in (1, 2, 3):
+        magnets += ('    <object id="magnet%d" type="dragslider" slider="track_h" thumb="magnet%d" x="380" y="%d" '
+                    'length="160"/>\n' % (i, i, 260 + i * 90))
+    write("balance", '''<room name="balance" folder="%s">
+<Objects>
+  <object id="back" name="balance_back" x="0" y="0"/>
+  <object id="bal" type="balance_object" values="10,20,30,40,100" vae="star">
+%s    <object id="magnet4" type="limitedarrow" name="arrow" x="420" y="220" tcx="6" tcy="8" lbound="0" ubound="90"/>
+    <object id="balance_left" type="slider" slider="track_v" thumb="pan" x="800" y="300" length="160" horiz="0"/>
+    <object id="balance_right" type="slider" slider="track_v" thumb="pan" x="960" y="300" length="160" horiz="0"/>
+  </object>
+  <object id="star" name="star" x="643" y="60" v="0"/>
+</Objects>
+</room>
+''' % (FOLDER, magnets))
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     weights()
@@ -307,3 +339,4 @@ if __name__ == "__main__":
     tiles()
     gunball()
     shooter()
+    balance()
