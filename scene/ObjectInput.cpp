@@ -571,14 +571,16 @@ void TObject::SaveState(TBaseBuffer& buffer)
         mQualifiedName = FullName();
     buffer.BeginSection(mQualifiedName);
     if (IsMovable()) {
-        buffer.WriteInt(static_cast<int32_t>(x * 1000.0f));
-        buffer.WriteInt(static_cast<int32_t>(y * 1000.0f));
+        buffer.WriteInt(FloatToThousandths(x));
+        buffer.WriteInt(FloatToThousandths(y));
     }
     // An object a trajectory effector shows only while it flies is saved
     // hidden.
     const auto* flight = dynamic_cast<const TTrajectoryEffector*>(mEffector);
     buffer.WriteByte(visible && !(flight && flight->HidesTarget()) ? 1 : 0);
-    buffer.WriteInt(static_cast<int32_t>(alpha * 1000.0f));
+    // Rounded and held to the int range, as every saved float: a value read
+    // from a damaged save is written back without overflowing.
+    buffer.WriteInt(FloatToThousandths(alpha));
     buffer.WriteByte(mLocked ? 1 : 0);
     buffer.WriteByte(mTargetReached ? 1 : 0);
     buffer.WriteByte(mToolApplied ? 1 : 0);
