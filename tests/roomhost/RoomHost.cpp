@@ -2,7 +2,9 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/InputTranslation.h"
+#include "engine/Messages.h"
 #include "engine/Renderer.h"
+#include "engine/TrajectoryLibrary.h"
 #include "gui/GuiStartup.h"
 #include "gui/fonts/FontTable.h"
 #include "scene/Object.h"
@@ -95,6 +97,8 @@ bool RoomHost::Open(bool visible)
     // Text objects draw with the game's bitmap fonts.
     LoadFontList();
     mStarted = true;
+    // The named paths rooms may follow, as the game reads them at start-up.
+    GetTrajectoryLibrary()->Load("trajectories.dat");
     StartSceneServices();
     SetGameSpaceCommandHandler(this);
     mProfile = std::make_unique<THopaBaseUserInfo>();
@@ -207,6 +211,8 @@ bool RoomHost::RunFrame(float dt)
             HandleMessage(ToDesignCoordinates(message));
     }
     TakeQueuedCommands();
+    // Named messages are delivered by the frame loop, as in the game.
+    TMessageManager::Instance()->Update(dt);
     if (mRoom)
         mRoom->Update(dt);
     Draw();
