@@ -1,5 +1,7 @@
 #include "scene/Tool.h"
 
+#include "engine/Xml.h"
+
 #include <cmath>
 
 const std::string& TTool::GetName() const
@@ -71,4 +73,15 @@ std::vector<TToolUse>& UsedToolList()
 {
     static std::vector<TToolUse> list;
     return list;
+}
+
+void TTool::LoadFromXml(const TiXmlElement* element)
+{
+    if (!element)
+        return;
+    mName = XmlGetString(element, "id");
+    mSpecial = XmlGetBool(element, "special", mSpecial);
+    mPartCount = XmlGetInt(element, "parts", mPartCount);
+    mPowerTime = XmlGetFloat(element, "powertime", mPowerTime);
+    mHandPoints.assign(1, ToolPoint{XmlGetInt(element, "handx", 0), XmlGetInt(element, "handy", 0)});
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class TiXmlElement;
+
 struct ToolPoint
 {
     int x = 0;
@@ -37,6 +39,15 @@ public:
     virtual void AddPart(const std::string& part);
     virtual void LoadResources() {}
     virtual void UnloadResources() {}
+    // The player took the tool in hand.
+    virtual void OnTake() { mUseState = 2; }
+    virtual void StopEffects() {}
+    virtual void Update(float dt) { (void)dt; }
+    // Drawing of the held tool at (x, y); the host's inventory calls them.
+    virtual void DrawAtPoint(int x, int y, int c, int d) { (void)x, (void)y, (void)c, (void)d; }
+    virtual void DrawOverlayAtPoint(int x, int y, int c, int d) { (void)x, (void)y, (void)c, (void)d; }
+    // Reads the "tool" element's attributes the tool keeps.
+    virtual void LoadFromXml(const TiXmlElement* element);
     ToolPoint GetHandPoint() const;
 
     // The id by which rooms, objects and executers find the tool.
@@ -60,6 +71,10 @@ public:
 };
 
 using ToolList = std::vector<std::unique_ptr<TTool>>;
+
+// A new tool of a "tool" element's "type": "ghostcatcher" makes the ghost
+// catcher, anything else a plain tool.
+std::unique_ptr<TTool> CreateTool(const std::string& type);
 
 // Every tool loaded from room files.
 ToolList& GlobalToolList();
