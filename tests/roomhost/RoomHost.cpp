@@ -3,6 +3,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/InputTranslation.h"
 #include "engine/Renderer.h"
+#include "engine/Xml.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
 #include "scene/SceneStartup.h"
@@ -10,6 +11,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <tinyxml.h>
 
 #include <cstdio>
 #include <fstream>
@@ -52,6 +54,8 @@ RoomHost::RoomHost() = default;
 
 RoomHost::~RoomHost()
 {
+    SetInventoryPanel(nullptr);
+    SetGameSpaceRegistry(nullptr);
     mRoom.reset();
     mHeldTool = nullptr;
     mOwnTools.clear();
@@ -106,7 +110,46 @@ bool RoomHost::LoadRoom(const std::string& fileName)
     mRoom->Activate(0);
     mRoom->mShown = true;
     mRoom->Show();
+    LoadRoomTools(fileName);
+    mRegistry.mSpaces.assign(1, mRoom.get());
+    mRegistry.mCurrent = mRoom.get();
+    SetGameSpaceRegistry(&mRegistry);
+    mPanel.mFirstRow.assign(1, InventoryCell());
+    SetInventoryPanel(&mPanel);
     return true;
+}
+
+void RoomHost::LoadRoomTools(const std::string& fileName)
+{
+    std::unique_ptr<TiXmlDocument> holder;
+    const TiXmlElement* root = LoadXmlFile(fileName, holder);
+    const TiXmlElement* tools = root ? root->FirstChildElement("tools") : nullptr;
+    if (!tools)
+        return;
+    constexpr int kMaxTools = 256;
+    int count = 0;
+    for (const TiXmlElement* element = tools->FirstChildElement("tool"); element && count < kMaxTools;
+         element = element->NextSiblingElement("tool"), ++count) {
+        std::unique_ptr<TTool> tool = CreateTool(XmlGetString(element, "type"));
+        tool->LoadFromXml(element);
+        if (FindToolByName(tool->mName) || FindToolByName(mOwnTools, tool->mName))
+            continue;
+        tool->mCollected = tool->mPartCount;
+        tool->LoadResources();
+        mOwnTools.push_back(std::move(tool));
+    }
+}
+
+void RoomHost::PlaceHeldTool()
+{
+    if (mPanel.mFirstRow.empty())
+        return;
+    InventoryCell& cell = mPanel.mFirstRow.front();
+    cell.tool = mHeldTool;
+    cell.image.x = static_cast<float>(mMouseX);
+    cell.image.y = static_cast<float>(mMouseY);
+    if (mRoom)
+        mRoom->mHeldTool = mHeldTool;
 }
 
 void RoomHost::Write(const std::string& line)
@@ -154,6 +197,8 @@ void RoomHost::HandleMessage(const InputMessage& message)
     if (!mRoom)
         return;
     const TMouseRecord mouse = MouseAt(message.x, message.y);
+    mMouseX = message.x;
+    mMouseY = message.y;
     if (message.type == kMsgLeftDown) {
         const bool taken = mRoom->OnMouseDown(mouse);
         Write("down " + std::to_string(mouse.x) + " " + std::to_string(mouse.y) + " " + (taken ? "1" : "0") +
@@ -188,6 +233,9 @@ bool RoomHost::RunFrame(float dt)
             HandleMessage(ToDesignCoordinates(message));
     }
     TakeQueuedCommands();
+    PlaceHeldTool();
+    if (mHeldTool)
+        mHeldTool->Update(dt);
     if (mRoom)
         mRoom->Update(dt);
     Draw();
@@ -209,6 +257,10 @@ void RoomHost::Draw()
     mRoom->DrawLayer1();
     mRoom->DrawLayer2();
     mRoom->DrawTopEffect();
+    if (mHeldTool) {
+        mHeldTool->DrawAtPoint(mMouseX, mMouseY, 0, 0);
+        mHeldTool->DrawOverlayAtPoint(mMouseX, mMouseY, 0, 0);
+    }
 }
 
 void RoomHost::Present()
@@ -357,6 +409,8 @@ void RoomHost::OnToolUseDone(const std::vector<TToolUse>& result, TObject* objec
             tool->mCollected = tool->mPartCount;
         }
         mHeldTool = tool;
+        if (tool->GetKind() == TTool::kKindGhostCatcher)
+            tool->OnTake();
     }
 }
 
@@ -413,6 +467,11 @@ void RoomHost::OnToolApplied(TGameSpace* room, TObject* object, TTool* tool)
 {
     static_cast<void>(room);
     Write("tool applied " + (tool ? tool->GetName() : std::string("-")) + " on " + IdOf(object));
+    if (tool && tool->GetKind() == TTool::kKindGhostCatcher) {
+        // The catcher stays in hand and plays its catch at the pointer.
+        tool->OnApply(mMouseX, mMouseY, 0);
+        return;
+    }
     if (tool == mHeldTool)
         mHeldTool = nullptr;
 }

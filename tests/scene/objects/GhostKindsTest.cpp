@@ -8,6 +8,8 @@
 #include "engine/Renderer.h"
 #include "engine/StaticImage.h"
 #include "scene/GameSpaceCommand.h"
+#include "scene/GameSpaceRegistry.h"
+#include "scene/InventoryPanel.h"
 #include "scene/GhostCatcherTool.h"
 #include "scene/Room.h"
 #include "scene/objects/GhostObject.h"
@@ -571,4 +573,76 @@ TEST(GhostCatcher, ApplyHidesTheFingerLightsEyesAndBursts)
     catcher.OnTake();
     EXPECT_FALSE(catcher.IsFingerHidden()) << "a take shows the finger at once";
     EXPECT_EQ(catcher.CatchEffect(), nullptr);
+}
+
+// The whole way through a room: with a panel cell under the pointer and a
+// registry, the catcher's lens shows the ghost, and a press with the catcher
+// catches it and reports its find flag.
+TEST(GhostCatcher, LensShowsAndPressCatches)
+{
+    RenderFixture fx(64, 64);
+    WriteClip(fx, "img/alpha.ogv", 3, true);
+    RenderFixture::WritePng("img/lens.png", 40, 40, [](int, int) { return Rgba{0, 0, 0, 0}; });
+    auto room = LoadRoom(fx, "<object type='ghost' id='g' name='alpha.ogv' withalpha='1' loop='-1' active='1' x='200' "
+                             "y='200' testalpha='10' tool='catcher' findghost='caught'/>");
+    auto* ghost = Find<TGhostObject>(*room, "g");
+    ASSERT_NE(ghost, nullptr);
+    TGhostCatcherTool catcher;
+    catcher.mName = "catcher";
+    catcher.mShapeName = "img/lens";
+    catcher.LoadResources();
+    InventoryPanel panel;
+    panel.mFirstRow.assign(1, InventoryCell());
+    panel.mFirstRow.front().tool = &catcher;
+    panel.mFirstRow.front().image.x = 210.0f;
+    panel.mFirstRow.front().image.y = 215.0f;
+    GameSpaceRegistry registry;
+    registry.mSpaces.assign(1, room.get());
+    SetInventoryPanel(&panel);
+    SetGameSpaceRegistry(&registry);
+    room->mHeldTool = &catcher;
+    for (int i = 0; i < 10; ++i)
+        room->Update(kStep);
+    EXPECT_TRUE(ghost->mInLens);
+    ASSERT_NE(ghost->Window(), nullptr);
+    EXPECT_EQ(ghost->Window()->eraserOffsetX, 200 - 190);
+    EXPECT_EQ(ghost->Window()->eraserOffsetY, 200 - 195);
+    TMouseRecord mouse;
+    mouse.x = 210;
+    mouse.y = 215;
+    mouse.tool = &catcher;
+    EXPECT_TRUE(ghost->HitTest(mouse.x, mouse.y));
+    EXPECT_TRUE(room->OnMouseDown(mouse));
+    EXPECT_TRUE(ghost->mCaught);
+    panel.mFirstRow.front().image.x = 600.0f;
+    room->Update(kStep);
+    EXPECT_FALSE(ghost->mInLens);
+    room->mHeldTool = nullptr;
+    SetInventoryPanel(nullptr);
+    SetGameSpaceRegistry(nullptr);
+}
+
+TEST(InfraredCatch, PressWithTheToolCatches)
+{
+    RenderFixture fx(64, 64);
+    RenderFixture::WritePng("img/heat.png", 16, 16, [](int, int) { return Rgba{200, 20, 20, 255}; });
+    auto room = LoadRoom(fx, "<object type='infrared' id='i' name='heat.png' x='20' y='20' tool='catcher' "
+                             "findinfrared='found'/>"
+                             "<object type='infrared' id='no' name='heat.png' x='40' y='40' tool='catcher' "
+                             "canbecatched='0'/>");
+    auto* infrared = Find<TInfraredObject>(*room, "i");
+    auto* uncatchable = Find<TInfraredObject>(*room, "no");
+    ASSERT_TRUE(infrared && uncatchable);
+    TGhostCatcherTool catcher;
+    catcher.mName = "catcher";
+    TMouseRecord mouse;
+    mouse.x = 25;
+    mouse.y = 25;
+    mouse.tool = &catcher;
+    EXPECT_TRUE(infrared->OnMouseDown(mouse));
+    EXPECT_TRUE(infrared->mCaught);
+    mouse.x = 45;
+    mouse.y = 45;
+    EXPECT_FALSE(uncatchable->OnMouseDown(mouse));
+    EXPECT_FALSE(uncatchable->mCaught);
 }
