@@ -509,6 +509,9 @@ TEST(GhostCatcher, TrailsEndPointsAndLifetimes)
     ASSERT_TRUE(burst.Trails()[3]->HeadPoint(hx, hy));
     EXPECT_LT(firstSide * (hx - 400.0f), 0.0f);
     EXPECT_GT(std::fabs(firstSide), 50.0f);
+    // A sparkle is left at every update and lives about 33 of them.
+    for (const auto& trail : burst.Trails())
+        EXPECT_EQ(trail->SparkleCount(), 30);
     for (int i = 0; i < 29; ++i)
         burst.Update(kStep);
     for (const auto& trail : burst.Trails())
@@ -645,4 +648,17 @@ TEST(InfraredCatch, PressWithTheToolCatches)
     mouse.y = 45;
     EXPECT_FALSE(uncatchable->OnMouseDown(mouse));
     EXPECT_FALSE(uncatchable->mCaught);
+}
+
+// A hint at an object that waits for the catcher reads no inventory panel
+// when the host has none.
+TEST(GhostCatcher, HintWithoutInventoryPanel)
+{
+    RenderFixture fx(64, 64);
+    RenderFixture::WritePng("img/heat.png", 16, 16, [](int, int) { return Rgba{200, 20, 20, 255}; });
+    auto room = LoadRoom(fx, "<object type='infrared' id='i' name='heat.png' x='20' y='20' tool='catcher' "
+                             "hint_mod='show_hint'/>");
+    ASSERT_EQ(GetInventoryPanel(), nullptr);
+    EXPECT_TRUE(room->ShowHint());
+    room->Update(kStep);
 }
