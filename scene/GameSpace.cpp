@@ -407,28 +407,6 @@ void TGameSpace::Reset(bool deleteContent)
     mTimedDrawList.Clear();
 }
 
-void TGameSpace::LoadState(TBaseBuffer& buffer)
-{
-    LoadObjectStates(buffer);
-}
-
-void TGameSpace::SaveState(TBaseBuffer& buffer)
-{
-    SaveObjectStates(buffer);
-}
-
-void TGameSpace::LoadObjectStates(TBaseBuffer& buffer)
-{
-    for (const auto& object : mObjects)
-        object->LoadState(buffer);
-}
-
-void TGameSpace::SaveObjectStates(TBaseBuffer& buffer)
-{
-    for (const auto& object : mObjects)
-        object->SaveState(buffer);
-}
-
 // ---- Show and hide -------------------------------------------------------------
 
 void TGameSpace::OnFirstShow()

@@ -51,7 +51,6 @@ void TGhostCatcherTool::LoadFromXml(const TiXmlElement* element)
     mEyeY = XmlGetInt(element, "eyey", 0);
     mGlowX = XmlGetInt(element, "glowx", 0);
     mGlowY = XmlGetInt(element, "glowy", 0);
-    mHotspot = ToolPoint{XmlGetInt(element, "hx", 0), XmlGetInt(element, "hy", 0)};
     mEyes.clear();
     for (const TiXmlElement* child = element->FirstChildElement("eye");
          child && static_cast<int>(mEyes.size()) < kMaxEyes; child = child->NextSiblingElement("eye")) {
@@ -75,7 +74,6 @@ void TGhostCatcherTool::LoadResources()
     if (mResourcesLoaded)
         return;
     TTool::LoadResources();
-    mResourcesLoaded = true;
     mShape.SetImage(mShapeName);
     mTarget.SetImage(mTargetName);
     mFinger.SetImage(mFingerName);
@@ -88,7 +86,6 @@ void TGhostCatcherTool::LoadResources()
 void TGhostCatcherTool::UnloadResources()
 {
     TTool::UnloadResources();
-    mResourcesLoaded = false;
     for (StaticImage* image : {&mShape, &mTarget, &mFinger, &mGlow})
         image->FreeImage();
     for (const auto& eye : mEyes)
@@ -140,7 +137,7 @@ void TGhostCatcherTool::OnApply(int x, int y, int step)
 
 void TGhostCatcherTool::StopEffects()
 {
-    mPower.SetValue(0.0f);
+    TTool::StopEffects();
     mTargetAlpha = 0.0f;
     mFingerHidden = 0;
     mGlowPulse = BlinkValue();
@@ -162,32 +159,31 @@ void TGhostCatcherTool::Update(float dt)
     mVideo.Update(dt);
 }
 
-void TGhostCatcherTool::DrawAtPoint(int x, int y, int c, int d)
+void TGhostCatcherTool::DrawAtPoint(float x, float y, float c, float d)
 {
-    (void)c;
-    (void)d;
+    TTool::DrawAtPoint(x, y, c, d);
     mVideo.Draw(1.0f);
     if (mCatchEffect)
         mCatchEffect->DrawEffect();
-    mTarget.SetPosition(static_cast<float>(x + mHotspot.x), static_cast<float>(y + mHotspot.y), true);
+    const ToolPoint hotspot = GetHotspot();
+    mTarget.SetPosition(x + static_cast<float>(hotspot.x), y + static_cast<float>(hotspot.y), true);
     mTarget.SetAlpha(mTargetAlpha);
     mTarget.Draw(1.0f);
 }
 
-void TGhostCatcherTool::DrawOverlayAtPoint(int x, int y, int c, int d)
+void TGhostCatcherTool::DrawOverlayAtPoint(float x, float y, float c, float d)
 {
-    (void)c;
-    (void)d;
+    TTool::DrawOverlayAtPoint(x, y, c, d);
     if (mFinger.IsVisible()) {
-        mFinger.SetPosition(x + mFingerX, y + mFingerY, false);
+        mFinger.SetPosition(x + static_cast<float>(mFingerX), y + static_cast<float>(mFingerY), false);
         mFinger.SetAlpha(1.0f);
         mFinger.Draw(1.0f);
     }
-    mGlow.SetPosition(x + mGlowX, y + mGlowY, false);
+    mGlow.SetPosition(x + static_cast<float>(mGlowX), y + static_cast<float>(mGlowY), false);
     mGlow.Draw(1.0f);
     if (mLitEyes >= 1 && mLitEyes <= static_cast<int>(mEyes.size())) {
         TCatcherEye& eye = *mEyes[static_cast<size_t>(mLitEyes - 1)];
-        eye.image.SetPosition(mEyeX + eye.x + x, mEyeY + eye.y + y, false);
+        eye.image.SetPosition(static_cast<float>(mEyeX + eye.x) + x, static_cast<float>(mEyeY + eye.y) + y, false);
         eye.image.Draw(1.0f);
     }
 }

@@ -33,8 +33,8 @@ public:
     void OnApply(int x, int y, int step) override;
     void StopEffects() override;
     void Update(float dt) override;
-    void DrawAtPoint(int x, int y, int c, int d) override;
-    void DrawOverlayAtPoint(int x, int y, int c, int d) override;
+    void DrawAtPoint(float x, float y, float c, float d) override;
+    void DrawOverlayAtPoint(float x, float y, float c, float d) override;
     void LoadFromXml(const TiXmlElement* element) override;
     void LoadResources() override;
     void UnloadResources() override;
@@ -61,8 +61,6 @@ public:
     TVideoObject mVideo;
     int mVideoX = 0, mVideoY = 0;
     bool mRunEffect = false;
-    ToolPoint mHotspot;
-    bool mResourcesLoaded = false;
 
 private:
     // Ends the tool's own showing.

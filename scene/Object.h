@@ -144,6 +144,9 @@ public:
     virtual void SyncImage();
     virtual void RemoveHintEffect();
     virtual TObject* GetDeepestHit();
+    // An object that shows a line of text shows this byte string instead;
+    // every other object ignores it.
+    virtual void SetText(const std::string& text) { (void)text; }
 
     // ---- Raw position (the "x"/"y" attribute values) ---------------------
     float RawX() const { return x; }

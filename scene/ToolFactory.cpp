@@ -1,9 +1,10 @@
-#include "scene/GhostCatcherTool.h"
-#include "scene/Tool.h"
+#include "scene/ToolFactory.h"
 
-std::unique_ptr<TTool> CreateTool(const std::string& type)
+#include "scene/GhostCatcherTool.h"
+
+std::unique_ptr<TTool> MakeSceneTool(const std::string& type)
 {
     if (type == "ghostcatcher")
         return std::make_unique<TGhostCatcherTool>();
-    return std::make_unique<TTool>();
+    return nullptr;
 }

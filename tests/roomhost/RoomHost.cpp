@@ -2,16 +2,19 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/InputTranslation.h"
+#include "engine/Messages.h"
 #include "engine/Renderer.h"
-#include "engine/Xml.h"
+#include "engine/TrajectoryLibrary.h"
+#include "gui/GuiStartup.h"
+#include "gui/fonts/FontTable.h"
 #include "scene/Object.h"
+#include "scene/GameSpaceRegistry.h"
 #include "scene/Room.h"
 #include "scene/SceneStartup.h"
 #include "sound/SoundManager.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <tinyxml.h>
 
 #include <cstdio>
 #include <fstream>
@@ -55,14 +58,17 @@ RoomHost::RoomHost() = default;
 RoomHost::~RoomHost()
 {
     SetInventoryPanel(nullptr);
-    SetGameSpaceRegistry(nullptr);
+    if (mRoom)
+        mRegistry.Remove(mRoom.get());
     mRoom.reset();
     mHeldTool = nullptr;
     mOwnTools.clear();
     if (mStarted) {
         SetCurrentUserInfo(nullptr);
         SetGameSpaceCommandHandler(nullptr);
+        SetGameSpaceRegistry(nullptr);
         FreeSceneServices();
+        FontTable::Destroy();
         if (TSoundManager::HasInstance())
             TSoundManager::DestroyInstance();
         DestroyRenderer();
@@ -89,7 +95,11 @@ bool RoomHost::Open(bool visible)
     g.mScaleX = 1.0f;
     g.mScaleY = 1.0f;
     CreateRenderer();
+    // Text objects draw with the game's bitmap fonts.
+    LoadFontList();
     mStarted = true;
+    // The named paths rooms may follow, as the game reads them at start-up.
+    GetTrajectoryLibrary()->Load("trajectories.dat");
     StartSceneServices();
     SetGameSpaceCommandHandler(this);
     mProfile = std::make_unique<THopaBaseUserInfo>();
@@ -100,8 +110,13 @@ bool RoomHost::Open(bool visible)
 
 bool RoomHost::LoadRoom(const std::string& fileName)
 {
+    if (mRoom)
+        mRegistry.Remove(mRoom.get());
     mRoom = std::make_unique<TRoom>();
     mRoom->SetSceneListener(this);
+    // Links (a map location's room) find the room by its name.
+    mRegistry.Add(mRoom.get());
+    SetGameSpaceRegistry(&mRegistry);
     mRoom->LoadFile(fileName);
     if (!mRoom->IsLoaded()) {
         Write("room not loaded " + fileName);
@@ -110,34 +125,9 @@ bool RoomHost::LoadRoom(const std::string& fileName)
     mRoom->Activate(0);
     mRoom->mShown = true;
     mRoom->Show();
-    LoadRoomTools(fileName);
-    mRegistry.mSpaces.assign(1, mRoom.get());
-    mRegistry.mCurrent = mRoom.get();
-    SetGameSpaceRegistry(&mRegistry);
     mPanel.mFirstRow.assign(1, InventoryCell());
     SetInventoryPanel(&mPanel);
     return true;
-}
-
-void RoomHost::LoadRoomTools(const std::string& fileName)
-{
-    std::unique_ptr<TiXmlDocument> holder;
-    const TiXmlElement* root = LoadXmlFile(fileName, holder);
-    const TiXmlElement* tools = root ? root->FirstChildElement("tools") : nullptr;
-    if (!tools)
-        return;
-    constexpr int kMaxTools = 256;
-    int count = 0;
-    for (const TiXmlElement* element = tools->FirstChildElement("tool"); element && count < kMaxTools;
-         element = element->NextSiblingElement("tool"), ++count) {
-        std::unique_ptr<TTool> tool = CreateTool(XmlGetString(element, "type"));
-        tool->LoadFromXml(element);
-        if (FindToolByName(tool->mName) || FindToolByName(mOwnTools, tool->mName))
-            continue;
-        tool->mCollected = tool->mPartCount;
-        tool->LoadResources();
-        mOwnTools.push_back(std::move(tool));
-    }
 }
 
 void RoomHost::PlaceHeldTool()
@@ -183,6 +173,11 @@ void RoomHost::HandleMessage(const InputMessage& message)
             mQuit = true;
         } else if (message.param == SDLK_h && mRoom) {
             Write(std::string("hint ") + (mRoom->ShowHint() ? "1" : "0"));
+        } else if (message.param == SDLK_s && mRoom) {
+            // Leaves the room and shows it again, as a host does on return.
+            mRoom->Hide();
+            mRoom->Show();
+            Write("shown again");
         }
         break;
     case kMsgRightButton:
@@ -236,6 +231,8 @@ bool RoomHost::RunFrame(float dt)
     PlaceHeldTool();
     if (mHeldTool)
         mHeldTool->Update(dt);
+    // Named messages are delivered by the frame loop, as in the game.
+    TMessageManager::Instance()->Update(dt);
     if (mRoom)
         mRoom->Update(dt);
     Draw();
@@ -258,8 +255,10 @@ void RoomHost::Draw()
     mRoom->DrawLayer2();
     mRoom->DrawTopEffect();
     if (mHeldTool) {
-        mHeldTool->DrawAtPoint(mMouseX, mMouseY, 0, 0);
-        mHeldTool->DrawOverlayAtPoint(mMouseX, mMouseY, 0, 0);
+        const float px = static_cast<float>(mMouseX);
+        const float py = static_cast<float>(mMouseY);
+        mHeldTool->DrawAtPoint(px, py, 0.0f, 0.0f);
+        mHeldTool->DrawOverlayAtPoint(px, py, 0.0f, 0.0f);
     }
 }
 

@@ -90,13 +90,12 @@ private:
     // Applies a reported object list: each named object of the room.
     template <class Apply> void ApplyToObjects(const char* what, const std::vector<TReactionTarget>& list, Apply apply);
     void TakeQueuedCommands();
-    // Tools the room file declares, made with their kinds.
-    void LoadRoomTools(const std::string& fileName);
     // The held tool's cell follows the pointer, as an inventory would.
     void PlaceHeldTool();
 
     SDL_Window* mWindow = nullptr;
     std::unique_ptr<THopaBaseUserInfo> mProfile;
+    GameSpaceRegistry mRegistry;
     std::unique_ptr<TRoom> mRoom;
     // Tools the room gave that no tool list holds.
     ToolList mOwnTools;
@@ -104,10 +103,8 @@ private:
     // The pointer, in design pixels.
     int mMouseX = 0;
     int mMouseY = 0;
-    // A one-cell inventory and a registry holding the room, so that viewing
-    // tools show what they reveal.
+    // A one-cell inventory, so that viewing tools show what they reveal.
     InventoryPanel mPanel;
-    GameSpaceRegistry mRegistry;
     std::vector<std::string> mLog;
     std::string mLogPath;
     bool mQuit = false;

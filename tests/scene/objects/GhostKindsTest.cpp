@@ -12,6 +12,7 @@
 #include "scene/InventoryPanel.h"
 #include "scene/GhostCatcherTool.h"
 #include "scene/Room.h"
+#include "scene/ToolFactory.h"
 #include "scene/objects/GhostObject.h"
 #include "scene/objects/VideoObject.h"
 #include "support/TheoraClip.h"
@@ -545,9 +546,11 @@ TEST(GhostCatcher, ApplyHidesTheFingerLightsEyesAndBursts)
                             "<eye name='e1'/><eye name='e2'/><eye name='e3' x='4'/></tool>";
     TiXmlDocument doc;
     doc.Parse(xml.c_str());
+    SetToolMaker(&MakeSceneTool);
     std::unique_ptr<TTool> tool = CreateTool("ghostcatcher");
-    ASSERT_EQ(tool->GetKind(), 3);
     EXPECT_EQ(CreateTool("")->GetKind(), 0);
+    SetToolMaker(nullptr);
+    ASSERT_EQ(tool->GetKind(), 3);
     tool->LoadFromXml(doc.RootElement());
     auto& catcher = static_cast<TGhostCatcherTool&>(*tool);
     EXPECT_EQ(catcher.mName, "catcher");
