@@ -466,11 +466,9 @@ void RoomHost::OnToolApplied(TGameSpace* room, TObject* object, TTool* tool)
 {
     static_cast<void>(room);
     Write("tool applied " + (tool ? tool->GetName() : std::string("-")) + " on " + IdOf(object));
-    if (tool && tool->GetKind() == TTool::kKindGhostCatcher) {
-        // The catcher stays in hand and plays its catch at the pointer.
-        tool->OnApply(mMouseX, mMouseY, 0);
+    // The catcher stays in hand: it catches one ghost after another.
+    if (tool && tool->GetKind() == TTool::kKindGhostCatcher)
         return;
-    }
     if (tool == mHeldTool)
         mHeldTool = nullptr;
 }
