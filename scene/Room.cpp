@@ -8,6 +8,7 @@
 #include "scene/ItemsList.h"
 #include "scene/Object.h"
 #include "scene/Pocket.h"
+#include "scene/RoomToolView.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/Tool.h"
 #include "sound/SoundManager.h"
@@ -116,8 +117,12 @@ bool TBaseRoom::Update(float dt)
     TGameSpace::Update(dt);
     if (mSceneListener)
         mSceneListener->OnRoomUpdate(this);
-    for (const auto& object : mObjects)
-        object->Update(dt);
+    for (const auto& object : mObjects) {
+        if (TakesToolView(*object))
+            ToolViewStep(*this, *object, dt);
+        else
+            object->Update(dt);
+    }
     if (ItemsList* list = GetCurrentList())
         if (list->ItemCount() > 0)
             list->Update(dt);

@@ -57,6 +57,7 @@ RoomHost::RoomHost() = default;
 
 RoomHost::~RoomHost()
 {
+    SetInventoryPanel(nullptr);
     if (mRoom)
         mRegistry.Remove(mRoom.get());
     mRoom.reset();
@@ -124,7 +125,21 @@ bool RoomHost::LoadRoom(const std::string& fileName)
     mRoom->Activate(0);
     mRoom->mShown = true;
     mRoom->Show();
+    mPanel.mFirstRow.assign(1, InventoryCell());
+    SetInventoryPanel(&mPanel);
     return true;
+}
+
+void RoomHost::PlaceHeldTool()
+{
+    if (mPanel.mFirstRow.empty())
+        return;
+    InventoryCell& cell = mPanel.mFirstRow.front();
+    cell.tool = mHeldTool;
+    cell.image.x = static_cast<float>(mMouseX);
+    cell.image.y = static_cast<float>(mMouseY);
+    if (mRoom)
+        mRoom->mHeldTool = mHeldTool;
 }
 
 void RoomHost::Write(const std::string& line)
@@ -177,6 +192,8 @@ void RoomHost::HandleMessage(const InputMessage& message)
     if (!mRoom)
         return;
     const TMouseRecord mouse = MouseAt(message.x, message.y);
+    mMouseX = message.x;
+    mMouseY = message.y;
     if (message.type == kMsgLeftDown) {
         const bool taken = mRoom->OnMouseDown(mouse);
         Write("down " + std::to_string(mouse.x) + " " + std::to_string(mouse.y) + " " + (taken ? "1" : "0") +
@@ -211,6 +228,9 @@ bool RoomHost::RunFrame(float dt)
             HandleMessage(ToDesignCoordinates(message));
     }
     TakeQueuedCommands();
+    PlaceHeldTool();
+    if (mHeldTool)
+        mHeldTool->Update(dt);
     // Named messages are delivered by the frame loop, as in the game.
     TMessageManager::Instance()->Update(dt);
     if (mRoom)
@@ -234,6 +254,12 @@ void RoomHost::Draw()
     mRoom->DrawLayer1();
     mRoom->DrawLayer2();
     mRoom->DrawTopEffect();
+    if (mHeldTool) {
+        const float px = static_cast<float>(mMouseX);
+        const float py = static_cast<float>(mMouseY);
+        mHeldTool->DrawAtPoint(px, py, 0.0f, 0.0f);
+        mHeldTool->DrawOverlayAtPoint(px, py, 0.0f, 0.0f);
+    }
 }
 
 void RoomHost::Present()
@@ -382,6 +408,8 @@ void RoomHost::OnToolUseDone(const std::vector<TToolUse>& result, TObject* objec
             tool->mCollected = tool->mPartCount;
         }
         mHeldTool = tool;
+        if (tool->GetKind() == TTool::kKindGhostCatcher)
+            tool->OnTake();
     }
 }
 
@@ -438,6 +466,9 @@ void RoomHost::OnToolApplied(TGameSpace* room, TObject* object, TTool* tool)
 {
     static_cast<void>(room);
     Write("tool applied " + (tool ? tool->GetName() : std::string("-")) + " on " + IdOf(object));
+    // The catcher stays in hand: it catches one ghost after another.
+    if (tool && tool->GetKind() == TTool::kKindGhostCatcher)
+        return;
     if (tool == mHeldTool)
         mHeldTool = nullptr;
 }

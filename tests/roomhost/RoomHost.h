@@ -9,6 +9,7 @@
 #include "scene/GameSpaceCommand.h"
 #include "scene/GameSpaceListener.h"
 #include "scene/GameSpaceRegistry.h"
+#include "scene/InventoryPanel.h"
 #include "scene/Tool.h"
 
 #include <cstdint>
@@ -89,6 +90,8 @@ private:
     // Applies a reported object list: each named object of the room.
     template <class Apply> void ApplyToObjects(const char* what, const std::vector<TReactionTarget>& list, Apply apply);
     void TakeQueuedCommands();
+    // The held tool's cell follows the pointer, as an inventory would.
+    void PlaceHeldTool();
 
     SDL_Window* mWindow = nullptr;
     std::unique_ptr<THopaBaseUserInfo> mProfile;
@@ -97,6 +100,11 @@ private:
     // Tools the room gave that no tool list holds.
     ToolList mOwnTools;
     TTool* mHeldTool = nullptr; // not owned
+    // The pointer, in design pixels.
+    int mMouseX = 0;
+    int mMouseY = 0;
+    // A one-cell inventory, so that viewing tools show what they reveal.
+    InventoryPanel mPanel;
     std::vector<std::string> mLog;
     std::string mLogPath;
     bool mQuit = false;
