@@ -41,6 +41,14 @@ public:
     std::vector<uint32_t> Capture();
     bool SaveScreenshot(const std::string& path);
 
+    // The room's state and the tools' progress: written to the file
+    // (atomically), read back from it. A file that doesn't match the room
+    // is kept aside as <file>.damaged.
+    bool SaveStateFile(const std::string& path);
+    bool LoadStateFile(const std::string& path);
+    // S saves the state to this file.
+    void SetStatePath(const std::string& path) { mStatePath = path; }
+
     TRoom* Room() const { return mRoom.get(); }
     TTool* HeldTool() const { return mHeldTool; }
     const std::vector<std::string>& Log() const { return mLog; }
@@ -88,6 +96,12 @@ private:
     // Applies a reported object list: each named object of the room.
     template <class Apply> void ApplyToObjects(const char* what, const std::vector<TReactionTarget>& list, Apply apply);
     void TakeQueuedCommands();
+    // The tool of the name from the tool lists (made when none has it).
+    TTool* ToolNamed(const std::string& name);
+    // A tool was given: a part of an unassembled tool, else held.
+    void GiveTool(const std::string& name, const std::string& by);
+    // The held tool at the pointer and the current item list's panel.
+    void DrawHud();
 
     SDL_Window* mWindow = nullptr;
     std::unique_ptr<THopaBaseUserInfo> mProfile;
@@ -98,5 +112,8 @@ private:
     std::vector<std::string> mLog;
     std::string mLogPath;
     bool mQuit = false;
+    std::string mStatePath;
+    int mMouseX = 0;
+    int mMouseY = 0;
     bool mStarted = false;
 };
