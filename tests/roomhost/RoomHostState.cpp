@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -33,13 +34,28 @@ std::vector<TTool*> KeptTools(const TRoom* room)
     return tools;
 }
 
+// Moves a state file that can't be used out of the way of the next save:
+// <path>.damaged, or .damaged1, ... when that exists. The new name, or "".
+std::string KeepAside(const std::string& path)
+{
+    for (int i = 0; i < 100; ++i) {
+        const std::string target = path + ".damaged" + (i == 0 ? std::string() : std::to_string(i));
+        struct stat info {};
+        if (lstat(target.c_str(), &info) == 0)
+            continue;
+        return std::rename(path.c_str(), target.c_str()) == 0 ? target : std::string();
+    }
+    return std::string();
+}
+
 } // namespace
 
 TTool* RoomHost::ToolNamed(const std::string& name)
 {
-    TTool* tool = FindToolByName(name);
-    if (!tool && mRoom)
-        tool = FindToolByName(mRoom->mOwnTools, name);
+    // The room's own tools first, then the program's.
+    TTool* tool = mRoom ? FindToolByName(mRoom->mOwnTools, name) : nullptr;
+    if (!tool)
+        tool = FindToolByName(name);
     if (!tool)
         tool = FindToolByName(mOwnTools, name);
     if (!tool) {
@@ -105,7 +121,7 @@ bool RoomHost::LoadStateFile(const std::string& path)
                   matched;
     if (!matched || !buffer.IsReadAtEnd()) {
         // Keep the file for a look; the next save starts a new one.
-        const std::string kept = KeepDamagedFile(path);
+        const std::string kept = KeepAside(path);
         Write("state did not match " + path + (kept.empty() ? "" : ", kept as " + kept));
         return false;
     }
