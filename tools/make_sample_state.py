@@ -79,7 +79,7 @@ def backdrop():
            fill=(70, 56, 46, 255))
     d.text((40, 96), "Find the feather, the coin and the shell (list at the bottom right).", font=small,
            fill=(70, 56, 46, 255))
-    d.text((40, 122), "C or a click beside a close-up closes it; S saves; right button drops the key.",
+    d.text((40, 122), "C or a click beside a close-up closes it; W saves; right button drops the key.",
            font=small, fill=(70, 56, 46, 255))
     return image
 

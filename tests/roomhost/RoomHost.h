@@ -8,6 +8,7 @@
 #include "engine/UserInfoBase.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/GameSpaceListener.h"
+#include "scene/GameSpaceRegistry.h"
 #include "scene/Tool.h"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ public:
     // is kept aside as <file>.damaged.
     bool SaveStateFile(const std::string& path);
     bool LoadStateFile(const std::string& path);
-    // S saves the state to this file.
+    // W saves the state to this file.
     void SetStatePath(const std::string& path) { mStatePath = path; }
 
     TRoom* Room() const { return mRoom.get(); }
@@ -105,6 +106,7 @@ private:
 
     SDL_Window* mWindow = nullptr;
     std::unique_ptr<THopaBaseUserInfo> mProfile;
+    GameSpaceRegistry mRegistry;
     std::unique_ptr<TRoom> mRoom;
     // Tools the room gave that no tool list holds.
     ToolList mOwnTools;

@@ -1,10 +1,11 @@
 // room_host: plays one room file in a window. Left button: press, drag and
 // release with the tool the room gave; right button: drop the tool; H: hint;
-// C: close the open pocket; S: save the state; Escape: quit.
+// S: leave the room and show it again; C: close the open pocket; W: save
+// the state; Escape: quit.
 //   room_host <room file> [--log <file>] [--frames <n>] [--shot <file.bmp>]
 //             [--state <file>]
 // With --state the room starts from the state in the file (when there is
-// one) and saves it there on S and on quit.
+// one) and saves it there on W and on quit.
 #include "RoomHost.h"
 
 #include <SDL.h>

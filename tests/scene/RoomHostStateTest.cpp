@@ -156,7 +156,7 @@ TEST_F(RoomHostState, PlayPocketsToolsAndListThenRestart)
         ASSERT_NE(room->GetCurrentList(), nullptr);
         EXPECT_EQ(room->GetCurrentList()->CountItems(), 1);
 
-        drive.Key(SDLK_s);
+        drive.Key(SDLK_w);
         EXPECT_TRUE(drive.Logged("state saved " + state));
         saved = host.Capture();
     }

@@ -113,7 +113,7 @@ TEST_F(ItemKinds, MoverIndexesStayInRange)
     EXPECT_TRUE(Click(room, 310, 310));
     Run(room, 1.0f);
     EXPECT_EQ(empty->RawX(), 300.0f);
-    EXPECT_FALSE(empty->IsActive());
+    EXPECT_EQ(empty->mState, 0);
 
     struct SaveCase
     {
