@@ -68,9 +68,9 @@ def backdrop():
         d.line([(0, y), (w, y)], fill=c + (255,))
     d.line([(0, 540), (w, 540)], fill=(90, 66, 46, 255), width=4)
     # A window with a view, and a rug.
-    d.rectangle((560, 90, 820, 330), fill=(170, 206, 226, 255), outline=(110, 86, 62, 255), width=10)
-    d.line([(690, 90), (690, 330)], fill=(110, 86, 62, 255), width=8)
-    d.line([(560, 210), (820, 210)], fill=(110, 86, 62, 255), width=8)
+    d.rectangle((820, 170, 1080, 410), fill=(170, 206, 226, 255), outline=(110, 86, 62, 255), width=10)
+    d.line([(950, 170), (950, 410)], fill=(110, 86, 62, 255), width=8)
+    d.line([(820, 290), (1080, 290)], fill=(110, 86, 62, 255), width=8)
     d.ellipse((420, 600, 1000, 740), fill=(150, 64, 60, 255), outline=(112, 44, 40, 255), width=6)
     title = ImageFont.truetype(FONT_BOLD, 32)
     small = ImageFont.truetype(FONT, 18)
