@@ -236,7 +236,8 @@ void TGameSpace::LoadObjectsAt(const TiXmlElement* element, TObject* parent, int
         } else {
             mObjects.emplace_back(object);
         }
-        LoadObjectsAt(child, object, depth + 1);
+        if (!object->ReadsOwnObjectElements())
+            LoadObjectsAt(child, object, depth + 1);
         object->OnLoaded();
     }
 }

@@ -20,10 +20,12 @@ public:
     void Draw(float parentAlpha) override;
     void SetPosition(float px, float py, bool moveChildren) override;
     int GetKind() const override { return 68; }
+    // Its "object" children describe its text line.
+    bool ReadsOwnObjectElements() const override { return true; }
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
 
     // Each byte of the text becomes one character of the same value.
-    void SetText(const std::string& bytes);
+    void SetText(const std::string& bytes) override;
     TSimpleTextImage* Widget() const { return mWidget.get(); }
 
     std::unique_ptr<TSimpleTextImage> mWidget;
