@@ -173,6 +173,10 @@ void RoomHost::HandleMessage(const InputMessage& message)
             mQuit = true;
         } else if (message.param == SDLK_h && mRoom) {
             Write(std::string("hint ") + (mRoom->ShowHint() ? "1" : "0"));
+        } else if (message.param == SDLK_w && !mStatePath.empty()) {
+            SaveStateFile(mStatePath);
+        } else if (message.param == SDLK_c && mRoom) {
+            Write(std::string("close pocket ") + (mRoom->ClosePocket(false) ? "1" : "0"));
         } else if (message.param == SDLK_s && mRoom) {
             // Leaves the room and shows it again, as a host does on return.
             mRoom->Hide();
@@ -213,6 +217,15 @@ void RoomHost::TakeQueuedCommands()
         queue.pop_front();
         Write("queued " + command.name + " " + std::to_string(command.delay) +
               (command.text.empty() ? "" : " " + command.text));
+        // The host plays the commands that open and close pockets and give
+        // found tools at once.
+        if (!mRoom)
+            continue;
+        if (command.name == "closepocket" || command.name == "undoneclosepocket") {
+            mRoom->ClosePocket(false);
+        } else if (command.name == "findtool" && !UsedToolList().empty()) {
+            GiveTool(UsedToolList().back().tool, "list");
+        }
     }
 }
 
@@ -260,6 +273,7 @@ void RoomHost::Draw()
         mHeldTool->DrawAtPoint(px, py, 0.0f, 0.0f);
         mHeldTool->DrawOverlayAtPoint(px, py, 0.0f, 0.0f);
     }
+    DrawHud();
 }
 
 void RoomHost::Present()
@@ -394,23 +408,8 @@ void RoomHost::OnEffsList(const std::vector<TReactionTarget>& list, TObject* obj
 void RoomHost::OnToolUseDone(const std::vector<TToolUse>& result, TObject* object, float delay)
 {
     static_cast<void>(delay);
-    for (const TToolUse& use : result) {
-        Write("tool given " + use.tool + " by " + IdOf(object));
-        // The tool the room gave is held at once; a tool no list knows is
-        // made here so that it can be used.
-        TTool* tool = FindToolByName(use.tool);
-        if (!tool)
-            tool = FindToolByName(mOwnTools, use.tool);
-        if (!tool) {
-            mOwnTools.push_back(std::make_unique<TTool>());
-            tool = mOwnTools.back().get();
-            tool->mName = use.tool;
-            tool->mCollected = tool->mPartCount;
-        }
-        mHeldTool = tool;
-        if (tool->GetKind() == TTool::kKindGhostCatcher)
-            tool->OnTake();
-    }
+    for (const TToolUse& use : result)
+        GiveTool(use.tool, IdOf(object));
 }
 
 void RoomHost::OnObjectHoverEnter(TObject* object, const TMouseRecord& mouse)

@@ -43,6 +43,14 @@ public:
     std::vector<uint32_t> Capture();
     bool SaveScreenshot(const std::string& path);
 
+    // The room's state and the tools' progress: written to the file
+    // (atomically), read back from it. A file that doesn't match the room
+    // is kept aside as <file>.damaged.
+    bool SaveStateFile(const std::string& path);
+    bool LoadStateFile(const std::string& path);
+    // W saves the state to this file.
+    void SetStatePath(const std::string& path) { mStatePath = path; }
+
     TRoom* Room() const { return mRoom.get(); }
     TTool* HeldTool() const { return mHeldTool; }
     const std::vector<std::string>& Log() const { return mLog; }
@@ -93,6 +101,13 @@ private:
     // The held tool's cell follows the pointer, as an inventory would.
     void PlaceHeldTool();
 
+    // The tool of the name from the tool lists (made when none has it).
+    TTool* ToolNamed(const std::string& name);
+    // A tool was given: a part of an unassembled tool, else held.
+    void GiveTool(const std::string& name, const std::string& by);
+    // The held tool at the pointer and the current item list's panel.
+    void DrawHud();
+
     SDL_Window* mWindow = nullptr;
     std::unique_ptr<THopaBaseUserInfo> mProfile;
     GameSpaceRegistry mRegistry;
@@ -108,5 +123,8 @@ private:
     std::vector<std::string> mLog;
     std::string mLogPath;
     bool mQuit = false;
+    std::string mStatePath;
+    int mMouseX = 0;
+    int mMouseY = 0;
     bool mStarted = false;
 };
