@@ -57,9 +57,6 @@ public:
     Tween mPower;
     // 2 after it was taken, 0 after it was applied.
     int mUseState = 0;
-    // The id of the puzzle piece whose picture the tool carries; empty when
-    // it carries none.
-    std::string mSourcePiece;
 };
 
 using ToolList = std::vector<std::unique_ptr<TTool>>;

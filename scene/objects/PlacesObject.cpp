@@ -11,26 +11,31 @@
 
 namespace {
 
-// The piece of the same handle whose picture the held tool carries, or null.
+// The piece of the same handle whose picture the held tool carries: the one
+// taken with a tool of that name. Only one piece is carried at a time.
 template <class Piece> Piece* SourcePiece(const TObject& target, const TMouseRecord& mouse)
 {
-    if (!mouse.tool || mouse.tool->mSourcePiece.empty() || !target.mParent)
+    if (!mouse.tool || !target.mParent)
         return nullptr;
-    for (const auto& sibling : target.mParent->Children())
-        if (sibling->name == mouse.tool->mSourcePiece)
-            return dynamic_cast<Piece*>(sibling.get());
+    for (const auto& sibling : target.mParent->Children()) {
+        auto* piece = dynamic_cast<Piece*>(sibling.get());
+        if (!piece || !piece->mTaken)
+            continue;
+        for (const TToolUse& use : piece->mToolUses)
+            if (use.tool == mouse.tool->GetName())
+                return piece;
+    }
     return nullptr;
 }
 
-// Records the taken piece on the tool its entry names.
-TTool* RecordTaken(const TObject& piece, int index, const std::vector<TToolUse>& list)
+// Taking a piece puts down the one carried before.
+template <class Piece> void PutDownOthers(const Piece& taken)
 {
-    if (index < 0 || index >= static_cast<int>(list.size()))
-        return nullptr;
-    TTool* tool = FindToolByName(list[static_cast<size_t>(index)].tool);
-    if (tool)
-        tool->mSourcePiece = piece.name;
-    return tool;
+    if (!taken.mParent)
+        return;
+    for (const auto& sibling : taken.mParent->Children())
+        if (auto* piece = dynamic_cast<Piece*>(sibling.get()); piece && piece != &taken)
+            piece->mTaken = false;
 }
 
 bool IsPressOn(TObject& piece, const TMouseRecord& mouse)
@@ -77,7 +82,7 @@ bool TPlacesObject::MarkToolUseDone(int index, std::vector<TToolUse>& list)
     if (!TObject::MarkToolUseDone(index, list))
         return false;
     PlayObjectSound(*this, mTakeSound);
-    RecordTaken(*this, index, list);
+    PutDownOthers(*this);
     mTaken = true;
     return true;
 }
@@ -91,7 +96,6 @@ bool TPlacesObject::OnMouseDown(const TMouseRecord& mouse)
             TSoundManager::Instance()->PlaySound(mToolSound);
         if (TPlacesObject* source = SourcePiece<TPlacesObject>(*this, mouse); source && source != this) {
             SwapWith(*source);
-            mouse.tool->mSourcePiece.clear();
         }
     }
     return TObject::OnMouseDown(mouse);
@@ -398,7 +402,7 @@ bool TPlacesItemsObject::MarkToolUseDone(int index, std::vector<TToolUse>& list)
     if (!TObject::MarkToolUseDone(index, list))
         return false;
     PlayObjectSound(*this, mTakeSound);
-    RecordTaken(*this, index, list);
+    PutDownOthers(*this);
     mTaken = true;
     return true;
 }
@@ -415,7 +419,6 @@ bool TPlacesItemsObject::OnMouseDown(const TMouseRecord& mouse)
             source->SetIndex(mIndex);
             SetIndex(former);
             source->mTaken = false;
-            mouse.tool->mSourcePiece.clear();
             if (mHandle)
                 mHandle->CheckSolved();
         }
