@@ -27,7 +27,7 @@ std::string Piece(const std::string& id, int x, const std::string& shows, const 
 {
     return "<object id='" + id + "' type='places_object' name='" + shows + "' needed_image='" + needs + "' x='" +
            std::to_string(x) + "' y='100' w='20' h='20' checkonlybounds='1' exe='tool' tools='carry' tool='carry' "
-           "allowclickwithtool='1' freezeclicks='1' hideaftertaketool='0' image='blue.png' " + extra + "/>";
+           "allowclickwithtool='1' maxclicks='99999998' freezeclicks='1' hideaftertaketool='0' image='blue.png' " + extra + "/>";
 }
 
 std::string Places(const std::string& pieces)
@@ -103,6 +103,11 @@ TEST_F(PuzzleKinds, PlacesDropExchangesWithTheLastPieceTaken)
     EXPECT_FALSE(Find<TPlacesObject>(room, "A")->mTaken);
     EXPECT_TRUE(Find<TPlacesObject>(room, "B")->mTaken);
     Click(room, 305, 105, &carry);
+    // The piece that took the other's picture can be taken again.
+    recorder.Take();
+    Click(room, 205, 105);
+    EXPECT_TRUE(Has(recorder.Take(), "tooluse carry B"));
+    EXPECT_TRUE(Find<TPlacesObject>(room, "B")->mTaken);
     EXPECT_EQ(Find<TPlacesObject>(room, "A")->mTextureName, "img/green.png");
     EXPECT_EQ(Find<TPlacesObject>(room, "B")->mTextureName, "img/red.png");
     EXPECT_EQ(Find<TPlacesObject>(room, "C")->mTextureName, "img/blue.png");
@@ -148,7 +153,7 @@ std::string ItemPiece(const std::string& id, int x, int index, int correct)
 {
     std::string xml = "<object id='" + id + "' type='placesitems_object' x='" + std::to_string(x) +
                       "' y='100' w='20' h='20' checkonlybounds='1' exe='tool' tools='carry' tool='carry' allowclickwithtool='1' "
-                      "freezeclicks='1' hideaftertaketool='0' index='" + std::to_string(index) +
+                      "maxclicks='99999998' freezeclicks='1' hideaftertaketool='0' index='" + std::to_string(index) +
                       "' correctindex='" + std::to_string(correct) + "'>";
     const char* names[] = {"red.png", "green.png"};
     for (int i = 0; i < 2; ++i)
