@@ -38,9 +38,10 @@ template <class Piece> void PutDownOthers(const Piece& taken)
             piece->mTaken = false;
 }
 
+// A left press with a tool in hand on the piece or on the picture it shows.
 bool IsPressOn(TObject& piece, const TMouseRecord& mouse)
 {
-    return mouse.press == 1 && mouse.tool && piece.HitTest(mouse.x, mouse.y);
+    return mouse.press == 1 && mouse.tool && piece.HitTestTree(mouse.x, mouse.y, true);
 }
 
 } // namespace
@@ -411,19 +412,22 @@ bool TPlacesItemsObject::OnMouseDown(const TMouseRecord& mouse)
 {
     if (mLocked || !visible)
         return false;
-    if (IsPressOn(*this, mouse)) {
-        TPlacesItemsObject* source = SourcePiece<TPlacesItemsObject>(*this, mouse);
-        if (source && source != this) {
-            PlayObjectSound(*this, mToolSound);
-            const int former = source->mIndex;
-            source->SetIndex(mIndex);
-            SetIndex(former);
-            source->mTaken = false;
-            if (mHandle)
-                mHandle->CheckSolved();
-        }
+    TPlacesItemsObject* source = IsPressOn(*this, mouse) ? SourcePiece<TPlacesItemsObject>(*this, mouse) : nullptr;
+    if (source == this)
+        source = nullptr;
+    // The drop is counted before the exchange: a piece the exchange sets in
+    // place locks itself and would refuse the tool, leaving it in the hand.
+    const bool taken = TObject::OnMouseDown(mouse);
+    if (source) {
+        PlayObjectSound(*this, mToolSound);
+        const int former = source->mIndex;
+        source->SetIndex(mIndex);
+        SetIndex(former);
+        source->mTaken = false;
+        if (mHandle)
+            mHandle->CheckSolved();
     }
-    return TObject::OnMouseDown(mouse);
+    return taken || source;
 }
 
 void TPlacesItemsObject::Unlock()
