@@ -70,6 +70,9 @@ public:
     virtual void LoadAttributes(TXmlAttributes& attributes, const std::string& folder);
     virtual void LoadFromXml(const TiXmlElement* element, const std::string& folder);
     virtual void OnLoaded() {}
+    // True when the kind reads the "object" elements inside its own element
+    // itself (as GUI description records), so they are not scene objects.
+    virtual bool ReadsOwnObjectElements() const { return false; }
     virtual void EmptyHookC() {}
     virtual void ForwardToChildrenB(int arg);
     virtual void SaveState(TBaseBuffer& buffer);

@@ -16,6 +16,7 @@
 #include "sound/SoundManager.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -25,6 +26,20 @@ constexpr int kGhostKind = 22;
 bool Contains(const std::vector<std::string>& list, const std::string& value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// A position or alpha in thousandths, cut towards zero; a value from a
+// damaged save that no int can hold is written as the nearest end.
+int32_t SavedThousandths(float value)
+{
+    const float scaled = value * 1000.0f;
+    if (scaled != scaled)
+        return 0;
+    if (scaled >= 2147483648.0f)
+        return INT32_MAX;
+    if (scaled <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(scaled);
 }
 
 // Advances a counter against its maximum; false when no press is left.
@@ -553,14 +568,26 @@ int ReadInt16(TBaseBuffer& buffer)
     return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
+// Counters are stored in 16 bits, with 9999 standing for "every click used"
+// on an unlimited object. A count that doesn't fit is held at the nearest
+// value that does, and a real count of 9999 is stored one lower so that it
+// never comes back as "every click used".
+constexpr int kAllUsedMark = 9999;
+
 int EncodeCounter(int counter, int maximum)
 {
-    return counter == maximum && maximum == kUnlimitedClicks ? 9999 : counter;
+    if (counter == maximum && maximum == kUnlimitedClicks)
+        return kAllUsedMark;
+    if (counter > INT16_MAX)
+        return INT16_MAX;
+    if (counter < INT16_MIN)
+        return INT16_MIN;
+    return counter == kAllUsedMark ? kAllUsedMark - 1 : counter;
 }
 
 int DecodeCounter(int value)
 {
-    return value == 9999 ? kUnlimitedClicks : value;
+    return value == kAllUsedMark ? kUnlimitedClicks : value;
 }
 
 } // namespace
@@ -571,14 +598,14 @@ void TObject::SaveState(TBaseBuffer& buffer)
         mQualifiedName = FullName();
     buffer.BeginSection(mQualifiedName);
     if (IsMovable()) {
-        buffer.WriteInt(static_cast<int32_t>(x * 1000.0f));
-        buffer.WriteInt(static_cast<int32_t>(y * 1000.0f));
+        buffer.WriteInt(SavedThousandths(x));
+        buffer.WriteInt(SavedThousandths(y));
     }
     // An object a trajectory effector shows only while it flies is saved
     // hidden.
     const auto* flight = dynamic_cast<const TTrajectoryEffector*>(mEffector);
     buffer.WriteByte(visible && !(flight && flight->HidesTarget()) ? 1 : 0);
-    buffer.WriteInt(static_cast<int32_t>(alpha * 1000.0f));
+    buffer.WriteInt(SavedThousandths(alpha));
     buffer.WriteByte(mLocked ? 1 : 0);
     buffer.WriteByte(mTargetReached ? 1 : 0);
     buffer.WriteByte(mToolApplied ? 1 : 0);

@@ -95,13 +95,11 @@ void TMoverObject::PlaceOnPoint(int index)
 
 void TMoverObject::StepToNext()
 {
-    // Without points there is nowhere to go; a current point the list does
-    // not hold (a damaged save) puts the mover back on its first point.
-    if (mPoints.empty()) {
-        mState = 0;
-        mActive = false;
+    // Without points there is nowhere to go: the step does nothing. A
+    // current point the list does not hold (a damaged save) puts the mover
+    // back on its first point.
+    if (mPoints.empty())
         return;
-    }
     mPointCount = static_cast<int>(mPoints.size());
     if (!HasPoint(mCurrent))
         mCurrent = 0;

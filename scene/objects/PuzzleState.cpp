@@ -38,10 +38,4 @@ std::vector<int> IntList(const TiXmlElement* element, const char* name)
     return out;
 }
 
-void PlayObjectSound(const TObject& object, const std::string& id)
-{
-    if (id.empty())
-        return;
-    if (TGameSpace* top = object.TopSpace())
-        top->PlaySound(id);
-}
+

@@ -3,6 +3,7 @@
 // state, the "img" picture elements they read, and the sound they play
 // through the scene they belong to.
 #include "engine/SaveStream.h"
+#include "scene/objects/SoundObjects.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,3 @@ std::vector<const TiXmlElement*> PictureElements(const TiXmlElement* element, co
 // gives 0. At most the same bound of entries.
 std::vector<int> IntList(const TiXmlElement* element, const char* name);
 
-// Plays the sound id through the object's top scene; nothing for an empty id
-// or an object outside any scene.
-void PlayObjectSound(const TObject& object, const std::string& id);

@@ -12,6 +12,7 @@
 #include "scene/objects/Collections.h"
 #include "scene/objects/FinderMoverObject.h"
 #include "scene/objects/MoverObject.h"
+#include "scene/objects/TextObjects.h"
 
 #include "gui/TextWidgets.h"
 
@@ -113,7 +114,7 @@ TEST_F(ItemKinds, MoverIndexesStayInRange)
     EXPECT_TRUE(Click(room, 310, 310));
     Run(room, 1.0f);
     EXPECT_EQ(empty->RawX(), 300.0f);
-    EXPECT_FALSE(empty->IsActive());
+    EXPECT_EQ(empty->mState, 0);
 
     struct SaveCase
     {
@@ -222,6 +223,21 @@ TEST_F(ItemKinds, FinderShowsItsCounterAndIgnoresClicks)
     Run(room, 0.5f);
     EXPECT_EQ(finder->RawX(), 200.0f);
     EXPECT_EQ(text->RawX(), 205.0f) << "the counter goes with it";
+}
+
+// The counter is written into the finder's text object child.
+TEST_F(ItemKinds, FinderWritesItsTextChild)
+{
+    TRoom* room = LoadRoom("<object id='f' type='finder_mover' w='20' h='20' poss='100,100' count='7' "
+                           "curcount='3' textx='4' texty='25'><object id='t' type='text_obj'>"
+                           "<object type='text' name='text' x='0' y='0' w='60' h='20' text='-'/></object>"
+                           "</object>\n");
+    auto* text = dynamic_cast<TTextObject*>(room->FindObjectById("t"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->Widget(), nullptr);
+    EXPECT_EQ(text->Widget()->text, u"3/7");
+    EXPECT_EQ(text->RawX(), 104.0f);
+    EXPECT_EQ(text->RawY(), 125.0f);
 }
 
 // The finder's saved state is the mover's: reloaded mid-step it goes on.
