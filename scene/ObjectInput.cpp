@@ -16,6 +16,7 @@
 #include "sound/SoundManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -28,16 +29,18 @@ bool Contains(const std::vector<std::string>& list, const std::string& value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// A position or alpha in thousandths, cut towards zero; a value from a
-// damaged save that no int can hold is written as the nearest end.
+// A position or alpha in thousandths, rounded to the nearest, so that a
+// value read back from a save is saved again unchanged (cut towards zero,
+// 0.501 read back would be saved as 500); a value from a damaged save that
+// no int can hold is written as the nearest end.
 int32_t SavedThousandths(float value)
 {
-    const float scaled = value * 1000.0f;
+    const double scaled = std::round(static_cast<double>(value) * 1000.0);
     if (scaled != scaled)
         return 0;
-    if (scaled >= 2147483648.0f)
+    if (scaled >= 2147483647.0)
         return INT32_MAX;
-    if (scaled <= -2147483648.0f)
+    if (scaled <= -2147483648.0)
         return INT32_MIN;
     return static_cast<int32_t>(scaled);
 }

@@ -124,7 +124,8 @@ TEST(ObjectState, BaseLayoutGoldenBytes)
     Append(expected, {0, 0});
     EXPECT_EQ(SaveObject(*a), expected);
 
-    // A movable object writes its position first, in thousandths.
+    // A movable object writes its position first, in thousandths rounded
+    // to the nearest.
     TObject* m = room->FindObjectById("m");
     m->mMovable = true;
     m->mEffectorName = "e";
@@ -132,13 +133,24 @@ TEST(ObjectState, BaseLayoutGoldenBytes)
     m->y = -2.5f;
     const Bytes bytes = SaveObject(*m);
     ASSERT_EQ(bytes.size(), 29u);
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), Bytes({0x10, 0x27, 0, 0, 0x3C, 0xF6, 0xFF, 0xFF}));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), Bytes({0x11, 0x27, 0, 0, 0x3C, 0xF6, 0xFF, 0xFF}));
     TBufferBin buffer;
     Fill(buffer, bytes);
     m->x = 0.0f;
     m->LoadState(buffer);
-    EXPECT_FLOAT_EQ(m->x, 10.0f);
+    EXPECT_FLOAT_EQ(m->x, 10.001f);
     EXPECT_FLOAT_EQ(m->y, -2.5f);
+
+    // A value read back saves unchanged: 0.501 is no float, and cut towards
+    // zero it would be saved as 500.
+    m->x = 0.501f;
+    m->alpha = 0.502f;
+    const Bytes first = SaveObject(*m);
+    TBufferBin again;
+    Fill(again, first);
+    m->LoadState(again);
+    EXPECT_EQ(SaveObject(*m), first);
+    EXPECT_EQ(Bytes(first.begin(), first.begin() + 4), Bytes({0xF5, 0x01, 0, 0}));
 }
 
 TEST(ObjectState, CountersHeldInSixteenBits)
