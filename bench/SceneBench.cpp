@@ -5,21 +5,32 @@
 // - a room of 1,000 objects: update and draw per frame, against the empty
 //   frame;
 // - loading "mainmenu.xml" (room file, objects and textures), against
-//   decoding its PNGs with SDL_image alone.
+//   decoding its PNGs with SDL_image alone;
+// - one frame (update and every layer) of each sample room, against the
+//   empty frame;
+// - loading the sample room that names the most image bytes, against
+//   decoding those PNGs;
+// - a room of 1,000 mixed objects: the objects of every sample room in
+//   turn, repeated.
 #include "engine/Renderer.h"
 #include "engine/StaticImage.h"
 #include "engine/Texture.h"
 #include "scene/Room.h"
 #include "scene/SceneStartup.h"
+#include "support/RoomFiles.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
+#include <tinyxml.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,5 +171,235 @@ void BM_LoadMainMenuRoom(benchmark::State& state)
     state.counters["decode_pngs_ms"] = baseline * 1000.0 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LoadMainMenuRoom)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The sample rooms (every room file but the main menu's).
+const std::vector<std::string>& SampleRooms()
+{
+    static const std::vector<std::string> rooms = [] {
+        std::vector<std::string> all = RoomFiles();
+        all.erase(std::remove(all.begin(), all.end(), std::string("mainmenu.xml")), all.end());
+        return all;
+    }();
+    return rooms;
+}
+
+std::string FolderOf(const TiXmlElement* root)
+{
+    const TiXmlElement* common = root->FirstChildElement("Common");
+    if (common && common->Attribute("folder"))
+        return common->Attribute("folder");
+    return root->Attribute("folder") ? root->Attribute("folder") : "";
+}
+
+// The PNG files a room's attributes name (in its folder), each once.
+std::vector<std::string> NamedPngs(const std::string& room)
+{
+    TiXmlDocument doc;
+    if (!doc.LoadFile((fs::path(RZ_SOURCE_DIR) / "assets" / room).string().c_str()) || !doc.RootElement())
+        return {};
+    const std::string folder = FolderOf(doc.RootElement());
+    std::set<std::string> files;
+    std::vector<const TiXmlElement*> stack = {doc.RootElement()};
+    while (!stack.empty()) {
+        const TiXmlElement* e = stack.back();
+        stack.pop_back();
+        for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+            std::string value = a->ValueStr();
+            for (size_t start = 0; start <= value.size();) {
+                size_t end = value.find_first_of(",;", start);
+                if (end == std::string::npos)
+                    end = value.size();
+                std::string piece = value.substr(start, end - start);
+                piece.erase(0, piece.find_first_not_of(' '));
+                if (piece.size() > 4 && piece.compare(piece.size() - 4, 4, ".png") == 0) {
+                    const fs::path path = fs::path("assets") / folder / piece;
+                    if (fs::is_regular_file(path))
+                        files.insert(path.string());
+                }
+                start = end + 1;
+            }
+        }
+        for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+            stack.push_back(c);
+    }
+    return {files.begin(), files.end()};
+}
+
+uintmax_t Bytes(const std::vector<std::string>& files)
+{
+    uintmax_t total = 0;
+    for (const std::string& file : files)
+        total += fs::file_size(file);
+    return total;
+}
+
+void BM_SampleRoomFrame(benchmark::State& state)
+{
+    SceneStage stage;
+    const std::string& file = SampleRooms()[static_cast<size_t>(state.range(0))];
+    auto room = ShownRoom(file);
+    TRoom empty;
+    empty.Show();
+    auto frame = [&stage](TRoom& r) {
+        SDL_Renderer* renderer = GetSDLRenderer();
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        stage.backdrop.Draw(1.0f);
+        r.Update(1.0f / 60.0f);
+        r.DrawLayer0();
+        r.DrawLayer1();
+        r.DrawLayer2();
+        r.DrawTopEffect();
+        SDL_RenderFlush(renderer);
+    };
+    double baseline = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        frame(empty);
+        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+        frame(*room);
+    }
+    state.SetLabel(file);
+    state.counters["objects"] = static_cast<double>(room->Objects().size());
+    state.counters["empty_room_ms"] = baseline * 1000.0 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SampleRoomFrame)
+    ->DenseRange(0, std::max(0, static_cast<int>(SampleRooms().size()) - 1))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LoadLargestSampleRoom(benchmark::State& state)
+{
+    SceneStage stage;
+    std::string largest;
+    std::vector<std::string> pngs;
+    for (const std::string& room : SampleRooms()) {
+        std::vector<std::string> named = NamedPngs(room);
+        if (largest.empty() || Bytes(named) > Bytes(pngs)) {
+            largest = room;
+            pngs = std::move(named);
+        }
+    }
+    if (largest.empty()) {
+        state.SkipWithError("no sample rooms");
+        return;
+    }
+    double baseline = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& png : pngs)
+            SDL_FreeSurface(IMG_Load(png.c_str()));
+        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+        TRoom room;
+        room.LoadFile(largest);
+        room.Activate(0);
+        state.PauseTiming();
+        room.Reset(true);
+        state.ResumeTiming();
+    }
+    state.SetLabel(largest);
+    state.counters["pngs"] = static_cast<double>(pngs.size());
+    state.counters["decode_pngs_ms"] = baseline * 1000.0 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LoadLargestSampleRoom)->Unit(benchmark::kMillisecond);
+
+// Names of files in the room's folder become names under "rooms/samples/",
+// so that objects of rooms in different folders can share one room.
+void Rebase(TiXmlElement* e, const std::string& folder, const std::string& base)
+{
+    const std::string sub = folder.substr(base.size());
+    for (TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+        if (a->NameTStr() == "id" || a->NameTStr() == "type")
+            continue;
+        std::string value = a->ValueStr();
+        std::string out;
+        size_t start = 0;
+        while (start <= value.size()) {
+            size_t end = value.find_first_of(",;", start);
+            if (end == std::string::npos)
+                end = value.size();
+            const std::string piece = value.substr(start, end - start);
+            const fs::path path = fs::path("assets") / folder / piece;
+            const bool isFile = !piece.empty() && (fs::is_regular_file(path) || fs::is_regular_file(path.string() + ".png"));
+            out += (isFile ? sub + piece : piece);
+            if (end < value.size())
+                out += value[end];
+            start = end + 1;
+        }
+        a->SetValue(out.c_str());
+    }
+    for (TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+        Rebase(c, folder, base);
+}
+
+// Writes bench/assets/mixed.xml: the top-level objects of every sample room,
+// taken from each room in turn up to 1,000, with the rooms' effectors.
+void WriteMixedRoom()
+{
+    const std::string base = "rooms/samples/";
+    std::vector<std::vector<std::string>> objectsByRoom;
+    std::string effectors;
+    for (const std::string& room : SampleRooms()) {
+        TiXmlDocument doc;
+        if (!doc.LoadFile((fs::path(RZ_SOURCE_DIR) / "assets" / room).string().c_str()) || !doc.RootElement())
+            continue;
+        TiXmlElement* root = doc.RootElement();
+        const std::string folder = FolderOf(root);
+        if (folder.compare(0, base.size(), base) != 0)
+            continue;
+        Rebase(root, folder, base);
+        std::vector<std::string> objects;
+        if (TiXmlElement* list = root->FirstChildElement("Objects"))
+            for (TiXmlElement* o = list->FirstChildElement("object"); o; o = o->NextSiblingElement("object")) {
+                TiXmlPrinter printer;
+                o->Accept(&printer);
+                objects.push_back(printer.CStr());
+            }
+        if (!objects.empty())
+            objectsByRoom.push_back(std::move(objects));
+        for (TiXmlElement* e = root->FirstChildElement("effector"); e; e = e->NextSiblingElement("effector")) {
+            TiXmlPrinter printer;
+            e->Accept(&printer);
+            effectors += printer.CStr();
+        }
+    }
+    std::string body;
+    for (size_t i = 0, count = 0; !objectsByRoom.empty() && count < 1000; ++i) {
+        const std::vector<std::string>& room = objectsByRoom[i % objectsByRoom.size()];
+        body += room[(i / objectsByRoom.size()) % room.size()];
+        ++count;
+    }
+    fs::create_directories("bench/assets");
+    std::ofstream("bench/assets/mixed.xml") << "<room name='mixed' folder='" << base << "'><Common name='mixed' folder='"
+                                            << base << "'/><Objects>" << body << "</Objects>" << effectors
+                                            << "</room>";
+}
+
+void BM_ThousandMixedObjectRoomFrame(benchmark::State& state)
+{
+    SceneStage stage;
+    WriteMixedRoom();
+    auto room = ShownRoom("bench/assets/mixed.xml");
+    TRoom empty;
+    double baseline = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        stage.Frame(empty);
+        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+        stage.Frame(*room);
+    }
+    state.counters["objects"] = static_cast<double>(room->Objects().size());
+    state.counters["empty_room_ms"] = baseline * 1000.0 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ThousandMixedObjectRoomFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -28,6 +28,20 @@ bool Contains(const std::vector<std::string>& list, const std::string& value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+// A position or alpha in thousandths, cut towards zero; a value from a
+// damaged save that no int can hold is written as the nearest end.
+int32_t SavedThousandths(float value)
+{
+    const float scaled = value * 1000.0f;
+    if (scaled != scaled)
+        return 0;
+    if (scaled >= 2147483648.0f)
+        return INT32_MAX;
+    if (scaled <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(scaled);
+}
+
 // Advances a counter against its maximum; false when no press is left.
 bool Advance(int& counter, int maximum)
 {
@@ -584,14 +598,14 @@ void TObject::SaveState(TBaseBuffer& buffer)
         mQualifiedName = FullName();
     buffer.BeginSection(mQualifiedName);
     if (IsMovable()) {
-        buffer.WriteInt(static_cast<int32_t>(x * 1000.0f));
-        buffer.WriteInt(static_cast<int32_t>(y * 1000.0f));
+        buffer.WriteInt(SavedThousandths(x));
+        buffer.WriteInt(SavedThousandths(y));
     }
     // An object a trajectory effector shows only while it flies is saved
     // hidden.
     const auto* flight = dynamic_cast<const TTrajectoryEffector*>(mEffector);
     buffer.WriteByte(visible && !(flight && flight->HidesTarget()) ? 1 : 0);
-    buffer.WriteInt(static_cast<int32_t>(alpha * 1000.0f));
+    buffer.WriteInt(SavedThousandths(alpha));
     buffer.WriteByte(mLocked ? 1 : 0);
     buffer.WriteByte(mTargetReached ? 1 : 0);
     buffer.WriteByte(mToolApplied ? 1 : 0);

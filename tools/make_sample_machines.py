@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Makes the sample rooms of the machine kinds (weights, conjunct weights,
-maze, fifteen puzzle, gun ball) and their pictures, all drawn here.
+maze, fifteen puzzle, gun ball, ball shooter) and their pictures, all drawn here.
 
     /usr/bin/python3 tools/make_sample_machines.py
 writes assets/rooms/samples/machines/.
@@ -224,9 +224,119 @@ def tiles():
 ''' % (FOLDER, pos, images))
 
 
+def gunball():
+    background("gun_back", (30, 40, 70, 255))
+    save(disc(30, (230, 90, 60, 255)), "gunball")
+    save(box(160, 24, WOOD), "barrier")
+    cannon = Image.new("RGBA", (70, 90), (0, 0, 0, 0))
+    d = ImageDraw.Draw(cannon)
+    d.rectangle([22, 0, 48, 60], fill=STEEL, outline=DARK, width=2)
+    d.rounded_rectangle([0, 56, 69, 89], radius=8, fill=(90, 90, 100, 255), outline=DARK, width=2)
+    label(cannon, "FIRE")
+    save(cannon, "cannon")
+    basket = Image.new("RGBA", (90, 60), (0, 0, 0, 0))
+    d = ImageDraw.Draw(basket)
+    d.polygon([(0, 0), (89, 0), (74, 59), (15, 59)], fill=(170, 130, 70, 255), outline=DARK)
+    save(basket, "basket")
+    save(star(80), "star")
+    write("gunball", '''<room name="gunball" folder="%s">
+<Objects>
+  <object id="back" name="gun_back" x="0" y="0"/>
+  <object id="basket" name="basket" x="1140" y="120"/>
+  <object id="barrier" name="barrier" x="100" y="300" effector="slide" cob="1"/>
+  <object id="cannon" name="cannon" x="583" y="600" tools="fire" hideaftertaketool="0" maxclicks="99999" cob="1"/>
+  <object id="gun" type="gun_ball" name="gunball" x="603" y="570" endX="603" endY="120" deliveredX="1170" deliveredY="100"
+          barrier="barrier" offBoardX="1000" tool="fire" maxclickstool="99999" vae="star" cob="1"/>
+  <object id="star" name="star" x="643" y="40" v="0"/>
+</Objects>
+<effector name="slide">
+  <key id="x" time="0" value="100"/><key id="x" time="22" value="1200"/>
+  <key id="x" time="22" value="100"/>
+</effector>
+</room>
+''' % FOLDER)
+
+
+def shooter():
+    background("shooter_back", (36, 46, 60, 255))
+    spring = Image.new("RGBA", (40, 120), (0, 0, 0, 0))
+    d = ImageDraw.Draw(spring)
+    for y in range(4, 116, 12):
+        d.line([(4, y), (36, y + 6)], fill=STEEL, width=4)
+        d.line([(36, y + 6), (4, y + 12)], fill=STEEL, width=4)
+    d.rectangle([0, 0, 39, 5], fill=(90, 90, 100, 255))
+    save(spring, "spring")
+    save(box(24, 48, (230, 90, 60, 255)), "bar")
+    save(box(12, 140, (60, 60, 70, 255), radius=5), "track")
+    save(label(box(40, 30, BRASS), "PULL", DARK), "knob")
+    cup = Image.new("RGBA", (100, 40), (0, 0, 0, 0))
+    ImageDraw.Draw(cup).polygon([(0, 0), (99, 0), (84, 39), (15, 39)], fill=(70, 150, 110, 255), outline=DARK)
+    save(cup, "cup")
+    save(box(80, 20, WOOD), "launcher_base")
+    write("shooter", '''<room name="shooter" folder="%s">
+<Objects>
+  <object id="back" name="shooter_back" x="0" y="0"/>
+  <object id="basket" name="basket" x="1140" y="90"/>
+  <object id="shooter" type="ball_shooter_object" ball="target" bar="bar" handle="handle" spring="spring"
+          del_pos="300" ach_px="1172" ach_py="80" effector="arm" vae="star">
+    <object id="base" name="launcher_base" x="580" y="640"/>
+    <object id="spring" type="udflex" name="spring" x="600" y="520"/>
+    <object id="bar" name="bar" x="608" y="480" cob="1"/>
+    <object id="handle" type="springedobj" slider="track" thumb="knob" x="700" y="480" length="100" horiz="0"
+            time="0.15"/>
+    <object id="target" name="cup" x="900" y="200" effector="drift" cob="1"/>
+  </object>
+  <object id="star" name="star" x="643" y="30" v="0"/>
+</Objects>
+<effector name="arm" loop="1">
+  <key id="a" time="0" value="1"/><key id="a" time="0.5" value="1"/>
+</effector>
+<effector name="drift">
+  <key id="x" time="0" value="1000"/><key id="x" time="12" value="150"/>
+  <key id="x" time="12" value="1000"/>
+</effector>
+</room>
+''' % FOLDER)
+
+
+def balance():
+    background("balance_back", (56, 50, 40, 255))
+    save(box(200, 10, (60, 60, 70, 255), radius=4), "track_h")
+    save(box(10, 160, (60, 60, 70, 255), radius=4), "track_v")
+    for i, colour in enumerate([(200, 70, 70, 255), (70, 160, 90, 255), (70, 110, 200, 255)]):
+        save(label(box(40, 30, colour), "%d" % ((i + 1) * 10)), "magnet%d" % (i + 1))
+    save(label(box(90, 24, STEEL), "", DARK), "pan")
+    arrow = Image.new("RGBA", (120, 16), (0, 0, 0, 0))
+    d = ImageDraw.Draw(arrow)
+    d.rectangle([0, 5, 100, 10], fill=BRASS, outline=DARK)
+    d.polygon([(100, 0), (119, 8), (100, 15)], fill=BRASS, outline=DARK)
+    d.ellipse([0, 2, 12, 13], fill=(90, 90, 100, 255), outline=DARK)
+    save(arrow, "arrow")
+    save(star(80), "star")
+    magnets = ""
+    for i in (1, 2, 3):
+        magnets += ('    <object id="magnet%d" type="dragslider" slider="track_h" thumb="magnet%d" x="380" y="%d" '
+                    'length="160"/>\n' % (i, i, 260 + i * 90))
+    write("balance", '''<room name="balance" folder="%s">
+<Objects>
+  <object id="back" name="balance_back" x="0" y="0"/>
+  <object id="bal" type="balance_object" values="10,20,30,40,100" vae="star">
+%s    <object id="magnet4" type="limitedarrow" name="arrow" x="420" y="220" tcx="6" tcy="8" lbound="0" ubound="90"/>
+    <object id="balance_left" type="slider" slider="track_v" thumb="pan" x="800" y="300" length="160" horiz="0"/>
+    <object id="balance_right" type="slider" slider="track_v" thumb="pan" x="960" y="300" length="160" horiz="0"/>
+  </object>
+  <object id="star" name="star" x="643" y="60" v="0"/>
+</Objects>
+</room>
+''' % (FOLDER, magnets))
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     weights()
     conjunct()
     labyrinth()
     tiles()
+    gunball()
+    shooter()
+    balance()

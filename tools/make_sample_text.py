@@ -197,7 +197,7 @@ def make_rooms():
         '  <object id="niche" name="niche.png" x="640" y="150" onclick="0"/>\n'
         '  <object id="opened" name="star.png" x="755" y="540" v="0" onclick="0"/>\n'
         '  <object id="shutter" type="shutter_object" name="shutter.png" x="650" y="160" onclick="0" '
-        'shutter_offset="250" ball_offset="220" vae="opened;slid">\n'
+        'shutter_offset="250" ball_offset="220" vae="opened;slid" drawchildsfirst="1">\n'
         '    <object id="sh_ball" type="cadrobj" name="ball.png" x="740" y="180" w="80" h="80" '
         'texrects="0.0.80.80" frames="2" texw="160" framedelay="0.15" animmode="loop" onclick="0"/>\n'
         '  </object>\n'

@@ -37,7 +37,11 @@ TBallShot::Outcome TBallShot::Step(TObject& p, const TObject& t, int restTop)
 {
     Place(p, Left(p), Top(p) - static_cast<int>(speed));
     speed -= slowdown;
-    const bool beside = std::abs(Left(p) - Right(t)) >= kSideMargin && std::abs(Right(p) - Left(t)) >= kSideMargin;
+    // The projectile meets the target only under or over it, clear of its
+    // edges by the margin.
+    const bool overlap = Left(p) < Right(t) && Left(t) < Right(p);
+    const bool beside = overlap && std::abs(Left(p) - Right(t)) >= kSideMargin &&
+                        std::abs(Right(p) - Left(t)) >= kSideMargin;
     if (std::abs(Top(p) - Bottom(t)) <= kContact && beside && speed > 0.0f) {
         speed = -std::fabs(speed);
         Place(p, Left(p), static_cast<int>(static_cast<float>(Top(t)) + 0.5f * static_cast<float>(t.GetHeight())));

@@ -2,7 +2,6 @@
 
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
-#include "scene/objects/ChildrenMouse.h"
 
 // ---- Weight ----------------------------------------------------------------------
 
@@ -132,24 +131,4 @@ bool TConjunctWeightParentObject::Update(float dt)
     for (TConjunctWeightObject* weight : mWeights)
         weight->Lock();
     return false;
-}
-
-bool TConjunctWeightParentObject::OnMouseDown(const TMouseRecord& mouse)
-{
-    return ChildrenMouseDown(*this, mouse);
-}
-
-bool TConjunctWeightParentObject::OnMouseMove(const TMouseRecord& mouse, bool& claimed)
-{
-    return ChildrenMouseMove(*this, mouse, claimed);
-}
-
-bool TConjunctWeightParentObject::OnMouseUp(const TMouseRecord& mouse)
-{
-    return ChildrenMouseUp(*this, mouse);
-}
-
-bool TConjunctWeightParentObject::AcceptsDrop(int arg)
-{
-    return ChildrenAcceptDrop(*this, arg);
 }

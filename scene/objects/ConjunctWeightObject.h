@@ -5,6 +5,7 @@
 #include "engine/MoveTween.h"
 #include "engine/Point.h"
 #include "scene/Object.h"
+#include "scene/objects/ContainerObjects.h"
 
 #include <string>
 #include <vector>
@@ -41,17 +42,13 @@ private:
     int mCurrent = 0;
 };
 
-class TConjunctWeightParentObject : public TObject
+class TConjunctWeightParentObject : public TTransparentObject
 {
 public:
     static constexpr int kKind = 80;
 
     bool Update(float dt) override;
     int GetKind() const override { return kKind; }
-    bool OnMouseDown(const TMouseRecord& mouse) override;
-    bool OnMouseMove(const TMouseRecord& mouse, bool& claimed) override;
-    bool OnMouseUp(const TMouseRecord& mouse) override;
-    bool AcceptsDrop(int arg) override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
     void OnLoaded() override;
 

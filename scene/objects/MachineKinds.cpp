@@ -1,5 +1,7 @@
 // Registration table of this family of kinds: one row per type string.
 #include "scene/Object.h"
+#include "scene/objects/BalanceObject.h"
+#include "scene/objects/BallShooterObject.h"
 #include "scene/objects/ConjunctWeightObject.h"
 #include "scene/objects/GunBallObject.h"
 #include "scene/objects/KindRegistration.h"
@@ -12,6 +14,8 @@ namespace {
 const KindRegistration kKinds[] = {
     {"tag_object", &MakeKind<TTagObject>},
     {"labyrinth_object", &MakeKind<TLabyrinthObject>},
+    {"balance_object", &MakeKind<TBalanceObject>},
+    {"ball_shooter_object", &MakeKind<TBallShooterObject>},
     {"gun_ball", &MakeKind<TGunBallObject>},
     {"conjunct_weight", &MakeKind<TConjunctWeightObject>},
     {"conjunct_weightp", &MakeKind<TConjunctWeightParentObject>},

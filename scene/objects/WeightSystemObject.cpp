@@ -103,7 +103,8 @@ std::vector<TObject*> TWeightPartObject::Load() const
     std::vector<TObject*> load;
     for (const auto& child : Children())
         load.push_back(child.get());
-    load.insert(load.end(), mItems.begin(), mItems.end());
+    const std::vector<TObject*> items = Items();
+    load.insert(load.end(), items.begin(), items.end());
     return load;
 }
 
@@ -120,26 +121,39 @@ bool TWeightPartObject::HasRoom() const
 {
     if (mMaxItems < 0)
         return false;
-    return mMaxItems == 0 || static_cast<int>(Children().size() + mItems.size()) < mMaxItems;
+    return mMaxItems == 0 || static_cast<int>(Children().size() + Items().size()) < mMaxItems;
+}
+
+std::vector<TObject*> TWeightPartObject::Items() const
+{
+    // Looked up by id each time: an item the room has since removed is
+    // simply no longer on the plate.
+    std::vector<TObject*> items;
+    for (const std::string& id : mItemIds)
+        if (TObject* item = mOwner ? mOwner->FindObjectById(id) : nullptr)
+            items.push_back(item);
+    return items;
 }
 
 bool TWeightPartObject::Holds(const TObject* item) const
 {
-    return std::find(mItems.begin(), mItems.end(), item) != mItems.end();
+    const std::vector<TObject*> items = Items();
+    return std::find(items.begin(), items.end(), item) != items.end();
 }
 
 void TWeightPartObject::AddItem(TObject* item)
 {
     if (!item || Holds(item))
         return;
-    mItems.push_back(item);
+    mItemIds.push_back(item->name);
     LayOut();
     PlaceItems();
 }
 
 void TWeightPartObject::RemoveItem(const TObject* item)
 {
-    mItems.erase(std::remove(mItems.begin(), mItems.end(), item), mItems.end());
+    if (item)
+        mItemIds.erase(std::remove(mItemIds.begin(), mItemIds.end(), item->name), mItemIds.end());
 }
 
 void TWeightPartObject::LayOut()

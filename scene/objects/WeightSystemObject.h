@@ -37,9 +37,9 @@ public:
     // placed and weighed here.
     void AddItem(TObject* item);
     void RemoveItem(const TObject* item);
-    void ClearItems() { mItems.clear(); }
+    void ClearItems() { mItemIds.clear(); }
     bool Holds(const TObject* item) const;
-    const std::vector<TObject*>& Items() const { return mItems; }
+    std::vector<TObject*> Items() const;
     // The children the room file put on the plate, then the dropped items.
     std::vector<TObject*> Load() const;
     // Items side by side, centred on the plate, bottoms on the plate line.
@@ -58,7 +58,8 @@ private:
     float mPlateWidth = 0.0f;
     int mMaxItems = 2;
     TObject* mCover = nullptr; // not owned
-    std::vector<TObject*> mItems; // not owned
+    // Ids of the dropped items, in dropping order.
+    std::vector<std::string> mItemIds;
     std::vector<int> mItemLeft;
     std::vector<int> mItemTop;
 };

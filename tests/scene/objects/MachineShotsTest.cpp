@@ -73,7 +73,8 @@ TEST_F(Shots, SameShotAtThreeFrameRates)
         {"NoPull", 0.0f, 600, TBallShot::kFellBack},
         {"HalfPullFallsBack", 16.5f, 600, TBallShot::kFellBack},
         {"FullPullUnderTargetIsKicked", 33.0f, 290, TBallShot::kFellBack},
-        {"FullPullBesideTargetLands", 33.0f, 340, TBallShot::kFlying},
+        // A target off to the side is not met, even at its height.
+        {"FullPullBesideTheTarget", 33.0f, 340, TBallShot::kFellBack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,9 +89,12 @@ TEST_F(Shots, SameShotAtThreeFrameRates)
             EXPECT_EQ(other.kicks, at60.kicks);
             EXPECT_NEAR(other.seconds, at60.seconds, 1.0f / 30.0f);
         }
-        if (c.outcome != TBallShot::kFlying)
-            EXPECT_EQ(at60.outcome, c.outcome);
+        EXPECT_EQ(at60.outcome, c.outcome);
     }
+    // A target under which the projectile passes kicks it back down.
+    EXPECT_EQ(Fly(room, 60, 33.0f, 290).kicks, 1);
+    EXPECT_EQ(Fly(room, 60, 33.0f, 340).kicks, 0);
+    EXPECT_LT(Fly(room, 60, 33.0f, 340).apex, 0);
     // A full pull rises 33 + 31.94 + ... pixels, as at 60 frames a second.
     const Landing full = Fly(room, 144, 33.0f, -5000);
     EXPECT_LT(full.apex, 500 - 480);

@@ -136,4 +136,19 @@ TEST_F(TextSampleRooms, SwitcherFadesToItsNextFrameOnAClick)
     EXPECT_GT((amberOn >> 16) & 0xff, 200u);
 }
 
+TEST_F(TextSampleRooms, ShutterSlidesAsideAndItsBallRollsDown)
+{
+    Open("shutter.xml");
+    const uint32_t plate = Pixel(780, 300);
+    Click(240, 355);
+    Frames(14);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"show slid"});
+    EXPECT_NE(Pixel(780, 300), plate) << "the plate has gone aside";
+    Frames(30);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"show opened"});
+    const uint32_t ball = Pixel(780, 445);
+    EXPECT_GT((ball >> 16) & 0xff, 150u);
+    EXPECT_LT((ball >> 8) & 0xff, 120u);
+}
+
 } // namespace

@@ -278,4 +278,20 @@ TEST_F(Shutters, MissingBallOrStartBeforeShowIsNoCrash)
     EXPECT_EQ(loose.mState, 3);
 }
 
+// A damaged save can give a position or an alpha far outside the int range
+// once scaled by 1000; saving them again holds them to the range.
+TEST_F(Shutters, OutOfRangePositionAndAlphaSaveWithinRange)
+{
+    TRoom* room = Load(Objects(""));
+    TObject* sh = room->FindObjectById("sh");
+    sh->SetPosition(3.0e9f, -3.0e9f, false);
+    sh->alpha = 2147483.75f;
+    TBufferBin buffer;
+    sh->SaveState(buffer);
+    EXPECT_EQ(buffer.ReadInt(), INT32_MAX);
+    EXPECT_EQ(buffer.ReadInt(), INT32_MIN);
+    buffer.ReadByte();
+    EXPECT_EQ(buffer.ReadInt(), INT32_MAX);
+}
+
 } // namespace
