@@ -6,8 +6,10 @@
 #include "gui/Fader.h"
 #include "scene/Effector.h"
 #include "scene/ItemsList.h"
+#include "scene/SceneItem.h"
 #include "scene/Object.h"
 #include "scene/Pocket.h"
+#include "scene/RoomToolView.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/Tool.h"
 #include "sound/SoundManager.h"
@@ -116,8 +118,12 @@ bool TBaseRoom::Update(float dt)
     TGameSpace::Update(dt);
     if (mSceneListener)
         mSceneListener->OnRoomUpdate(this);
-    for (const auto& object : mObjects)
-        object->Update(dt);
+    for (const auto& object : mObjects) {
+        if (TakesToolView(*object))
+            ToolViewStep(*this, *object, dt);
+        else
+            object->Update(dt);
+    }
     if (ItemsList* list = GetCurrentList())
         if (list->ItemCount() > 0)
             list->Update(dt);
@@ -249,7 +255,27 @@ void TRoom::LoadLists(const TiXmlElement* element)
 
 void TBaseRoom::OnItemFound(TSceneItem* item)
 {
-    (void)item;
+    if (item) {
+        if (!item->mUnlock.empty() && !item->mUnlock[0].empty())
+            UnlockObjects(item->mUnlock[0]);
+        if (!item->mLock.empty() && !item->mLock[0].empty())
+            LockObjects(item->mLock[0]);
+        if (!item->mVisible.empty() && !item->mVisible[0].empty())
+            ShowObjects(item->mVisible[0]);
+        if (!item->mHide.empty() && !item->mHide[0].empty())
+            HideObjects(item->mHide[0]);
+        if (!item->mActivate.empty() && !item->mActivate[0].empty())
+            ActivateObjects(item->mActivate[0]);
+        if (!item->mDeactivate.empty() && !item->mDeactivate[0].empty())
+            DeactivateObjects(item->mDeactivate[0]);
+        if (!item->mTasks.empty() && !item->mTasks[0].empty())
+            AddTasks(item->mTasks[0], nullptr);
+        if (!item->mTasksRemove.empty() && !item->mTasksRemove[0].empty())
+            RemoveTasks(item->mTasksRemove[0], nullptr);
+        ApplyFlagEntries(0, item->mFlags);
+        ApplyStateEntries(0, item->mStates);
+    }
+    // A finished list applies its own reactions and the next one follows.
     ItemsList* list = GetCurrentList();
     if (!list || list->mCompletionApplied || !list->IsComplete())
         return;
@@ -273,6 +299,21 @@ void TBaseRoom::OnItemFound(TSceneItem* item)
     if (mCurrentListIndex + 1 < static_cast<int>(mLists.size()))
         ++mCurrentListIndex;
     GetCurrentList();
+}
+
+void TRoom::UnlockObjects(const std::vector<TReactionTarget>& list)
+{
+    TGameSpace::UnlockObjects(list);
+    // Locks change which tools a pocket still needs.
+    if (mSetToolsToOpenPocketAuto)
+        SetToolsToOpenPockets();
+}
+
+void TRoom::LockObjects(const std::vector<TReactionTarget>& list)
+{
+    TGameSpace::LockObjects(list);
+    if (mSetToolsToOpenPocketAuto)
+        SetToolsToOpenPockets();
 }
 
 void TRoom::SetFirstObjectBoundsOnly()

@@ -148,6 +148,9 @@ public:
     // Darkens the room behind an open pocket, unless a shade is shown.
     void StartShadow();
     bool HasShadow() const;
+    // The listener applies them; the tools that open pockets follow.
+    void UnlockObjects(const std::vector<TReactionTarget>& list) override;
+    void LockObjects(const std::vector<TReactionTarget>& list) override;
     // A pocket's zoom has ended.
     void OnShowPocket(TEffector* effector) override;
     // Reads the "pocket" children of the element.

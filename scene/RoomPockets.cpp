@@ -75,6 +75,7 @@ void TRoom::LoadPockets(const TiXmlElement* element, int depth)
         pocket->mSavedRect[3] = pocket->mH;
         pocket->PlaceBackImage(child);
         pocket->SetObjectsListener(pocket.get());
+        pocket->mSceneListener = mSceneListener;
         pocket->LoadPockets(child, depth + 1);
         pocket->mOwner = this;
         pocket->mLoaded = true;

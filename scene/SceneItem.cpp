@@ -3,6 +3,7 @@
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
 #include "scene/Object.h"
+#include "scene/StepLists.h"
 
 #include <algorithm>
 
@@ -31,6 +32,16 @@ void TSceneItem::LoadFromXml(const TiXmlElement* element, const std::string& fol
     mTotal = static_cast<int>(mObjectIds.size());
     mFound = 0;
     mReported = false;
+    ParseReactionList(XmlGetString(element, "unlock"), mUnlock);
+    ParseReactionList(XmlGetString(element, "lock"), mLock);
+    ParseReactionList(XmlGetString(element, "visible"), mVisible);
+    ParseReactionList(XmlGetString(element, "hide"), mHide);
+    ParseReactionList(XmlGetString(element, "activate"), mActivate);
+    ParseReactionList(XmlGetString(element, "deactivate"), mDeactivate);
+    ParseTaskList(XmlGetString(element, "tasks"), mTasks);
+    ParseTaskList(XmlGetString(element, "tasksr"), mTasksRemove);
+    ParseFlagList(XmlGetString(element, "flags"), mFlags);
+    ParseStateList(XmlGetString(element, "states"), mStates);
 }
 
 void TSceneItem::Bind(TGameSpace& room)

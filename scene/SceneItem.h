@@ -8,6 +8,9 @@
 //              list has fewer active items than its "count"
 //   "active"   (bool, default true) the item counts for the "xo" rule
 //   "tool"     a tool given once the item is found (default none)
+//   "unlock", "lock", "visible", "hide", "activate", "deactivate", "tasks",
+//   "tasksr", "flags", "states"
+//              reactions the room applies (step 0) when the item is found
 #include "scene/SceneTypes.h"
 
 #include <memory>
@@ -44,6 +47,10 @@ public:
     int mFound = 0;
     int mTotal = 0;
     bool mReported = false;
+    TReactionList mUnlock, mLock, mVisible, mHide, mActivate, mDeactivate;
+    TTaskList mTasks, mTasksRemove;
+    TFlagList mFlags;
+    TStateList mStates;
 };
 
 // Makes the items of a list of the given "type" (every type gives a

@@ -4,11 +4,13 @@
 #include "scene/GameSpaceCommand.h"
 #include "scene/SceneFactories.h"
 #include "scene/Tool.h"
+#include "scene/ToolFactory.h"
 
 void StartSceneServices()
 {
     CreateSceneFactories();
     RegisterExecuters();
+    SetToolMaker(&MakeSceneTool);
 }
 
 void FreeSceneServices()
@@ -18,4 +20,5 @@ void FreeSceneServices()
     GlobalToolList().clear();
     FreeExecuters();
     FreeSceneFactories();
+    SetToolMaker(nullptr);
 }

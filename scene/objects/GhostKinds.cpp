@@ -1,11 +1,16 @@
 // Registration table of this family of kinds: one row per type string.
 #include "scene/Object.h"
+#include "scene/objects/GhostObject.h"
 #include "scene/objects/KindRegistration.h"
+#include "scene/objects/VideoObject.h"
 
 namespace {
 
 const KindRegistration kKinds[] = {
-    {"", nullptr},
+    {"video", &MakeKind<TVideoObject>},
+    {"finish_video_wrapper", &MakeKind<TFinishVideoWrapperObject>},
+    {"ghost", &MakeKind<TGhostObject>},
+    {"infrared", &MakeKind<TInfraredObject>},
 };
 
 } // namespace

@@ -57,6 +57,7 @@ RoomHost::RoomHost() = default;
 
 RoomHost::~RoomHost()
 {
+    SetInventoryPanel(nullptr);
     if (mRoom)
         mRegistry.Remove(mRoom.get());
     mRoom.reset();
@@ -124,7 +125,21 @@ bool RoomHost::LoadRoom(const std::string& fileName)
     mRoom->Activate(0);
     mRoom->mShown = true;
     mRoom->Show();
+    mPanel.mFirstRow.assign(1, InventoryCell());
+    SetInventoryPanel(&mPanel);
     return true;
+}
+
+void RoomHost::PlaceHeldTool()
+{
+    if (mPanel.mFirstRow.empty())
+        return;
+    InventoryCell& cell = mPanel.mFirstRow.front();
+    cell.tool = mHeldTool;
+    cell.image.x = static_cast<float>(mMouseX);
+    cell.image.y = static_cast<float>(mMouseY);
+    if (mRoom)
+        mRoom->mHeldTool = mHeldTool;
 }
 
 void RoomHost::Write(const std::string& line)
@@ -158,6 +173,10 @@ void RoomHost::HandleMessage(const InputMessage& message)
             mQuit = true;
         } else if (message.param == SDLK_h && mRoom) {
             Write(std::string("hint ") + (mRoom->ShowHint() ? "1" : "0"));
+        } else if (message.param == SDLK_w && !mStatePath.empty()) {
+            SaveStateFile(mStatePath);
+        } else if (message.param == SDLK_c && mRoom) {
+            Write(std::string("close pocket ") + (mRoom->ClosePocket(false) ? "1" : "0"));
         } else if (message.param == SDLK_s && mRoom) {
             // Leaves the room and shows it again, as a host does on return.
             mRoom->Hide();
@@ -177,6 +196,8 @@ void RoomHost::HandleMessage(const InputMessage& message)
     if (!mRoom)
         return;
     const TMouseRecord mouse = MouseAt(message.x, message.y);
+    mMouseX = message.x;
+    mMouseY = message.y;
     if (message.type == kMsgLeftDown) {
         const bool taken = mRoom->OnMouseDown(mouse);
         Write("down " + std::to_string(mouse.x) + " " + std::to_string(mouse.y) + " " + (taken ? "1" : "0") +
@@ -196,6 +217,15 @@ void RoomHost::TakeQueuedCommands()
         queue.pop_front();
         Write("queued " + command.name + " " + std::to_string(command.delay) +
               (command.text.empty() ? "" : " " + command.text));
+        // The host plays the commands that open and close pockets and give
+        // found tools at once.
+        if (!mRoom)
+            continue;
+        if (command.name == "closepocket" || command.name == "undoneclosepocket") {
+            mRoom->ClosePocket(false);
+        } else if (command.name == "findtool" && !UsedToolList().empty()) {
+            GiveTool(UsedToolList().back().tool, "list");
+        }
     }
 }
 
@@ -211,6 +241,9 @@ bool RoomHost::RunFrame(float dt)
             HandleMessage(ToDesignCoordinates(message));
     }
     TakeQueuedCommands();
+    PlaceHeldTool();
+    if (mHeldTool)
+        mHeldTool->Update(dt);
     // Named messages are delivered by the frame loop, as in the game.
     TMessageManager::Instance()->Update(dt);
     if (mRoom)
@@ -234,6 +267,13 @@ void RoomHost::Draw()
     mRoom->DrawLayer1();
     mRoom->DrawLayer2();
     mRoom->DrawTopEffect();
+    if (mHeldTool) {
+        const float px = static_cast<float>(mMouseX);
+        const float py = static_cast<float>(mMouseY);
+        mHeldTool->DrawAtPoint(px, py, 0.0f, 0.0f);
+        mHeldTool->DrawOverlayAtPoint(px, py, 0.0f, 0.0f);
+    }
+    DrawHud();
 }
 
 void RoomHost::Present()
@@ -368,21 +408,8 @@ void RoomHost::OnEffsList(const std::vector<TReactionTarget>& list, TObject* obj
 void RoomHost::OnToolUseDone(const std::vector<TToolUse>& result, TObject* object, float delay)
 {
     static_cast<void>(delay);
-    for (const TToolUse& use : result) {
-        Write("tool given " + use.tool + " by " + IdOf(object));
-        // The tool the room gave is held at once; a tool no list knows is
-        // made here so that it can be used.
-        TTool* tool = FindToolByName(use.tool);
-        if (!tool)
-            tool = FindToolByName(mOwnTools, use.tool);
-        if (!tool) {
-            mOwnTools.push_back(std::make_unique<TTool>());
-            tool = mOwnTools.back().get();
-            tool->mName = use.tool;
-            tool->mCollected = tool->mPartCount;
-        }
-        mHeldTool = tool;
-    }
+    for (const TToolUse& use : result)
+        GiveTool(use.tool, IdOf(object));
 }
 
 void RoomHost::OnObjectHoverEnter(TObject* object, const TMouseRecord& mouse)
@@ -438,6 +465,9 @@ void RoomHost::OnToolApplied(TGameSpace* room, TObject* object, TTool* tool)
 {
     static_cast<void>(room);
     Write("tool applied " + (tool ? tool->GetName() : std::string("-")) + " on " + IdOf(object));
+    // The catcher stays in hand: it catches one ghost after another.
+    if (tool && tool->GetKind() == TTool::kKindGhostCatcher)
+        return;
     if (tool == mHeldTool)
         mHeldTool = nullptr;
 }

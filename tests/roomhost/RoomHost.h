@@ -9,6 +9,7 @@
 #include "scene/GameSpaceCommand.h"
 #include "scene/GameSpaceListener.h"
 #include "scene/GameSpaceRegistry.h"
+#include "scene/InventoryPanel.h"
 #include "scene/Tool.h"
 
 #include <cstdint>
@@ -41,6 +42,14 @@ public:
     // Draws and reads the frame back, 0xAARRGGBB, design size, row by row.
     std::vector<uint32_t> Capture();
     bool SaveScreenshot(const std::string& path);
+
+    // The room's state and the tools' progress: written to the file
+    // (atomically), read back from it. A file that doesn't match the room
+    // is kept aside as <file>.damaged.
+    bool SaveStateFile(const std::string& path);
+    bool LoadStateFile(const std::string& path);
+    // W saves the state to this file.
+    void SetStatePath(const std::string& path) { mStatePath = path; }
 
     TRoom* Room() const { return mRoom.get(); }
     TTool* HeldTool() const { return mHeldTool; }
@@ -89,6 +98,15 @@ private:
     // Applies a reported object list: each named object of the room.
     template <class Apply> void ApplyToObjects(const char* what, const std::vector<TReactionTarget>& list, Apply apply);
     void TakeQueuedCommands();
+    // The held tool's cell follows the pointer, as an inventory would.
+    void PlaceHeldTool();
+
+    // The tool of the name from the tool lists (made when none has it).
+    TTool* ToolNamed(const std::string& name);
+    // A tool was given: a part of an unassembled tool, else held.
+    void GiveTool(const std::string& name, const std::string& by);
+    // The held tool at the pointer and the current item list's panel.
+    void DrawHud();
 
     SDL_Window* mWindow = nullptr;
     std::unique_ptr<THopaBaseUserInfo> mProfile;
@@ -97,8 +115,16 @@ private:
     // Tools the room gave that no tool list holds.
     ToolList mOwnTools;
     TTool* mHeldTool = nullptr; // not owned
+    // The pointer, in design pixels.
+    int mMouseX = 0;
+    int mMouseY = 0;
+    // A one-cell inventory, so that viewing tools show what they reveal.
+    InventoryPanel mPanel;
     std::vector<std::string> mLog;
     std::string mLogPath;
     bool mQuit = false;
+    std::string mStatePath;
+    int mMouseX = 0;
+    int mMouseY = 0;
     bool mStarted = false;
 };

@@ -1,7 +1,11 @@
 // room_host: plays one room file in a window. Left button: press, drag and
 // release with the tool the room gave; right button: drop the tool; H: hint;
-// S: leave the room and show it again; Escape: quit.
+// S: leave the room and show it again; C: close the open pocket; W: save
+// the state; Escape: quit.
 //   room_host <room file> [--log <file>] [--frames <n>] [--shot <file.bmp>]
+//             [--state <file>]
+// With --state the room starts from the state in the file (when there is
+// one) and saves it there on W and on quit.
 #include "RoomHost.h"
 
 #include <SDL.h>
@@ -15,6 +19,7 @@ int main(int argc, char** argv)
     std::string room;
     std::string logFile;
     std::string shot;
+    std::string state;
     long frames = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -24,11 +29,14 @@ int main(int argc, char** argv)
             frames = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--shot" && i + 1 < argc)
             shot = argv[++i];
+        else if (arg == "--state" && i + 1 < argc)
+            state = argv[++i];
         else
             room = arg;
     }
     if (room.empty()) {
-        std::cerr << "usage: room_host <room file> [--log <file>] [--frames <n>] [--shot <file.bmp>]\n";
+        std::cerr << "usage: room_host <room file> [--log <file>] [--frames <n>] [--shot <file.bmp>] "
+                     "[--state <file>]\n";
         return 2;
     }
     int status = 0;
@@ -42,6 +50,10 @@ int main(int argc, char** argv)
         }
         if (!host.LoadRoom(room))
             status = 1;
+        if (!state.empty()) {
+            host.SetStatePath(state);
+            host.LoadStateFile(state);
+        }
         Uint32 last = SDL_GetTicks();
         for (long frame = 0; frames < 0 || frame < frames; ++frame) {
             const Uint32 now = SDL_GetTicks();
@@ -54,6 +66,8 @@ int main(int argc, char** argv)
         }
         if (!shot.empty())
             host.SaveScreenshot(shot);
+        if (!state.empty() && status == 0)
+            host.SaveStateFile(state);
     }
     SDL_Quit();
     return status;

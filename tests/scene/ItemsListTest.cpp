@@ -113,7 +113,8 @@ TEST(ItemsList, CompletionFindToolOnceAndTheNextList)
     GameSpaceCommandQueue().clear();
     UsedToolList().clear();
     auto room = LoadRoom(fx, kObjects,
-                         "<list unlock='d'><item id='pair' objects='a,b' tool='lens'/><item id='one' objects='c'/>"
+                         "<list unlock='d'><item id='pair' objects='a,b' tool='lens' unlock='c'/>"
+                         "<item id='one' objects='c'/>"
                          "</list><list><item id='last' objects='d'/></list>");
     ListListener listener;
     room->SetSceneListener(&listener);
@@ -131,6 +132,8 @@ TEST(ItemsList, CompletionFindToolOnceAndTheNextList)
     room->Update(0.1f);
     room->Update(0.1f);
     EXPECT_EQ(QueuedCommands("findtool"), 1);
+    // The found item's own reactions.
+    EXPECT_EQ(listener.unlocked, std::vector<std::string>{"c"});
     ASSERT_EQ(UsedToolList().size(), 1u);
     EXPECT_EQ(UsedToolList()[0].tool, "lens");
     EXPECT_FALSE(first->IsComplete());
@@ -140,7 +143,7 @@ TEST(ItemsList, CompletionFindToolOnceAndTheNextList)
     room->FindObjectById("c")->MarkAllClicksUsed();
     room->Update(0.1f);
     EXPECT_TRUE(first->IsComplete());
-    EXPECT_EQ(listener.unlocked, std::vector<std::string>{"d"});
+    EXPECT_EQ(listener.unlocked, (std::vector<std::string>{"c", "d"}));
     EXPECT_EQ(listener.done, std::vector<int>{0});
     EXPECT_EQ(room->mCurrentListIndex, 1);
     EXPECT_EQ(QueuedCommands("findtool"), 1);

@@ -3,6 +3,7 @@
 // input during the zoom, and the zoom reaching the drawing (pixels read back).
 #include "SceneTestSupport.h"
 
+#include "scene/GameSpaceListener.h"
 #include "scene/Object.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,8 +113,12 @@ TEST_F(Pockets, NestedOpenCloseOneAtATimeAndAllAtOnceWithOneShade)
     EXPECT_TRUE(room->ClosePocket(false));
     EXPECT_EQ(room->mOpenPocket, nullptr);
     EXPECT_FALSE(room->ClosePocket(false));
+    // The first opening fixed the point the pocket zooms from.
+    EXPECT_FLOAT_EQ(p1->mStartX, 120.0f);
+    EXPECT_FLOAT_EQ(p1->mStartY, 120.0f);
 
-    Click(*room, 110, 110);
+    Click(*room, 130, 135);
+    EXPECT_FLOAT_EQ(p1->mStartX, 120.0f);
     Advance(*room, 0.5f);
     Click(*room, 455, 255);
     ASSERT_EQ(p1->mOpenPocket, p2);
@@ -209,6 +215,46 @@ TEST_F(Pockets, TheCloseUpGrowsFromItsStartPoint)
     EXPECT_FALSE(IsColour(fx, 500, 275, kRed));
     Advance(*room, 0.2f);
     EXPECT_EQ(room->mOpenPocket, nullptr);
+}
+
+// Applies the locks the room reports, as a host does.
+class LockingListener : public TGameSpaceListener
+{
+public:
+    explicit LockingListener(TRoom& room) : mRoom(room) {}
+    void UnlockObjects(const std::vector<TReactionTarget>& list) override { Set(list, false); }
+    void LockObjects(const std::vector<TReactionTarget>& list) override { Set(list, true); }
+
+private:
+    void Set(const std::vector<TReactionTarget>& list, bool locked)
+    {
+        for (const TReactionTarget& target : list)
+            if (TObject* object = mRoom.FindObjectById(target.object))
+                object->mLocked = locked;
+    }
+    TRoom& mRoom;
+};
+
+TEST_F(Pockets, ToolsThatOpenAPocketFollowItsLocks)
+{
+    auto room = Load("", "<pocket name='shed'><object id='log' name='small.png' x='10' y='10' tool='saw' l='1'/>"
+                         "<object id='nail' name='small.png' x='40' y='10' tool='hammer'/></pocket>");
+    LockingListener listener(*room);
+    room->SetSceneListener(&listener);
+    TObject* door = room->FindObjectById("door2");
+    ASSERT_NE(door, nullptr);
+    door->mPocket = "shed";
+    room->SetToolsToOpenPockets();
+    EXPECT_EQ(door->mToolsToOpenPocket, std::vector<std::string>{"hammer"});
+    TReactionTarget log;
+    log.object = "log";
+    room->UnlockObjects({log});
+    EXPECT_EQ(door->mToolsToOpenPocket, (std::vector<std::string>{"saw", "hammer"}));
+    TReactionTarget nail;
+    nail.object = "nail";
+    room->LockObjects({nail});
+    EXPECT_EQ(door->mToolsToOpenPocket, std::vector<std::string>{"saw"});
+    room->SetSceneListener(nullptr);
 }
 
 } // namespace

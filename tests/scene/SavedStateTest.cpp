@@ -269,8 +269,18 @@ TEST(RoomState, SaveLoadSaveIsIdentical)
     room->Show();
     for (int i = 0; i < 30; ++i)
         room->Update(1.0f / 60.0f);
+    // A pocket open inside an open pocket.
+    TPocket* p1 = room->FindPocket("p1");
+    TPocket* p2 = room->FindPocket("p2");
+    ASSERT_NE(p2, nullptr);
+    room->ShowPocket(p1, 10, 10);
+    p1->ShowPocket(p2, 100, 100);
+    for (int i = 0; i < 10; ++i)
+        room->Update(1.0f / 60.0f);
+    ASSERT_EQ(p1->mOpenPocket, p2);
     room->FindObjectById("child")->mLocked = true;
     room->FindObjectById("box")->mClickCounter = 2;
+    room->FindObjectById("p2o")->mToolUses[0].done = true;
     room->mVisited = true;
     const Bytes first = SaveRoom(*room);
 
@@ -279,6 +289,7 @@ TEST(RoomState, SaveLoadSaveIsIdentical)
     EXPECT_TRUE(again->FindObjectById("child")->IsLocked());
     EXPECT_EQ(again->FindObjectById("box")->mClickCounter, 2);
     EXPECT_TRUE(again->mVisited);
+    EXPECT_TRUE(again->FindObjectById("p2o")->mToolUses[0].done);
     EXPECT_EQ(SaveRoom(*again), first);
 }
 

@@ -1,0 +1,180 @@
+// The room host's saved state, its tools and what it draws over the room.
+#include "RoomHost.h"
+
+#include "engine/BufferBin.h"
+#include "engine/Renderer.h"
+#include "engine/StaticImage.h"
+#include "scene/ItemsList.h"
+#include "scene/Object.h"
+#include "scene/Room.h"
+#include "scene/StateBlocks.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// Largest state file the host reads.
+constexpr long kMaxStateBytes = 16L << 20;
+
+// Every tool whose progress the host keeps: the program's, then the room's.
+std::vector<TTool*> KeptTools(const TRoom* room)
+{
+    std::vector<TTool*> tools;
+    for (const auto& tool : GlobalToolList())
+        tools.push_back(tool.get());
+    if (room)
+        for (const auto& tool : room->mOwnTools)
+            tools.push_back(tool.get());
+    return tools;
+}
+
+// Moves a state file that can't be used out of the way of the next save:
+// <path>.damaged, or .damaged1, ... when that exists. The new name, or "".
+std::string KeepAside(const std::string& path)
+{
+    for (int i = 0; i < 100; ++i) {
+        const std::string target = path + ".damaged" + (i == 0 ? std::string() : std::to_string(i));
+        struct stat info {};
+        if (lstat(target.c_str(), &info) == 0)
+            continue;
+        return std::rename(path.c_str(), target.c_str()) == 0 ? target : std::string();
+    }
+    return std::string();
+}
+
+} // namespace
+
+TTool* RoomHost::ToolNamed(const std::string& name)
+{
+    // The room's own tools first, then the program's.
+    TTool* tool = mRoom ? FindToolByName(mRoom->mOwnTools, name) : nullptr;
+    if (!tool)
+        tool = FindToolByName(name);
+    if (!tool)
+        tool = FindToolByName(mOwnTools, name);
+    if (!tool) {
+        mOwnTools.push_back(std::make_unique<TTool>());
+        tool = mOwnTools.back().get();
+        tool->mName = name;
+        tool->mCollected = tool->mPartCount;
+    }
+    return tool;
+}
+
+void RoomHost::GiveTool(const std::string& name, const std::string& by)
+{
+    Write("tool given " + name + " by " + by);
+    TTool* tool = ToolNamed(name);
+    if (!tool->IsComplete()) {
+        tool->AddPart(std::string());
+        Write("tool part " + name + " " + std::to_string(tool->mCollected) + "/" + std::to_string(tool->mPartCount));
+        if (!tool->IsComplete())
+            return;
+        tool->mAssembled = true;
+        Write("tool assembled " + name);
+    }
+    tool->OnTake();
+    mHeldTool = tool;
+}
+
+bool RoomHost::SaveStateFile(const std::string& path)
+{
+    if (!mRoom || path.empty())
+        return false;
+    TBufferBin buffer;
+    SaveStateBlock(buffer, [this](TBaseBuffer& block) { mRoom->SaveState(block); });
+    for (TTool* tool : KeptTools(mRoom.get()))
+        SaveStateBlock(buffer, [tool](TBaseBuffer& block) { tool->SaveState(block); });
+    const bool saved = WriteSaveFile(path, path, buffer.Data());
+    Write(std::string(saved ? "state saved " : "state not saved ") + path);
+    return saved;
+}
+
+bool RoomHost::LoadStateFile(const std::string& path)
+{
+    struct stat info {};
+    if (!mRoom || stat(path.c_str(), &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode) || info.st_size > kMaxStateBytes) {
+        Write("state refused " + path);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TBufferBin buffer;
+    for (char c : bytes)
+        buffer.WriteByte(static_cast<unsigned char>(c));
+    bool matched = LoadStateBlock(
+        buffer, [this](TBaseBuffer& block) { mRoom->SaveState(block); },
+        [this](TBaseBuffer& block) { mRoom->LoadState(block); });
+    matched = matched && !mRoom->mStateMismatch;
+    for (TTool* tool : KeptTools(mRoom.get()))
+        matched = LoadStateBlock(
+                      buffer, [tool](TBaseBuffer& block) { tool->SaveState(block); },
+                      [tool](TBaseBuffer& block) { tool->LoadState(block); }) &&
+                  matched;
+    if (!matched || !buffer.IsReadAtEnd()) {
+        // Keep the file for a look; the next save starts a new one.
+        const std::string kept = KeepAside(path);
+        Write("state did not match " + path + (kept.empty() ? "" : ", kept as " + kept));
+        return false;
+    }
+    Write("state loaded " + path);
+    return true;
+}
+
+void RoomHost::DrawHud()
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || !mRoom)
+        return;
+    // The current list: one cell per active item, its first object's
+    // picture, dimmed once found.
+    if (ItemsList* list = mRoom->GetCurrentList()) {
+        const int cell = 64;
+        const int count = list->ItemCount();
+        const int left = 1366 - 16 - count * (cell + 8);
+        const int top = 768 - cell - 24;
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer, 20, 18, 30, 200);
+        const SDL_Rect panel{left - 8, top - 8, count * (cell + 8) + 8, cell + 16};
+        if (count > 0)
+            SDL_RenderFillRect(renderer, &panel);
+        for (int i = 0; i < count; ++i) {
+            const TSceneItem* item = list->ActiveItem(i);
+            const int x = left + i * (cell + 8);
+            const bool found = item->mTotal > 0 && item->mFound >= item->mTotal;
+            SDL_SetRenderDrawColor(renderer, found ? 60 : 230, found ? 200 : 210, found ? 90 : 150, 255);
+            const SDL_Rect frame{x, top, cell, cell};
+            SDL_RenderDrawRect(renderer, &frame);
+            if (item->mObjects.empty() || !item->mObjects.front()->Image())
+                continue;
+            StaticImage picture = *item->mObjects.front()->Image();
+            const int w = std::max(1, picture.GetWidth());
+            const int h = std::max(1, picture.GetHeight());
+            const float scale = std::min(1.0f, std::min((cell - 8.0f) / w, (cell - 8.0f) / h));
+            picture.SetVisible(true);
+            picture.SetScale(scale);
+            picture.SetAngle(0.0f);
+            picture.SetPosition(static_cast<float>(x + cell / 2), static_cast<float>(top + cell / 2), true);
+            picture.alpha = found ? 0.25f : 1.0f;
+            picture.Draw(1.0f);
+        }
+    }
+    // The held tool follows the pointer.
+    if (mHeldTool) {
+        if (const StaticImage* image = mHeldTool->GetCurrentFlyImage()) {
+            StaticImage picture = *image;
+            picture.SetVisible(true);
+            picture.SetPosition(static_cast<float>(mMouseX + 12), static_cast<float>(mMouseY + 12), false);
+            picture.alpha = 1.0f;
+            picture.Draw(1.0f);
+        }
+    }
+}
