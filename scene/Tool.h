@@ -142,10 +142,6 @@ public:
     std::vector<TToolPart> mParts;
     // Non-zero: the part image is the last collected part's.
     int mPartImageMode = 0;
-
-    // The id of the puzzle piece whose picture the tool carries; empty when
-    // it carries none.
-    std::string mSourcePiece;
 };
 
 using ToolList = std::vector<std::unique_ptr<TTool>>;

@@ -137,7 +137,7 @@ bool TChangeOnClickParentObject::OnMouseDown(const TMouseRecord& mouse)
 {
     if (mLocked)
         return false;
-    if (!TPuzzleFrame::OnMouseDown(mouse))
+    if (!TTransparentObject::OnMouseDown(mouse))
         return false;
     if (AllCorrect())
         ReportEventReactions(0);

@@ -8,7 +8,7 @@
 #include "engine/BlinkValue.h"
 #include "engine/StaticImage.h"
 #include "engine/Tween.h"
-#include "scene/objects/PuzzleFrame.h"
+#include "scene/objects/ContainerObjects.h"
 
 #include <memory>
 #include <vector>
@@ -39,7 +39,7 @@ public:
     int mPrevious = -1;
 };
 
-class TChangeOnClickParentObject : public TPuzzleFrame
+class TChangeOnClickParentObject : public TTransparentObject
 {
 public:
     int GetKind() const override { return 71; }

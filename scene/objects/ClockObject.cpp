@@ -2,6 +2,7 @@
 
 #include "engine/BufferBin.h"
 #include "engine/Cursors.h"
+#include "engine/StaticImage.h"
 #include "engine/Xml.h"
 #include "scene/Executer.h"
 #include "scene/ObjectListener.h"
@@ -198,6 +199,24 @@ bool TClockArrowObject::OnMouseMove(const TMouseRecord& mouse, bool& claimed)
     DragTo(mouse.x, mouse.y);
     claimed = true;
     return true;
+}
+
+bool TClockArrowObject::HitTest(int px, int py)
+{
+    StaticImage* image = Image();
+    if (!visible || !(alpha > 0.0f) || !image || !image->texture || mDummy)
+        return TObject::HitTest(px, py);
+    const float dx = static_cast<float>(px - PivotX());
+    const float dy = static_cast<float>(py - PivotY());
+    const float c = std::cos(-angle);
+    const float s = std::sin(-angle);
+    const float sx = scaleX != 0.0f ? scaleX : 1.0f;
+    const float sy = scaleY != 0.0f ? scaleY : 1.0f;
+    const int tx = static_cast<int>(std::floor((dx * c - dy * s) / sx)) + textureCentreX;
+    const int ty = static_cast<int>(std::floor((dx * s + dy * c) / sy)) + textureCentreY;
+    if (tx < 0 || ty < 0 || tx >= image->GetWidth() || ty >= image->GetHeight())
+        return false;
+    return mBoundsOnly || mAlphaThreshold == 0 || image->IsOpaqueAt(tx, ty, mAlphaThreshold);
 }
 
 bool TClockArrowObject::HitTestTree(int px, int py, bool respectLock)

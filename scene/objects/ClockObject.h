@@ -41,6 +41,9 @@ public:
     void SaveState(TBaseBuffer& buffer) override;
     bool HitTestTree(int px, int py, bool respectLock) override;
     bool IsMovable() const override { return true; }
+    // The point lies on the turned hand: it is turned back about the pivot
+    // and tested against the hand's picture.
+    bool HitTest(int px, int py) override;
 
     virtual void SnapToRight();
     virtual void StartDrag(int px, int py);

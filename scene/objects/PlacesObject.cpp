@@ -11,31 +11,37 @@
 
 namespace {
 
-// The piece of the same handle whose picture the held tool carries, or null.
+// The piece of the same handle whose picture the held tool carries: the one
+// taken with a tool of that name. Only one piece is carried at a time.
 template <class Piece> Piece* SourcePiece(const TObject& target, const TMouseRecord& mouse)
 {
-    if (!mouse.tool || mouse.tool->mSourcePiece.empty() || !target.mParent)
+    if (!mouse.tool || !target.mParent)
         return nullptr;
-    for (const auto& sibling : target.mParent->Children())
-        if (sibling->name == mouse.tool->mSourcePiece)
-            return dynamic_cast<Piece*>(sibling.get());
+    for (const auto& sibling : target.mParent->Children()) {
+        auto* piece = dynamic_cast<Piece*>(sibling.get());
+        if (!piece || !piece->mTaken)
+            continue;
+        for (const TToolUse& use : piece->mToolUses)
+            if (use.tool == mouse.tool->GetName())
+                return piece;
+    }
     return nullptr;
 }
 
-// Records the taken piece on the tool its entry names.
-TTool* RecordTaken(const TObject& piece, int index, const std::vector<TToolUse>& list)
+// Taking a piece puts down the one carried before.
+template <class Piece> void PutDownOthers(const Piece& taken)
 {
-    if (index < 0 || index >= static_cast<int>(list.size()))
-        return nullptr;
-    TTool* tool = FindToolByName(list[static_cast<size_t>(index)].tool);
-    if (tool)
-        tool->mSourcePiece = piece.name;
-    return tool;
+    if (!taken.mParent)
+        return;
+    for (const auto& sibling : taken.mParent->Children())
+        if (auto* piece = dynamic_cast<Piece*>(sibling.get()); piece && piece != &taken)
+            piece->mTaken = false;
 }
 
+// A left press with a tool in hand on the piece or on the picture it shows.
 bool IsPressOn(TObject& piece, const TMouseRecord& mouse)
 {
-    return mouse.press == 1 && mouse.tool && piece.HitTest(mouse.x, mouse.y);
+    return mouse.press == 1 && mouse.tool && piece.HitTestTree(mouse.x, mouse.y, true);
 }
 
 } // namespace
@@ -77,7 +83,7 @@ bool TPlacesObject::MarkToolUseDone(int index, std::vector<TToolUse>& list)
     if (!TObject::MarkToolUseDone(index, list))
         return false;
     PlayObjectSound(*this, mTakeSound);
-    RecordTaken(*this, index, list);
+    PutDownOthers(*this);
     mTaken = true;
     return true;
 }
@@ -91,7 +97,6 @@ bool TPlacesObject::OnMouseDown(const TMouseRecord& mouse)
             TSoundManager::Instance()->PlaySound(mToolSound);
         if (TPlacesObject* source = SourcePiece<TPlacesObject>(*this, mouse); source && source != this) {
             SwapWith(*source);
-            mouse.tool->mSourcePiece.clear();
         }
     }
     return TObject::OnMouseDown(mouse);
@@ -398,7 +403,7 @@ bool TPlacesItemsObject::MarkToolUseDone(int index, std::vector<TToolUse>& list)
     if (!TObject::MarkToolUseDone(index, list))
         return false;
     PlayObjectSound(*this, mTakeSound);
-    RecordTaken(*this, index, list);
+    PutDownOthers(*this);
     mTaken = true;
     return true;
 }
@@ -407,20 +412,22 @@ bool TPlacesItemsObject::OnMouseDown(const TMouseRecord& mouse)
 {
     if (mLocked || !visible)
         return false;
-    if (IsPressOn(*this, mouse)) {
-        TPlacesItemsObject* source = SourcePiece<TPlacesItemsObject>(*this, mouse);
-        if (source && source != this) {
-            PlayObjectSound(*this, mToolSound);
-            const int former = source->mIndex;
-            source->SetIndex(mIndex);
-            SetIndex(former);
-            source->mTaken = false;
-            mouse.tool->mSourcePiece.clear();
-            if (mHandle)
-                mHandle->CheckSolved();
-        }
+    TPlacesItemsObject* source = IsPressOn(*this, mouse) ? SourcePiece<TPlacesItemsObject>(*this, mouse) : nullptr;
+    if (source == this)
+        source = nullptr;
+    // The drop is counted before the exchange: a piece the exchange sets in
+    // place locks itself and would refuse the tool, leaving it in the hand.
+    const bool taken = TObject::OnMouseDown(mouse);
+    if (source) {
+        PlayObjectSound(*this, mToolSound);
+        const int former = source->mIndex;
+        source->SetIndex(mIndex);
+        SetIndex(former);
+        source->mTaken = false;
+        if (mHandle)
+            mHandle->CheckSolved();
     }
-    return TObject::OnMouseDown(mouse);
+    return taken || source;
 }
 
 void TPlacesItemsObject::Unlock()

@@ -8,7 +8,7 @@
 // pictures are the piece's children, one shown at a time.
 #include "engine/MoveTween.h"
 #include "engine/StaticImage.h"
-#include "scene/objects/PuzzleFrame.h"
+#include "scene/objects/ContainerObjects.h"
 
 #include <string>
 #include <vector>
@@ -54,7 +54,7 @@ private:
     void ShowSetImage();
 };
 
-class TPlacesHandleObject : public TPuzzleFrame
+class TPlacesHandleObject : public TTransparentObject
 {
 public:
     void Draw(float parentAlpha) override;
@@ -114,7 +114,7 @@ private:
     void ShowSetImage();
 };
 
-class TPlacesItemsHandleObject : public TPuzzleFrame
+class TPlacesItemsHandleObject : public TTransparentObject
 {
 public:
     void Draw(float parentAlpha) override { TObject::Draw(parentAlpha); }

@@ -6,7 +6,7 @@
 #include "engine/Timer.h"
 #include "engine/Tween.h"
 #include "scene/objects/ChangeOnClickObject.h"
-#include "scene/objects/PuzzleFrame.h"
+#include "scene/objects/ContainerObjects.h"
 
 #include <string>
 #include <vector>
@@ -66,7 +66,7 @@ public:
     std::string mWrongSound;
 };
 
-class TCaseLockObject : public TPuzzleFrame, public TSlideRotatorListener
+class TCaseLockObject : public TTransparentObject, public TSlideRotatorListener
 {
 public:
     bool Update(float dt) override;

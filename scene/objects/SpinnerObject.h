@@ -7,7 +7,7 @@
 #include "engine/ClippingImage.h"
 #include "engine/StaticImage.h"
 #include "engine/Tween.h"
-#include "scene/objects/PuzzleFrame.h"
+#include "scene/objects/ContainerObjects.h"
 
 #include <memory>
 #include <string>
@@ -47,7 +47,7 @@ private:
     bool Valid(int index) const { return index >= 0 && index < static_cast<int>(mImages.size()); }
 };
 
-class TSpinnerSequenceObject : public TPuzzleFrame
+class TSpinnerSequenceObject : public TTransparentObject
 {
 public:
     bool Update(float dt) override;

@@ -123,7 +123,8 @@ void TVideoObject::LoadAttributes(TXmlAttributes& a, const std::string& folder)
 
 void TVideoObject::OpenVideo(const std::string& file, bool stretch, int passes, bool withAlpha)
 {
-    if (!mFrameTexture.IsEmpty())
+    // Nothing named (a tool without its own video): nothing to open.
+    if (!mFrameTexture.IsEmpty() || file.empty())
         return;
     mWindow = std::make_unique<TVideoWindow>();
     mWindow->listener = this;

@@ -337,3 +337,26 @@ TEST_F(PuzzleKinds, SliderOfNoLengthGivesZero)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PuzzleKinds, TurnedHandIsPickedUpWhereItIsDrawn)
+{
+    WriteSolidPng("img/hand.png", 112, 12, Rgba{40, 30, 20, 255});
+    TRoom* room = Load("<object id='clock' type='clock' x='200' y='150' w='300' h='300' checkonlybounds='1'>"
+                       "<object id='hand' type='clockarrow' name='hand.png' x='360' y='300' tcx='6' tcy='6' "
+                       "angle='120' rightangle='270'/></object>");
+    auto* hand = Find<TClockArrowObject>(room, "hand");
+    Run(room, 0.01f);
+    EXPECT_EQ(hand->PivotX(), 360);
+    EXPECT_EQ(hand->PivotY(), 300);
+    EXPECT_FALSE(hand->HitTest(360 + 60, 300));
+    EXPECT_TRUE(hand->HitTest(330, 352));
+    Down(room, 330, 352);
+    EXPECT_TRUE(hand->IsDragging());
+    Move(room, 361, 200);
+    Down(room, 361, 200);
+    EXPECT_TRUE(hand->IsTargetReached());
+}
+
+} // namespace

@@ -27,7 +27,7 @@ std::string Piece(const std::string& id, int x, const std::string& shows, const 
 {
     return "<object id='" + id + "' type='places_object' name='" + shows + "' needed_image='" + needs + "' x='" +
            std::to_string(x) + "' y='100' w='20' h='20' checkonlybounds='1' exe='tool' tools='carry' tool='carry' "
-           "allowclickwithtool='1' freezeclicks='1' hideaftertaketool='0' image='blue.png' " + extra + "/>";
+           "allowclickwithtool='1' maxclicks='99999998' freezeclicks='1' hideaftertaketool='0' image='blue.png' " + extra + "/>";
 }
 
 std::string Places(const std::string& pieces)
@@ -49,14 +49,13 @@ TEST_F(PuzzleKinds, PlacesPiecesExchangeTheirPicturesAndReportOnce)
     // Taking A: the tool now carries A's picture.
     EXPECT_TRUE(Click(room, 105, 105));
     EXPECT_TRUE(Has(recorder.Take(), "tooluse carry A"));
-    EXPECT_EQ(carry->mSourcePiece, "A");
     EXPECT_TRUE(a->mTaken);
     // Dropped on B: B shows A's picture at once, A's new picture glides home.
     EXPECT_TRUE(Click(room, 205, 105, carry));
     EXPECT_EQ(b->mTextureName, "img/green.png");
     EXPECT_EQ(a->mTextureName, "img/red.png");
     EXPECT_TRUE(a->IsMoving());
-    EXPECT_TRUE(carry->mSourcePiece.empty());
+    EXPECT_FALSE(a->mTaken);
     std::vector<std::string> lines = recorder.Take();
     EXPECT_TRUE(Has(lines, "toolapplied carry B"));
     EXPECT_FALSE(Has(lines, "activate placed"));
@@ -90,6 +89,28 @@ TEST_F(PuzzleKinds, PlacesPiecesExchangeTheirPicturesAndReportOnce)
     TRoom* mid = Load(xml);
     Restore(mid, midGlide);
     EXPECT_EQ(Save(mid), midGlide);
+}
+
+TEST_F(PuzzleKinds, PlacesDropExchangesWithTheLastPieceTaken)
+{
+    // A tool that no tool list holds, as a host gives it.
+    TTool carry;
+    carry.mName = "carry";
+    TRoom* room = Load(Places(Piece("A", 100, "green.png", "red.png") + Piece("B", 200, "blue.png", "green.png") +
+                              Piece("C", 300, "red.png", "blue.png")));
+    Click(room, 105, 105);
+    Click(room, 205, 105);
+    EXPECT_FALSE(Find<TPlacesObject>(room, "A")->mTaken);
+    EXPECT_TRUE(Find<TPlacesObject>(room, "B")->mTaken);
+    Click(room, 305, 105, &carry);
+    // The piece that took the other's picture can be taken again.
+    recorder.Take();
+    Click(room, 205, 105);
+    EXPECT_TRUE(Has(recorder.Take(), "tooluse carry B"));
+    EXPECT_TRUE(Find<TPlacesObject>(room, "B")->mTaken);
+    EXPECT_EQ(Find<TPlacesObject>(room, "A")->mTextureName, "img/green.png");
+    EXPECT_EQ(Find<TPlacesObject>(room, "B")->mTextureName, "img/red.png");
+    EXPECT_EQ(Find<TPlacesObject>(room, "C")->mTextureName, "img/blue.png");
 }
 
 TEST_F(PuzzleKinds, PlacesHandleReportsAtOnceWhenShownSolved)
@@ -132,7 +153,7 @@ std::string ItemPiece(const std::string& id, int x, int index, int correct)
 {
     std::string xml = "<object id='" + id + "' type='placesitems_object' x='" + std::to_string(x) +
                       "' y='100' w='20' h='20' checkonlybounds='1' exe='tool' tools='carry' tool='carry' allowclickwithtool='1' "
-                      "freezeclicks='1' hideaftertaketool='0' index='" + std::to_string(index) +
+                      "maxclicks='99999998' freezeclicks='1' hideaftertaketool='0' index='" + std::to_string(index) +
                       "' correctindex='" + std::to_string(correct) + "'>";
     const char* names[] = {"red.png", "green.png"};
     for (int i = 0; i < 2; ++i)
@@ -155,7 +176,7 @@ TEST_F(PuzzleKinds, PlacesItemPiecesExchangeTheirIndexes)
     EXPECT_FALSE(Find<TObject>(room, "P0")->visible);
     EXPECT_TRUE(Find<TObject>(room, "P1")->visible);
     Click(room, 105, 105);
-    EXPECT_EQ(carry->mSourcePiece, "P");
+    EXPECT_TRUE(p->mTaken);
     Click(room, 205, 105, carry);
     EXPECT_EQ(p->mIndex, 0);
     EXPECT_EQ(q->mIndex, 1);
