@@ -1,6 +1,8 @@
 // The board's costs, each next to a baseline timed in the same iterations:
 // - one board frame (window manager update and draw) on the shipped picture
-//   with the most regions, at the fit zoom and at the maximum zoom, against
+//   with the most regions, and on the benchmarks' own picture of the same
+//   art at four times its area with up to 500 regions (bench/pictures), at
+//   the fit zoom and at the maximum zoom, against
 //   an empty frame (clear + flush) with the same software renderer: with the
 //   picture still (its composed layers copied), with its view moving every
 //   frame (composed anew each frame), and with every layer drawn in every
@@ -57,8 +59,16 @@ double Seconds(Clock::time_point a, Clock::time_point b)
 
 fs::path SourceAssets()
 {
-    return fs::path(__FILE__).parent_path().parent_path() / "assets";
+    return fs::path(RZ_SOURCE_DIR) / "assets";
 }
+
+// The benchmarks' own pictures, seen by the game as assets/benchpictures.
+fs::path BenchPictures()
+{
+    return fs::path(RZ_SOURCE_DIR) / "bench" / "pictures";
+}
+
+const char* const kBigPicture = "benchpictures/biggarland.xml";
 
 // Regions of a picture description file (its "rect" children).
 int RegionCount(const fs::path& file)
@@ -78,12 +88,21 @@ int RegionCount(const fs::path& file)
 class BoardStage
 {
 public:
-    BoardStage()
+    // With bigPicture the level with the most regions shows the benchmarks'
+    // large picture instead of its own.
+    explicit BoardStage(bool bigPicture = false)
     {
         mOld = fs::current_path();
         mDir = fs::temp_directory_path() / ("rzboardbench-" + std::to_string(::getpid()));
-        fs::create_directories(mDir / "work");
-        fs::create_directory_symlink(SourceAssets(), mDir / "work" / "assets");
+        fs::create_directories(mDir / "work" / "assets");
+        for (const fs::directory_entry& entry : fs::directory_iterator(SourceAssets())) {
+            const fs::path link = mDir / "work" / "assets" / entry.path().filename();
+            if (entry.is_directory())
+                fs::create_directory_symlink(entry.path(), link);
+            else
+                fs::create_symlink(entry.path(), link);
+        }
+        fs::create_directory_symlink(BenchPictures(), mDir / "work" / "assets" / "benchpictures");
         ::setenv("XDG_DATA_HOME", (mDir / "data").string().c_str(), 1);
         fs::current_path(mDir / "work");
         SDL_Init(SDL_INIT_VIDEO);
@@ -122,6 +141,8 @@ public:
                 }
             }
         }
+        if (bigPicture)
+            list[user->GetModeProgress().stage]->GetLevel(user->GetModeProgress().picture)->fileName = kBigPicture;
         GetBoard()->mFreeMode = false;
         StartSaveWriter();
         GetWindowManager()->ShowScreen(new TRoomWindow(), false, 0);
@@ -188,14 +209,15 @@ enum FrameKind
 
 void BoardFrame(benchmark::State& state, bool maxZoom)
 {
-    BoardStage stage;
+    const bool big = state.range(1) != 0;
+    BoardStage stage(big);
     TBoardMahjong* board = GetBoard();
     if (maxZoom)
         board->mPicture.zoom = board->mPicture.maxZoom;
     const auto kind = static_cast<FrameKind>(state.range(0));
     board->mPicture.composeLayers = kind != kLayers;
     const char* labels[] = {"still", "moving", "every layer drawn"};
-    state.SetLabel(labels[kind]);
+    state.SetLabel(std::string(labels[kind]) + (big ? ", large picture" : ""));
     double empty = 0.0, full = 0.0;
     int frame = 0;
     for (auto _ : state) {
@@ -214,6 +236,7 @@ void BoardFrame(benchmark::State& state, bool maxZoom)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["regions"] = static_cast<double>(board->mPicture.regions.size());
+    state.counters["picture_px"] = static_cast<double>(board->mPicture.GetWidth()) * board->mPicture.GetHeight();
     state.counters["frame_ms"] = full / n * 1000.0;
     state.counters["empty_frame_ms"] = empty / n * 1000.0;
     state.counters["x_empty_frame"] = full / empty;
@@ -223,13 +246,19 @@ void BM_BoardFrameFitZoom(benchmark::State& state)
 {
     BoardFrame(state, false);
 }
-BENCHMARK(BM_BoardFrameFitZoom)->Arg(kStill)->Arg(kMoving)->Arg(kLayers)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardFrameFitZoom)
+    ->ArgsProduct({{kStill, kMoving, kLayers}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BoardFrameMaxZoom(benchmark::State& state)
 {
     BoardFrame(state, true);
 }
-BENCHMARK(BM_BoardFrameMaxZoom)->Arg(kStill)->Arg(kMoving)->Arg(kLayers)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardFrameMaxZoom)
+    ->ArgsProduct({{kStill, kMoving, kLayers}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A design point on an unpainted region of the selected colour; false when
 // the colour has none left.

@@ -31,7 +31,7 @@ class Scene
 public:
     Scene()
     {
-        std::filesystem::current_path(std::filesystem::path(__FILE__).parent_path().parent_path());
+        std::filesystem::current_path(std::filesystem::path(RZ_SOURCE_DIR));
         SDL_Init(SDL_INIT_VIDEO);
         mWindow = SDL_CreateWindow("bench", 0, 0, 1366, 768, SDL_WINDOW_HIDDEN);
         SDL_Renderer* renderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);

@@ -39,7 +39,7 @@ public:
     {
         mOld = fs::current_path();
         mDir = fs::temp_directory_path() / ("rzstartbench-" + std::to_string(::getpid()));
-        const fs::path source = fs::path(__FILE__).parent_path().parent_path() / "assets";
+        const fs::path source = fs::path(RZ_SOURCE_DIR) / "assets";
         fs::create_directories(mDir / "work" / "assets");
         for (const auto& entry : fs::directory_iterator(source)) {
             if (entry.path().filename() != "branding")
