@@ -10,6 +10,7 @@
 #include "engine/StaticImage.h"
 #include "engine/Texture.h"
 #include "scene/Room.h"
+#include "scene/SceneStartup.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -44,11 +45,13 @@ public:
         IMG_Init(IMG_INIT_PNG);
         mSurface = SDL_CreateRGBSurfaceWithFormat(0, 1366, 768, 32, SDL_PIXELFORMAT_ARGB8888);
         InstallRenderer(SDL_CreateSoftwareRenderer(mSurface));
+        StartSceneServices();
         backdrop.SetImage("gui/screenback");
     }
     ~SceneStage()
     {
         backdrop.FreeImage();
+        FreeSceneServices();
         DestroyRenderer();
         SDL_FreeSurface(mSurface);
         fs::current_path(mOld);

@@ -84,6 +84,8 @@ public:
         // Seconds between periodic hints; 0 or less: none.
         int hintInterval = 0;
         bool hintEffect = false;
+        // Map locations with work left show their task marker.
+        bool mapTasks = false;
     };
 
     bool TestValue(const std::string& key, const std::string& value) const { return HasValue(key, value); }

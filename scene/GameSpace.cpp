@@ -236,7 +236,8 @@ void TGameSpace::LoadObjectsAt(const TiXmlElement* element, TObject* parent, int
         } else {
             mObjects.emplace_back(object);
         }
-        LoadObjectsAt(child, object, depth + 1);
+        if (!object->ReadsOwnObjectElements())
+            LoadObjectsAt(child, object, depth + 1);
         object->OnLoaded();
     }
 }
@@ -405,28 +406,6 @@ void TGameSpace::Reset(bool deleteContent)
         mLoadedObjectCount = 0;
     }
     mTimedDrawList.Clear();
-}
-
-void TGameSpace::LoadState(TBaseBuffer& buffer)
-{
-    LoadObjectStates(buffer);
-}
-
-void TGameSpace::SaveState(TBaseBuffer& buffer)
-{
-    SaveObjectStates(buffer);
-}
-
-void TGameSpace::LoadObjectStates(TBaseBuffer& buffer)
-{
-    for (const auto& object : mObjects)
-        object->LoadState(buffer);
-}
-
-void TGameSpace::SaveObjectStates(TBaseBuffer& buffer)
-{
-    for (const auto& object : mObjects)
-        object->SaveState(buffer);
 }
 
 // ---- Show and hide -------------------------------------------------------------

@@ -255,7 +255,14 @@ public:
     std::set<std::string> mSkippedTypes;
     int mLoadedObjectCount = 0;
 
+    // Set by a load whose stream did not match the space.
+    bool mStateMismatch = false;
+
 protected:
+    // Reads the space's part of a saved state (no report).
+    void LoadSpaceState(TBaseBuffer& buffer);
+    // Logs once when the load did not match (or left bytes unread).
+    void ReportStateMismatch(const TBaseBuffer& buffer);
     // Offers a press to the objects, top-most first.
     bool RouteMouseDown(const TMouseRecord& mouse);
     // Posts a command through the installed poster.

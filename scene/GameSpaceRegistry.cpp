@@ -23,6 +23,23 @@ void GameSpaceRegistry::Remove(TGameSpace* space)
         mCurrent = nullptr;
 }
 
+void GameSpaceRegistry::StartCollectEffect(int x, int y, const std::string& picture, float scale,
+                                           const std::string& message, int value, const std::string& itemId)
+{
+    (void)x;
+    (void)y;
+    (void)picture;
+    (void)scale;
+    (void)message;
+    (void)value;
+    (void)itemId;
+}
+
+void GameSpaceRegistry::CollectEffectDone(const std::string& itemId)
+{
+    (void)itemId;
+}
+
 void SetGameSpaceRegistry(GameSpaceRegistry* registry)
 {
     gRegistry = registry;

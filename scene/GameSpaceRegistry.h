@@ -10,9 +10,19 @@ class TGameSpace;
 class GameSpaceRegistry
 {
 public:
+    virtual ~GameSpaceRegistry() = default;
+
     // Spaces are the host's; the registry only refers to them.
     void Add(TGameSpace* space);
     void Remove(TGameSpace* space);
+
+    // A collection item was picked up at (x, y): a host that shows the item
+    // flying to its collection does so here and posts the message name when
+    // the flight is over. The registry itself shows nothing.
+    virtual void StartCollectEffect(int x, int y, const std::string& picture, float scale,
+                                    const std::string& message, int value, const std::string& itemId);
+    // The flight of that item has ended.
+    virtual void CollectEffectDone(const std::string& itemId);
 
     std::vector<TGameSpace*> mSpaces;
     TGameSpace* mCurrent = nullptr;

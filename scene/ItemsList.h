@@ -1,19 +1,77 @@
 #pragma once
-// ItemsList: a list of items to find in a room.
+// ItemsList: a room's list of things to find ("list" element): its items,
+// of which "count" are active at a time, the reactions the room applies when
+// the list is done, and the layout of the list's panel.
+#include "scene/SceneItem.h"
+#include "scene/SceneTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TGameSpace;
+class TItemsListListener;
 class TObject;
+class TiXmlElement;
 
 class ItemsList
 {
 public:
-    virtual ~ItemsList() = default;
-    virtual int ItemCount() const { return 0; }
-    // The index of the item that the object makes, or -1.
-    virtual int FindItemContaining(const TObject* object) const { (void)object; return -1; }
+    ItemsList() = default;
+    virtual ~ItemsList();
+    ItemsList(const ItemsList&) = delete;
+    ItemsList& operator=(const ItemsList&) = delete;
+
+    virtual void LoadItemResources();
+    virtual void UnloadItemResources();
+    // Objects still to find among the active items.
+    virtual int CountItems() const;
+
+    // Active items.
+    virtual int ItemCount() const { return static_cast<int>(mActive.size()); }
+    // The index of the active item that the object makes, or -1.
+    virtual int FindItemContaining(const TObject* object) const;
     // The item counts now (its active mark).
-    virtual bool IsItemActive(int index) const { (void)index; return false; }
-    // Every item of the list has been found.
-    virtual bool IsComplete() const { return false; }
-    virtual void Update(float dt) { (void)dt; }
-    virtual void LoadItemResources() {}
-    virtual void UnloadItemResources() {}
+    virtual bool IsItemActive(int index) const;
+    // Every active item has been found (true without active items).
+    virtual bool IsComplete() const;
+    // Advances the active items; a found item gives its tool once.
+    virtual void Update(float dt);
+
+    void LoadFromXml(const TiXmlElement* element);
+    // Hands the room to every item, so it finds its objects.
+    void Bind(TGameSpace& room);
+    TSceneItem* FindItemOfObject(const TObject* object) const;
+    bool ContainsObject(const TObject* object) const;
+    // Frees the active items (and forgets them everywhere).
+    void DeleteItems();
+    const std::vector<TSceneItem*>& AllItems() const { return mAll; }
+    TSceneItem* ActiveItem(int index) const;
+
+    TItemsListListener* mListener = nullptr; // not owned
+    std::string mTool;
+    std::string mSubTool;
+    std::string mType;
+    TReactionList mUnlock, mLock, mActivate, mDeactivate, mVisible, mHide;
+    TFlagList mFlags;
+    TStateList mStates;
+    TTaskList mTasks, mTasksRemove, mDirections;
+    bool mCloseAfterComplete = true;
+    bool mRunEffect = true;
+    int mRows = 3;
+    int mCols = 4;
+    int mSpaceRows = 0;
+    int mSpaceCols = 0;
+    int mOffX = -100;
+    int mOffY = -100;
+    int mCount = 12;
+    std::string mFolder;
+    std::vector<std::string> mConnectedItems;
+    // Set once the room applied the list's completion.
+    bool mCompletionApplied = false;
+
+private:
+    std::vector<std::unique_ptr<TSceneItem>> mActive;
+    // Every live item, in file order (not owned: the active ones).
+    std::vector<TSceneItem*> mAll;
 };

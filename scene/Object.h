@@ -70,6 +70,9 @@ public:
     virtual void LoadAttributes(TXmlAttributes& attributes, const std::string& folder);
     virtual void LoadFromXml(const TiXmlElement* element, const std::string& folder);
     virtual void OnLoaded() {}
+    // True when the kind reads the "object" elements inside its own element
+    // itself (as GUI description records), so they are not scene objects.
+    virtual bool ReadsOwnObjectElements() const { return false; }
     virtual void EmptyHookC() {}
     virtual void ForwardToChildrenB(int arg);
     virtual void SaveState(TBaseBuffer& buffer);
@@ -144,6 +147,9 @@ public:
     virtual void SyncImage();
     virtual void RemoveHintEffect();
     virtual TObject* GetDeepestHit();
+    // An object that shows a line of text shows this byte string instead;
+    // every other object ignores it.
+    virtual void SetText(const std::string& text) { (void)text; }
 
     // ---- Raw position (the "x"/"y" attribute values) ---------------------
     float RawX() const { return x; }

@@ -16,6 +16,7 @@
 #include "sound/SoundManager.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -553,14 +554,26 @@ int ReadInt16(TBaseBuffer& buffer)
     return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
+// Counters are stored in 16 bits, with 9999 standing for "every click used"
+// on an unlimited object. A count that doesn't fit is held at the nearest
+// value that does, and a real count of 9999 is stored one lower so that it
+// never comes back as "every click used".
+constexpr int kAllUsedMark = 9999;
+
 int EncodeCounter(int counter, int maximum)
 {
-    return counter == maximum && maximum == kUnlimitedClicks ? 9999 : counter;
+    if (counter == maximum && maximum == kUnlimitedClicks)
+        return kAllUsedMark;
+    if (counter > INT16_MAX)
+        return INT16_MAX;
+    if (counter < INT16_MIN)
+        return INT16_MIN;
+    return counter == kAllUsedMark ? kAllUsedMark - 1 : counter;
 }
 
 int DecodeCounter(int value)
 {
-    return value == 9999 ? kUnlimitedClicks : value;
+    return value == kAllUsedMark ? kUnlimitedClicks : value;
 }
 
 } // namespace

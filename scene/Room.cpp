@@ -149,16 +149,6 @@ void TRoom::Reset(bool deleteContent)
     }
 }
 
-void TRoom::LoadState(TBaseBuffer& buffer)
-{
-    TGameSpace::LoadState(buffer);
-}
-
-void TRoom::SaveState(TBaseBuffer& buffer)
-{
-    TGameSpace::SaveState(buffer);
-}
-
 void TRoom::LoadFile(const std::string& fileName)
 {
     mCurrentListIndex = 0;
@@ -203,11 +193,17 @@ void TRoom::LoadFile(const std::string& fileName)
         }
         SetObjectsListener(this);
     }
-    // Pockets, item lists and tools come from their own loaders; this room
-    // reads their elements only so far as to pass over them.
+    LoadPockets(root->FirstChildElement("pockets"), 0);
     SetFirstObjectBoundsOnly();
-    mHasLists = !mLists.empty();
+    LoadLists(root->FirstChildElement("lists"));
     CompleteReactionTargets();
+    LoadToolList(GlobalToolList(), root, true, GetOutermostName());
+    if (const TiXmlElement* globalTools = root->FirstChildElement("globaltools")) {
+        mOwnTools.clear();
+        LoadToolList(mOwnTools, globalTools, false, std::string());
+        for (const auto& tool : mOwnTools)
+            tool->AddPart(std::string());
+    }
 
     PlaceBackImage(root);
     ReadSoundList(root);
@@ -216,10 +212,67 @@ void TRoom::LoadFile(const std::string& fileName)
     for (const TiXmlElement* animRoot : animRoots)
         LoadEffectors(animRoot);
     BindEffectors();
+    if (mSetToolsToOpenPocketAuto)
+        SetToolsToOpenPockets();
 
     animDocs.clear();
     FreeSharedXmlDocument();
     mOpenPocket = nullptr;
+}
+
+void TRoom::LoadLists(const TiXmlElement* element)
+{
+    constexpr int kMaxLists = 64;
+    mLists.clear();
+    for (const TiXmlElement* child = element ? element->FirstChildElement("list") : nullptr;
+         child && static_cast<int>(mLists.size()) < kMaxLists; child = child->NextSiblingElement("list")) {
+        auto list = std::make_unique<ItemsList>();
+        list->LoadFromXml(child);
+        mLists.push_back(std::move(list));
+    }
+    mCurrentListIndex = 0;
+    GetCurrentList();
+    for (const auto& list : mLists) {
+        list->Bind(*this);
+        list->mListener = this;
+    }
+    mHasLists = !mLists.empty();
+    if (!mHasLists)
+        return;
+    // An object that makes an item is found with one press.
+    for (const auto& list : mLists)
+        for (TSceneItem* item : list->AllItems())
+            for (TObject* object : item->mObjects)
+                if (object->mMaxClicks != kUnlimitedClicks)
+                    object->mMaxClicks = 1;
+}
+
+void TBaseRoom::OnItemFound(TSceneItem* item)
+{
+    (void)item;
+    ItemsList* list = GetCurrentList();
+    if (!list || list->mCompletionApplied || !list->IsComplete())
+        return;
+    list->mCompletionApplied = true;
+    if (!list->mUnlock.empty() && !list->mUnlock[0].empty())
+        UnlockObjects(list->mUnlock[0]);
+    if (!list->mLock.empty() && !list->mLock[0].empty())
+        LockObjects(list->mLock[0]);
+    if (!list->mVisible.empty() && !list->mVisible[0].empty())
+        ShowObjects(list->mVisible[0]);
+    if (!list->mHide.empty() && !list->mHide[0].empty())
+        HideObjects(list->mHide[0]);
+    if (!list->mActivate.empty() && !list->mActivate[0].empty())
+        ActivateObjects(list->mActivate[0]);
+    if (!list->mDeactivate.empty() && !list->mDeactivate[0].empty())
+        DeactivateObjects(list->mDeactivate[0]);
+    ApplyFlagEntries(0, list->mFlags);
+    ApplyStateEntries(0, list->mStates);
+    if (mSceneListener)
+        mSceneListener->OnItemsListEvent(mCurrentListIndex);
+    if (mCurrentListIndex + 1 < static_cast<int>(mLists.size()))
+        ++mCurrentListIndex;
+    GetCurrentList();
 }
 
 void TRoom::SetFirstObjectBoundsOnly()
@@ -290,6 +343,10 @@ void TRoom::Activate(int arg)
     if (mActivated)
         return;
     TGameSpace::Activate(arg);
+    for (const auto& pocket : mPockets)
+        if (pocket->mLoadTexturesOnLoadOwner)
+            pocket->Activate(0);
+    LoadToolListResources(GlobalToolList(), true, GetOutermostName());
     for (const auto& tool : mOwnTools)
         tool->LoadResources();
     for (const auto& list : mLists)
@@ -309,6 +366,7 @@ void TRoom::Deactivate()
     DeactivatePockets();
     for (const auto& list : mLists)
         list->UnloadItemResources();
+    UnloadToolListResources(GlobalToolList(), true, name);
     for (const auto& tool : mOwnTools)
         tool->UnloadResources();
     mActivated = false;
@@ -361,6 +419,7 @@ void TRoom::Show()
 
 int TRoom::Hide()
 {
+    ClosePocket(true);
     mShadow.reset();
     mOpenPocket = nullptr;
     mResultText.clear();
@@ -378,6 +437,7 @@ void TRoom::DrawLayer0()
     TBaseRoom::DrawLayer0();
     if (mShadow)
         mShadow->Draw();
+    DrawClosingPockets();
     if (mOpenPocket)
         mOpenPocket->DrawLayer0();
 }
@@ -460,23 +520,14 @@ bool TRoom::Update(float dt)
     TBaseRoom::Update(dt);
     if (mShadow)
         mShadow->Update(dt);
+    UpdateClosingPockets(dt);
     if (mOpenPocket) {
+        // The update may end the pocket's zoom-out, which closes it.
         mOpenPocket->Update(dt);
-        if (mOpenPocket->WantsToClose())
+        if (mOpenPocket && mOpenPocket->WantsToClose())
             PostGameSpaceCommand(GameSpaceCommand("closepocket", 500, std::string()));
     }
     CheckDoneInUpdate();
     return false;
 }
 
-// ---- TPocket ---------------------------------------------------------------------------
-
-TPocket* TPocket::FindPocket(const std::string& pocketName)
-{
-    if (mName == pocketName)
-        return this;
-    for (const auto& pocket : mPockets)
-        if (pocket->mName == pocketName)
-            return pocket.get();
-    return nullptr;
-}

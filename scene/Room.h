@@ -5,6 +5,7 @@
 #include "engine/TimedDrawList.h"
 #include "scene/EffectorListener.h"
 #include "scene/GameSpace.h"
+#include "scene/ItemsListListener.h"
 
 #include <memory>
 #include <set>
@@ -16,13 +17,6 @@ class TFaderShadow;
 class TPocket;
 class TTool;
 
-// What item lists tell their room.
-class TItemsListListener
-{
-public:
-    virtual ~TItemsListListener() = default;
-    virtual void OnItemsListEvent(int arg) { (void)arg; }
-};
 
 class TBaseRoom : public TGameSpace,
                   public TItemsListListener,
@@ -45,10 +39,15 @@ public:
     void MoveBy(int dx, int dy) override;
     void SetOutlineMarks(int arg, bool on) override;
     bool Update(float dt) override;
+    void SaveObjectStates(TBaseBuffer& buffer) override;
+    void LoadObjectStates(TBaseBuffer& buffer) override;
     using TGameSpace::Reset;
 
     // The item list at the current index, or null.
     ItemsList* GetCurrentList();
+    // An item of the current list was found: a finished list applies its
+    // reactions and the next list becomes current.
+    void OnItemFound(TSceneItem* item) override;
 
     // What the room's objects report.
     bool OnFlag(const TFlagEntry& entry, TObject* object) override;
@@ -139,6 +138,20 @@ public:
     virtual bool IsRoomDone();
     // Opens the pocket over the room, growing from (startX, startY).
     virtual void ShowPocket(TPocket* pocket, int startX, int startY);
+    // A new pocket of the type, named name.
+    virtual std::unique_ptr<TPocket> CreatePocket(const std::string& name, const std::string& type);
+    // Gives every object that opens a pocket the tools still needed inside.
+    virtual void SetToolsToOpenPockets();
+    // Closes the innermost open pocket (answer true), or with closeAll every
+    // open pocket of the chain (answer false). False when none was open.
+    bool ClosePocket(bool closeAll);
+    // Darkens the room behind an open pocket, unless a shade is shown.
+    void StartShadow();
+    bool HasShadow() const;
+    // A pocket's zoom has ended.
+    void OnShowPocket(TEffector* effector) override;
+    // Reads the "pocket" children of the element.
+    void LoadPockets(const TiXmlElement* element, int depth);
 
     bool IsLoaded() const { return mLoaded; }
     bool IsActivated() const { return mActivated; }
@@ -146,6 +159,8 @@ public:
 
     std::vector<std::unique_ptr<TPocket>> mPockets;
     TPocket* mOpenPocket = nullptr; // not owned
+    // Pockets still zooming out after another one was opened (not owned).
+    std::vector<TPocket*> mClosingPockets;
     std::unique_ptr<TFaderShadow> mShadow;
     std::vector<std::string> mToolsToClosePocket;
     bool mCloseAfterAllToolsTaken = false;
@@ -170,6 +185,10 @@ public:
 protected:
     // The "close when done" check of the per-frame update.
     void CheckDoneInUpdate();
+    void UpdateClosingPockets(float dt);
+    void DrawClosingPockets();
+    // The open pocket when it is open (not while it zooms out).
+    TPocket* InputPocket() const;
 
 private:
     struct TObjectLinks
@@ -185,4 +204,6 @@ private:
     void FollowLink(TObject* object, const TObjectLinks& links, bool atObject);
     void CompleteReactionTargets();
     void SetFirstObjectBoundsOnly();
+    // Reads the "list" children of the element.
+    void LoadLists(const TiXmlElement* element);
 };

@@ -37,10 +37,10 @@ bool TRoom::OnMouseDown(const TMouseRecord& mouse)
     if (mInputLocked || OutsideClip(mClipRect, mouse.x, mouse.y))
         return false;
     mResultText.clear();
-    if (mOpenPocket) {
-        const bool taken = mOpenPocket->OnMouseDown(mouse);
-        mResultText = mOpenPocket->GetResultText();
-        mTextObject = mOpenPocket->mTextObject;
+    if (TPocket* pocket = InputPocket()) {
+        const bool taken = pocket->OnMouseDown(mouse);
+        mResultText = pocket->GetResultText();
+        mTextObject = pocket->mTextObject;
         if (taken)
             return true;
         Post("undoneclosepocket", 100);
@@ -58,8 +58,8 @@ bool TRoom::OnMouseMove(const TMouseRecord& mouse)
 {
     if (mInputLocked)
         return false;
-    if (mOpenPocket)
-        return mOpenPocket->OnMouseMove(mouse);
+    if (TPocket* pocket = InputPocket())
+        return pocket->OnMouseMove(mouse);
     return TGameSpace::OnMouseMove(mouse);
 }
 
@@ -67,7 +67,8 @@ bool TRoom::OnMouseUp(const TMouseRecord& mouse)
 {
     if (mInputLocked)
         return false;
-    bool taken = mOpenPocket && mOpenPocket->OnMouseUp(mouse);
+    TPocket* pocket = InputPocket();
+    bool taken = pocket && pocket->OnMouseUp(mouse);
     if (!taken)
         taken = TGameSpace::OnMouseUp(mouse);
     // The press already asked the object it reached for its text; asking it
@@ -81,36 +82,35 @@ bool TRoom::OnMouseUp(const TMouseRecord& mouse)
 
 TObject* TRoom::ObjectAt(int px, int py)
 {
-    return mOpenPocket ? mOpenPocket->ObjectAt(px, py) : TGameSpace::ObjectAt(px, py);
+    TPocket* pocket = InputPocket();
+    return pocket ? pocket->ObjectAt(px, py) : TGameSpace::ObjectAt(px, py);
 }
 
 TObject* TRoom::ObjectAt2(int px, int py)
 {
-    return mOpenPocket ? mOpenPocket->ObjectAt2(px, py) : TGameSpace::ObjectAt2(px, py);
+    TPocket* pocket = InputPocket();
+    return pocket ? pocket->ObjectAt2(px, py) : TGameSpace::ObjectAt2(px, py);
 }
 
 TObject* TRoom::GetHoveredObject()
 {
-    return mOpenPocket ? mOpenPocket->GetHoveredObject() : TGameSpace::GetHoveredObject();
+    TPocket* pocket = InputPocket();
+    return pocket ? pocket->GetHoveredObject() : TGameSpace::GetHoveredObject();
 }
 
 bool TRoom::GetCursorName(int px, int py, std::string& out)
 {
-    if (mOpenPocket && mOpenPocket->GetCursorName(px, py, out))
+    TPocket* pocket = InputPocket();
+    if (pocket && pocket->GetCursorName(px, py, out))
         return true;
     return TGameSpace::GetCursorName(px, py, out);
 }
 
 // ---- Links -----------------------------------------------------------------------
 
-void TRoom::ShowPocket(TPocket* pocket, int startX, int startY)
+TPocket* TRoom::InputPocket() const
 {
-    static_cast<void>(startX);
-    static_cast<void>(startY);
-    pocket->Activate(0);
-    pocket->mShown = true;
-    pocket->Show();
-    mOpenPocket = pocket;
+    return mOpenPocket && mOpenPocket->mShown ? mOpenPocket : nullptr;
 }
 
 void TRoom::FollowLink(TObject* object, const TObjectLinks& links, bool atObject)

@@ -19,11 +19,11 @@ BUILD=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DBUILD_FUZZ=ON \
   -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target fuzz_seeds fuzz_buffer fuzz_profile fuzz_xml fuzz_fontdesc fuzz_ini \
-  fuzz_trajectories fuzz_gamesaves fuzz_picture
+  fuzz_trajectories fuzz_gamesaves fuzz_picture fuzz_room fuzz_roomstate
 
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-  TARGETS=(buffer profile gamesaves xml fontdesc ini trajectories picture)
+  TARGETS=(buffer profile gamesaves xml fontdesc ini trajectories picture room roomstate)
 fi
 
 export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
@@ -39,6 +39,8 @@ mkdir -p "$OUT/corpus" "$OUT/logs" "$PWD/$BUILD/artifacts"
 max_len() {
   case "$1" in
     xml|picture) echo 131072 ;;
+    room) echo 16384 ;;
+    roomstate) echo 8192 ;;
     fontdesc) echo 8192 ;;
     *) echo 2048 ;;
   esac

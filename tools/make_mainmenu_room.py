@@ -12,6 +12,10 @@ Writes under assets/rooms/mainmenu/:
   flower1.png   small flowers on the near hills
   flower2.png
   bird.png      a small bird seen from below
+  haze.png      a faint strip of high haze that tiles sideways (cloud layer)
+  glow.png      a warm glow that flickers softly beside the sun (light)
+  pollen.png    a soft pollen mote, and pollen.ini, the drifting pollen
+  butterfly.png two frames of a butterfly, wings open and closed
 
 Every shape is drawn at four times its size and scaled down, so edges are
 smooth; the colours stay pale so that the menu's buttons and pictures read
@@ -136,6 +140,80 @@ def bird(width, height):
     return big.resize((width, height), Image.LANCZOS)
 
 
+def haze(width, height):
+    """Soft puffs that wrap around the left and right edges, so the strip
+    tiles without a seam."""
+    big = Image.new("RGBA", (width * SS, height * SS), (255, 255, 255, 0))
+    d = ImageDraw.Draw(big)
+    puffs = [(40, 50, 22), (90, 44, 28), (150, 54, 20), (250, 46, 26), (310, 52, 18), (400, 48, 24),
+             (470, 52, 20)]
+    for (cx, cy, r) in puffs:
+        for shift in (-width, 0, width):
+            x = cx + shift
+            d.ellipse(((x - r * 1.8) * SS, (cy - r) * SS, (x + r * 1.8) * SS, (cy + r * 0.7) * SS),
+                      fill=(255, 255, 255, 120))
+    big = big.filter(ImageFilter.GaussianBlur(6 * SS))
+    return big.resize((width, height), Image.LANCZOS)
+
+
+def mote(size):
+    return soft_disc(size, (255, 250, 214), size * 0.22, size * 0.12)
+
+
+def butterfly(frame_w, frame_h):
+    """Two frames side by side: wings spread, then folded up."""
+    sheet = Image.new("RGBA", (frame_w * 2 * SS, frame_h * SS), (0, 0, 0, 0))
+    d = ImageDraw.Draw(sheet)
+    wing = (244, 170, 120, 255)
+    spot = (255, 226, 170, 255)
+    body = (110, 84, 120, 255)
+    for f, spread in enumerate((1.0, 0.35)):
+        ox = f * frame_w * SS
+        cx, cy = ox + frame_w * SS / 2, frame_h * SS / 2
+        ww, wh = frame_w * SS * 0.42 * spread, frame_h * SS * 0.36
+        for side in (-1, 1):
+            x0 = cx + side * ww
+            d.ellipse((min(cx, x0), cy - wh * 1.3, max(cx, x0), cy + wh * 0.2), fill=wing)
+            d.ellipse((min(cx, cx + side * ww * 0.8), cy - wh * 0.1, max(cx, cx + side * ww * 0.8), cy + wh),
+                      fill=wing)
+            sx = cx + side * ww * 0.5
+            d.ellipse((sx - 2 * SS * spread, cy - wh * 0.8, sx + 2 * SS * spread, cy - wh * 0.4), fill=spot)
+        d.ellipse((cx - 1.5 * SS, cy - wh, cx + 1.5 * SS, cy + wh), fill=body)
+    return sheet.resize((frame_w * 2, frame_h), Image.LANCZOS)
+
+
+POLLEN_INI = """; Pollen drifting up slowly over the hills (the main menu's room).
+[Default]
+ImageFile=rooms/mainmenu/pollen.png
+nEmission=7
+fLifetime=-1
+fParticleLifeMin=5
+fParticleLifeMax=9
+fDirection=0
+fSpread=1.4
+fSpeedMin=0.12
+fSpeedMax=0.35
+fGravityMin=-0.004
+fGravityMax=0
+fSizeStart=0.8
+fSizeEnd=0.5
+fSizeVar=0.4
+colColorStartR=1
+colColorStartG=0.98
+colColorStartB=0.84
+colColorStartA=0.85
+colColorEndR=1
+colColorEndG=0.95
+colColorEndB=0.75
+colColorEndA=0
+fColorVar=0.2
+fAlphaVar=0.3
+iDrawMode=0
+bUseRandomRect=0
+TextureRect0=0,0,16,16
+"""
+
+
 def main():
     assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
     folder = os.path.join(assets, "rooms", "mainmenu")
@@ -153,6 +231,14 @@ def main():
     save(flower(28, (244, 186, 204), (252, 226, 150)), folder, "flower1.png")
     save(flower(24, (198, 186, 240), (252, 236, 170)), folder, "flower2.png")
     save(bird(40, 22), folder, "bird.png")
+    save(haze(512, 96), folder, "haze.png")
+    save(soft_disc(220, (255, 228, 176), 50, 30, core_alpha=170), folder, "glow.png")
+    save(mote(16), folder, "pollen.png")
+    save(butterfly(28, 24), folder, "butterfly.png")
+    ini = os.path.join(folder, "pollen.ini")
+    with open(ini, "w") as out:
+        out.write(POLLEN_INI)
+    print(ini)
 
 
 if __name__ == "__main__":

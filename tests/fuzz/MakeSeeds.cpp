@@ -9,13 +9,17 @@
 #include "engine/TrajectoryLibrary.h"
 #include "engine/UserInfoBase.h"
 #include "fuzz/FuzzEnv.h"
+#include "support/RoomFiles.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"
+#include "scene/Room.h"
+#include "scene/SceneStartup.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -368,6 +372,32 @@ void PictureSeeds()
                 " coloridx=\"7\" infocolor=\"10.20.30.255\"/>\n" + rects + "</picture>\n");
 }
 
+// Every room file as it is, and its saved state after a few frames, led by
+// the byte that picks the room in the state fuzzer.
+void RoomSeeds()
+{
+    FuzzSetUpWithRenderer();
+    StartSceneServices();
+    FuzzAssetsFolder assets;
+    const std::vector<std::string> rooms = RoomFiles();
+    for (size_t i = 0; i < rooms.size() && i < 256; ++i) {
+        const std::string seedName = fs::path(rooms[i]).stem().string() + "_" + std::to_string(i);
+        std::ifstream in(fs::path(RZ_SOURCE_DIR) / "assets" / rooms[i], std::ios::binary);
+        Seed("room", seedName, std::string(std::istreambuf_iterator<char>(in), {}));
+
+        TRoom room;
+        room.LoadFile(rooms[i]);
+        room.Activate(0);
+        room.mShown = true;
+        room.Show();
+        for (int frame = 0; frame < 20; ++frame)
+            room.Update(1.0f / 30.0f);
+        TBufferBin state;
+        room.SaveState(state);
+        Seed("roomstate", seedName, std::string(1, static_cast<char>(i)) + Bytes(state.Data()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -386,6 +416,7 @@ int main(int argc, char** argv)
     TrajectorySeeds();
     GameSaveSeeds();
     PictureSeeds();
+    RoomSeeds();
     std::printf("%d seeds written to %s\n", gCount, gOut.c_str());
     return 0;
 }

@@ -8,12 +8,14 @@
 #include "game/EffectRemover.h"
 #include "game/OffsetTable.h"
 #include "game/QuadrelHintText.h"
+#include "support/RenderFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -230,4 +232,47 @@ TEST(EffectHintTest, SparksCircleTheirCentre)
         // On the circle of radius 50 * sqrt(2) (integer truncation aside).
         EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 50.0f * std::sqrt(2.0f), 1.5f);
     }
+}
+
+// The hint's glow on screen: a bright disc at its centre whose size follows
+// the first blink value (diameter in design pixels) and whose strength the
+// second, with nothing drawn far from the centre.
+TEST(EffectHintTest, GlowIsDrawnAtItsCentreAndPulses)
+{
+    RenderFixture fx(200, 200);
+    std::filesystem::create_directories(fx.WorkFolder() + "/assets/textures/effect");
+    std::filesystem::copy_file(std::string(RZ_SOURCE_DIR) + "/assets/textures/effect/adot_alpha.png",
+                               fx.WorkFolder() + "/assets/textures/effect/adot_alpha.png");
+    EffectHint hint(100, 100, nullptr);
+    hint.blinkValues[0] = 20.0f;
+    hint.blinkValues[1] = 120.0f;
+    // Restart the pulses with these values: the glow starts at its smallest.
+    hint.blink[0].Start(20.0f, 70.0f, 120.0f, 0.3f, -1);
+    hint.blink[1].Start(0.5f, 0.75f, 1.0f, 0.3f, -1);
+
+    struct Look
+    {
+        int width;
+        int centre;
+    };
+    auto look = [&] {
+        fx.Clear(0, 0, 0);
+        hint.Draw(1.0f);
+        fx.ReadBack();
+        const SDL_Rect lit = fx.Bounds(0xFF000000u);
+        const Rgba c = fx.At(100, 100);
+        return Look{lit.w, c.r + c.g + c.b};
+    };
+    const Look small = look();
+    ASSERT_GT(small.centre, 0) << "no glow at the centre";
+    EXPECT_LE(small.width, 24);
+    EXPECT_EQ(fx.At(5, 5).r + fx.At(5, 5).g + fx.At(5, 5).b, 0);
+
+    // Half a pulse later the glow is at its largest and strongest.
+    for (int i = 0; i < 18; ++i)
+        hint.blink[0].Update(1.0f / 60.0f), hint.blink[1].Update(1.0f / 60.0f);
+    const Look large = look();
+    EXPECT_GT(large.width, small.width * 3);
+    EXPECT_LE(large.width, 124);
+    EXPECT_GT(large.centre, small.centre);
 }

@@ -2,8 +2,13 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/InputTranslation.h"
+#include "engine/Messages.h"
 #include "engine/Renderer.h"
+#include "engine/TrajectoryLibrary.h"
+#include "gui/GuiStartup.h"
+#include "gui/fonts/FontTable.h"
 #include "scene/Object.h"
+#include "scene/GameSpaceRegistry.h"
 #include "scene/Room.h"
 #include "scene/SceneStartup.h"
 #include "sound/SoundManager.h"
@@ -52,13 +57,17 @@ RoomHost::RoomHost() = default;
 
 RoomHost::~RoomHost()
 {
+    if (mRoom)
+        mRegistry.Remove(mRoom.get());
     mRoom.reset();
     mHeldTool = nullptr;
     mOwnTools.clear();
     if (mStarted) {
         SetCurrentUserInfo(nullptr);
         SetGameSpaceCommandHandler(nullptr);
+        SetGameSpaceRegistry(nullptr);
         FreeSceneServices();
+        FontTable::Destroy();
         if (TSoundManager::HasInstance())
             TSoundManager::DestroyInstance();
         DestroyRenderer();
@@ -85,7 +94,11 @@ bool RoomHost::Open(bool visible)
     g.mScaleX = 1.0f;
     g.mScaleY = 1.0f;
     CreateRenderer();
+    // Text objects draw with the game's bitmap fonts.
+    LoadFontList();
     mStarted = true;
+    // The named paths rooms may follow, as the game reads them at start-up.
+    GetTrajectoryLibrary()->Load("trajectories.dat");
     StartSceneServices();
     SetGameSpaceCommandHandler(this);
     mProfile = std::make_unique<THopaBaseUserInfo>();
@@ -96,8 +109,13 @@ bool RoomHost::Open(bool visible)
 
 bool RoomHost::LoadRoom(const std::string& fileName)
 {
+    if (mRoom)
+        mRegistry.Remove(mRoom.get());
     mRoom = std::make_unique<TRoom>();
     mRoom->SetSceneListener(this);
+    // Links (a map location's room) find the room by its name.
+    mRegistry.Add(mRoom.get());
+    SetGameSpaceRegistry(&mRegistry);
     mRoom->LoadFile(fileName);
     if (!mRoom->IsLoaded()) {
         Write("room not loaded " + fileName);
@@ -140,6 +158,11 @@ void RoomHost::HandleMessage(const InputMessage& message)
             mQuit = true;
         } else if (message.param == SDLK_h && mRoom) {
             Write(std::string("hint ") + (mRoom->ShowHint() ? "1" : "0"));
+        } else if (message.param == SDLK_s && mRoom) {
+            // Leaves the room and shows it again, as a host does on return.
+            mRoom->Hide();
+            mRoom->Show();
+            Write("shown again");
         }
         break;
     case kMsgRightButton:
@@ -188,6 +211,8 @@ bool RoomHost::RunFrame(float dt)
             HandleMessage(ToDesignCoordinates(message));
     }
     TakeQueuedCommands();
+    // Named messages are delivered by the frame loop, as in the game.
+    TMessageManager::Instance()->Update(dt);
     if (mRoom)
         mRoom->Update(dt);
     Draw();

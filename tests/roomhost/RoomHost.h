@@ -8,6 +8,7 @@
 #include "engine/UserInfoBase.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/GameSpaceListener.h"
+#include "scene/GameSpaceRegistry.h"
 #include "scene/Tool.h"
 
 #include <cstdint>
@@ -91,6 +92,7 @@ private:
 
     SDL_Window* mWindow = nullptr;
     std::unique_ptr<THopaBaseUserInfo> mProfile;
+    GameSpaceRegistry mRegistry;
     std::unique_ptr<TRoom> mRoom;
     // Tools the room gave that no tool list holds.
     ToolList mOwnTools;

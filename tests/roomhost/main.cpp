@@ -1,6 +1,6 @@
 // room_host: plays one room file in a window. Left button: press, drag and
 // release with the tool the room gave; right button: drop the tool; H: hint;
-// Escape: quit.
+// S: leave the room and show it again; Escape: quit.
 //   room_host <room file> [--log <file>] [--frames <n>] [--shot <file.bmp>]
 #include "RoomHost.h"
 

@@ -1,0 +1,131 @@
+#include "scene/objects/CloudsObject.h"
+
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
+#include "engine/Xml.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::string Prefixed(const std::string& name, const std::string& folder, bool useFolder)
+{
+    if (name.empty())
+        return name;
+    return (useFolder && !folder.empty() ? folder : std::string("textures/")) + name;
+}
+
+void LoadPicture(StaticImage& picture, const std::string& textureName, const std::string& owner)
+{
+    picture.SetImage(textureName);
+    if (!textureName.empty() && !picture.GetTexture())
+        TLog::Instance()->Printf("cloud object \"%s\": image \"%s\" not found, layer left out", owner.c_str(),
+                                 textureName.c_str());
+}
+
+} // namespace
+
+void TCloudsObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
+{
+    TObject::LoadFromXml(element, folder);
+    const std::string rect = XmlGetString(element, "rect");
+    if (!rect.empty())
+        std::sscanf(rect.c_str(), "%d,%d,%d,%d", &mRect[0], &mRect[1], &mRect[2], &mRect[3]);
+    mBackName = Prefixed(XmlGetString(element, "imgback"), folder, true);
+    const bool useFolder = XmlGetBool(element, "udf", true);
+    mCloudNames[0] = Prefixed(XmlGetString(element, "imgclouds"), folder, useFolder);
+    mSpeeds[0] = XmlGetFloat(element, "speed", mSpeeds[0]);
+    mCloudNames[1] = Prefixed(XmlGetString(element, "imgclouds2"), folder, useFolder);
+    mSpeeds[1] = XmlGetFloat(element, "speed2", mSpeeds[1]);
+    mVertical = XmlGetBool(element, "up", mVertical);
+    mFilter = XmlGetBool(element, "canusefilter", mFilter);
+    mClip = XmlGetBool(element, "setcliprect", mClip);
+    for (int i = 0; i < 4; ++i)
+        mWorkRect[i] = mRect[i];
+    for (int i = 0; i < kLayers; ++i)
+        mWorkSpeeds[i] = mSpeeds[i];
+    mWorkVertical = mVertical;
+}
+
+void TCloudsObject::LoadResources()
+{
+    LoadPicture(mBack, mBackName, name);
+    mBack.SetPosition(static_cast<float>(mRect[0]), static_cast<float>(mRect[1]), false);
+    ScopedTextureMaps maps(!mBoundsOnly, false);
+    for (int i = 0; i < kLayers; ++i)
+        LoadPicture(mClouds[i], mCloudNames[i], name);
+}
+
+void TCloudsObject::UnloadResources()
+{
+    mBack.FreeImage();
+    for (StaticImage& cloud : mClouds)
+        cloud.FreeImage();
+}
+
+int TCloudsObject::TileLength(int layer) const
+{
+    const StaticImage& cloud = mClouds[layer];
+    if (!cloud.GetTexture())
+        return 0;
+    return mWorkVertical ? cloud.GetTexture()->Height() : cloud.GetTexture()->Width();
+}
+
+bool TCloudsObject::Update(float dt)
+{
+    if (!visible)
+        return false;
+    for (int i = 0; i < kLayers; ++i) {
+        const int tile = TileLength(i);
+        if (tile <= 0)
+            continue;
+        // Wrapped by whole tiles in either direction, so the offset stays
+        // within one tile however long the layer runs.
+        const float length = static_cast<float>(tile);
+        float offset = std::fmod(mOffsets[i] + mWorkSpeeds[i] * dt, length);
+        if (!(offset >= 0.0f))
+            offset = std::isfinite(offset) ? offset + length : 0.0f;
+        if (offset >= length)
+            offset = 0.0f;
+        mOffsets[i] = offset;
+    }
+    return false;
+}
+
+void TCloudsObject::Draw(float parentAlpha)
+{
+    if (!visible)
+        return;
+    const IntRect area{mWorkRect[0], mWorkRect[1], mWorkRect[2], mWorkRect[3]};
+    std::unique_ptr<ScopedClipRect> clip;
+    if (mClip)
+        clip = std::make_unique<ScopedClipRect>(area);
+    if (mBack.GetTexture())
+        mBack.Draw(1.0f);
+    for (int i = 0; i < kLayers; ++i) {
+        const int tile = TileLength(i);
+        if (tile <= 0)
+            continue;
+        StaticImage& cloud = mClouds[i];
+        cloud.alpha = alpha;
+        cloud.params.blendMode = mBlendMode;
+        // Tiles from the first one that reaches the area's start edge on to
+        // its far edge: the layer covers the whole area.
+        const int origin = mWorkVertical ? area.y : area.x;
+        const int extent = std::max(mWorkVertical ? area.h : area.w, 1);
+        float c = static_cast<float>(origin) + mOffsets[i];
+        while (c > static_cast<float>(origin))
+            c -= static_cast<float>(tile);
+        for (; c < static_cast<float>(origin + extent); c += static_cast<float>(tile)) {
+            if (mWorkVertical)
+                cloud.SetPosition(static_cast<float>(area.x), c, false);
+            else
+                cloud.SetPosition(c, static_cast<float>(area.y), false);
+            cloud.Draw(parentAlpha);
+        }
+    }
+}

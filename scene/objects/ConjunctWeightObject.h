@@ -1,0 +1,63 @@
+#pragma once
+// Conjunct weights slide back and forth along a row of points; a click moves
+// one a point further and drags the weights linked to it along. Their parent
+// is solved when all of them stand at one point index.
+#include "engine/MoveTween.h"
+#include "engine/Point.h"
+#include "scene/Object.h"
+
+#include <string>
+#include <vector>
+
+class TConjunctWeightObject : public TObject
+{
+public:
+    static constexpr int kKind = 79;
+
+    TConjunctWeightObject();
+
+    bool Update(float dt) override;
+    int GetKind() const override { return kKind; }
+    bool OnMouseDown(const TMouseRecord& mouse) override;
+    void LoadResources() override;
+    void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void OnShow() override;
+    bool HitTest(int px, int py) override;
+
+    // Moves one point along the row (ping-pong); nothing while moving.
+    void Step();
+    bool IsMoving() const { return mMove.running; }
+    int CurrentPoint() const { return mCurrent; }
+    bool MovesForward() const { return mForward; }
+    const std::vector<TConjunctWeightObject*>& Linked() const { return mLinked; }
+
+private:
+    bool mForward = true;
+    float mMoveTime = 0.2f;
+    MoveTween mMove;
+    std::vector<std::string> mLinkedIds;
+    std::vector<TConjunctWeightObject*> mLinked; // not owned
+    std::vector<Point> mPoints;
+    int mCurrent = 0;
+};
+
+class TConjunctWeightParentObject : public TObject
+{
+public:
+    static constexpr int kKind = 80;
+
+    bool Update(float dt) override;
+    int GetKind() const override { return kKind; }
+    bool OnMouseDown(const TMouseRecord& mouse) override;
+    bool OnMouseMove(const TMouseRecord& mouse, bool& claimed) override;
+    bool OnMouseUp(const TMouseRecord& mouse) override;
+    bool AcceptsDrop(int arg) override;
+    void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void OnLoaded() override;
+
+    int GoalIndex() const { return mGoal; }
+
+private:
+    int mGoal = 0;
+    std::vector<TConjunctWeightObject*> mWeights; // not owned
+};

@@ -1,0 +1,238 @@
+#include "scene/objects/RotatorObjects.h"
+
+#include "engine/BufferBin.h"
+#include "engine/Log.h"
+#include "engine/Messages.h"
+#include "engine/SaveStream.h"
+#include "engine/Xml.h"
+#include <tinyxml.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kDegToRadians = 0.017453292f;
+constexpr float kFullTurn = 6.2831855f;
+
+} // namespace
+
+// ---- TAsterixObject --------------------------------------------------------
+
+TAsterixObject::TAsterixObject()
+{
+    mSpin.done = true;
+}
+
+void TAsterixObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
+{
+    TObject::LoadFromXml(element, folder);
+    mRotationTime = XmlGetFloat(element, "rot_time", mRotationTime);
+    mClockwise = XmlGetBool(element, "clockwise", mClockwise);
+}
+
+void TAsterixObject::LoadResources()
+{
+    TObject::LoadResources();
+    CenterDrawType();
+}
+
+void TAsterixObject::Start(int step, int px, int py)
+{
+    TObject::Start(step, px, py);
+    mSpinning = true;
+    Play();
+}
+
+void TAsterixObject::Play()
+{
+    mSpin.Start(0.0f, 360.0f, std::fabs(mRotationTime), true);
+}
+
+bool TAsterixObject::Update(float dt)
+{
+    TObject::Update(dt);
+    if (mSpin.running) {
+        mSpin.Update(dt);
+        const float degrees = mClockwise ? mSpin.current : 360.0f - mSpin.current;
+        angle = degrees * kDegToRadians;
+        if (mImage)
+            mImage->SetAngle(angle);
+        if (mSpin.done)
+            Play();
+    }
+    return false;
+}
+
+void TAsterixObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    buffer.WriteByte(mSpinning ? 1 : 0);
+}
+
+void TAsterixObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    mSpinning = buffer.ReadByte() != 0;
+    if (mSpinning)
+        Start(0, 0, 0);
+}
+
+// ---- Rotation effects --------------------------------------------------------
+
+TRotationEffect::TRotationEffect(float targetAngle, float time, StaticImage* image, const std::string& name,
+                                 TRotationEffectListener* listener)
+    : mImage(image), mListener(listener)
+{
+    mName = name;
+    mAngle.snapEqual = true;
+    mAngle.Start(image ? image->GetAngle() : 0.0f, targetAngle, std::fabs(time), true);
+}
+
+void TRotationEffect::Update(float dt)
+{
+    const bool done = mAngle.Update(dt);
+    if (mImage)
+        mImage->SetAngle(mAngle.current);
+    if (!done)
+        return;
+    mFinished = true;
+    if (!mMessage.empty())
+        TMessageManager::Instance()->Post(mMessage, 0.0f);
+    if (mListener)
+        mListener->OnRotationDone(mName);
+}
+
+TRotationEffect* FindRotationEffect(const TRotationEffectList& list, const std::string& name)
+{
+    for (const auto& effect : list)
+        if (effect->mName == name)
+            return effect.get();
+    return nullptr;
+}
+
+void UpdateRotationEffects(TRotationEffectList& list, float dt)
+{
+    std::vector<TRotationEffect*> copy;
+    for (const auto& effect : list)
+        copy.push_back(effect.get());
+    for (TRotationEffect* effect : copy)
+        effect->Update(dt);
+    for (auto it = list.begin(); it != list.end();)
+        it = (*it)->mFinished ? list.erase(it) : std::next(it);
+}
+
+void ClearRotationEffects(TRotationEffectList& list)
+{
+    list.clear();
+}
+
+// ---- TRotatorObject --------------------------------------------------------
+
+TRotatorObject::TRotatorObject() : mTurned(std::make_unique<StaticImage>()) {}
+
+TRotatorObject::~TRotatorObject()
+{
+    ClearRotationEffects(mEffects);
+}
+
+void TRotatorObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
+{
+    TObject::LoadFromXml(element, folder);
+    mTurns = XmlGetFloat(element, "turns", mTurns);
+    mTime = XmlGetFloat(element, "time", mTime);
+    const TiXmlElement* img = element ? element->FirstChildElement("img") : nullptr;
+    mHasImage = img != nullptr;
+    if (img)
+        LoadStaticImageXml(img, *mTurned, folder);
+}
+
+void TRotatorObject::LoadResources()
+{
+    TObject::LoadResources();
+    if (!mHasImage)
+        return;
+    mTurned->SetImage(mTurned->imageName);
+    if (!mTurned->GetTexture())
+        TLog::Instance()->Printf("rotator \"%s\": image \"%s\" not found, nothing turned", name.c_str(),
+                                 mTurned->imageName.c_str());
+}
+
+void TRotatorObject::UnloadResources()
+{
+    TObject::UnloadResources();
+    mTurned->FreeImage();
+}
+
+void TRotatorObject::Start(int step, int px, int py)
+{
+    TObject::Start(step, px, py);
+    StartRotation();
+}
+
+void TRotatorObject::StartRotation()
+{
+    if (IsTurning())
+        return;
+    mEffects.push_back(std::make_unique<TRotationEffect>(mTurned->GetAngle() + mTurns * kFullTurn, mTime,
+                                                         mTurned.get(), kEffectName, this));
+}
+
+bool TRotatorObject::Update(float dt)
+{
+    TObject::Update(dt);
+    UpdateRotationEffects(mEffects, dt);
+    if (mReportPending) {
+        mReportPending = false;
+        ReportEventReactions(0);
+    }
+    return false;
+}
+
+void TRotatorObject::OnRotationDone(const std::string& effectName)
+{
+    (void)effectName;
+    ReportEventReactions(0);
+}
+
+void TRotatorObject::Draw(float parentAlpha)
+{
+    (void)parentAlpha;
+    DrawImage();
+}
+
+void TRotatorObject::DrawImage()
+{
+    TObject::Draw(1.0f);
+    if (visible && mTurned->GetTexture())
+        mTurned->Draw(1.0f);
+}
+
+// The image's angle is kept, and a turn under way is kept with its progress
+// so that it goes on after loading and reports when it is done.
+void TRotatorObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    const TRotationEffect* turn = FindRotationEffect(mEffects, kEffectName);
+    buffer.WriteByte(turn ? 1 : 0);
+    SaveScaled(buffer, mTurned->GetAngle());
+    if (turn)
+        turn->mAngle.Save(buffer);
+}
+
+void TRotatorObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    const bool turning = buffer.ReadByte() != 0;
+    mTurned->SetAngle(LoadScaled(buffer));
+    ClearRotationEffects(mEffects);
+    mReportPending = false;
+    if (!turning)
+        return;
+    auto turn = std::make_unique<TRotationEffect>(mTurned->GetAngle(), 0.0f, mTurned.get(), kEffectName, this);
+    turn->mAngle.Load(buffer);
+    if (!std::isfinite(turn->mAngle.current) || !std::isfinite(turn->mAngle.to))
+        turn->mAngle.SetValue(mTurned->GetAngle());
+    turn->mAngle.done = false;
+    turn->mAngle.running = true;
+    mEffects.push_back(std::move(turn));
+}

@@ -1,0 +1,106 @@
+#include "scene/objects/SoundObjects.h"
+
+#include "engine/Xml.h"
+#include "scene/GameSpace.h"
+#include "sound/SoundManager.h"
+
+#include <cstdlib>
+
+void PlayObjectSound(const TObject& object, const std::string& id)
+{
+    if (id.empty())
+        return;
+    if (TGameSpace* top = object.TopSpace())
+        top->PlaySound(id);
+    else
+        TSoundManager::Instance()->PlaySound(id);
+}
+
+void StopObjectSound(const std::string& id)
+{
+    if (!id.empty() && TSoundManager::HasInstance())
+        TSoundManager::Instance()->StopSound(id);
+}
+
+// ---- TSoundObject ----------------------------------------------------------
+
+void TSoundObject::OnShow()
+{
+    TObject::OnShow();
+    if (!mLocked)
+        PlayObjectSound(*this, name);
+}
+
+void TSoundObject::OnHide()
+{
+    TObject::OnHide();
+    StopObjectSound(name);
+}
+
+void TSoundObject::Lock()
+{
+    TObject::Lock();
+    StopObjectSound(name);
+}
+
+void TSoundObject::Unlock()
+{
+    TObject::Unlock();
+    PlayObjectSound(*this, name);
+}
+
+// ---- TDelayLoopsSoundObject -----------------------------------------------
+
+TDelayLoopsSoundObject::TDelayLoopsSoundObject()
+{
+    mDelayTimer.mListener = this;
+}
+
+void TDelayLoopsSoundObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
+{
+    TObject::LoadFromXml(element, folder);
+    mLoop = XmlGetInt(element, "loop", mLoop);
+    mSoundId = XmlGetString(element, "sound", mSoundId);
+    std::vector<std::string> entries;
+    XmlGetList(element, "delays", ',', entries);
+    for (const std::string& entry : entries)
+        mDelays.push_back(static_cast<float>(std::atof(entry.c_str())));
+}
+
+void TDelayLoopsSoundObject::Start(int step, int px, int py)
+{
+    TObject::Start(step, px, py);
+    Play();
+}
+
+void TDelayLoopsSoundObject::Play()
+{
+    mDelayTimer.mActive = false;
+    mNextDelay = 1;
+    if (mDelays.empty() || mDelays.front() <= 0.0f)
+        return;
+    mDelayTimer.Start(mDelays.front());
+}
+
+bool TDelayLoopsSoundObject::Update(float dt)
+{
+    TObject::Update(dt);
+    if (mDelayTimer.mActive)
+        mDelayTimer.Update(dt);
+    return false;
+}
+
+void TDelayLoopsSoundObject::OnTimerFinished()
+{
+    PlayObjectSound(*this, mSoundId);
+    if (mNextDelay >= mDelays.size()) {
+        if (mLoop == -1)
+            Play();
+        else
+            ReportEventReactions(0);
+        return;
+    }
+    const float delay = mDelays[mNextDelay++];
+    if (delay > 0.0f)
+        mDelayTimer.Start(delay);
+}

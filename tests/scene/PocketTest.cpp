@@ -1,0 +1,214 @@
+// Pockets: opening and closing nested pockets one at a time or all at once,
+// the single shade, "appeartime" 0, a pocket opened while another zooms out,
+// input during the zoom, and the zoom reaching the drawing (pixels read back).
+#include "SceneTestSupport.h"
+
+#include "scene/Object.h"
+#include "scene/Pocket.h"
+#include "scene/Room.h"
+#include "scene/ShowPocketEffector.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGrey{90, 90, 90, 255};
+const Rgba kBlue{0, 0, 255, 255};
+
+TMouseRecord At(int x, int y)
+{
+    TMouseRecord mouse;
+    mouse.x = x;
+    mouse.y = y;
+    return mouse;
+}
+
+void Click(TRoom& room, int x, int y)
+{
+    room.OnMouseDown(At(x, y));
+    room.OnMouseUp(At(x, y));
+}
+
+void Advance(TRoom& room, float seconds)
+{
+    for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f)
+        room.Update(1.0f / 60.0f);
+}
+
+bool IsColour(const RenderFixture& fx, int x, int y, Rgba c)
+{
+    const Rgba p = fx.At(x, y);
+    return p.r == c.r && p.g == c.g && p.b == c.b;
+}
+
+class Pockets : public ::testing::Test
+{
+protected:
+    Pockets() : fx(640, 400)
+    {
+        WriteSolidPng("img/grey.png", 640, 400, kGrey);
+        WriteSolidPng("img/door.png", 40, 40, kBlue);
+        WriteSolidPng("img/box.png", 200, 150, kRed);
+        WriteSolidPng("img/small.png", 20, 20, kBlue);
+    }
+
+    std::unique_ptr<TRoom> Load(const std::string& pocketAttributes, const std::string& more = std::string())
+    {
+        const std::string objects = "<object id='back' name='grey.png' x='0' y='0'/>"
+                                    "<object id='door' name='door.png' x='100' y='100' pocket='p1'/>"
+                                    "<object id='door2' name='door.png' x='100' y='200' pocket='q'/>";
+        const std::string pockets =
+            "<pockets><pocket name='p1' " + pocketAttributes +
+            "><object id='box' name='box.png' x='400' y='200'/>"
+            "<object id='inner' name='small.png' x='450' y='250' pocket='p2'/>"
+            "<object id='counted' name='small.png' x='550' y='300' maxclicks='9'/>"
+            "<pocket name='p2' " + pocketAttributes +
+            "><object id='p2box' name='small.png' x='500' y='300'/></pocket></pocket>"
+            "<pocket name='q' " + pocketAttributes + "><object id='qbox' name='box.png' x='300' y='100'/></pocket>" +
+            more + "</pockets>";
+        EXPECT_TRUE(WriteAsset(fx, "pockets.xml", RoomXml(objects, "name='room'", pockets)));
+        auto room = std::make_unique<TRoom>();
+        room->LoadFile("pockets.xml");
+        room->Activate(0);
+        room->mShown = true;
+        room->Show();
+        return room;
+    }
+
+    RenderFixture fx;
+};
+
+TEST_F(Pockets, NestedOpenCloseOneAtATimeAndAllAtOnceWithOneShade)
+{
+    auto room = Load("disappeartime='0'");
+    TPocket* p1 = room->FindPocket("p1");
+    TPocket* p2 = room->FindPocket("p2");
+    ASSERT_NE(p1, nullptr);
+    ASSERT_NE(p2, nullptr);
+    EXPECT_EQ(p1->mOwner, room.get());
+    EXPECT_EQ(p2->mOwner, p1);
+    EXPECT_EQ(p2->GetPathName(), "room.p1.p2");
+    Click(*room, 110, 110);
+    EXPECT_EQ(room->mOpenPocket, p1);
+    // Its objects give the open pocket its rectangle.
+    EXPECT_EQ(p1->mX, 400);
+    EXPECT_EQ(p1->mW, 200);
+    EXPECT_EQ(p1->mH, 150);
+    Advance(*room, 0.5f);
+    Click(*room, 455, 255);
+    EXPECT_EQ(p1->mOpenPocket, p2);
+    // One shade for the whole chain.
+    EXPECT_NE(room->mShadow, nullptr);
+    EXPECT_EQ(p1->mShadow, nullptr);
+
+    EXPECT_TRUE(room->ClosePocket(false));
+    EXPECT_EQ(p1->mOpenPocket, nullptr);
+    EXPECT_EQ(room->mOpenPocket, p1);
+    EXPECT_TRUE(room->ClosePocket(false));
+    EXPECT_EQ(room->mOpenPocket, nullptr);
+    EXPECT_FALSE(room->ClosePocket(false));
+
+    Click(*room, 110, 110);
+    Advance(*room, 0.5f);
+    Click(*room, 455, 255);
+    ASSERT_EQ(p1->mOpenPocket, p2);
+    EXPECT_FALSE(room->ClosePocket(true));
+    EXPECT_EQ(room->mOpenPocket, nullptr);
+    EXPECT_EQ(p1->mOpenPocket, nullptr);
+    EXPECT_FALSE(p2->mShown);
+    EXPECT_EQ(room->mShadow, nullptr);
+}
+
+TEST_F(Pockets, AppearTimeZeroShowsAtOnce)
+{
+    auto room = Load("appeartime='0' disappeartime='0'");
+    TPocket* p1 = room->FindPocket("p1");
+    Click(*room, 110, 110);
+    ASSERT_EQ(room->mOpenPocket, p1);
+    EXPECT_FALSE(p1->IsZooming());
+    EXPECT_FLOAT_EQ(p1->GetScaleX(), 1.0f);
+    EXPECT_TRUE(room->ClosePocket(false));
+    EXPECT_EQ(room->mOpenPocket, nullptr);
+    EXPECT_FALSE(p1->IsActivated());
+}
+
+TEST_F(Pockets, PocketOpenedWhileAnotherZoomsOutStaysOpen)
+{
+    auto room = Load("disappeartime='0.5'");
+    TPocket* p1 = room->FindPocket("p1");
+    TPocket* q = room->FindPocket("q");
+    Click(*room, 110, 110);
+    Advance(*room, 0.5f);
+    EXPECT_TRUE(room->ClosePocket(false));
+    ASSERT_TRUE(p1->IsZooming());
+    // Still zooming out: the room takes the press and opens the other one.
+    Click(*room, 110, 210);
+    EXPECT_EQ(room->mOpenPocket, q);
+    Advance(*room, 1.0f);
+    EXPECT_EQ(room->mOpenPocket, q);
+    EXPECT_TRUE(q->mShown);
+    EXPECT_TRUE(q->IsActivated());
+    EXPECT_FALSE(p1->IsActivated());
+    EXPECT_TRUE(room->mClosingPockets.empty());
+}
+
+TEST_F(Pockets, InputDuringTheZoom)
+{
+    auto room = Load("appeartime='0.5' disappeartime='0.5'");
+    TPocket* p1 = room->FindPocket("p1");
+    TObject* counted = room->FindObjectById("counted");
+    ASSERT_NE(counted, nullptr);
+    Click(*room, 110, 110);
+    ASSERT_TRUE(p1->IsZooming());
+    // Zooming in: the pocket is open and takes the press.
+    Click(*room, 555, 305);
+    EXPECT_EQ(counted->mClickCounter, 0);
+    Advance(*room, 0.6f);
+    Click(*room, 555, 305);
+    EXPECT_EQ(counted->mClickCounter, 1);
+    room->ClosePocket(false);
+    ASSERT_TRUE(p1->IsZooming());
+    // Zooming out: the closing pocket takes nothing.
+    Click(*room, 555, 305);
+    EXPECT_EQ(counted->mClickCounter, 1);
+    EXPECT_NE(room->ObjectAt(555, 305), counted);
+}
+
+TEST_F(Pockets, TheCloseUpGrowsFromItsStartPoint)
+{
+    auto room = Load("appeartime='1' disappeartime='1' activateshadow='0' startx='100' starty='60'");
+    TPocket* p1 = room->FindPocket("p1");
+    Click(*room, 110, 110);
+    ASSERT_TRUE(p1->IsZooming());
+    room->Update(0.0f);
+    // At scale 0.2 about (100, 60) the 200 x 150 box at (400, 200) covers
+    // (160, 88) to (200, 118).
+    fx.Clear(0, 0, 0);
+    room->DrawLayer0();
+    fx.ReadBack();
+    EXPECT_TRUE(IsColour(fx, 180, 100, kRed));
+    EXPECT_FALSE(IsColour(fx, 500, 275, kRed));
+    EXPECT_FALSE(IsColour(fx, 210, 100, kRed));
+    Advance(*room, 1.2f);
+    fx.Clear(0, 0, 0);
+    room->DrawLayer0();
+    fx.ReadBack();
+    EXPECT_TRUE(IsColour(fx, 500, 275, kRed));
+    EXPECT_TRUE(IsColour(fx, 405, 205, kRed));
+    EXPECT_FALSE(IsColour(fx, 395, 195, kRed));
+    // Zooming out it shrinks back towards the point.
+    room->ClosePocket(false);
+    Advance(*room, 0.95f);
+    fx.Clear(0, 0, 0);
+    room->DrawLayer0();
+    fx.ReadBack();
+    EXPECT_FALSE(IsColour(fx, 500, 275, kRed));
+    Advance(*room, 0.2f);
+    EXPECT_EQ(room->mOpenPocket, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+// Places puzzles and spinners driven through the room: pieces taken with
+// their tool and dropped on each other, gliding home and reporting once;
+// item pieces exchanging indexes; spinner reels rolling, a sequence judging
+// them against "correct", an echo mirroring one; their faults and saved
+// state.
+#include "PuzzleKindsFixture.h"
+
+#include "scene/objects/PlacesObject.h"
+#include "scene/objects/SpinnerObject.h"
+
+#include <algorithm>
+
+namespace {
+
+bool Has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& line)
+{
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+std::string Piece(const std::string& id, int x, const std::string& shows, const std::string& needs,
+                  const std::string& extra = "")
+{
+    return "<object id='" + id + "' type='places_object' name='" + shows + "' needed_image='" + needs + "' x='" +
+           std::to_string(x) + "' y='100' w='20' h='20' checkonlybounds='1' exe='tool' tools='carry' tool='carry' "
+           "allowclickwithtool='1' freezeclicks='1' hideaftertaketool='0' image='blue.png' " + extra + "/>";
+}
+
+std::string Places(const std::string& pieces)
+{
+    return "<object id='h' type='places_handle_object' moving_time='0.001' aae='placed'>" + pieces + "</object>";
+}
+
+TEST_F(PuzzleKinds, PlacesPiecesExchangeTheirPicturesAndReportOnce)
+{
+    const std::string xml =
+        Places(Piece("A", 100, "green.png", "red.png", "lock_after_set='1'") + Piece("B", 200, "red.png", "green.png"));
+    TTool* carry = AddTool("carry");
+    TRoom* room = Load(xml);
+    auto* a = Find<TPlacesObject>(room, "A");
+    auto* b = Find<TPlacesObject>(room, "B");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetKind(), 33);
+    EXPECT_EQ(Find<TPlacesHandleObject>(room, "h")->GetKind(), 32);
+    // Taking A: the tool now carries A's picture.
+    EXPECT_TRUE(Click(room, 105, 105));
+    EXPECT_TRUE(Has(recorder.Take(), "tooluse carry A"));
+    EXPECT_EQ(carry->mSourcePiece, "A");
+    EXPECT_TRUE(a->mTaken);
+    // Dropped on B: B shows A's picture at once, A's new picture glides home.
+    EXPECT_TRUE(Click(room, 205, 105, carry));
+    EXPECT_EQ(b->mTextureName, "img/green.png");
+    EXPECT_EQ(a->mTextureName, "img/red.png");
+    EXPECT_TRUE(a->IsMoving());
+    EXPECT_TRUE(carry->mSourcePiece.empty());
+    std::vector<std::string> lines = recorder.Take();
+    EXPECT_TRUE(Has(lines, "toolapplied carry B"));
+    EXPECT_FALSE(Has(lines, "activate placed"));
+    Run(room, 0.05f);
+    const std::vector<uint8_t> midGlide = Save(room);
+    Run(room, 0.1f);
+    EXPECT_FALSE(a->IsMoving());
+    EXPECT_EQ(static_cast<int>(a->Image()->GetX()), 100);
+    lines = recorder.Take();
+    EXPECT_EQ(Count(lines, "activate placed"), 1);
+    EXPECT_TRUE(a->mInPlace);
+    EXPECT_TRUE(a->IsLocked());
+    EXPECT_TRUE(a->mSetImage.visible);
+    // Showing the room again does not report the finished puzzle again.
+    room->Hide();
+    room->Show();
+    Run(room, 0.1f);
+    EXPECT_FALSE(Has(recorder.Take(), "activate placed"));
+    // A piece set in play and one restored from a save show their mark at
+    // the same place.
+    TRoom* copy = Load(xml);
+    Restore(copy, Save(room));
+    auto* restored = Find<TPlacesObject>(copy, "A");
+    EXPECT_TRUE(restored->IsLocked());
+    EXPECT_TRUE(restored->mSetImage.visible);
+    EXPECT_EQ(restored->mSetImage.GetX(), a->mSetImage.GetX());
+    EXPECT_EQ(restored->mSetImage.GetY(), a->mSetImage.GetY());
+    EXPECT_EQ(restored->mSetImage.posIsCenter, a->mSetImage.posIsCenter);
+    EXPECT_EQ(restored->mTextureName, "img/red.png");
+    // Mid-glide state: save, load, save gives the same bytes.
+    TRoom* mid = Load(xml);
+    Restore(mid, midGlide);
+    EXPECT_EQ(Save(mid), midGlide);
+}
+
+TEST_F(PuzzleKinds, PlacesHandleReportsAtOnceWhenShownSolved)
+{
+    AddTool("carry");
+    const std::string xml = Places(Piece("A", 100, "red.png", "red.png", "lock_after_set='1'") +
+                                   Piece("B", 200, "green.png", "green.png"));
+    EXPECT_TRUE(WriteAsset(fx, "rooms/solved.xml", RoomXml(xml, "name=\"hall\"")));
+    rooms.push_back(std::make_unique<RecordingRoom>(recorder));
+    TRoom* room = rooms.back().get();
+    room->SetSceneListener(&recorder);
+    room->LoadFile("rooms/solved.xml");
+    room->Activate(0);
+    room->mShown = true;
+    room->Show();
+    EXPECT_EQ(Count(recorder.Take(), "activate placed"), 1);
+    EXPECT_TRUE(Find<TPlacesObject>(room, "A")->IsLocked());
+    room->Hide();
+    room->Show();
+    EXPECT_EQ(Count(recorder.Take(), "activate placed"), 0);
+}
+
+TEST_F(PuzzleKinds, PlacesPieceStartedCountsAsRightAndLockedHandlePassesNothing)
+{
+    TTool* carry = AddTool("carry");
+    TRoom* room = Load(Places(Piece("A", 100, "green.png", "red.png") + Piece("B", 200, "red.png", "red.png")));
+    auto* handle = Find<TPlacesHandleObject>(room, "h");
+    handle->Lock();
+    EXPECT_FALSE(Click(room, 105, 105));
+    handle->Unlock();
+    EXPECT_FALSE(Find<TObject>(room, "A")->IsLocked());
+    Find<TPlacesObject>(room, "A")->Start(0, 0, 0);
+    EXPECT_EQ(Find<TPlacesObject>(room, "A")->mTextureName, "img/green.png");
+    EXPECT_TRUE(handle->AllPlaced());
+    // A wrong tool raises no wrong-tool reaction.
+    EXPECT_EQ(Find<TPlacesObject>(room, "A")->GetWrongToolReaction(carry), "");
+}
+
+std::string ItemPiece(const std::string& id, int x, int index, int correct)
+{
+    std::string xml = "<object id='" + id + "' type='placesitems_object' x='" + std::to_string(x) +
+                      "' y='100' w='20' h='20' checkonlybounds='1' exe='tool' tools='carry' tool='carry' allowclickwithtool='1' "
+                      "freezeclicks='1' hideaftertaketool='0' index='" + std::to_string(index) +
+                      "' correctindex='" + std::to_string(correct) + "'>";
+    const char* names[] = {"red.png", "green.png"};
+    for (int i = 0; i < 2; ++i)
+        xml += "<object id='" + id + std::to_string(i) + "' name='" + names[i] + "' x='" + std::to_string(x) +
+               "' y='100' w='20' h='20'/>";
+    return xml + "</object>";
+}
+
+TEST_F(PuzzleKinds, PlacesItemPiecesExchangeTheirIndexes)
+{
+    const std::string xml = "<object id='ih' type='placesitems_handle_object' aae='placed'>" +
+                            ItemPiece("P", 100, 1, 0) + ItemPiece("Q", 200, 0, 1) + "</object>";
+    TTool* carry = AddTool("carry");
+    TRoom* room = Load(xml);
+    auto* p = Find<TPlacesItemsObject>(room, "P");
+    auto* q = Find<TPlacesItemsObject>(room, "Q");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetKind(), 33);
+    EXPECT_EQ(Find<TPlacesItemsHandleObject>(room, "ih")->GetKind(), 32);
+    EXPECT_FALSE(Find<TObject>(room, "P0")->visible);
+    EXPECT_TRUE(Find<TObject>(room, "P1")->visible);
+    Click(room, 105, 105);
+    EXPECT_EQ(carry->mSourcePiece, "P");
+    Click(room, 205, 105, carry);
+    EXPECT_EQ(p->mIndex, 0);
+    EXPECT_EQ(q->mIndex, 1);
+    EXPECT_TRUE(Find<TObject>(room, "P0")->visible);
+    EXPECT_EQ(Count(recorder.Take(), "activate placed"), 1);
+    ExpectSaveLoadSave(room, xml);
+    EXPECT_EQ(Find<TPlacesItemsObject>(rooms.back().get(), "Q")->mIndex, 1);
+}
+
+std::string Spinner(const std::string& id, int x, const std::string& attributes, int images = 3)
+{
+    const char* names[] = {"red.png", "green.png", "blue.png"};
+    std::string xml = "<object id='" + id + "' type='spinner' x='" + std::to_string(x) +
+                      "' y='100' w='20' h='20' checkonlybounds='1' dy='20' time='0.2' rect='" + std::to_string(x) +
+                      ",100,20,20' " + attributes + ">";
+    for (int i = 0; i < images; ++i)
+        xml += std::string("<img image='") + names[i % 3] + "' x='" + std::to_string(x) + "' y='100'/>";
+    return xml + "</object>";
+}
+
+TEST_F(PuzzleKinds, SpinnerRollsToThePreviousPicture)
+{
+    const std::string xml = Spinner("s", 100, "");
+    TRoom* room = Load(xml);
+    auto* s = Find<TSpinnerObject>(room, "s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetKind(), 72);
+    EXPECT_EQ(s->PositionIndex(), 0);
+    EXPECT_TRUE(Click(room, 105, 105));
+    EXPECT_TRUE(s->IsRolling());
+    EXPECT_EQ(s->PositionIndex(), 0); // the picture rolling out
+    EXPECT_TRUE(Click(room, 105, 105)); // taken, starts nothing
+    Run(room, 0.1f);
+    ExpectSaveLoadSave(room, xml);
+    Run(room, 0.15f);
+    EXPECT_FALSE(s->IsRolling());
+    EXPECT_EQ(s->PositionIndex(), 2);
+    EXPECT_EQ(static_cast<int>(s->mImages[2]->GetY()), 100);
+    EXPECT_FALSE(s->mImages[0]->visible);
+    Click(room, 105, 105);
+    Run(room, 0.25f);
+    EXPECT_EQ(s->PositionIndex(), 1);
+}
+
+TEST_F(PuzzleKinds, SpinnerSequencesAgainstCorrect)
+{
+    struct Case
+    {
+        const char* label;
+        const char* correct;
+        int clicksFirst, clicksSecond;
+        bool solved;
+    };
+    const Case cases[] = {
+        {"both right", "2,2", 1, 1, true},
+        {"second wrong", "2,1", 1, 1, false},
+        {"first wrong", "1,2", 1, 1, false},
+        {"short list never solves", "2", 1, 1, false},
+        {"long list is fine", "1,2,0", 2, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRoom* room = Load(std::string("<object id='seq' type='spinner_seq' correct='") + c.correct +
+                           "' aae='spun'>" + Spinner("s1", 100, "") + Spinner("s2", 200, "") + "</object>");
+        EXPECT_EQ(Find<TSpinnerSequenceObject>(room, "seq")->GetKind(), 73);
+        for (int i = 0; i < c.clicksFirst; ++i) {
+            Click(room, 105, 105);
+            Run(room, 0.1f);
+            EXPECT_FALSE(Has(recorder.Take(), "activate spun")); // not while rolling
+            Run(room, 0.15f);
+        }
+        for (int i = 0; i < c.clicksSecond; ++i) {
+            Click(room, 205, 105);
+            Run(room, 0.25f);
+        }
+        Run(room, 0.05f);
+        EXPECT_EQ(Has(recorder.Take(), "activate spun"), c.solved);
+        if (c.solved) {
+            auto* s1 = Find<TSpinnerObject>(room, "s1");
+            const int before = s1->PositionIndex();
+            EXPECT_TRUE(s1->IsLocked());
+            Click(room, 105, 105);
+            Run(room, 0.3f);
+            EXPECT_EQ(s1->PositionIndex(), before);
+        }
+    }
+}
+
+TEST_F(PuzzleKinds, SpinnerSequenceWithoutSpinnersIsSolvedAtOnce)
+{
+    TRoom* room = Load("<object id='seq' type='spinner_seq' aae='spun'/>");
+    Run(room, 0.01f);
+    EXPECT_TRUE(Has(recorder.Take(), "activate spun"));
+    Run(room, 0.1f);
+    EXPECT_FALSE(Has(recorder.Take(), "activate spun"));
+}
+
+TEST_F(PuzzleKinds, SpinnerIndexesAreChecked)
+{
+    const std::string xml = Spinner("one", 100, "", 1) + Spinner("none", 200, "", 0) + Spinner("far", 300, "cur='5'");
+    TRoom* room = Load(xml);
+    auto* one = Find<TSpinnerObject>(room, "one");
+    Click(room, 105, 105);
+    Run(room, 0.3f);
+    // The one picture rolled in over itself stays shown.
+    EXPECT_TRUE(one->mImages[0]->visible);
+    EXPECT_EQ(one->PositionIndex(), 0);
+    EXPECT_EQ(static_cast<int>(one->mImages[0]->GetY()), 100);
+    auto* none = Find<TSpinnerObject>(room, "none");
+    EXPECT_TRUE(Click(room, 205, 105));
+    EXPECT_EQ(none->PositionIndex(), -1);
+    EXPECT_EQ(Find<TSpinnerObject>(room, "far")->PositionIndex(), 0);
+    room->Draw(1.0f);
+    // Saved indexes past either end leave the shown picture.
+    auto* far = Find<TSpinnerObject>(room, "far");
+    Click(room, 305, 105);
+    Run(room, 0.3f);
+    ASSERT_EQ(far->PositionIndex(), 2);
+    for (int bad : {-1, 3, 1000}) {
+        std::vector<uint8_t> state = Save(room);
+        const size_t end = state.size();
+        state[end - 4] = static_cast<uint8_t>(bad & 255);
+        state[end - 3] = static_cast<uint8_t>((bad >> 8) & 255);
+        state[end - 2] = static_cast<uint8_t>((bad >> 16) & 255);
+        state[end - 1] = static_cast<uint8_t>((bad >> 24) & 255);
+        Restore(room, state);
+        EXPECT_EQ(far->PositionIndex(), 2);
+        EXPECT_TRUE(far->mImages[2]->visible);
+    }
+}
+
+TEST_F(PuzzleKinds, SpinnerEchoMirrorsItsSpinner)
+{
+    TRoom* room = Load(Spinner("s", 100, "") + Spinner("empty", 200, "", 0) +
+                       "<object id='e' type='spinner_echo' objname='s'>"
+                       "<img image='red.png' x='0' y='0'/><img image='green.png' x='0' y='0'/>"
+                       "<img image='blue.png' x='0' y='0'/></object>"
+                       "<object id='e2' type='spinner_echo' objname='empty'><img image='red.png' x='0' y='0'/>"
+                       "</object><object id='e3' type='spinner_echo' objname='nowhere.s'/>");
+    auto* echo = Find<TSpinnerEchoObject>(room, "e");
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(echo->GetKind(), 74);
+    EXPECT_EQ(echo->mLinked, Find<TSpinnerObject>(room, "s"));
+    EXPECT_NE(Find<TSpinnerEchoObject>(room, "e2")->mLinked, nullptr);
+    EXPECT_EQ(Find<TSpinnerEchoObject>(room, "e3")->mLinked, nullptr);
+    Click(room, 105, 105);
+    Run(room, 0.3f);
+    fx.Clear(0, 0, 0);
+    room->DrawLayer0();
+    fx.ReadBack();
+    const Rgba p = fx.At(5, 5);
+    EXPECT_EQ(p.b, 255); // picture 2, the blue one
+    EXPECT_EQ(p.r, 0);
+}
+
+} // namespace
