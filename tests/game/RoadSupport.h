@@ -147,6 +147,9 @@ protected:
         ASSERT_NE(window, nullptr);
         int sx = 0, sy = 0;
         window->GetScreenPos(sx, sy);
+        // A tip that is up takes a click of its own first.
+        for (int tips = 0; tips < 4 && DismissHint(sx + window->w / 2, sy + window->h / 2); ++tips) {
+        }
         Click(sx + window->w / 2, sy + window->h / 2);
     }
 

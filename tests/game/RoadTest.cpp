@@ -106,6 +106,9 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
     const TLayoutItem& first = *map->ShownBoxes()[0];
     Click(first.x + first.w / 2, first.y + first.h / 2);
     ASSERT_TRUE(WaitPlaying(0));
+    // The map's previews and the board have loaded picture images: the log
+    // has no line per image converted.
+    EXPECT_EQ(ReadTextFile(mHome.UserFolder() + "/log.txt").find("CONVERT TO"), std::string::npos);
 
     PaintRegions(-1);
     auto* complete = WaitPopup<TLevelCompleteWindow>();
