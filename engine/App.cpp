@@ -3,6 +3,7 @@
 #include "engine/AppHost.h"
 #include "engine/Display.h"
 #include "engine/EngineGlobals.h"
+#include "engine/LayoutMapping.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Platform.h"
@@ -83,8 +84,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     TLog::Instance()->Printf("mRealResolutionWidth =  %d  mRealResolutionHeight = %d", g.mRealResolutionWidth,
                              g.mRealResolutionHeight);
 
-    g.mScaleX = static_cast<float>(g.mRealResolutionWidth) / static_cast<float>(GetDesignWidth());
-    g.mScaleY = static_cast<float>(g.mRealResolutionHeight) / static_cast<float>(GetDesignHeight());
+    SetLayoutMapping(FitLayout(g.mRealResolutionWidth, g.mRealResolutionHeight, GetDesignWidth(), GetDesignHeight()));
 
     const std::string title = TermText("GameName");
     g.mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -100,6 +100,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     }
 
     CreateRenderer();
+    UpdateLayoutMapping();
     platform->SetWindow(g.mWindow);
     StartSaveWriter();
 

@@ -11,8 +11,28 @@
 namespace {
 constexpr float kDesignAspect = 1366.0f / 768.0f;
 constexpr float kAspectTolerance = 0.1f;
-constexpr int kFallbackWidth = 800;
-constexpr int kFallbackHeight = 600;
+// Room left around a window that no listed mode fits: its frame at the sides,
+// its title bar and a panel above or below.
+constexpr int kFrameSides = 16;
+constexpr int kFrameTopAndBottom = 64;
+// The window when the desktop's size is unknown.
+constexpr WindowSize kUnknownDesktopWindow{1024, 576};
+
+// The largest window of the design's aspect that fits the desktop with room
+// for its frame.
+WindowSize LargestWideWindow(int desktopWidth, int desktopHeight)
+{
+    const int roomWidth = desktopWidth - kFrameSides;
+    const int roomHeight = desktopHeight - kFrameTopAndBottom;
+    if (roomWidth <= 0 || roomHeight <= 0)
+        return kUnknownDesktopWindow;
+    const long long widthByHeight = static_cast<long long>(roomHeight) * 1366 / 768;
+    const int width = static_cast<int>(std::min<long long>(roomWidth, widthByHeight));
+    const int height = static_cast<int>(static_cast<long long>(width) * 768 / 1366);
+    if (width <= 0 || height <= 0)
+        return kUnknownDesktopWindow;
+    return {width, height};
+}
 
 bool gGameFullscreen = false;
 
@@ -70,7 +90,7 @@ WindowSize ChooseWindowedSize(const DisplayModeList& list, int desktopWidth, int
     }
     if (found)
         *found = false;
-    return {kFallbackWidth, kFallbackHeight};
+    return LargestWideWindow(desktopWidth, desktopHeight);
 }
 
 void SetupResolution()
@@ -155,6 +175,16 @@ void TPlatform::SetWindowMode(int width, int height, bool fullscreen)
         log->Printf("ERROR SET DISPLAY MODE: %s", SDL_GetError());
 
     if (fullscreen) {
+        // Without a window manager the request alone leaves the window as it
+        // was while SDL reports the screen's size: the window is first given
+        // the screen's corner and size itself, so it covers the screen either
+        // way.
+        SDL_Rect screen{0, 0, width, height};
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display >= 0)
+            SDL_GetDisplayBounds(display, &screen);
+        SDL_SetWindowPosition(window, screen.x, screen.y);
+        SDL_SetWindowSize(window, width, height);
         log->Printf("SDL_SetWindowFullscreen  full = 1 w = %d h = %d", width, height);
         if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
             log->Printf("Error SDL_SetWindowFullscreen");

@@ -27,8 +27,9 @@ struct WindowSize
 };
 
 // The first mode of the list whose aspect is within 0.1 of the design aspect
-// and which is strictly smaller than the desktop on both sides; 800 x 600 when
-// none is (and found is set false).
+// and which is strictly smaller than the desktop on both sides. When none is
+// (found is set false): the largest window of the design's aspect that fits
+// the desktop with room for its frame.
 WindowSize ChooseWindowedSize(const DisplayModeList& list, int desktopWidth, int desktopHeight,
                               bool* found = nullptr);
 

@@ -37,6 +37,10 @@ struct EngineGlobals
     int mPortrait = 0;
     float mScaleX = 1.0f;
     float mScaleY = 1.0f;
+    // Where the scaled layout starts in the window (pixels; the bars around
+    // an aspect-kept layout).
+    int mLayoutX = 0;
+    int mLayoutY = 0;
     int offsetx = 0;
     int offsety = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/AppHost.h"
 #include "engine/Display.h"
 #include "engine/EngineGlobals.h"
+#include "engine/LayoutMapping.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Utf.h"
@@ -119,16 +120,15 @@ void TranslateWindowEvent(const SDL_WindowEvent& window, InputMessages& out)
             log->Printf("Window %d exposed", static_cast<int>(window.windowID));
         }
         break;
-    case SDL_WINDOWEVENT_RESIZED:
-        if (!IsGameFullscreen()) {
-            log->Printf("Window %d moved to %d,%d", static_cast<int>(window.windowID),
-                        window.data1, window.data2);
-            if (sdlWindow)
-                SDL_SetWindowSize(sdlWindow, g.mWindowedResolutionWidth, g.mWindowedResolutionHeight);
-            log->Printf("ERROR: %s", SDL_GetError());
-            if (sdlWindow)
-                SDL_SetWindowPosition(sdlWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
+    case SDL_WINDOWEVENT_MOVED:
+        log->Printf("Window %d moved to %d,%d", static_cast<int>(window.windowID), window.data1, window.data2);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // Every change of size, asked for or made by the window manager (or
+        // by its absence): the layout is fitted into the size the window
+        // really has, and drawing and the pointer follow.
+        log->Printf("Window %d resized to %dx%d", static_cast<int>(window.windowID), window.data1, window.data2);
+        UpdateLayoutMapping();
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         g.mMinimized = true;
@@ -209,8 +209,10 @@ InputMessage ToDesignCoordinates(const InputMessage& message)
     InputMessage msg = message;
     const EngineGlobals& g = Globals();
     if (g.mApp && g.mScaleX != 0.0f && g.mScaleY != 0.0f) {
-        msg.x = static_cast<int32_t>(static_cast<float>(msg.x) * (1.0f / g.mScaleX) - static_cast<float>(g.offsetx));
-        msg.y = static_cast<int32_t>(static_cast<float>(msg.y) * (1.0f / g.mScaleY) - static_cast<float>(g.offsety));
+        msg.x = static_cast<int32_t>(static_cast<float>(msg.x - g.mLayoutX) * (1.0f / g.mScaleX) -
+                                     static_cast<float>(g.offsetx));
+        msg.y = static_cast<int32_t>(static_cast<float>(msg.y - g.mLayoutY) * (1.0f / g.mScaleY) -
+                                     static_cast<float>(g.offsety));
     }
     return msg;
 }

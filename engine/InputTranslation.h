@@ -11,5 +11,6 @@ union SDL_Event;
 bool TranslateSdlEvent(const SDL_Event& event, InputMessages& out);
 
 // The message with its mouse position taken from window to design coordinates
-// (divided by the scale, minus the draw offset, truncated toward zero).
+// (less the layout's place in the window, divided by the scale, minus the
+// draw offset, truncated toward zero): the mapping the drawing uses.
 InputMessage ToDesignCoordinates(const InputMessage& message);

@@ -7,6 +7,7 @@
 #include "engine/FramePacer.h"
 #include "engine/GameApp.h"
 #include "engine/InputTranslation.h"
+#include "engine/LayoutMapping.h"
 #include "engine/Log.h"
 #include "engine/Messages.h"
 #include "engine/Platform.h"
@@ -97,6 +98,7 @@ void KeepDisplayAwake()
 
 void DrawFrame()
 {
+    UpdateLayoutMapping();
     ApplyRenderScale();
     if (TAppHost* host = GetAppHost())
         host->Draw();
@@ -108,6 +110,7 @@ void RunFrame()
     EngineGlobals& g = Globals();
     SDL_Event event;
     InputMessages messages;
+    UpdateLayoutMapping();
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             g.mQuit = true;

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -99,8 +101,26 @@ SDL_Renderer* GetSDLRenderer()
 
 void ApplyRenderScale()
 {
-    if (SDL_Renderer* sdl = GetSDLRenderer())
-        SDL_RenderSetScale(sdl, Globals().mScaleX, Globals().mScaleY);
+    SDL_Renderer* sdl = GetSDLRenderer();
+    if (!sdl)
+        return;
+    const EngineGlobals& g = Globals();
+    if (!SDL_GetRenderTarget(sdl)) {
+        // The viewport is given in pixels (at scale 1): the layout's place in
+        // the window, so the bars around it stay clear.
+        SDL_RenderSetScale(sdl, 1.0f, 1.0f);
+        SDL_Rect view{g.mLayoutX, g.mLayoutY,
+                      static_cast<int>(std::lround(static_cast<float>(g.mDesignWidth) * g.mScaleX)),
+                      static_cast<int>(std::lround(static_cast<float>(g.mDesignHeight) * g.mScaleY))};
+        int outputW = 0;
+        int outputH = 0;
+        if (SDL_GetRendererOutputSize(sdl, &outputW, &outputH) == 0) {
+            view.w = std::max(0, std::min(view.w, outputW - view.x));
+            view.h = std::max(0, std::min(view.h, outputH - view.y));
+        }
+        SDL_RenderSetViewport(sdl, &view);
+    }
+    SDL_RenderSetScale(sdl, g.mScaleX, g.mScaleY);
 }
 
 void DrawRectFrame(int x, int y, int w, int h, const ColorRGBA& color)

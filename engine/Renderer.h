@@ -50,7 +50,8 @@ Renderer* GetRenderer();
 // The SDL renderer, or null.
 SDL_Renderer* GetSDLRenderer();
 
-// SDL_RenderSetScale with the engine's two scale factors (real / design size).
+// The layout mapping on the renderer: the engine's scale factors, and on the
+// window (not on a texture target) the viewport where the layout sits.
 void ApplyRenderScale();
 
 // A one-unit outline made of four filled rectangles.

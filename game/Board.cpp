@@ -175,7 +175,7 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     mPicture.freeMode = mFreeMode;
 
     ReleaseTileImages();
-    SelectTilesetByName(mLevel->tileset);
+    SelectTilesetByName(TilesetForLevel());
 
     if (const TUIBaseBox* view = GlobalUIInfoHolder.FindObject("paintview"))
         mPicture.view = PictureRect{view->mX, view->mY, view->mW, view->mH};

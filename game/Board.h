@@ -155,6 +155,12 @@ public:
     StageRecord* mStageRecord = nullptr;      // not owned
     TLevelInfoMosaic* mLevel = nullptr;       // not owned
     int mGameType = 0;
+    // The tile style the player chose in the game menu (empty: none); it
+    // holds over a level's own style wherever the game type lets it change.
+    std::string mChosenTileset;
+    // The level's own tile style, or the player's choice where the game
+    // type's rule lets the style change and names that choice.
+    std::string TilesetForLevel() const;
     float mElapsed = 0.0f;
     float mSpeed = 1.0f;
     bool mElapsedFrozen = false;

@@ -761,6 +761,18 @@ void TBoardMahjong::OnTutorialHidden(const std::string& tutorialName)
         StartTutorialTimer(6, 0.5f);
 }
 
+std::string TBoardMahjong::TilesetForLevel() const
+{
+    const std::string own = mLevel ? mLevel->tileset : std::string();
+    if (mChosenTileset.empty())
+        return own;
+    const TilesetRule* rule = FindTilesetRule(mGameType);
+    if (!rule || !rule->canChange ||
+        std::find(rule->tilesets.begin(), rule->tilesets.end(), mChosenTileset) == rule->tilesets.end())
+        return own;
+    return mChosenTileset;
+}
+
 bool TBoardMahjong::ShowsFlyHints() const
 {
     return mStage == 0 && mPictureIndex > 1;

@@ -1,15 +1,21 @@
 #include "game/PalettePanel.h"
 
 #include "engine/Renderer.h"
+#include "game/Tilesets.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 constexpr int kCell = 64;
 constexpr float kGlideSeconds = 0.2f;
+// The classic tile style's images, used where a style names none.
+constexpr const char* kClassicSwatch = "textures/tilesets/color";
+constexpr const char* kClassicFrame = "textures/tilesets/frame";
+constexpr const char* kClassicComplete = "textures/tilesets/complete";
 
 float Quantised(float c)
 {
@@ -20,12 +26,37 @@ float Quantised(float c)
 
 TColorsTableItem::TColorsTableItem()
 {
-    swatch.SetImage("textures/tilesets/color");
+    swatch.SetImage(kClassicSwatch);
     numbers.SetImage("textures/gui/gamescreen/numbers");
-    frame.SetImage("textures/tilesets/frame");
-    completeMark.SetImage("textures/tilesets/complete");
+    frame.SetImage(kClassicFrame);
+    completeMark.SetImage(kClassicComplete);
     width = static_cast<float>(swatch.GetWidth());
     height = static_cast<float>(swatch.GetHeight());
+    FollowTileStyle();
+}
+
+void TColorsTableItem::FollowTileStyle()
+{
+    const TilesetRecord* current = GetCurrentTileset();
+    if (current == style)
+        return;
+    style = current;
+    // Tile types of group 0: swatch, selection frame, completion mark, the
+    // tile under the swatch.
+    std::string named[4];
+    if (current) {
+        for (const auto& tile : current->tiles)
+            if (tile && tile->group == 0 && tile->type >= 0 && tile->type < 4 && !tile->sprite.empty())
+                named[tile->type] = tile->sprite;
+    }
+    swatch.SetImage(named[0].empty() ? kClassicSwatch : named[0]);
+    frame.SetImage(named[1].empty() ? kClassicFrame : named[1]);
+    completeMark.SetImage(named[2].empty() ? kClassicComplete : named[2]);
+    hasUnder = !named[3].empty();
+    if (hasUnder)
+        under.SetImage(named[3]);
+    else
+        under.FreeImage();
 }
 
 void TColorsTableItem::SetColor(const ColorRGBA& c)
@@ -55,8 +86,13 @@ void TColorsTableItem::Draw(float parentAlpha)
 {
     if (!visible)
         return;
+    FollowTileStyle();
     const float left = x + offsetX;
     const float top = y + offsetY;
+    if (hasUnder) {
+        under.SetPosition(left, top, false);
+        under.Draw(parentAlpha);
+    }
     swatch.SetPosition(left, top, false);
     swatch.params.color = ColorRGBA(Quantised(color.r), Quantised(color.g), Quantised(color.b), 1.0f);
     swatch.Draw(parentAlpha);

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+struct TilesetRecord;
+
 class TColorTableListener
 {
 public:
@@ -32,7 +34,15 @@ public:
     // 0.5), white otherwise.
     void SetColor(const ColorRGBA& color);
     bool Contains(int px, int py) const;
+    // Takes its images from the current tile style (swatch, selection frame,
+    // completion mark and an optional tile under the swatch); the classic
+    // images stand in for any the style lacks.
+    void FollowTileStyle();
 
+    // The style whose images are in use (null: the classic images).
+    const TilesetRecord* style = nullptr;
+    StaticImage under;
+    bool hasUnder = false;
     StaticImage swatch;
     StaticImage numbers;
     StaticImage frame;

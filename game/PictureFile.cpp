@@ -82,10 +82,10 @@ PictureSurfacePtr LoadPictureSurface(const std::string& path)
     if (!surface)
         return nullptr;
     if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) {
+        // Most picture files need this; it is not worth a log line each.
         surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ABGR8888, 0));
         if (!surface)
             return nullptr;
-        TLog::Instance()->Printf("CONVERT TO format %s", SDL_GetPixelFormatName(surface->format->format));
     }
     return surface;
 }

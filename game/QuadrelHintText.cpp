@@ -1,6 +1,18 @@
 #include "game/QuadrelHintText.h"
 
+#include "gui/TutorialWindow.h"
+
 #include <cstdlib>
+
+namespace {
+// One hint on screen at a time: a tutorial bubble that is up keeps this hint
+// waiting, hidden, until it has gone.
+bool TutorialBubbleUp()
+{
+    const TMyTutorialWindow* tutorial = FindTutorialWindow();
+    return tutorial && tutorial->IsHintUp();
+}
+} // namespace
 
 TQuadrelHintText::TQuadrelHintText(const std::vector<std::string>& lineKeys, int px, int py, int boxWidth,
                                    int boxHeight, const std::string& fontName, const ColorRGBA& textColour)
@@ -22,6 +34,8 @@ TQuadrelHintText::TQuadrelHintText(const std::vector<std::string>& lineKeys, int
 
 bool TQuadrelHintText::Update(float dt)
 {
+    if (TutorialBubbleUp())
+        return finished;
     switch (phase) {
     case kFadingIn:
         if (alphaTween.Update(dt))
@@ -47,7 +61,7 @@ bool TQuadrelHintText::Update(float dt)
 
 void TQuadrelHintText::Draw(float parentAlpha)
 {
-    if (phase == kDone)
+    if (phase == kDone || TutorialBubbleUp())
         return;
     const float a = parentAlpha * currentAlpha;
     background.alpha = a;

@@ -1,6 +1,7 @@
 #pragma once
 // The fly-hint bubble: one of a few hint lines, chosen at random, shown in a
-// bubble that fades in, holds and fades out.
+// bubble that fades in, holds and fades out. While a tutorial bubble is up it
+// waits unseen, so only one hint shows at a time.
 #include "engine/Color.h"
 #include "engine/DrawObject.h"
 #include "engine/StaticImage.h"

@@ -2,6 +2,7 @@
 
 #include "engine/Display.h"
 #include "engine/EngineGlobals.h"
+#include "engine/LayoutMapping.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 
@@ -35,9 +36,11 @@ void TMySettings::SetDisplayMode(bool fullscreen, bool apply)
         g.offsetx = 0;
         const int width = fullscreen ? g.mRealResolutionWidth : g.mWindowedResolutionWidth;
         const int height = fullscreen ? g.mRealResolutionHeight : g.mWindowedResolutionHeight;
-        g.mScaleX = static_cast<float>(width) / static_cast<float>(GetDesignWidth());
-        g.mScaleY = static_cast<float>(height) / static_cast<float>(GetDesignHeight());
+        // The layout keeps its aspect in the size asked for, and then in the
+        // size the window really got.
+        SetLayoutMapping(FitLayout(width, height, GetDesignWidth(), GetDesignHeight()));
         TPlatform::Instance()->SetWindowMode(width, height, fullscreen);
+        UpdateLayoutMapping();
     }
 
     log->Printf("update display fullscreen = %d mRealResolutionWidth =  %d  mRealResolutionHeight = %d  "

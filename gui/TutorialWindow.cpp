@@ -303,7 +303,10 @@ void TMyTutorialWindow::OnMouseDown(const WindowMouseEvent& event)
         gSkipButton->OnMouseDown(local);
         return;
     }
-    PassToTarget(design, kPassDown);
+    // "Click to continue": the click that dismisses a hint is the hint's.
+    dismissPress = !closeRequested;
+    if (!dismissPress)
+        PassToTarget(design, kPassDown);
 }
 
 void TMyTutorialWindow::OnMouseMove(const WindowMouseEvent& event)
@@ -354,6 +357,8 @@ void TMyTutorialWindow::OnMouseUp(const WindowMouseEvent& event)
         gSkipButton->OnMouseUp(local);
         return;
     }
+    const bool dismissing = dismissPress || !closeRequested;
+    dismissPress = false;
     if (!closeRequested) {
         RememberHint();
         if (finalize)
@@ -363,8 +368,9 @@ void TMyTutorialWindow::OnMouseUp(const WindowMouseEvent& event)
         else
             closeRequested = true;
     }
-    // The click reaches the screen underneath once, where it was made.
-    PassToTarget(design, kPassUp);
+    // Other clicks reach the screen underneath once, where they were made.
+    if (!dismissing)
+        PassToTarget(design, kPassUp);
 }
 
 void TMyTutorialWindow::CloseWithResult(int value)

@@ -89,6 +89,9 @@ public:
     const std::string& HintName() const { return hintName; }
 
     bool closeRequested = false;
+    // The press went to the hint that was up: its release dismisses the hint
+    // and neither reaches the screen underneath.
+    bool dismissPress = false;
     bool finalize = false;
     bool hideFast = false;
     bool rescale = false;

@@ -14,6 +14,11 @@ Writes under assets/textures/:
   tilesets/color.png              palette swatch (white, tinted when drawn)
   tilesets/frame.png              selection frame of a swatch
   tilesets/complete.png           mark of a completed colour
+  tilesets/pastel/*.png           the pastel style: a round swatch (white,
+                                  tinted when drawn) standing on a pale tinted
+                                  tile (drawn as it is), its frame and mark
+  tilesets/preview_classic.png    what each style looks like, for the game
+  tilesets/preview_pastel.png     menu's style browser
 
 Needs python3-pil and the DejaVu fonts (fonts-dejavu-core).
 Usage: tools/make_gamescreen_images.py [ASSETS-FOLDER]
@@ -111,6 +116,60 @@ def complete(path):
     img.save(path)
 
 
+PASTEL_TILE = (243, 234, 250, 255)
+PASTEL_RIM = (206, 188, 226, 255)
+
+
+def pastel_back(path):
+    img = Image.new("RGBA", (SWATCH, SWATCH), (0, 0, 0, 0))
+    ImageDraw.Draw(img).rounded_rectangle((1, 1, SWATCH - 2, SWATCH - 2), radius=14, fill=PASTEL_TILE,
+                                          outline=PASTEL_RIM, width=2)
+    img.save(path)
+
+
+def pastel_swatch(path):
+    img = Image.new("RGBA", (SWATCH, SWATCH), (0, 0, 0, 0))
+    ImageDraw.Draw(img).ellipse((6, 6, SWATCH - 7, SWATCH - 7), fill=(255, 255, 255, 255),
+                                outline=(214, 214, 214, 255), width=1)
+    img.save(path)
+
+
+def pastel_frame(path):
+    img = Image.new("RGBA", (SWATCH, SWATCH), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.ellipse((1, 1, SWATCH - 2, SWATCH - 2), outline=(20, 20, 20, 255), width=4)
+    draw.ellipse((2, 2, SWATCH - 3, SWATCH - 3), outline=(255, 210, 40, 255), width=2)
+    img.save(path)
+
+
+def pastel_complete(path):
+    img = Image.new("RGBA", (SWATCH, SWATCH), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.ellipse((6, 6, SWATCH - 7, SWATCH - 7), fill=(255, 255, 255, 215))
+    tick = [(14, 25), (21, 32), (35, 16)]
+    draw.line(tick, fill=(255, 255, 255, 255), width=9, joint="curve")
+    draw.line(tick, fill=(40, 150, 60, 255), width=5, joint="curve")
+    img.save(path)
+
+
+def preview(path, pastel):
+    """One swatch of the style as the palette draws it: a sample colour with
+    its number."""
+    sample = (232, 96, 84, 255)
+    img = Image.new("RGBA", (SWATCH, SWATCH), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    if pastel:
+        draw.rounded_rectangle((1, 1, SWATCH - 2, SWATCH - 2), radius=14, fill=PASTEL_TILE, outline=PASTEL_RIM,
+                               width=2)
+        draw.ellipse((6, 6, SWATCH - 7, SWATCH - 7), fill=sample)
+    else:
+        draw.rounded_rectangle((2, 2, SWATCH - 3, SWATCH - 3), radius=8, fill=sample, outline=(200, 200, 200, 255),
+                               width=1)
+    font = fitted_font("88", 24 if pastel else 30, 40)
+    draw_centred(draw, SWATCH / 2, SWATCH / 2, "1", font, (255, 255, 255, 255))
+    img.save(path)
+
+
 def main():
     root = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "assets", "textures")
     gs = os.path.join(root, "gui", "gamescreen")
@@ -125,6 +184,14 @@ def main():
     swatch(os.path.join(ts, "color.png"))
     frame(os.path.join(ts, "frame.png"))
     complete(os.path.join(ts, "complete.png"))
+    pastel = os.path.join(ts, "pastel")
+    os.makedirs(pastel, exist_ok=True)
+    pastel_back(os.path.join(pastel, "back.png"))
+    pastel_swatch(os.path.join(pastel, "color.png"))
+    pastel_frame(os.path.join(pastel, "frame.png"))
+    pastel_complete(os.path.join(pastel, "complete.png"))
+    preview(os.path.join(ts, "preview_classic.png"), False)
+    preview(os.path.join(ts, "preview_pastel.png"), True)
 
 
 if __name__ == "__main__":

@@ -81,6 +81,27 @@ def clock(s):
     return g.down(img)
 
 
+def locked_veil(s):
+    """Laid over a map box of a locked stage: a pale veil over the card and a
+    padlock in its middle."""
+    img = g.canvas(s, s)
+    d = ImageDraw.Draw(img)
+    g.rrect(d, (4, 4, s - 6, s - 6), 22, (255, 248, 234, 190))
+    c = s / 2
+    # The shackle: a thick arch above the body.
+    d.arc(((c - 26) * SS, (c - 44) * SS, (c + 26) * SS, (c + 8) * SS), 180, 360, fill=g.PLUM, width=11 * SS)
+    d.line([((c - 21) * SS, (c - 18) * SS), ((c - 21) * SS, (c - 2) * SS)], fill=g.PLUM, width=11 * SS)
+    d.line([((c + 21) * SS, (c - 18) * SS), ((c + 21) * SS, (c - 2) * SS)], fill=g.PLUM, width=11 * SS)
+    d.arc(((c - 22) * SS, (c - 40) * SS, (c + 22) * SS, (c + 4) * SS), 200, 340, fill=g.PLUM_SOFT, width=3 * SS)
+    # The body with its keyhole.
+    g.rrect(d, (c - 38, c - 6, c + 38, c + 50), 10, g.YELLOW, g.PLUM, 4)
+    g.rrect(d, (c - 30, c, c + 30, c + 10), 4, (255, 232, 160, 255))
+    g.ellipse(d, (c - 8, c + 14, c + 8, c + 30), g.PLUM)
+    d.polygon([((c - 5) * SS, (c + 24) * SS), ((c + 5) * SS, (c + 24) * SS), ((c + 3) * SS, (c + 40) * SS),
+               ((c - 3) * SS, (c + 40) * SS)], fill=g.PLUM)
+    return g.down(img)
+
+
 def sheet(frames):
     w, h = frames[0].size
     out = Image.new("RGBA", (w, h * len(frames)), (0, 0, 0, 0))
@@ -194,6 +215,7 @@ def main():
     g.save(card(200), root, "textures/map/level")
     g.save(hover_frame(200), root, "textures/map/frame")
     g.save(clock(64), root, "textures/map/clock")
+    g.save(locked_veil(200), root, "textures/map/locked")
     g.save(tab_sheet(200, 56), root, "gui/tab")
     g.save(arrow_sheet(72, -1), root, "gui/arrowleft")
     g.save(arrow_sheet(72, 1), root, "gui/arrowright")

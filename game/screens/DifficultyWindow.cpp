@@ -92,7 +92,6 @@ TSelectDifficultyModeWindow::TSelectDifficultyModeWindow(TFlyWindowListener* lis
         {"colorfillrechargebtn", "colorfillrechargelbl", "colorfillrechargesld", ranges->mFillColorRechargeMin,
          ranges->mFillColorRechargeMax},
         {"errorsbtn", "errorlblvle", "errorssld", ranges->mErrorsMin, ranges->mErrorsMax},
-        {"usetimerbtn", "usetimerlblvle", "usetimersld", ranges->mSecsPerOneCellMin, ranges->mSecsPerOneCellMax},
     };
     for (int i = 0; i < kGroupCount; ++i) {
         CustomGroup& group = mGroups[i];
@@ -121,11 +120,10 @@ TMyButton* TSelectDifficultyModeWindow::RadioBox(int difficulty) const
 
 void TSelectDifficultyModeWindow::ShowCustomValues(const TBaseVelmoraSettings& record)
 {
-    // The timer's switch is its own field; the slider sets the seconds per
-    // region.
-    const bool on[kGroupCount] = {record.mFillColorRecharge != 0, record.mMaxErrors != 0, record.mUseTimer != 0};
-    const int values[kGroupCount] = {record.mFillColorRecharge, record.mMaxErrors,
-                                     static_cast<int>(std::lround(record.mSecsPerOneCell))};
+    // Play has no clock: the record's timer fields are neither shown nor
+    // changed here.
+    const bool on[kGroupCount] = {record.mFillColorRecharge != 0, record.mMaxErrors != 0};
+    const int values[kGroupCount] = {record.mFillColorRecharge, record.mMaxErrors};
     for (int i = 0; i < kGroupCount; ++i) {
         CustomGroup& group = mGroups[i];
         if (group.box)
@@ -143,12 +141,8 @@ void TSelectDifficultyModeWindow::ReadCustomValues(TBaseVelmoraSettings& record)
 {
     const CustomGroup& recharge = mGroups[kRechargeGroup];
     const CustomGroup& errors = mGroups[kErrorsGroup];
-    const CustomGroup& timer = mGroups[kTimerGroup];
     record.mFillColorRecharge = recharge.Ticked() ? recharge.SliderValue() : 0;
     record.mMaxErrors = errors.Ticked() ? errors.SliderValue() : 0;
-    record.mUseTimer = timer.Ticked() ? 1 : 0;
-    if (timer.Ticked())
-        record.mSecsPerOneCell = static_cast<float>(timer.SliderValue());
 }
 
 void TSelectDifficultyModeWindow::SelectDifficulty(bool custom, int difficulty)
@@ -197,12 +191,9 @@ void TSelectDifficultyModeWindow::OnButtonClick(int parentId, TMyWindow* parentW
         mChosen = buttonId - 1;
         SelectDifficulty(mChosen == kDifficultyCustom, mChosen);
         break;
-    case kTimerBox:
     case kRechargeBox:
     case kErrorsBox: {
-        CustomGroup& group = mGroups[buttonId == kTimerBox ? kTimerGroup
-                                     : buttonId == kRechargeBox ? kRechargeGroup
-                                                                : kErrorsGroup];
+        CustomGroup& group = mGroups[buttonId == kRechargeBox ? kRechargeGroup : kErrorsGroup];
         group.SetSliderVisible(group.Ticked());
         group.ShowValue(group.Ticked() ? group.SliderValue() : 0);
         break;

@@ -20,7 +20,6 @@ public:
     static constexpr int kWindowId = 11;
     static const char* const kFileName;
     // Button ids of "ui/selectdifficultymode.xml".
-    static constexpr int kTimerBox = 101;
     static constexpr int kRechargeBox = 102;
     static constexpr int kErrorsBox = 103;
     static constexpr int kOk = -1;
@@ -46,8 +45,7 @@ public:
     {
         kRechargeGroup = 0,
         kErrorsGroup = 1,
-        kTimerGroup = 2,
-        kGroupCount = 3,
+        kGroupCount = 2,
     };
 
     explicit TSelectDifficultyModeWindow(TFlyWindowListener* listener);

@@ -8,6 +8,7 @@
 #include "gui/WindowManager.h"
 #include "gui/ui/UIInfoHolder.h"
 
+#include <algorithm>
 #include <string>
 
 TGameMenuWindow::TGameMenuWindow(TFlyWindowListener* listener)
@@ -52,11 +53,25 @@ TGameMenuWindow::TGameMenuWindow(TFlyWindowListener* listener)
         if (!browsable)
             button->hover = false;
     }
+    // The browser starts at the style in use.
     browseIndex = 0;
+    if (rule) {
+        if (const TilesetRecord* current = GetCurrentTileset()) {
+            const auto at = std::find(rule->tilesets.begin(), rule->tilesets.end(), current->name);
+            if (at != rule->tilesets.end())
+                browseIndex = static_cast<int>(at - rule->tilesets.begin());
+        }
+    }
+    UpdateBrowseButtons();
+}
+
+void TGameMenuWindow::UpdateBrowseButtons()
+{
+    const int count = rule ? static_cast<int>(rule->tilesets.size()) : 0;
     if (nextButton)
-        nextButton->disabled = !rule || rule->tilesets.size() <= 1;
+        nextButton->disabled = browseIndex >= count - 1;
     if (prevButton)
-        prevButton->disabled = true;
+        prevButton->disabled = browseIndex <= 0;
 }
 
 bool TGameMenuWindow::ShowsPreview() const
@@ -183,8 +198,12 @@ void TGameMenuWindow::Browse(int step)
         browseIndex = count - 1;
     if (browseIndex < 0)
         browseIndex = 0;
-    if (nextButton)
-        nextButton->disabled = browseIndex >= count - 1;
-    if (prevButton)
-        prevButton->disabled = browseIndex == 0;
+    UpdateBrowseButtons();
+    // The style shown is the style in use: the palette takes it at once and
+    // the next levels keep it.
+    if (!ShowsPreview())
+        return;
+    const std::string& name = rule->tilesets[static_cast<size_t>(browseIndex)];
+    SelectTilesetByName(name);
+    GetBoard()->mChosenTileset = name;
 }

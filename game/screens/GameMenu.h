@@ -20,6 +20,8 @@ public:
     void DrawSelf() override;
     void OnButtonClick(int parentId, TMyWindow* parentWindow, int buttonId, TMyButton* button) override;
     void OnFlyWindowClosed(TFlyWindow* window, int windowId, int value) override;
+    // Steps through the game type's tile styles; the style shown becomes the
+    // style in use.
     void Browse(int step);
     // Lays the menu buttons out in the box: evenly spread down, centred
     // across when they don't fit side by side.
@@ -36,4 +38,5 @@ public:
 
 private:
     void HideSelf();
+    void UpdateBrowseButtons();
 };

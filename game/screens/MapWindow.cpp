@@ -93,7 +93,7 @@ void TLayoutItem::Update(float dt)
         OnTweenFinished(spinner);
 }
 
-void TLayoutItem::Draw(int offsetX, int offsetY)
+void TLayoutItem::Draw(int offsetX, int offsetY, StaticImage* lock)
 {
     const int press = pressed ? 2 : 0;
     const float bx = static_cast<float>(x + press);
@@ -105,6 +105,11 @@ void TLayoutItem::Draw(int offsetX, int offsetY)
     preview.SetAngle(spinner.current * kPi);
     preview.SetPosition(bx + static_cast<float>(offsetX), by + static_cast<float>(offsetY), true);
     preview.Draw(1.0f);
+    if (lock) {
+        lock->SetPosition(bx, by, false);
+        lock->Draw(1.0f);
+        return;
+    }
     if (hovered && hoverFrame) {
         hoverFrame->SetPosition(bx, by, false);
         hoverFrame->Draw(1.0f);
@@ -170,6 +175,7 @@ TMapWindow::TMapWindow()
     }
     boxFrame.SetImage("textures/map/level");
     hoverFrame.SetImage("textures/map/frame");
+    lockVeil.SetImage("textures/map/locked");
 }
 
 TMapWindow::~TMapWindow()
@@ -188,6 +194,17 @@ bool TMapWindow::IsStageLockPassed() const
 {
     TUserInfo* user = GetUserInfo();
     return user->GetModeProgress().IsFirstStageComplete(GetStageList(user->mMode));
+}
+
+bool TMapWindow::IsStageLocked(int stage) const
+{
+    return stage > 0 && !IsStageLockPassed();
+}
+
+void TMapWindow::ShowLockNote()
+{
+    if (auto* note = dynamic_cast<TSimpleTextImage*>(FindChild("locknote")))
+        note->visible = IsStageLocked(currentStage);
 }
 
 const std::vector<std::unique_ptr<TLayoutItem>>& TMapWindow::ShownBoxes() const
@@ -224,6 +241,7 @@ void TMapWindow::OnShow()
     tipCountdown1 = 1.5f;
     tipCountdown2 = 1.5f;
     UpdateButtons();
+    ShowLockNote();
     TSoundManager* sound = TSoundManager::Instance();
     if (!sound->IsMusicPlaying("mainmenu"))
         sound->PlayMusic("mainmenu");
@@ -321,14 +339,15 @@ bool TMapWindow::Update(float dt)
 void TMapWindow::DrawSelf()
 {
     TClassicWindow::DrawSelf();
+    StaticImage* lock = IsStageLocked(currentStage) ? &lockVeil : nullptr;
     for (auto& box : ShownBoxes())
-        box->Draw(previewOffsetX, previewOffsetY);
+        box->Draw(previewOffsetX, previewOffsetY, lock);
 }
 
 void TMapWindow::OnMouseDown(const WindowMouseEvent& event)
 {
     TClassicWindow::OnMouseDown(event);
-    if (event.button != 1)
+    if (event.button != 1 || IsStageLocked(currentStage))
         return;
     for (auto& box : ShownBoxes()) {
         if (box->Contains(event.x, event.y)) {
@@ -341,8 +360,9 @@ void TMapWindow::OnMouseDown(const WindowMouseEvent& event)
 void TMapWindow::OnMouseMove(const WindowMouseEvent& event)
 {
     TClassicWindow::OnMouseMove(event);
+    const bool locked = IsStageLocked(currentStage);
     for (auto& box : ShownBoxes()) {
-        const bool inside = box->Contains(event.x, event.y);
+        const bool inside = !locked && box->Contains(event.x, event.y);
         if (inside) {
             TGameCursors::Instance()->SetCursor("hand");
             if (!box->hovered)
@@ -367,6 +387,11 @@ void TMapWindow::OnMouseUp(const WindowMouseEvent& event)
     }
     if (!chosen)
         return;
+    if (IsStageLocked(currentStage)) {
+        // A locked picture says what opens it instead.
+        ShowTip("TipMapLockedCities", -1, false);
+        return;
+    }
     PlayUiSound("mapselectboard");
     ModeProgress& progress = GetUserInfo()->GetModeProgress();
     progress.stage = currentStage;
@@ -399,11 +424,6 @@ void TMapWindow::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TM
             ShowGroup(shownGroup + 1);
             break;
         }
-        if (!IsStageLockPassed()) {
-            ShowTip("TipMapLockedCities", -1, false);
-            return;
-        }
-        HideTip();
         if (currentStage < StageCount() - 1)
             ShowStage(currentStage + 1);
         break;
@@ -431,6 +451,12 @@ void TMapWindow::ShowStage(int stage)
         pages->LayoutPoints();
     pages->currentPage = stage;
     UpdateButtons();
+    ShowLockNote();
+    // The tip says what opens a locked stage; on an open one it goes.
+    if (IsStageLocked(stage))
+        ShowTip("TipMapLockedCities", -1, false);
+    else
+        HideTip();
 }
 
 void TMapWindow::ShowGroup(int group)
@@ -473,10 +499,8 @@ bool TMapWindow::GetButtonState(TMyButton* button, int& state)
 
 bool TMapWindow::CanChangePage()
 {
-    if (IsStageLockPassed())
-        return true;
-    ShowTip("TipMapLockedCities", -1, false);
-    return false;
+    // Every stage's page can be looked at; a locked one shows its lock.
+    return true;
 }
 
 void TMapWindow::OnWindowMouseUp(TMyWindow* window, const WindowMouseEvent& event)
@@ -484,7 +508,6 @@ void TMapWindow::OnWindowMouseUp(TMyWindow* window, const WindowMouseEvent& even
     (void)event;
     if (window != pages)
         return;
-    // The dots stay on stage 0 while the later stages are locked.
     if (pages->currentPage != currentStage)
         ShowStage(pages->currentPage);
 }

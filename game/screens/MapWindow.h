@@ -2,8 +2,9 @@
 // The stage map: one stage at a time as a page of picture boxes, each with a
 // preview of the picture as the player has painted it so far; tabs for the
 // two play modes, previous/next buttons and page dots; stages after the first
-// stay locked until every picture of the first has a best score. Choosing a
-// picture opens it on the board.
+// stay locked until every picture of the first has a best score. A locked
+// stage's page can be looked at: its boxes carry a lock and a note says what
+// opens them. Choosing a picture of an open stage opens it on the board.
 #include "engine/StaticImage.h"
 #include "engine/Tween.h"
 #include "game/ColorByNumber.h"
@@ -32,7 +33,8 @@ public:
     // Main thread: textures from the loaded surfaces, then the preview image.
     void RenderPreview();
     void Update(float dt);
-    void Draw(int offsetX, int offsetY);
+    // The lock is laid over the box when given.
+    void Draw(int offsetX, int offsetY, StaticImage* lock = nullptr);
     bool Contains(int px, int py) const { return x <= px && px < x + w && y <= py && py < y + h; }
 
     int x = 0, y = 0, w = kBoxSize, h = kBoxSize;
@@ -86,6 +88,8 @@ public:
     // The number of stages of the mode shown.
     int StageCount() const;
     bool IsStageLockPassed() const;
+    // Whether the stage's pictures wait for the first stage to be finished.
+    bool IsStageLocked(int stage) const;
     void ShowStage(int stage);
     // Shows another page of boxes of the current stage (a stage with more
     // pictures than one page holds).
@@ -112,6 +116,11 @@ public:
     int shownGroup = 0;
     StaticImage boxFrame;
     StaticImage hoverFrame;
+    StaticImage lockVeil;
+
+private:
+    // The note under a locked page, shown only there.
+    void ShowLockNote();
 };
 
 // The one stage map, created on first use and kept.

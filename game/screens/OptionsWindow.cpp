@@ -103,7 +103,7 @@ void TOptionsWindow::CanClick(int parentId, TMyWindow* parentWindow, int buttonI
     if (settings && settings->IsFullscreen() && Globals().mHeightBeforeStart <= 600) {
         // A window would not fit on such a small desktop.
         allow = false;
-        GetWindowManager()->AddPopup(new TMessageBoxOkWindow(nullptr, "", "wrongresolution", -1), 0.0f);
+        GetWindowManager()->AddPopup(new TMessageBoxOkWindow(nullptr, "wrongresolutiontitle", "wrongresolution", -1), 0.0f);
     }
 }
 

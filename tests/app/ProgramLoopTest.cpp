@@ -141,8 +141,11 @@ TEST_F(ProgramLoopTest, RunsEventsThroughFramesAndQuitsOnAltF4)
     SetFixedFrameStep(16);
     Settle();
 
-    // Typed text, and a double click at half scale reaching design coordinates.
-    Globals().mScaleX = Globals().mScaleY = 0.5f;
+    // Typed text, and a double click in a window half the design size
+    // reaching design coordinates.
+    GetSettings()->SetDisplayMode(false, true);
+    SDL_SetWindowSize(Globals().mWindow, 683, 384);
+    Settle();
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     std::strcpy(text.text.text, "\xD0\x96x");
@@ -158,7 +161,8 @@ TEST_F(ProgramLoopTest, RunsEventsThroughFramesAndQuitsOnAltF4)
         EXPECT_EQ(mSeen[i].x, 200);
         EXPECT_EQ(mSeen[i].y, 102);
     }
-    Globals().mScaleX = Globals().mScaleY = 1.0f;
+    GetSettings()->SetDisplayMode(true, true);
+    Settle();
 
     // Two focus losses in a row open one pause; one gain closes it.
     mSeen.clear();
@@ -248,7 +252,7 @@ TEST_F(ProgramLoopTest, WindowCloseQuitsWithoutUpdatingThatFrame)
     EXPECT_TRUE(mSeen.empty());
 }
 
-TEST_F(ProgramLoopTest, ResizedWindowSnapsBackAndMinimisedWindowRestores)
+TEST_F(ProgramLoopTest, ResizedWindowKeepsItsSizeWithTheLayoutFittedAndMinimisedWindowRestores)
 {
     StartOptions options;
     options.keepWorkingDirectory = true;
@@ -259,17 +263,32 @@ TEST_F(ProgramLoopTest, ResizedWindowSnapsBackAndMinimisedWindowRestores)
     SDL_Window* window = Globals().mWindow;
     const int id = static_cast<int>(SDL_GetWindowID(window));
 
+    // Whatever size the window gets, it keeps it: the layout is fitted into
+    // it with its aspect kept (a 4:3 window gets bars above and below), and
+    // the pointer goes through the same mapping as the drawing.
     SDL_SetWindowSize(window, 640, 480);
-    SDL_Event resized = Window(SDL_WINDOWEVENT_RESIZED);
-    resized.window.data1 = 640;
-    resized.window.data2 = 480;
-    Push(resized);
-    RunFrame();
+    SDL_Event moved = Window(SDL_WINDOWEVENT_MOVED);
+    moved.window.data1 = 200;
+    moved.window.data2 = 100;
+    Push(moved);
+    Settle();
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(window, &w, &h);
-    EXPECT_EQ(w, Globals().mWindowedResolutionWidth);
-    EXPECT_EQ(h, Globals().mWindowedResolutionHeight);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    const float scale = 640.0f / 1366.0f;
+    EXPECT_FLOAT_EQ(Globals().mScaleX, scale);
+    EXPECT_FLOAT_EQ(Globals().mScaleY, scale);
+    EXPECT_EQ(Globals().mLayoutX, 0);
+    EXPECT_EQ(Globals().mLayoutY, 60); // (480 - 360) / 2
+    Push(Button(SDL_MOUSEBUTTONDOWN, 1, 320, 240));
+    RunFrame();
+    ASSERT_FALSE(mSeen.empty());
+    // The window's centre is the layout's (within a window pixel).
+    EXPECT_NEAR(mSeen.back().x, 683, 1);
+    EXPECT_NEAR(mSeen.back().y, 384, 1);
+    mSeen.clear();
 
     Push(Window(SDL_WINDOWEVENT_MINIMIZED));
     RunFrame();
@@ -279,8 +298,14 @@ TEST_F(ProgramLoopTest, ResizedWindowSnapsBackAndMinimisedWindowRestores)
     EXPECT_FALSE(Globals().mMinimized);
     EXPECT_TRUE(mSeen.empty());
 
+    // The log says where the window went and what size it got; no line says
+    // "ERROR:" with nothing after it.
     const std::string log = ReadTextFile(mLogPath);
-    EXPECT_EQ(CountLines(log, "Window " + std::to_string(id) + " moved to 640,480"), 1) << log;
+    EXPECT_EQ(CountLines(log, "Window " + std::to_string(id) + " moved to 200,100"), 1) << log;
+    EXPECT_EQ(CountLines(log, "Window " + std::to_string(id) + " resized to 640x480"), 1) << log;
+    EXPECT_EQ(CountLines(log, "Window " + std::to_string(id) + " moved to 640,480"), 0) << log;
+    EXPECT_EQ(CountLines(log, "ERROR: "), 0) << log;
+    EXPECT_EQ(CountLines(log, "ERROR:"), 0) << log;
     EXPECT_EQ(CountLines(log, "SDL_RestoreWindow"), 1) << log;
     EXPECT_EQ(CountLines(log, "Window " + std::to_string(id) + " exposed"), 1) << log;
 }

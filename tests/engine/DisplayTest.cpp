@@ -37,24 +37,29 @@ void PrintTo(const WindowedCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// Without a qualifying mode the window is the largest of the design's aspect
+// that fits the desktop with room for its frame (16 px across, 64 px down).
 const WindowedCase kWindowedCases[] = {
     {"FullHdDesktopTakes1600x900", {Mode(1920, 1080), Mode(1600, 900), Mode(1280, 720)}, 1920, 1080, 1600, 900, true},
-    {"DesktopSizeItselfNeverQualifies", {Mode(1920, 1080)}, 1920, 1080, 800, 600, false},
+    {"DesktopSizeItselfNeverQualifies", {Mode(1920, 1080)}, 1920, 1080, 1807, 1015, false},
     {"LargestQualifyingFirst", {Mode(1280, 720), Mode(1600, 900), Mode(1366, 768)}, 1920, 1080, 1600, 900, true},
-    {"OnlyFourThree", {Mode(1600, 1200), Mode(1024, 768), Mode(800, 600)}, 1600, 1200, 800, 600, false},
-    {"No32BitMode", {Mode(1600, 900, SDL_PIXELFORMAT_RGB565)}, 1920, 1080, 800, 600, false},
+    {"OnlyFourThree", {Mode(1600, 1200), Mode(1024, 768), Mode(800, 600)}, 1600, 1200, 1584, 890, false},
+    {"No32BitMode", {Mode(1600, 900, SDL_PIXELFORMAT_RGB565)}, 1920, 1080, 1807, 1015, false},
     {"Argb8888Counts", {Mode(1600, 900, SDL_PIXELFORMAT_ARGB8888)}, 1920, 1080, 1600, 900, true},
     {"NearlyWideIsCloseEnough", {Mode(1360, 768)}, 1920, 1080, 1360, 768, true},
-    {"SixteenTenIsTooNarrow", {Mode(1680, 1050)}, 1920, 1200, 800, 600, false},
-    {"MustBeSmallerOnBothSides", {Mode(1600, 900)}, 1600, 1200, 800, 600, false},
-    {"NoModesAtAll", {}, 1920, 1080, 800, 600, false},
+    {"SixteenTenIsTooNarrow", {Mode(1680, 1050)}, 1920, 1200, 1904, 1070, false},
+    {"MustBeSmallerOnBothSides", {Mode(1600, 900)}, 1600, 1200, 1584, 890, false},
+    {"NoModesAtAll", {}, 1920, 1080, 1807, 1015, false},
+    {"LaptopListingOnlyItsOwnSize", {Mode(1366, 768)}, 1366, 768, 1252, 703, false},
+    {"NetbookListingOnlyItsOwnSize", {Mode(1024, 600)}, 1024, 600, 953, 535, false},
+    {"UnknownDesktop", {}, 0, 0, 1024, 576, false},
 };
 
 class WindowedSizeTest : public ::testing::TestWithParam<WindowedCase>
 {
 };
 
-TEST_P(WindowedSizeTest, PicksTheLargestFittingWideMode)
+TEST_P(WindowedSizeTest, PicksTheLargestFittingWideModeOrWindow)
 {
     const WindowedCase& c = GetParam();
     bool found = !c.expectFound;
@@ -86,14 +91,15 @@ struct SetupCase
     int desktopW, desktopH;
     int expectRealW, expectRealH, expectPortrait;
     bool logsPortrait;
+    int expectWindowW, expectWindowH;
 };
 
 TEST(SetupResolution, RealSizeIsTheDesignSizeTurnedForPortrait)
 {
     const SetupCase cases[] = {
-        {"Landscape", 1920, 1080, 1366, 768, 0, false},
-        {"SmallLandscape", 1024, 600, 1366, 768, 0, false},
-        {"Portrait", 1080, 1920, 768, 1366, 1, true},
+        {"Landscape", 1920, 1080, 1366, 768, 0, false, 1807, 1015},
+        {"SmallLandscape", 1024, 600, 1366, 768, 0, false, 953, 535},
+        {"Portrait", 1080, 1920, 768, 1366, 1, true, 1064, 598},
     };
     for (const SetupCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,12 +111,13 @@ TEST(SetupResolution, RealSizeIsTheDesignSizeTurnedForPortrait)
         EXPECT_EQ(g.mRealResolutionWidth, c.expectRealW);
         EXPECT_EQ(g.mRealResolutionHeight, c.expectRealH);
         EXPECT_EQ(g.mPortrait, c.expectPortrait);
-        // No video subsystem here: no modes, so the fallback windowed size.
-        EXPECT_EQ(g.mWindowedResolutionWidth, 800);
-        EXPECT_EQ(g.mWindowedResolutionHeight, 600);
+        // No video subsystem here: no modes, so the largest wide window
+        // that fits the desktop.
+        EXPECT_EQ(g.mWindowedResolutionWidth, c.expectWindowW);
+        EXPECT_EQ(g.mWindowedResolutionHeight, c.expectWindowH);
         // Before the window exists the windowed size is the window size.
-        EXPECT_EQ(GetWindowWidth(), 800);
-        EXPECT_EQ(GetWindowHeight(), 600);
+        EXPECT_EQ(GetWindowWidth(), c.expectWindowW);
+        EXPECT_EQ(GetWindowHeight(), c.expectWindowH);
         const std::string log = ReadTextFile(home.UserFolder() + "/log.txt");
         EXPECT_EQ(log.find("portrait mode\n") != std::string::npos, c.logsPortrait) << log;
         const std::string real = "mRealResolutionWidth =  " + std::to_string(c.expectRealW) +

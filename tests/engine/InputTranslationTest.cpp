@@ -213,6 +213,21 @@ TEST(InputDesignCoordinates, ScaleAndOffset)
     g.offsetx = g.offsety = 0;
     g.mScaleX = g.mScaleY = 1.0f;
 
+    // The layout's place in the window comes off before the scale: a click
+    // in a bar reads outside the layout.
+    g.mApp = new TGameAppBase();
+    g.mScaleX = g.mScaleY = 0.5f;
+    g.mLayoutX = 100;
+    g.mLayoutY = 20;
+    EXPECT_EQ(ToDesignCoordinates(Msg(1, 1, 150, 70)).x, 100);
+    EXPECT_EQ(ToDesignCoordinates(Msg(1, 1, 150, 70)).y, 100);
+    EXPECT_EQ(ToDesignCoordinates(Msg(1, 1, 50, 10)).x, -100);
+    EXPECT_EQ(ToDesignCoordinates(Msg(1, 1, 50, 10)).y, -20);
+    delete g.mApp;
+    g.mApp = nullptr;
+    g.mLayoutX = g.mLayoutY = 0;
+    g.mScaleX = g.mScaleY = 1.0f;
+
     // Without the application object positions pass unchanged.
     g.mScaleX = 0.5f;
     const InputMessage out = ToDesignCoordinates(Msg(1, 1, 100, 51));

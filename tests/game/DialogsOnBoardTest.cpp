@@ -100,18 +100,38 @@ TEST_F(DialogsOnBoard, TheFirstHintPointsAtThePlayScreenAndPassesClicksThrough)
     ASSERT_NE(window->Target(), nullptr);
     EXPECT_EQ(window->Target()->id, 4);
     EXPECT_EQ(window->Target(), GetWindowManager()->GetTopScreen());
-    // A click on the hint button underneath uses a hint and dismisses the hint.
+    // A click on the hint button underneath dismisses the hint ("click to
+    // continue") and does not reach the button.
     int hx = 0, hy = 0;
     ASSERT_TRUE(env->ControlCentre("hintbtn", hx, hy));
     env->Click(hx, hy);
-    EXPECT_EQ(GetBoard()->mHintsUsed, 1);
+    EXPECT_EQ(GetBoard()->mHintsUsed, 0);
     env->Run(0.2f);
     EXPECT_FALSE(window->IsHintUp());
     EXPECT_TRUE(GetUserInfo()->HasValue("IHelpShown", "TipMoveToPaint"));
+    // Clicks after it reach the board.
+    env->Click(hx, hy);
+    EXPECT_EQ(GetBoard()->mHintsUsed, 1);
     // The board asks for the next hint of the first stage.
     env->Run(1.0f);
     EXPECT_TRUE(window->IsHintUp());
     EXPECT_EQ(window->HintName(), "TipChangeColor");
+
+    // A click on a region to dismiss it leaves the region as it was.
+    TColorByNumber& picture = GetBoard()->mPicture;
+    ColorRegion* region = nullptr;
+    for (ColorRegion& candidate : picture.regions)
+        if (!candidate.painted && candidate.number == picture.selectedColor && !region)
+            region = &candidate;
+    ASSERT_NE(region, nullptr);
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(env->PointOnRegion(*region, rx, ry));
+    env->Click(rx, ry);
+    EXPECT_FALSE(region->painted);
+    env->Run(0.2f);
+    EXPECT_FALSE(window->IsHintUp());
+    env->Click(rx, ry);
+    EXPECT_TRUE(region->painted);
 }
 
 } // namespace

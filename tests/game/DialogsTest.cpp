@@ -4,6 +4,7 @@
 #include "game/screens/HelpWindow.h"
 #include "game/screens/OptionsWindow.h"
 #include "game/BoardScreens.h"
+#include "game/QuadrelHintText.h"
 #include "gui/Button.h"
 #include "gui/Slider.h"
 #include "gui/TextWidgets.h"
@@ -63,11 +64,13 @@ TEST_F(DifficultyWindowTest, UnsetStartsCasualWithTheCustomStartingValues)
     ClickChild(window, window->RadioBox(3));
     EXPECT_EQ(window->Chosen(), 3);
     EXPECT_FALSE(window->PresetTexts()[0]->visible);
-    // The fourth preset: recharge 60, errors 5, timer on with 4 s per region.
+    // The fourth preset: recharge 60, errors 5.
     EXPECT_EQ(Label(window, G::kRechargeGroup), "60");
     EXPECT_EQ(Label(window, G::kErrorsGroup), "5");
-    EXPECT_EQ(Label(window, G::kTimerGroup), "4");
-    EXPECT_TRUE(window->Group(G::kTimerGroup).slider->visible);
+    EXPECT_TRUE(window->Group(G::kErrorsGroup).slider->visible);
+    // Play has no clock, so nothing offers one.
+    for (const char* name : {"usetimerbtn", "usetimerlblvle", "usetimersld"})
+        EXPECT_EQ(window->FindChild(name), nullptr) << name;
     Frames(2);
     Shot(this, env.Canvas(), "difficulty_custom");
 }
@@ -83,7 +86,6 @@ TEST_F(DifficultyWindowTest, CustomStartsFromTheCustomPresetWhileAPresetIsChosen
         // The fourth preset of "settings.xml", not the chosen preset's values.
         EXPECT_EQ(Label(window, G::kRechargeGroup), "60");
         EXPECT_EQ(Label(window, G::kErrorsGroup), "5");
-        EXPECT_EQ(Label(window, G::kTimerGroup), "4");
         ClickChild(window, window->FindChild("cancel"));
         Frames(60);
     }
@@ -117,35 +119,32 @@ TEST_F(DifficultyWindowTest, CustomWritesTheValuesItShows)
 {
     TSelectDifficultyModeWindow* window = Open();
     ClickChild(window, window->RadioBox(3));
-    // Move the timer slider to its right end: 10 seconds per region.
-    TBaseSlider* timer = window->Group(G::kTimerGroup).slider;
+    // Move the recharge slider to its right end.
+    TBaseSlider* recharge = window->Group(G::kRechargeGroup).slider;
     int sx = 0, sy = 0;
-    timer->GetScreenPos(sx, sy);
-    Click(sx + timer->w - 2, sy + timer->h / 2);
+    recharge->GetScreenPos(sx, sy);
+    Click(sx + recharge->w - 2, sy + recharge->h / 2);
     Frame();
-    EXPECT_EQ(Label(window, G::kTimerGroup), "10");
+    const std::string rechargeMax = std::to_string(window->Group(G::kRechargeGroup).maximum);
+    EXPECT_EQ(Label(window, G::kRechargeGroup), rechargeMax);
     // Errors off.
     ClickChild(window, window->Group(G::kErrorsGroup).box);
     EXPECT_FALSE(window->Group(G::kErrorsGroup).slider->visible);
     EXPECT_EQ(window->Group(G::kErrorsGroup).label->textKey, "off_txt");
-    const std::string recharge = Label(window, G::kRechargeGroup);
     ClickChild(window, window->FindChild("ok"));
     Frames(60);
 
     const TBaseVelmoraSettings& record = GetUserInfo()->mDifficultySettings;
     EXPECT_EQ(GetUserInfo()->mDifficulty, kDifficultyCustom);
-    EXPECT_EQ(record.mUseTimer, 1);
-    EXPECT_FLOAT_EQ(record.mSecsPerOneCell, 10.0f);
     EXPECT_EQ(record.mMaxErrors, 0);
-    EXPECT_EQ(std::to_string(record.mFillColorRecharge), recharge);
+    EXPECT_EQ(std::to_string(record.mFillColorRecharge), rechargeMax);
     EXPECT_EQ(Saved().mDifficultySettings, record);
 
     // Opened again, it shows what was stored.
     window = Open();
     EXPECT_EQ(window->Chosen(), 3);
-    EXPECT_EQ(Label(window, G::kTimerGroup), "10");
     EXPECT_EQ(window->Group(G::kErrorsGroup).label->textKey, "off_txt");
-    EXPECT_EQ(Label(window, G::kRechargeGroup), recharge);
+    EXPECT_EQ(Label(window, G::kRechargeGroup), rechargeMax);
 }
 
 TEST_F(DifficultyWindowTest, PresetsAreCopiedCancelChangesNothing)
@@ -316,6 +315,13 @@ TEST_F(TutorialTest, AClickReachesTheScreenUnderneathOnceWhereItWasMade)
 {
     Show("TipChangeColor");
     log.clear();
+    // "Click to continue": the click that dismisses the hint stays with it.
+    Click(450, 360);
+    Frames(2);
+    EXPECT_TRUE(Entries("cell:down ").empty());
+    EXPECT_TRUE(Entries("cell:up ").empty());
+    EXPECT_TRUE(Entries("play:up ").empty());
+    // The next one, while the hint fades, reaches the screen underneath.
     Click(450, 360);
     Frames(2);
     EXPECT_EQ(Entries("cell:down "), (std::vector<std::string>{"cell:down 50,60 b1"}));
@@ -338,6 +344,32 @@ TEST_F(TutorialTest, AHintHiddenFastLeavesLaterHintsVisible)
     EXPECT_TRUE(window->IsHintUp());
     EXPECT_GT(window->alpha, 0.9f);
     EXPECT_EQ(window->HintName(), "TipChangeScale");
+}
+
+TEST_F(TutorialTest, TheBoardsHintStripWaitsUnseenWhileATutorialIsUp)
+{
+    Show("TipChangeColor");
+    TMyTutorialWindow* window = GetTutorialWindow();
+    ASSERT_TRUE(window->IsHintUp());
+    TQuadrelHintText strip({"flyhint1"}, 12, 644, 1004, 124, "big", ColorRGBA(0, 0, 0, 1));
+    for (int i = 0; i < 100; ++i)
+        strip.Update(0.05f);
+    EXPECT_EQ(strip.phase, TQuadrelHintText::kFadingIn);
+    EXPECT_EQ(strip.currentAlpha, 0.0f);
+    // Once the tutorial has gone the strip shows, holds and goes.
+    Click(100, 700);
+    Frames(40);
+    ASSERT_FALSE(window->IsHintUp());
+    for (int i = 0; i < 20; ++i)
+        strip.Update(0.05f);
+    EXPECT_EQ(strip.phase, TQuadrelHintText::kHolding);
+    EXPECT_GT(strip.currentAlpha, 0.9f);
+    // A tutorial that comes up meanwhile stops it where it is, unseen.
+    Show("TipHint");
+    ASSERT_TRUE(window->IsHintUp());
+    for (int i = 0; i < 200; ++i)
+        strip.Update(0.05f);
+    EXPECT_EQ(strip.phase, TQuadrelHintText::kHolding);
 }
 
 TEST_F(TutorialTest, SkipButtonClosesAndRemembers)

@@ -30,7 +30,9 @@ Colour PixelAt(int designX, int designY)
     SDL_Renderer* renderer = GetSDLRenderer();
     SDL_RenderSetScale(renderer, 1.0f, 1.0f);
     const EngineGlobals& g = Globals();
-    SDL_Rect rect{static_cast<int>(designX * g.mScaleX), static_cast<int>(designY * g.mScaleY), 1, 1};
+    // Window pixels: the layout's place in the window plus the scaled point.
+    SDL_Rect rect{g.mLayoutX + static_cast<int>(designX * g.mScaleX), g.mLayoutY + static_cast<int>(designY * g.mScaleY),
+                  1, 1};
     uint32_t pixel = 0;
     EXPECT_EQ(SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0) << SDL_GetError();
     ApplyRenderScale();

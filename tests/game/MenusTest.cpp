@@ -1,6 +1,8 @@
 // The logos and the game menu, driven by real events through the frame loop.
 #include "game/Board.h"
+#include "game/PalettePanel.h"
 #include "game/Stages.h"
+#include "game/Tilesets.h"
 #include "game/screens/GameMenu.h"
 #include "game/screens/LogosWindow.h"
 #include "game/screens/MainMenu.h"
@@ -101,6 +103,36 @@ TEST_F(MenusTest, GameMenuQuitAsksFirstAndBrowsesTileStyles)
     EXPECT_EQ(menu->browseIndex, static_cast<int>(rule->tilesets.size()) - 1);
     EXPECT_TRUE(menu->nextButton->disabled);
     EXPECT_FALSE(menu->prevButton->disabled);
+    // The style shown is the style in use: the palette's swatches take its
+    // images at once, the next levels keep it, and each style's preview is
+    // its own picture.
+    ASSERT_NE(GetCurrentTileset(), nullptr);
+    EXPECT_EQ(GetCurrentTileset()->name, rule->tilesets.back());
+    EXPECT_EQ(GetBoard()->TilesetForLevel(), rule->tilesets.back());
+    {
+        TColorsTableItem item;
+        EXPECT_EQ(item.swatch.imageName, "textures/tilesets/pastel/color");
+        EXPECT_TRUE(item.hasUnder);
+        ClickWindow(menu->prevButton);
+        EXPECT_EQ(GetCurrentTileset()->name, rule->tilesets.front());
+        item.FollowTileStyle();
+        EXPECT_EQ(item.swatch.imageName, "textures/tilesets/color");
+        EXPECT_FALSE(item.hasUnder);
+        ClickWindow(menu->nextButton);
+    }
+    std::vector<std::string> previews;
+    for (const std::string& name : rule->tilesets) {
+        ASSERT_NE(FindTileset(name), nullptr);
+        previews.push_back(FindTileset(name)->preview.imageName);
+    }
+    EXPECT_EQ(previews, (std::vector<std::string>{"textures/tilesets/preview_classic",
+                                                  "textures/tilesets/preview_pastel"}));
+    // A menu opened again starts at the style in use.
+    {
+        TGameMenuWindow again(&listener);
+        EXPECT_EQ(again.browseIndex, menu->browseIndex);
+        EXPECT_TRUE(again.nextButton->disabled);
+    }
 
     // Quit: the menu hides behind the question; "no" brings it back.
     ClickWindow(menu->FindChild("gamemenu_quit"));

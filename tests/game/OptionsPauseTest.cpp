@@ -168,6 +168,8 @@ TEST_F(OptionsTest, SmallDesktopKeepsFullScreenAndSaysWhy)
     auto* box = dynamic_cast<TMessageBoxOkWindow*>(GetWindowManager()->Popups().back());
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->MessageWidget()->textKey, "wrongresolution");
+    ASSERT_NE(box->CaptionWidget(), nullptr);
+    EXPECT_EQ(box->CaptionWidget()->textKey, "wrongresolutiontitle");
     Globals().mHeightBeforeStart = 0;
 }
 

@@ -139,6 +139,10 @@ protected:
         probe.x = probe.designX = x;
         probe.y = probe.designY = y;
         ASSERT_EQ(picture.RegionAt(probe), &region) << "the number at " << x << "," << y << " is off its region";
+        // "Click to continue": a tip that is up takes a click of its own,
+        // and that click leaves the region under it as it was.
+        for (int tips = 0; tips < 4 && DismissHint(x, y); ++tips)
+            EXPECT_FALSE(region.painted) << "the click closing a tip painted the region";
         Click(x, y);
     }
 

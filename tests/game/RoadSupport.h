@@ -5,6 +5,7 @@
 #include "app/GameHost.h"
 #include "engine/EngineGlobals.h"
 #include "engine/MainLoop.h"
+#include "engine/Renderer.h"
 #include "game/Board.h"
 #include "game/screens/LogosWindow.h"
 #include "game/screens/MainMenu.h"
@@ -90,8 +91,28 @@ protected:
     static void ToWindow(int dx, int dy, int& wx, int& wy)
     {
         const EngineGlobals& g = Globals();
-        wx = static_cast<int>((static_cast<float>(dx) + static_cast<float>(g.offsetx)) * g.mScaleX + 0.5f);
-        wy = static_cast<int>((static_cast<float>(dy) + static_cast<float>(g.offsety)) * g.mScaleY + 0.5f);
+        wx = g.mLayoutX + static_cast<int>((static_cast<float>(dx) + static_cast<float>(g.offsetx)) * g.mScaleX + 0.5f);
+        wy = g.mLayoutY + static_cast<int>((static_cast<float>(dy) + static_cast<float>(g.offsety)) * g.mScaleY + 0.5f);
+    }
+
+    // The colour the last frame left in the window at a design point.
+    static SDL_Color ScreenColourAt(int dx, int dy)
+    {
+        int wx = 0, wy = 0;
+        ToWindow(dx, dy, wx, wy);
+        SDL_Renderer* renderer = GetSDLRenderer();
+        SDL_Color colour{0, 0, 0, 0};
+        if (!renderer)
+            return colour;
+        SDL_RenderSetViewport(renderer, nullptr);
+        SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+        uint32_t pixel = 0;
+        const SDL_Rect rect{wx, wy, 1, 1};
+        if (SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, &pixel, 4) == 0)
+            colour = SDL_Color{static_cast<Uint8>(pixel >> 16), static_cast<Uint8>(pixel >> 8),
+                               static_cast<Uint8>(pixel), static_cast<Uint8>(pixel >> 24)};
+        ApplyRenderScale();
+        return colour;
     }
 
     // Pointer events at a design point.
@@ -126,6 +147,9 @@ protected:
         ASSERT_NE(window, nullptr);
         int sx = 0, sy = 0;
         window->GetScreenPos(sx, sy);
+        // A tip that is up takes a click of its own first.
+        for (int tips = 0; tips < 4 && DismissHint(sx + window->w / 2, sy + window->h / 2); ++tips) {
+        }
         Click(sx + window->w / 2, sy + window->h / 2);
     }
 
@@ -229,6 +253,18 @@ protected:
         return points;
     }
 
+    // Closes a tutorial tip that is up with a click at a design point; the
+    // tip takes that click. True when there was one.
+    bool DismissHint(int dx, int dy)
+    {
+        TMyTutorialWindow* tip = FindTutorialWindow();
+        if (!tip || !tip->IsHintUp() || tip->closeRequested)
+            return false;
+        Click(dx, dy);
+        EXPECT_TRUE(FramesUntil([] { return !FindTutorialWindow() || !FindTutorialWindow()->IsHintUp(); }));
+        return true;
+    }
+
     // Paints the first count regions of the board's picture (all for -1)
     // with their own colours, clicking them.
     void PaintRegions(int count)
@@ -242,6 +278,10 @@ protected:
             auto at = points.find(&region);
             ASSERT_NE(at, points.end()) << "a region with no point to click";
             board->OnColorSelected(region.number);
+            // "Click to continue": a tip that is up takes a click of its own,
+            // and that click leaves the region under it as it was.
+            for (int tips = 0; tips < 4 && DismissHint(at->second.first, at->second.second); ++tips)
+                EXPECT_FALSE(region.painted) << "the click closing a tip painted region " << painted;
             Click(at->second.first, at->second.second);
             EXPECT_TRUE(region.painted || board->mState != TBoardMahjong::kStatePlaying)
                 << "region " << painted << " not painted";

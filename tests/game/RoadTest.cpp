@@ -58,17 +58,43 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
     ASSERT_EQ(settings->GetUserCount(), 1);
     EXPECT_EQ(settings->GetUserName(0), mName);
 
-    // Stage 1 is open, stage 2 locked.
+    // Stage 1 is open, stage 2 locked: its page shows, each box under a
+    // lock, with the note and the tip saying what opens it.
     TMapWindow* map = TopScreenAs<TMapWindow>();
     EXPECT_EQ(map->currentStage, 0);
+    TMyWindow* lockNote = Child(map, "locknote");
+    ASSERT_NE(lockNote, nullptr);
+    EXPECT_FALSE(lockNote->visible);
     ASSERT_GE(map->StageCount(), 2);
     ClickWindow(map->nextButton);
-    EXPECT_EQ(map->currentStage, 0);
-    // The locked stage's tip goes with the next click.
+    EXPECT_EQ(map->currentStage, 1);
+    EXPECT_TRUE(map->IsStageLocked(1));
+    EXPECT_TRUE(lockNote->visible);
     ASSERT_TRUE(FramesUntil([] { return FindTutorialWindow() && FindTutorialWindow()->IsHintUp(); }));
     EXPECT_EQ(FindTutorialWindow()->HintName(), "TipMapLockedCities");
     Click(683, 740);
     ASSERT_TRUE(FramesUntil([] { return !FindTutorialWindow()->IsHintUp(); }));
+    Frames(2);
+    ASSERT_FALSE(map->ShownBoxes().empty());
+    {
+        // The lock is drawn over the box: its padlock's yellow body sits in
+        // the middle of the box, where an open box shows its preview.
+        const TLayoutItem& locked = *map->ShownBoxes()[0];
+        SDL_Color centre = ScreenColourAt(locked.x + locked.w / 2 + 25, locked.y + locked.h / 2 + 20);
+        EXPECT_GT(centre.r, 200);
+        EXPECT_GT(centre.g, 180);
+        EXPECT_LT(centre.b, 150);
+        // A locked picture does not open; the tip comes back instead.
+        Click(locked.x + locked.w / 2, locked.y + locked.h / 2);
+        Frames(10);
+        EXPECT_TRUE(TopScreenAs<TMapWindow>() != nullptr);
+        ASSERT_TRUE(FramesUntil([] { return FindTutorialWindow() && FindTutorialWindow()->IsHintUp(); }));
+        Click(683, 740);
+        ASSERT_TRUE(FramesUntil([] { return !FindTutorialWindow()->IsHintUp(); }));
+    }
+    ClickWindow(map->prevButton);
+    EXPECT_EQ(map->currentStage, 0);
+    EXPECT_FALSE(lockNote->visible);
     ASSERT_GE(map->ShownBoxes().size(), 2u);
     Frames(2);
     for (const auto& box : map->ShownBoxes()) {
@@ -80,6 +106,9 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
     const TLayoutItem& first = *map->ShownBoxes()[0];
     Click(first.x + first.w / 2, first.y + first.h / 2);
     ASSERT_TRUE(WaitPlaying(0));
+    // The map's previews and the board have loaded picture images: the log
+    // has no line per image converted.
+    EXPECT_EQ(ReadTextFile(mHome.UserFolder() + "/log.txt").find("CONVERT TO"), std::string::npos);
 
     PaintRegions(-1);
     auto* complete = WaitPopup<TLevelCompleteWindow>();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -417,8 +419,10 @@ TEST_F(SettingsTest, DisplayModeWithoutAWindow)
     EXPECT_EQ(g.mRealResolutionWidth, 1024);
     EXPECT_EQ(g.mRealResolutionHeight, 600);
     EXPECT_EQ(g.offsetx, 0);
-    EXPECT_FLOAT_EQ(g.mScaleX, static_cast<float>(g.mWindowedResolutionWidth) / 1366.0f);
-    EXPECT_FLOAT_EQ(g.mScaleY, static_cast<float>(g.mWindowedResolutionHeight) / 768.0f);
+    // One scale on both axes: the layout keeps its aspect in the window.
+    EXPECT_FLOAT_EQ(g.mScaleX, std::min(static_cast<float>(g.mWindowedResolutionWidth) / 1366.0f,
+                                        static_cast<float>(g.mWindowedResolutionHeight) / 768.0f));
+    EXPECT_FLOAT_EQ(g.mScaleY, g.mScaleX);
     EXPECT_FALSE(settings.IsFullscreen()); // there is no window to be full screen
 
     g.mWidthBeforeStart = 1920;

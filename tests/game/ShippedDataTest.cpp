@@ -144,7 +144,7 @@ TEST_F(ShippedDataTest, TextsPromiseNothingTheGameDoesNotDo)
     // difficulties, the help pages and the tips say what the game does.
     for (const auto& [key, text] : terms) {
         const bool described = key.rfind("help_", 0) == 0 || key.rfind("tip_", 0) == 0 ||
-                               (key.rfind("dif_", 0) == 0 && key != "dif_timer");
+                               key.rfind("dif_", 0) == 0;
         if (!described)
             continue;
         SCOPED_TRACE(key);
