@@ -124,7 +124,5 @@ private:
     std::string mLogPath;
     bool mQuit = false;
     std::string mStatePath;
-    int mMouseX = 0;
-    int mMouseY = 0;
     bool mStarted = false;
 };
