@@ -236,6 +236,9 @@ public:
     std::vector<TToolUse> mToolUsesAfterEvent;
     std::vector<std::unique_ptr<TObject>> mChildren;
     std::string mRoom, mRoomXo, mPocket, mMinigame, mDialog, mDialog2;
+    // How a click follows the links above: empty or "simple" follows them,
+    // any other mode follows none. No room file sets it.
+    std::string mLinkMode;
     TTaskList mTasks, mTasksRemove;
     std::string mRoomAfterTool, mRoomXoAfterTool, mPocketAfterTool, mMinigameAfterTool, mDialogAfterTool,
         mDialog2AfterTool;

@@ -144,6 +144,8 @@ bool TRoom::OnObjectClicked(TObject* object)
 {
     if (!object)
         return false;
+    if (!object->mLinkMode.empty() && object->mLinkMode != "simple")
+        return false;
     FollowLink(object,
                {object->mPocket, object->mRoom, object->mRoomXo, object->mMinigame, object->mDialog,
                 object->mDialog2},

@@ -78,6 +78,27 @@ TEST_F(RoomInteraction, LinksInPriorityOrder)
     }
 }
 
+// A click follows the links only in the plain link mode ("" or "simple").
+TEST_F(RoomInteraction, LinkModeOtherThanSimpleFollowsNoLink)
+{
+    const struct
+    {
+        const char* mode;
+        bool follows;
+    } cases[] = {{"", true}, {"simple", true}, {"map", false}, {"Simple", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        profile.mPairs.clear();
+        TRoom* room = LoadRoom(std::string(kBackdrop) + Box("o", 100, "room=\"r\""));
+        room->FindObjectById("o")->mLinkMode = c.mode;
+        Click(room, 120, 120, nullptr);
+        const std::vector<std::string> reports = recorder.Take();
+        const bool entered = std::find(reports.begin(), reports.end(), "enterroom r") != reports.end();
+        EXPECT_EQ(entered, c.follows);
+        recorder.TakeQueued();
+    }
+}
+
 TEST_F(RoomInteraction, ProfilePairsAreAddedOnce)
 {
     TRoom* room = LoadRoom(std::string(kBackdrop) + Box("a", 100, "room=\"r\"") + Box("b", 200, "roomxo=\"x\""));
