@@ -89,6 +89,23 @@ private:
     SDL_Surface* mSurface = nullptr;
 };
 
+// Runs the benchmark's loop: each iteration times measured() and, outside
+// the timing, baseline(); answers the baseline's mean time in milliseconds.
+template <class Baseline, class Measured>
+double TimeAgainstBaseline(benchmark::State& state, Baseline baseline, Measured measured)
+{
+    double seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        baseline();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+        measured();
+    }
+    return state.iterations() > 0 ? seconds * 1000.0 / static_cast<double>(state.iterations()) : 0.0;
+}
+
 std::unique_ptr<TRoom> ShownRoom(const std::string& file)
 {
     auto room = std::make_unique<TRoom>();
@@ -105,16 +122,9 @@ void BM_MainMenuRoomFrame(benchmark::State& state)
     auto room = ShownRoom("mainmenu.xml");
     TRoom empty;
     empty.Show();
-    double baseline = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto start = std::chrono::steady_clock::now();
-        stage.Frame(empty);
-        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.ResumeTiming();
-        stage.Frame(*room);
-    }
-    state.counters["empty_room_ms"] = baseline * 1000.0 / static_cast<double>(state.iterations());
+    const double emptyMs =
+        TimeAgainstBaseline(state, [&] { stage.Frame(empty); }, [&] { stage.Frame(*room); });
+    state.counters["empty_room_ms"] = emptyMs;
 }
 BENCHMARK(BM_MainMenuRoomFrame)->Unit(benchmark::kMillisecond);
 
@@ -133,17 +143,10 @@ void BM_ThousandObjectRoomFrame(benchmark::State& state)
                                            << "</Objects></room>";
     auto room = ShownRoom("bench/assets/many.xml");
     TRoom empty;
-    double baseline = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto start = std::chrono::steady_clock::now();
-        stage.Frame(empty);
-        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.ResumeTiming();
-        stage.Frame(*room);
-    }
+    const double emptyMs =
+        TimeAgainstBaseline(state, [&] { stage.Frame(empty); }, [&] { stage.Frame(*room); });
     state.counters["objects"] = static_cast<double>(room->Objects().size());
-    state.counters["empty_room_ms"] = baseline * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["empty_room_ms"] = emptyMs;
 }
 BENCHMARK(BM_ThousandObjectRoomFrame)->Unit(benchmark::kMillisecond);
 
@@ -256,18 +259,11 @@ void BM_SampleRoomFrame(benchmark::State& state)
         r.DrawTopEffect();
         SDL_RenderFlush(renderer);
     };
-    double baseline = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto start = std::chrono::steady_clock::now();
-        frame(empty);
-        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.ResumeTiming();
-        frame(*room);
-    }
+    const double emptyMs = TimeAgainstBaseline(
+        state, [&] { frame(empty); }, [&] { frame(*room); });
     state.SetLabel(file);
     state.counters["objects"] = static_cast<double>(room->Objects().size());
-    state.counters["empty_room_ms"] = baseline * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["empty_room_ms"] = emptyMs;
 }
 BENCHMARK(BM_SampleRoomFrame)
     ->DenseRange(0, std::max(0, static_cast<int>(SampleRooms().size()) - 1))
@@ -388,17 +384,10 @@ void BM_ThousandMixedObjectRoomFrame(benchmark::State& state)
     WriteMixedRoom();
     auto room = ShownRoom("bench/assets/mixed.xml");
     TRoom empty;
-    double baseline = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto start = std::chrono::steady_clock::now();
-        stage.Frame(empty);
-        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.ResumeTiming();
-        stage.Frame(*room);
-    }
+    const double emptyMs =
+        TimeAgainstBaseline(state, [&] { stage.Frame(empty); }, [&] { stage.Frame(*room); });
     state.counters["objects"] = static_cast<double>(room->Objects().size());
-    state.counters["empty_room_ms"] = baseline * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["empty_room_ms"] = emptyMs;
 }
 BENCHMARK(BM_ThousandMixedObjectRoomFrame)->Unit(benchmark::kMillisecond);
 
