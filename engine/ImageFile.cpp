@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <future>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,7 +126,83 @@ bool ReadImageSize(const std::string& bytes, int& width, int& height)
     return false;
 }
 
+namespace {
+
+SDL_Surface* DecodeImageFile(const std::string& path);
+
+// A file decoded on a worker: the surface (or null) and the log lines.
+struct Decoded
+{
+    SDL_Surface* surface = nullptr;
+    std::vector<std::string> lines;
+};
+
+std::mutex gPrefetchMutex;
+std::map<std::string, std::future<Decoded>>& Prefetched()
+{
+    static std::map<std::string, std::future<Decoded>> prefetched;
+    return prefetched;
+}
+
+// The decoding of a path started ahead of time, taken out of the table;
+// invalid when there is none.
+std::future<Decoded> TakePrefetched(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(gPrefetchMutex);
+    auto& table = Prefetched();
+    auto it = table.find(path);
+    if (it == table.end())
+        return {};
+    std::future<Decoded> pending = std::move(it->second);
+    table.erase(it);
+    return pending;
+}
+
+} // namespace
+
+TImagePrefetch::TImagePrefetch(const std::vector<std::string>& paths)
+{
+    TLog::Instance(); // made here, not by a worker
+    std::lock_guard<std::mutex> lock(gPrefetchMutex);
+    auto& table = Prefetched();
+    for (const std::string& path : paths) {
+        if (mPaths.size() >= kMaxFiles)
+            break;
+        if (path.empty() || table.count(path))
+            continue;
+        table.emplace(path, std::async(std::launch::async, [path] {
+                          Decoded out;
+                          TLogCapture capture(out.lines);
+                          out.surface = DecodeImageFile(path);
+                          return out;
+                      }));
+        mPaths.push_back(path);
+    }
+}
+
+TImagePrefetch::~TImagePrefetch()
+{
+    for (const std::string& path : mPaths) {
+        std::future<Decoded> pending = TakePrefetched(path);
+        if (pending.valid())
+            SDL_FreeSurface(pending.get().surface);
+    }
+}
+
 SDL_Surface* LoadImageSurface(const std::string& path)
+{
+    std::future<Decoded> pending = TakePrefetched(path);
+    if (!pending.valid())
+        return DecodeImageFile(path);
+    Decoded decoded = pending.get();
+    for (const std::string& line : decoded.lines)
+        TLog::Instance()->Write(line);
+    return decoded.surface;
+}
+
+namespace {
+
+SDL_Surface* DecodeImageFile(const std::string& path)
 {
     std::string bytes;
     if (path.empty() || !ReadImageFile(path, bytes))
@@ -147,3 +226,5 @@ SDL_Surface* LoadImageSurface(const std::string& path)
         log->Printf("image %s can't be decoded: %s", path.c_str(), IMG_GetError());
     return surface;
 }
+
+} // namespace

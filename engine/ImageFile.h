@@ -4,6 +4,7 @@
 // and the size written in the file's header is checked before anything is
 // decoded, so a small file can't claim gigabytes of memory.
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -19,3 +20,25 @@ bool ReadImageSize(const std::string& bytes, int& width, int& height);
 // regular file, not a PNG or JPEG, larger than kMaxImageSide on either side
 // or undecodable (each logged). The caller frees the surface.
 SDL_Surface* LoadImageSurface(const std::string& path);
+
+// Decoding ahead of time. While one lives, the image files it was given are
+// decoded on worker threads; LoadImageSurface of one of these paths then
+// takes the decoded surface (waiting for it when needed) and writes the log
+// lines its decoding wrote at that moment, so the log reads as if the file had
+// been decoded there. What nobody took is freed with it. Use it on the main
+// thread, for files that are about to be loaded one after the other.
+class TImagePrefetch
+{
+public:
+    explicit TImagePrefetch(const std::vector<std::string>& paths);
+    ~TImagePrefetch();
+    TImagePrefetch(const TImagePrefetch&) = delete;
+    TImagePrefetch& operator=(const TImagePrefetch&) = delete;
+
+    // Most files decoded ahead of time at once; further paths are left to
+    // LoadImageSurface.
+    static constexpr size_t kMaxFiles = 32;
+
+private:
+    std::vector<std::string> mPaths;
+};

@@ -9,7 +9,18 @@
 namespace {
 TLog* gLog = nullptr;
 constexpr size_t kLineBufferSize = 10240;
+thread_local std::vector<std::string>* tCapture = nullptr;
 } // namespace
+
+TLogCapture::TLogCapture(std::vector<std::string>& lines) : mPrevious(tCapture)
+{
+    tCapture = &lines;
+}
+
+TLogCapture::~TLogCapture()
+{
+    tCapture = mPrevious;
+}
 
 TLog::TLog() = default;
 
@@ -45,6 +56,10 @@ void TLog::Printf(const char* format, ...)
 
 void TLog::Write(const std::string& line)
 {
+    if (tCapture) {
+        tCapture->push_back(line);
+        return;
+    }
     std::lock_guard<std::mutex> lock(mMutex);
     SDL_Log("%s", line.c_str());
     if (!mFolderReady) {

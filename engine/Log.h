@@ -45,5 +45,22 @@ private:
     std::vector<std::string> mPending;
 };
 
+// While one lives, the lines its thread writes to the log are kept in the
+// given list instead of written. Work done on a worker thread ahead of time
+// keeps its lines so; the thread that takes the work over writes them with
+// TLog::Write at the moment the work would have been done there, so the log
+// reads as if it had been.
+class TLogCapture
+{
+public:
+    explicit TLogCapture(std::vector<std::string>& lines);
+    ~TLogCapture();
+    TLogCapture(const TLogCapture&) = delete;
+    TLogCapture& operator=(const TLogCapture&) = delete;
+
+private:
+    std::vector<std::string>* mPrevious;
+};
+
 // Accepts the arguments of TLog::Printf and writes nothing.
 void LogDebug(TLog* log, const char* format, ...) RZ_PRINTF_FORMAT(2, 3);

@@ -381,34 +381,57 @@ bool TTexture::CreateFromSurface(SDL_Surface* surface)
     return true;
 }
 
-bool TTexture::LoadFromFile(const std::string& name)
+namespace {
+
+// The files a load by name tries, in order: the asset first, then a file of
+// the same name in the user folder; without an extension ".png", then ".jpg".
+std::vector<std::string> FileAttempts(const std::string& name)
 {
-    if (!IsEmpty())
-        return true;
-    if (!IsSafeTextureName(name))
-        return false;
-    // Asset first, then a file of the same name in the user folder.
     const std::string requested = "assets/" + name;
     const std::string userFolder = TPlatform::Instance()->GetUserFolder();
     std::vector<std::string> candidates = {requested};
     if (!userFolder.empty())
         candidates.push_back(userFolder + "/" + GetFileName(false, name));
     const bool hasDot = name.find('.') != std::string::npos;
+    std::vector<std::string> paths;
     for (const std::string& candidate : candidates) {
         const char* const extensions[2] = {".png", ".jpg"};
         for (int attempt = 0; attempt < (hasDot ? 1 : 2); ++attempt) {
             const std::string ext = hasDot ? std::string() : extensions[attempt];
             const std::string s = candidate + ext;
-            const std::string path = PlainFileExists(s) ? s : requested + ext;
-            SurfacePtr surface(LoadImageSurface(path));
-            if (!surface)
-                continue;
-            if (!CreateFromSurface(surface.get()))
-                return false;
-            mFilePath = path;
-            mName = name;
-            return true;
+            paths.push_back(PlainFileExists(s) ? s : requested + ext);
         }
+    }
+    return paths;
+}
+
+} // namespace
+
+std::string FirstImageFileOf(const std::string& name)
+{
+    if (name.empty() || !IsSafeRelativeName(name))
+        return std::string();
+    for (const std::string& path : FileAttempts(name))
+        if (PlainFileExists(path))
+            return path;
+    return std::string();
+}
+
+bool TTexture::LoadFromFile(const std::string& name)
+{
+    if (!IsEmpty())
+        return true;
+    if (!IsSafeTextureName(name))
+        return false;
+    for (const std::string& path : FileAttempts(name)) {
+        SurfacePtr surface(LoadImageSurface(path));
+        if (!surface)
+            continue;
+        if (!CreateFromSurface(surface.get()))
+            return false;
+        mFilePath = path;
+        mName = name;
+        return true;
     }
     return false;
 }

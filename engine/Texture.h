@@ -131,6 +131,10 @@ enum TextureKind : int
     kTextureTarget = 2,
 };
 
+// The first image file a load of this name decodes (a regular file), or ""
+// when there is none or the name is refused.
+std::string FirstImageFileOf(const std::string& name);
+
 // A blank RGB888 texture of the renderer (not cached); empty when SDL fails.
 TexturePtr CreateTexture(int width, int height, int kind);
 

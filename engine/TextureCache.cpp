@@ -60,6 +60,19 @@ TexturePtr GetTexture(const std::string& name, bool requireColour)
     return LoadTextureCached(name);
 }
 
+std::unique_ptr<TImagePrefetch> PrefetchTextureFiles(const std::vector<std::string>& names)
+{
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+        if (FindLive(name))
+            continue;
+        std::string path = FirstImageFileOf(name);
+        if (!path.empty())
+            paths.push_back(std::move(path));
+    }
+    return std::make_unique<TImagePrefetch>(paths);
+}
+
 size_t LiveCachedTextureCount()
 {
     size_t count = 0;

@@ -1,9 +1,12 @@
 #pragma once
 // The process-wide texture cache: one texture per name while anybody holds
 // it. The cache itself keeps no texture alive.
+#include "engine/ImageFile.h"
 #include "engine/Texture.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 // A single image file by name; empty when nothing loads.
 TexturePtr LoadTextureCached(const std::string& name);
@@ -13,6 +16,11 @@ TexturePtr LoadMaskedTextureCached(const std::string& colorName, const std::stri
 // A name holding "_" is tried as a colour and mask pair first; every name
 // falls back to a single image file.
 TexturePtr GetTexture(const std::string& name, bool requireColour);
+
+// Starts decoding the image files of these names on worker threads (see
+// TImagePrefetch), leaving out names whose texture is alive; the loads that
+// follow take what was decoded.
+std::unique_ptr<TImagePrefetch> PrefetchTextureFiles(const std::vector<std::string>& names);
 
 // Number of names whose texture is still alive (for diagnostics and tests).
 size_t LiveCachedTextureCount();

@@ -1,6 +1,7 @@
 #include "gui/ResourceList.h"
 
 #include "engine/Log.h"
+#include "engine/TextureCache.h"
 
 #include <tinyxml.h>
 
@@ -64,6 +65,13 @@ void ResourceList::Read(const std::string& fileName)
 void ResourceList::LoadAll()
 {
     const int count = static_cast<int>(mEntries.size());
+    // The images decode side by side; their textures are made in list order.
+    std::vector<std::string> names;
+    for (const auto& entry : mEntries)
+        names.push_back(entry->mKind == TResourceInfo::kImage
+                            ? entry->mName
+                            : static_cast<const TResourceInfoCadrImage&>(*entry).mAnimation.fileName);
+    const std::unique_ptr<TImagePrefetch> prefetch = PrefetchTextureFiles(names);
     for (int i = 0; i < count; ++i) {
         TResourceInfo& entry = *mEntries[i];
         StaticImage* image = nullptr;

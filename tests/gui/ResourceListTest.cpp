@@ -122,6 +122,35 @@ TEST_F(Preload, FrameSheetEntriesAreAnimations)
     EXPECT_EQ(log.find("ResourceLoader : image walk not loaded"), std::string::npos);
 }
 
+// The images are decoded side by side, but the log reads as if each were
+// decoded in list order: a damaged file's line comes just before its entry's.
+TEST_F(Preload, DecodedSideBySideLoggedInListOrder)
+{
+    TLog::Destroy();
+    TLog::Instance()->UserFolderReady();
+    WriteTextFile(home.UserFolder() + "/damaged.png", "not an image at all");
+    WriteTextFile(home.UserFolder() + "/cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x04", 24));
+    std::string xml = "<resources>";
+    for (const char* name : {"red.png", "damaged.png", "gone.png", "blue.png", "cut.png", "red.png"})
+        xml += std::string("<item id='") + name + "' name='" + name + "'/>";
+    ResourceList* list = Load(xml + "</resources>");
+    ASSERT_EQ(list->Entries().size(), 6u);
+    EXPECT_TRUE(static_cast<const TResourceInfoImage&>(*list->Entries()[3]).mImage.texture);
+    EXPECT_EQ(static_cast<const TResourceInfoImage&>(*list->Entries()[0]).mImage.texture,
+              static_cast<const TResourceInfoImage&>(*list->Entries()[5]).mImage.texture);
+    TLog::Destroy();
+    const std::string log = ReadTextFile(home.UserFolder() + "/log.txt");
+    const std::string user = home.UserFolder();
+    const std::string expected = "image " + user + "/damaged.png refused: not a PNG or JPEG image\n"
+                                 "ResourceLoader : image damaged.png not loaded\n"
+                                 "ResourceLoader : image gone.png not loaded\n"
+                                 "image " + user + "/cut.png can't be decoded: ";
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+    EXPECT_NE(log.find("ResourceLoader : image cut.png not loaded\n"), std::string::npos) << log;
+    EXPECT_LT(log.find(expected), log.find("ResourceLoader : image cut.png not loaded")) << log;
+    EXPECT_EQ(log.find("image red.png"), std::string::npos) << log;
+}
+
 TEST_F(Preload, MissingFileLeavesTheListEmpty)
 {
     ResourceList* list = CreateResourceList();
