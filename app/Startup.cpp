@@ -27,6 +27,8 @@ bool StartGame()
 {
     TLog* log = TLog::Instance();
     log->Printf("int start");
+    // The sound device takes long to open: it opens while the data loads.
+    TSoundManager::OpenDeviceInBackground();
 
     LoadPreloadList();
     LoadGlobalUIDescriptions();

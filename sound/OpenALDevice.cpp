@@ -3,6 +3,8 @@
 #include "engine/Log.h"
 #include "sound/OggStream.h"
 
+#include <thread>
+
 namespace {
 TAlSoundDevice* gDevice = nullptr;
 
@@ -15,6 +17,43 @@ void ReportNoSound(const char* what)
         return;
     reported = true;
     TLog::Instance()->Printf("%s, playing without sound", what);
+}
+
+// A back end being made on a worker thread, with the log lines it wrote.
+struct PendingDevice
+{
+    std::thread worker;
+    TAlSoundDevice* device = nullptr;
+    std::vector<std::string> lines;
+
+    ~PendingDevice()
+    {
+        // A back end nobody took is left to the system at exit.
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+PendingDevice& Pending()
+{
+    static PendingDevice pending;
+    return pending;
+}
+
+// Waits for a back end made ahead of time and makes it the instance; its log
+// lines are written now, where making it here would have written them.
+void TakePendingDevice()
+{
+    PendingDevice& pending = Pending();
+    if (!pending.worker.joinable())
+        return;
+    pending.worker.join();
+    gDevice = pending.device;
+    pending.device = nullptr;
+    std::vector<std::string> lines;
+    lines.swap(pending.lines);
+    for (const std::string& line : lines)
+        TLog::Instance()->Write(line);
 }
 } // namespace
 
@@ -40,8 +79,21 @@ private:
     SDL_mutex* mMutex;
 };
 
+void TAlSoundDevice::OpenInBackground()
+{
+    PendingDevice& pending = Pending();
+    if (gDevice || pending.worker.joinable())
+        return;
+    TLog::Instance(); // made here, not by the worker
+    pending.worker = std::thread([&pending] {
+        TLogCapture capture(pending.lines);
+        pending.device = new TAlSoundDevice();
+    });
+}
+
 TAlSoundDevice* TAlSoundDevice::Instance()
 {
+    TakePendingDevice();
     if (!gDevice)
         gDevice = new TAlSoundDevice();
     return gDevice;
@@ -54,6 +106,7 @@ bool TAlSoundDevice::HasInstance()
 
 void TAlSoundDevice::DestroyInstance()
 {
+    TakePendingDevice();
     delete gDevice;
     gDevice = nullptr;
 }

@@ -39,6 +39,9 @@ public:
     // Decoder errors in a row after which a stream is treated as ended.
     static constexpr int kMaxDecodeErrors = 8;
 
+    // Starts opening the device on a worker thread, so that the time it
+    // takes passes while the caller goes on; Instance waits for it then.
+    static void OpenInBackground();
     static TAlSoundDevice* Instance();
     static bool HasInstance();
     // Deletes the back end; the audio thread must have ended.

@@ -24,6 +24,12 @@ TSoundManager* TSoundManager::Instance()
     return gManager;
 }
 
+void TSoundManager::OpenDeviceInBackground()
+{
+    if (!gManager)
+        TAlSoundDevice::OpenInBackground();
+}
+
 bool TSoundManager::HasInstance()
 {
     return gManager != nullptr;

@@ -18,6 +18,9 @@ public:
     // The manager; the first call creates the OpenAL back end, the manager
     // and the "audio" thread.
     static TSoundManager* Instance();
+    // Starts opening the sound device on a worker thread, ahead of the
+    // manager's creation; the log reads as if it were opened there.
+    static void OpenDeviceInBackground();
     static bool HasInstance();
     // Shutdown: stops and joins the audio thread, frees every list and
     // stream, then the OpenAL back end.

@@ -117,7 +117,44 @@ TEST(NoSoundDevice, GameRunsSilentlyAndLogsOnce)
     EXPECT_EQ(RunChild("NoDevice", "ALSOFT_DRIVERS=no-such-driver"), 0);
 }
 
+TEST(NoSoundDevice, OpenedInBackgroundLogsWhereTheManagerIsMade)
+{
+    if (IsChild())
+        GTEST_SKIP();
+    EXPECT_EQ(RunChild("NoDeviceInBackground", "ALSOFT_DRIVERS=no-such-driver"), 0);
+}
+
 // ---- run only inside the child process ----
+
+// The device fails to open on the worker; its line is written when the
+// manager is made, after every line written in between, and only once.
+TEST(SoundChild, NoDeviceInBackground)
+{
+    if (!IsChild())
+        GTEST_SKIP();
+    TempDataHome home;
+    TLog* log = TLog::Instance();
+    log->UserFolderReady();
+    log->Printf("before");
+    TSoundManager::OpenDeviceInBackground();
+    TSoundManager::OpenDeviceInBackground(); // already on its way
+    // However long the worker takes, nothing of it reaches the log yet.
+    for (int i = 0; i < 20; ++i) {
+        log->Printf("meanwhile %d", i);
+        SDL_Delay(2);
+    }
+    TSoundManager* mgr = TSoundManager::Instance();
+    log->Printf("after");
+    EXPECT_FALSE(TAlSoundDevice::Instance()->HasContext());
+    EXPECT_EQ(TSoundManager::Instance(), mgr);
+    TSoundManager::DestroyInstance();
+    const std::string text = ReadTextFile(home.UserFolder() + "/log.txt");
+    std::string expected = "before\n";
+    for (int i = 0; i < 20; ++i)
+        expected += "meanwhile " + std::to_string(i) + "\n";
+    expected += "Cannot open the sound device, playing without sound\nafter\n";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+}
 
 TEST(SoundChild, PlayOneFile)
 {
