@@ -2,7 +2,8 @@
 // main menu's first presented frame (the logos are skipped: the assets are
 // given without the splash image), against a bare SDL start in the same
 // iterations: SDL with video and audio, a window and a renderer of the same
-// size, one presented frame, and all of it shut down again.
+// size and one presented frame. Each side is timed up to its first presented
+// frame; the shutdown of either is left out.
 #include "app/GameHost.h"
 #include "engine/App.h"
 #include "engine/EngineGlobals.h"
@@ -62,8 +63,11 @@ private:
     fs::path mDir;
 };
 
-void BareSdlStart()
+// Seconds from the start to the first presented frame; SDL is shut down
+// again afterwards, outside the time.
+double BareSdlStart()
 {
+    const auto start = Clock::now();
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO);
     SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1366, 768,
                                           SDL_WINDOW_SHOWN);
@@ -73,9 +77,11 @@ void BareSdlStart()
         renderer = SDL_CreateRenderer(window, -1, 0);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+    const auto presented = Clock::now();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
+    return Seconds(start, presented);
 }
 
 void BM_StartupToMainMenu(benchmark::State& state)
@@ -83,8 +89,7 @@ void BM_StartupToMainMenu(benchmark::State& state)
     StartupFolder folder;
     double bare = 0.0, game = 0.0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        BareSdlStart();
+        const double bareSeconds = BareSdlStart();
         const auto t1 = Clock::now();
         StartOptions options;
         options.keepWorkingDirectory = true;
@@ -100,7 +105,7 @@ void BM_StartupToMainMenu(benchmark::State& state)
         SetFixedFrameStep(0);
         ShutdownProgram();
         Globals().mQuit = false;
-        bare += Seconds(t0, t1);
+        bare += bareSeconds;
         game += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t1, t2));
     }
