@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +66,13 @@ void ForEachTexel(SDL_Surface* argb, Fn fn)
     }
     if (SDL_MUSTLOCK(argb))
         SDL_UnlockSurface(argb);
+}
+
+// Whether the surface has texels that are not opaque (an alpha channel, a
+// colour key or a palette, which may hold alpha).
+bool MayHaveAlpha(SDL_Surface* surface)
+{
+    return surface->format->Amask != 0 || surface->format->palette != nullptr || SDL_HasColorKey(surface);
 }
 
 // Images at least this large are checked for being one opaque colour: below
@@ -157,6 +165,7 @@ void TTexture::Adopt(SDL_Texture* texture)
     mTexture = texture;
     mSolid = false;
     mLockPixels = nullptr;
+    mAlphaKnown = false;
     mWidth = mHeight = 0;
     if (mTexture) {
         SDL_QueryTexture(mTexture, nullptr, nullptr, &mWidth, &mHeight);
@@ -176,6 +185,7 @@ void DropAllSdlTextures()
         texture->mTexture = nullptr;
         texture->mSolid = false;
         texture->mLockPixels = nullptr;
+        texture->mAlphaKnown = false;
         texture->mWidth = texture->mHeight = 0;
         texture->mAlphaMap.clear();
         texture->mColorMap.clear();
@@ -283,14 +293,103 @@ void TTexture::Draw(const DrawParams& p) const
     SDL_SetTextureColorMod(texture, modR, modG, modB);
     SDL_SetTextureAlphaMod(texture, modA);
 
+    const bool tinted = (modR & modG & modB & modA) != 255;
+    if (p.angle == 0.0f && flip == SDL_FLIP_NONE && sx == 1.0f && sy == 1.0f && srcW == static_cast<float>(src.w) &&
+        srcH == static_cast<float>(src.h) && DrawVisiblePart(renderer, src, dst.x, dst.y, blend, tinted))
+        return;
     const double degrees = static_cast<double>(p.angle * 57.295776f);
     SDL_RenderCopyExF(renderer, texture, &src, &dst, degrees, &centre, static_cast<SDL_RendererFlip>(flip));
+}
+
+bool TTexture::DrawVisiblePart(SDL_Renderer* renderer, const SDL_Rect& src, float x, float y, int blend,
+                               bool tinted) const
+{
+    if (!mAlphaKnown || (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD))
+        return false;
+    // The software renderer places a copy at whole pixels (truncated) and
+    // stretches a source that leaves the texture; pieces are only the same
+    // copy there, at scale 1 and with a source inside the texture. (Other
+    // renderers place and filter at fractions of a pixel, and blend at no
+    // cost.)
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strcmp(info.name, "software") != 0)
+        return false;
+    float scaleX = 0.0f;
+    float scaleY = 0.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    if (scaleX != 1.0f || scaleY != 1.0f || !(std::fabs(x) < 1e7f) || !(std::fabs(y) < 1e7f))
+        return false;
+    if (src.x < 0 || src.y < 0 || src.w > mWidth - src.x || src.h > mHeight - src.y)
+        return false;
+    const SDL_Rect visible{mVisible[0], mVisible[1], mVisible[2], mVisible[3]};
+    SDL_Rect part;
+    if (!SDL_IntersectRect(&src, &visible, &part))
+        return true; // nothing visible
+    const int originX = static_cast<int>(x) - src.x;
+    const int originY = static_cast<int>(y) - src.y;
+    auto copy = [&](int top, int bottom, SDL_BlendMode mode) {
+        if (bottom <= top)
+            return;
+        const SDL_Rect from{part.x, top, part.w, bottom - top};
+        const SDL_Rect to{originX + part.x, originY + top, part.w, bottom - top};
+        SDL_SetTextureBlendMode(mTexture, mode);
+        SDL_RenderCopy(renderer, mTexture, &from, &to);
+    };
+    const int top = part.y;
+    const int bottom = part.y + part.h;
+    if (tinted || blend != SDL_BLENDMODE_BLEND) {
+        copy(top, bottom, static_cast<SDL_BlendMode>(blend));
+        return true;
+    }
+    // Blending an opaque texel gives the texel itself.
+    const int opaqueTop = std::clamp(mOpaqueTop, top, bottom);
+    const int opaqueBottom = std::clamp(mOpaqueBottom, opaqueTop, bottom);
+    copy(top, opaqueTop, SDL_BLENDMODE_BLEND);
+    copy(opaqueTop, opaqueBottom, SDL_BLENDMODE_NONE);
+    copy(opaqueBottom, bottom, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+void TTexture::ScanAlpha(const uint8_t* alpha, int width, int height, size_t pitch, size_t step)
+{
+    int left = width, right = -1, top = height, bottom = -1;
+    int runTop = 0, bestTop = 0, bestLength = 0;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = alpha + static_cast<size_t>(y) * pitch;
+        bool opaque = true;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t a = row[static_cast<size_t>(x) * step];
+            opaque = opaque && a == 255;
+            if (a != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+        if (!opaque) {
+            runTop = y + 1;
+        } else if (y + 1 - runTop > bestLength) {
+            bestTop = runTop;
+            bestLength = y + 1 - runTop;
+        }
+    }
+    const bool any = right >= 0;
+    mVisible[0] = any ? left : 0;
+    mVisible[1] = any ? top : 0;
+    mVisible[2] = any ? right - left + 1 : 0;
+    mVisible[3] = any ? bottom - top + 1 : 0;
+    mOpaqueTop = bestTop;
+    mOpaqueBottom = bestTop + bestLength;
+    mAlphaKnown = true;
 }
 
 bool TTexture::Lock(void** pixels, int* pitch)
 {
     if (!mTexture)
         return false;
+    mAlphaKnown = false; // the caller writes new texels
     void* p = nullptr;
     int bytes = 0;
     if (SDL_LockTexture(mTexture, nullptr, &p, &bytes) != 0 || !p)
@@ -350,7 +449,10 @@ bool TTexture::CreateFromSurface(SDL_Surface* surface)
     const bool alpha = gKeepAlphaMap;
     const bool color = gKeepColorMap;
     SDL_Texture* texture = nullptr;
-    if (alpha || color) {
+    SurfacePtr scanned;
+    if (alpha || color || MayHaveAlpha(surface)) {
+        // In the renderer's own texel layout, so copies take its fast
+        // blitters.
         SurfacePtr argb = ToARGB(surface);
         if (!argb)
             return false;
@@ -369,6 +471,7 @@ bool TTexture::CreateFromSurface(SDL_Surface* surface)
             }
         });
         texture = SDL_CreateTextureFromSurface(renderer, argb.get());
+        scanned = std::move(argb);
     } else {
         texture = SDL_CreateTextureFromSurface(renderer, surface);
     }
@@ -378,6 +481,16 @@ bool TTexture::CreateFromSurface(SDL_Surface* surface)
         return false;
     }
     Adopt(texture);
+    if (scanned) {
+        if (SDL_MUSTLOCK(scanned.get()))
+            SDL_LockSurface(scanned.get());
+        // The alpha byte of an ARGB8888 word in memory.
+        const size_t alphaByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 3 : 0;
+        ScanAlpha(static_cast<const uint8_t*>(scanned->pixels) + alphaByte, scanned->w, scanned->h,
+                  static_cast<size_t>(scanned->pitch), 4);
+        if (SDL_MUSTLOCK(scanned.get()))
+            SDL_UnlockSurface(scanned.get());
+    }
     return true;
 }
 
@@ -504,6 +617,7 @@ bool TTexture::LoadMasked(const std::string& colorName, const std::string& maskN
     SDL_UnlockTexture(texture);
 
     Adopt(texture);
+    ScanAlpha(alphaMap.data(), w, h, static_cast<size_t>(w), 1);
     mAlphaMap = std::move(alphaMap);
     mFilePath = colorPath;
     mMaskPath = maskPath;

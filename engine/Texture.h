@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 
 class TTexture
 {
@@ -65,6 +67,16 @@ public:
 
 private:
     bool CreateFromSurface(SDL_Surface* surface);
+    // Reads which texels can be skipped or copied without blending from the
+    // texture's alpha bytes: texel (x, y) at alpha[y * pitch + x * step].
+    void ScanAlpha(const uint8_t* alpha, int width, int height, size_t pitch, size_t step);
+    // A plain alpha-blended (or added) copy at scale 1 and no turn, in the
+    // software renderer, whose blend costs every texel it passes: only the
+    // rows and columns that hold visible texels are copied, and rows opaque
+    // from edge to edge are copied without blending when nothing tints the
+    // texture. The pixels are those of the whole copy. False when the copy
+    // is not of that kind.
+    bool DrawVisiblePart(SDL_Renderer* renderer, const SDL_Rect& src, float x, float y, int blend, bool tinted) const;
     // Keeps a width x height image of one opaque colour (0xRRGGBB) without
     // an SDL texture.
     void AdoptSolid(int width, int height, uint32_t rgb);
@@ -85,6 +97,13 @@ private:
     int mHeight = 0;
     std::vector<uint8_t> mAlphaMap; // one byte per texel, x + y * width
     std::vector<uint8_t> mColorMap; // three bytes per texel, same order
+    // What ScanAlpha found: the box of texels whose alpha is above 0 and the
+    // rows [top, bottom) that are opaque across the whole width. Unknown for
+    // textures written by callers (Adopt, Lock).
+    bool mAlphaKnown = false;
+    int mVisible[4] = {0, 0, 0, 0}; // x, y, w, h
+    int mOpaqueTop = 0;
+    int mOpaqueBottom = 0;
 };
 
 // Shared handle to a texture: the texture is deleted with its last handle.

@@ -17,6 +17,7 @@
 #include <vector>
 
 class StaticImage;
+struct Point;
 class TEffector;
 class TExecuter;
 class TGameSpace;
@@ -310,6 +311,13 @@ struct TReactionFamily
 };
 // Every reaction family, in the order objects read them.
 const std::vector<TReactionFamily>& ObjectReactionFamilies();
+
+// Advances a click counter against its maximum; false when no press is left.
+bool AdvanceClickCounter(int& counter, int maximum);
+
+// Places the object on the outline's bounds: its position the top-left
+// point, its size the extent with both ends counted.
+void FitToOutline(TObject& object, const std::vector<Point>& outline);
 
 // The smallest rectangle (x, y, w, h) holding the rectangles of the objects
 // (the visible ones alone when asked), all zero when there are none.

@@ -2,6 +2,7 @@
 // children.
 #include "scene/Object.h"
 
+#include "engine/Point.h"
 #include "engine/Renderer.h"
 #include "engine/StaticImage.h"
 #include "engine/Texture.h"
@@ -96,6 +97,21 @@ void TObject::GetRect(float out[4]) const
     out[1] = GetY();
     out[2] = width;
     out[3] = height;
+}
+
+void FitToOutline(TObject& object, const std::vector<Point>& outline)
+{
+    int minX = 10000, minY = 10000, maxX = -10000, maxY = -10000;
+    for (const Point& p : outline) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    object.x = object.baseX = static_cast<float>(minX);
+    object.y = object.baseY = static_cast<float>(minY);
+    object.width = static_cast<float>(maxX - minX + 1);
+    object.height = static_cast<float>(maxY - minY + 1);
 }
 
 void BoundingRect(const std::vector<std::unique_ptr<TObject>>& objects, bool visibleOnly, float out[4])

@@ -46,16 +46,15 @@ int32_t SavedThousandths(float value)
     return static_cast<int32_t>(scaled);
 }
 
-// Advances a counter against its maximum; false when no press is left.
-bool Advance(int& counter, int maximum)
+} // namespace
+
+bool AdvanceClickCounter(int& counter, int maximum)
 {
     if (counter >= maximum - 1)
         return false;
     ++counter;
     return true;
 }
-
-} // namespace
 
 // ---- Mouse ---------------------------------------------------------------------
 
@@ -79,14 +78,14 @@ bool TObject::OnMouseDown(const TMouseRecord& mouse)
                     }
                     return true;
                 }
-                if (Advance(mToolClickCounter, mMaxToolClicks))
+                if (AdvanceClickCounter(mToolClickCounter, mMaxToolClicks))
                     OnToolSuccess(mouse);
             }
         } else {
             mWrongTool = true;
         }
     } else {
-        if (mClickable && (mClickWithTool || mAcceptedTools.empty()) && Advance(mClickCounter, mMaxClicks))
+        if (mClickable && (mClickWithTool || mAcceptedTools.empty()) && AdvanceClickCounter(mClickCounter, mMaxClicks))
             OnClickSuccess(mouse);
         if (!mAcceptedTools.empty() && !AllClicksUsed() && !mNeedToolSound.empty()) {
             if (TGameSpace* top = TopSpace())

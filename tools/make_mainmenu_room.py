@@ -2,7 +2,7 @@
 """Draws the art of the main menu's background room.
 
 Writes under assets/rooms/mainmenu/:
-  sun.png       a soft glowing sun
+  sun.png       a soft glowing sun (cropped to its glow, opacity in the image)
   sunrays.png   the sun's faint halo, pulsing behind it
   cloud1.png    soft clouds, each drawn at the size and opacity it is shown
   cloud2.png    at (a copy scaled or faded while drawing costs the software
@@ -238,7 +238,9 @@ def main():
     folder = os.path.join(assets, "rooms", "mainmenu")
     os.makedirs(folder, exist_ok=True)
 
-    save(soft_disc(160, (255, 236, 170), 46, 3), folder, "sun.png")
+    # The sun is scaled while drawn: only the square its glow reaches, at the
+    # opacity it is shown at.
+    save(faded(soft_disc(160, (255, 236, 170), 46, 3).crop((24, 24, 136, 136)), 0.95), folder, "sun.png")
     save(soft_disc(256, (255, 240, 196), 70, 28, core_alpha=150), folder, "sunrays.png")
     wide = cloud(300, 110, [(50, 70, 34), (110, 50, 46), (180, 56, 40), (240, 72, 30)], 0)
     small = cloud(220, 90, [(40, 58, 26), (95, 40, 36), (160, 52, 30), (185, 62, 22)], 1)

@@ -86,6 +86,24 @@ void TLensFlight::ApplyFindList(TObject& object, const std::string& findList, in
     homeY = static_cast<int>(object.GetY());
 }
 
+bool TLensFlight::Catch(TObject& object, const TMouseRecord& mouse, bool& caught)
+{
+    if (!IsRightTool(object, mouse) || !object.TObject::OnMouseDown(mouse))
+        return false;
+    caught = true;
+    return true;
+}
+
+bool TLensFlight::Flee(TObject& object, const TMouseRecord& mouse, bool& claimed, MoveTween& move, int homeX, int homeY,
+                       float speed)
+{
+    if (!IsRightTool(object, mouse) || !object.TObject::OnMouseMove(mouse, claimed))
+        return false;
+    if (!move.running)
+        StartFlight(object, move, homeX, homeY, speed);
+    return true;
+}
+
 // ---- TGhostObject ----------------------------------------------------------------------
 
 void TGhostObject::LoadAttributes(TXmlAttributes& a, const std::string& folder)
@@ -115,24 +133,12 @@ void TGhostObject::ClearToolView()
 
 bool TGhostObject::OnMouseDown(const TMouseRecord& mouse)
 {
-    if (!TLensFlight::IsRightTool(*this, mouse))
-        return false;
-    if (!TObject::OnMouseDown(mouse))
-        return false;
-    mCaught = true;
-    return true;
+    return TLensFlight::Catch(*this, mouse, mCaught);
 }
 
 bool TGhostObject::OnMouseMove(const TMouseRecord& mouse, bool& claimed)
 {
-    if (!TLensFlight::IsRightTool(*this, mouse))
-        return false;
-    if (!TObject::OnMouseMove(mouse, claimed))
-        return false;
-    if (mMove.running)
-        return true;
-    TLensFlight::StartFlight(*this, mMove, mHomeX, mHomeY, kGhostFlightSpeed);
-    return true;
+    return TLensFlight::Flee(*this, mouse, claimed, mMove, mHomeX, mHomeY, kGhostFlightSpeed);
 }
 
 bool TGhostObject::Update(float dt)
@@ -201,24 +207,13 @@ void TInfraredObject::ClearToolView()
 
 bool TInfraredObject::OnMouseDown(const TMouseRecord& mouse)
 {
-    if (!TLensFlight::IsRightTool(*this, mouse) || !mCanBeCaught)
-        return false;
-    if (!TObject::OnMouseDown(mouse))
-        return false;
-    mCaught = true;
-    return true;
+    return mCanBeCaught && TLensFlight::Catch(*this, mouse, mCaught);
 }
 
 bool TInfraredObject::OnMouseMove(const TMouseRecord& mouse, bool& claimed)
 {
-    if (!TLensFlight::IsRightTool(*this, mouse))
-        return false;
-    if (!TObject::OnMouseMove(mouse, claimed))
-        return false;
-    if (mMove.running || mSpeed == 0.0f)
-        return true;
-    TLensFlight::StartFlight(*this, mMove, mHomeX, mHomeY, mSpeed);
-    return true;
+    // A speed of 0 keeps the object where it is (the flight does not start).
+    return TLensFlight::Flee(*this, mouse, claimed, mMove, mHomeX, mHomeY, mSpeed);
 }
 
 void TInfraredObject::ClearViewTexture()

@@ -26,6 +26,12 @@ struct TLensFlight
     static void Follow(TObject& object, MoveTween& move, float dt);
     // The first step of the find list is reported with the catching tool use.
     static void ApplyFindList(TObject& object, const std::string& findList, int& homeX, int& homeY);
+    // A press with the right tool that the object takes catches it.
+    static bool Catch(TObject& object, const TMouseRecord& mouse, bool& caught);
+    // The right tool moving over the object sends it flying, unless it flies
+    // already; true when the move was the object's.
+    static bool Flee(TObject& object, const TMouseRecord& mouse, bool& claimed, MoveTween& move, int homeX, int homeY,
+                     float speed);
 };
 
 class TGhostObject : public TVideoObject, public TToolViewTarget

@@ -5,8 +5,6 @@
 #include "engine/StaticImage.h"
 #include "engine/Xml.h"
 
-#include <algorithm>
-
 TParticleObject::TParticleObject() = default;
 
 void TParticleObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
@@ -31,17 +29,7 @@ void TParticleObject::LoadFromXml(const TiXmlElement* element, const std::string
             mOutline.push_back(Point(ParseIntExpr(parts[0]), ParseIntExpr(parts[1])));
     }
     if (mOutline.size() >= 2) {
-        int minX = 10000, minY = 10000, maxX = -10000, maxY = -10000;
-        for (const Point& p : mOutline) {
-            minX = std::min(minX, p.x);
-            minY = std::min(minY, p.y);
-            maxX = std::max(maxX, p.x);
-            maxY = std::max(maxY, p.y);
-        }
-        x = baseX = static_cast<float>(minX);
-        y = baseY = static_cast<float>(minY);
-        width = static_cast<float>(maxX - minX + 1);
-        height = static_cast<float>(maxY - minY + 1);
+        FitToOutline(*this, mOutline);
         if (mOutline.front().x != mOutline.back().x || mOutline.front().y != mOutline.back().y)
             mOutline.push_back(mOutline.front());
     }

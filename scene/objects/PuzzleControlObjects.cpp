@@ -28,14 +28,6 @@ bool InsideRect(StaticImage& picture, int px, int py)
            py < top + static_cast<float>(picture.GetHeight());
 }
 
-bool Advance(int& counter, int maximum)
-{
-    if (counter >= maximum - 1)
-        return false;
-    ++counter;
-    return true;
-}
-
 } // namespace
 
 // ---- Light check buttons ----------------------------------------------------------
@@ -335,7 +327,7 @@ void TMultyToolObject::PlainPress(const TMouseRecord& mouse)
 {
     if (!mAcceptedTools.empty() && !AllClicksUsed())
         PlayObjectSound(*this, mNeedToolSound);
-    if (Advance(mClickCounter, mMaxClicks)) {
+    if (AdvanceClickCounter(mClickCounter, mMaxClicks)) {
         mClickCounter = std::min(mClickCounter, mClickFreeze - 1);
         if (mClickCounter >= 0)
             ApplyFlags(mClickCounter, mClickFlags);
@@ -372,11 +364,11 @@ bool TMultyToolObject::OnMouseDown(const TMouseRecord& mouse)
             if (AcceptsTool(mouse.tool)) {
                 if (mouse.tool->IsComplete()) {
                     TObject* target = FindTarget(mouse);
-                    if (target && Advance(target->mToolClickCounter, target->mMaxToolClicks))
+                    if (target && AdvanceClickCounter(target->mToolClickCounter, target->mMaxToolClicks))
                         target->OnToolSuccess(mouse);
                     mDone = IsTargetReached();
                     if (mDone) {
-                        Advance(mToolClickCounter, mMaxToolClicks);
+                        AdvanceClickCounter(mToolClickCounter, mMaxToolClicks);
                         OnToolSuccess(mouse);
                     }
                 }

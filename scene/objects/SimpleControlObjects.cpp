@@ -52,17 +52,7 @@ void TShapeObject::LoadFromXml(const TiXmlElement* element, const std::string& f
     mDummy = true;
     mOutline = ParseOutline(XmlGetString(element, "points"));
     if (mOutline.size() >= 2) {
-        int minX = 10000, minY = 10000, maxX = -10000, maxY = -10000;
-        for (const Point& p : mOutline) {
-            minX = std::min(minX, p.x);
-            minY = std::min(minY, p.y);
-            maxX = std::max(maxX, p.x);
-            maxY = std::max(maxY, p.y);
-        }
-        x = baseX = static_cast<float>(minX);
-        y = baseY = static_cast<float>(minY);
-        width = static_cast<float>(maxX - minX + 1);
-        height = static_cast<float>(maxY - minY + 1);
+        FitToOutline(*this, mOutline);
     }
     if (mOutline.size() >= 3) {
         const Point& first = mOutline.front();

@@ -1,0 +1,157 @@
+// A plain copy of a texture with transparent margins or opaque rows is drawn
+// in pieces (margins left out, opaque rows copied without blending): the
+// pixels must be exactly those of the renderer's own copy of the whole
+// texture, wherever it lands and however it is blended or tinted.
+#include "support/RenderFixture.h"
+
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
+#include "engine/TextureCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 40;
+
+// 24 x 16: transparent rows above and below, soft rows, then rows opaque
+// from edge to edge in the middle.
+Rgba Band(int x, int y)
+{
+    const auto c = Rgba{uint8_t(x * 10 + 5), uint8_t(y * 15), uint8_t(200 - x * 3), 0};
+    if (y < 3 || y > 13)
+        return c;
+    if (y >= 6 && y <= 11)
+        return Rgba{c.r, c.g, c.b, 255};
+    return Rgba{c.r, c.g, c.b, uint8_t((x * 37 + y * 11) % 256)};
+}
+
+// 20 x 14: a soft spot with transparent margins on every side, no opaque row.
+Rgba Spot(int x, int y)
+{
+    const bool inside = x >= 4 && x < 17 && y >= 2 && y < 11;
+    const auto a = inside ? uint8_t(x == 8 ? 255 : (x * 29 + y * 7) % 250 + 1) : uint8_t(0);
+    return Rgba{uint8_t(x * 12), uint8_t(250 - y * 9), uint8_t(x * y), a};
+}
+
+struct PartCase
+{
+    const char* label;
+    bool band; // else the spot
+    float x, y;
+    SDL_Rect source; // w 0: the whole texture
+    int blendMode;
+    float alpha;
+    float red;
+    bool maps; // loaded with its alpha map kept
+};
+
+std::string FileName(const PartCase& c)
+{
+    std::string out;
+    for (const char* p = c.label; *p; ++p)
+        out += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return out + ".png";
+}
+
+// A background with a colour of its own at every pixel.
+void DrawBackground(SDL_Renderer* renderer)
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
+                0xFF000000u | Uint32(x * 6) << 16 | Uint32(y * 6) << 8 | Uint32((x + y) * 3);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer, t, nullptr, nullptr);
+    SDL_DestroyTexture(t);
+    SDL_FreeSurface(s);
+}
+
+std::vector<uint32_t> Pixels(RenderFixture& fx)
+{
+    fx.ReadBack();
+    std::vector<uint32_t> out;
+    for (int y = 0; y < fx.Height(); ++y)
+        for (int x = 0; x < fx.Width(); ++x)
+            out.push_back(fx.Pixel(x, y));
+    return out;
+}
+
+class TextureVisiblePart : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(TextureVisiblePart, DrawsTheSamePixelsAsTheWholeCopy)
+{
+    const PartCase& c = GetParam();
+    RenderFixture fx(kSize, kSize);
+    const std::string name = FileName(c);
+    if (c.band)
+        RenderFixture::WritePng(name, 24, 16, Band);
+    else
+        RenderFixture::WritePng(name, 20, 14, Spot);
+    SDL_Renderer* renderer = GetSDLRenderer();
+
+    TexturePtr texture;
+    {
+        ScopedTextureMaps maps(c.maps, false);
+        texture = LoadTextureCached(name);
+    }
+    ASSERT_TRUE(texture);
+    DrawParams p(DrawPoint{c.x, c.y}, c.alpha, 1.0f, 0);
+    p.blendMode = c.blendMode;
+    p.color = ColorRGBA(c.red, 1.0f, 1.0f, 1.0f);
+    if (c.source.w > 0)
+        p.SetSource(float(c.source.x), float(c.source.y), float(c.source.w), float(c.source.h));
+    DrawBackground(renderer);
+    texture->Draw(p);
+    const std::vector<uint32_t> drawn = Pixels(fx);
+
+    // The renderer's own copy of the whole texture (or source) as it is.
+    SDL_Surface* loaded = IMG_Load(("assets/" + name).c_str());
+    ASSERT_TRUE(loaded);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* plain = SDL_CreateTextureFromSurface(renderer, argb);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+    SDL_SetTextureBlendMode(plain, c.blendMode == kBlendAdd ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(plain, Uint8(c.red * 255.0f), 255, 255);
+    SDL_SetTextureAlphaMod(plain, Uint8(c.alpha * 255.0f));
+    SDL_Rect whole{0, 0, texture->Width(), texture->Height()};
+    const SDL_Rect src = c.source.w > 0 ? c.source : whole;
+    const SDL_FRect dst{c.x, c.y, float(src.w), float(src.h)};
+    DrawBackground(renderer);
+    SDL_RenderCopyF(renderer, plain, &src, &dst);
+    SDL_DestroyTexture(plain);
+    const std::vector<uint32_t> expected = Pixels(fx);
+
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+        ASSERT_EQ(drawn[i], expected[i]) << c.label << " at " << i % kSize << "," << i / kSize;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextureVisiblePart, ::testing::Values(
+    PartCase{"band", true, 3, 2, {}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band at negative fractions", true, -2.5f, 4.7f, {}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band just left of zero", true, -0.5f, -0.5f, {}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band cut by the edges", true, 30.6f, -5.2f, {}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band source", true, 5, 5, {2, 1, 12, 10}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band source of transparent rows", true, 5, 5, {0, 0, 24, 3}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band source inside the opaque rows", true, 1, 9, {3, 7, 10, 3}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band tinted", true, 4, 4, {}, kBlendAlpha, 1.0f, 0.5f, true},
+    PartCase{"band faded", true, 4, 4, {}, kBlendAlpha, 0.6f, 1.0f, true},
+    PartCase{"band added", true, 4, 4, {}, kBlendAdd, 1.0f, 1.0f, true},
+    PartCase{"band without maps", true, 7.9f, 1.1f, {}, kBlendAlpha, 1.0f, 1.0f, false},
+    PartCase{"spot", false, 4.3f, 3.9f, {}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"spot added and faded", false, 9, 2, {}, kBlendAdd, 0.5f, 1.0f, true},
+    PartCase{"spot source across its margin", false, 0, 0, {2, 5, 10, 8}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"spot without maps", false, -3.2f, 20.5f, {}, kBlendAlpha, 1.0f, 1.0f, false}),
+    [](const ::testing::TestParamInfo<PartCase>& info) { return FileName(info.param).substr(0, FileName(info.param).size() - 4); });
+
+} // namespace
