@@ -1,5 +1,6 @@
 # Run by rizurude_add_test_groups after a build: lists the program's tests
-# and writes one add_test per suite (per test for the suites matching SPLIT).
+# and writes one add_test per suite (per test for the suites matching SPLIT,
+# SHARDS entries for the suites matching SHARD).
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 600)
 if(NOT result EQUAL 0)
@@ -16,10 +17,24 @@ macro(add_entry name filter)
     "add_test([=[${name}]=] \"${PROGRAM}\" [=[--gtest_filter=${filter}]=])\n"
     "set_tests_properties([=[${name}]=] PROPERTIES TIMEOUT ${TIMEOUT})\n")
 endmacro()
+# Each shard runs the tests of the suite whose index modulo SHARDS is its own.
+macro(add_shards suite)
+  math(EXPR last "${SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(name "${suite}.shard${number}of${SHARDS}")
+    add_entry("${name}" "${suite}.*")
+    string(APPEND content
+      "set_tests_properties([=[${name}]=] PROPERTIES ENVIRONMENT "
+      "\"GTEST_TOTAL_SHARDS=${SHARDS};GTEST_SHARD_INDEX=${index}\")\n")
+  endforeach()
+endmacro()
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^ ][^ ]*)\\.")
     set(suite "${CMAKE_MATCH_1}")
-    if(SPLIT STREQUAL "" OR NOT suite MATCHES "^(${SPLIT})$")
+    if(NOT SHARD STREQUAL "" AND suite MATCHES "^(${SHARD})$")
+      add_shards("${suite}")
+    elseif(SPLIT STREQUAL "" OR NOT suite MATCHES "^(${SPLIT})$")
       add_entry("${suite}" "${suite}.*")
     endif()
   elseif(line MATCHES "^  ([^ ]+)")

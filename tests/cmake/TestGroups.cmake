@@ -2,19 +2,29 @@
 # a process is started per suite rather than per case. The suites are listed
 # from the built program after each build (like gtest_discover_tests).
 # Suites named in SPLIT (regular expressions) get one entry per test: they
-# hold long whole-game tests that are better spread over the cores.
-#   rizurude_add_test_groups(<target> TIMEOUT <seconds> [SPLIT <regex>...])
+# hold long whole-game tests that are better spread over the cores. Suites
+# named in SHARD get SHARDS entries that each run every SHARDS-th test of the
+# suite (GoogleTest's sharding): many short cases spread over the cores
+# without a process per case.
+#   rizurude_add_test_groups(<target> TIMEOUT <seconds> [SPLIT <regex>...]
+#                            [SHARD <regex>...] [SHARDS <count>])
 function(rizurude_add_test_groups target)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SPLIT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SPLIT;SHARD" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_include.cmake")
   string(REPLACE ";" "|" split "${ARG_SPLIT}")
+  string(REPLACE ";" "|" shard "${ARG_SHARD}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND}
       -D "PROGRAM=$<TARGET_FILE:${target}>"
       -D "OUT=${tests_file}"
       -D "TIMEOUT=${ARG_TIMEOUT}"
       -D "SPLIT=${split}"
+      -D "SHARD=${shard}"
+      -D "SHARDS=${ARG_SHARDS}"
       -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ListTestGroups.cmake"
     BYPRODUCTS "${tests_file}"
     VERBATIM)

@@ -25,8 +25,8 @@ class PlayersTest : public RoadFixture
 protected:
     void OpenSelection()
     {
-        Start();
-        ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMainMenu>() != nullptr; }, 2000));
+        Start(40);
+        SkipLogos();
         auto* menu = TopScreenAs<TMainMenu>();
         ClickWindow(menu->profilesButton);
         mSelect = Wait<TSelectUserWindow>();
@@ -53,8 +53,12 @@ protected:
         ASSERT_NE(nameWindow, nullptr);
         Type(utf8);
         ClickWindow(nameWindow->FindChild("ok"));
-        FramesUntil([this] { return TopPopup() == mSelect || dynamic_cast<TMessageBoxWindow*>(TopPopup()); });
-        Frames(30);
+        // Back at the selection, or a message about the name, standing still.
+        FramesUntil([this] {
+            auto* fly = dynamic_cast<TFlyWindow*>(TopPopup());
+            return fly && fly->IsStaying() && (fly == mSelect || dynamic_cast<TMessageBoxWindow*>(fly));
+        });
+        Frames(2);
     }
 
     std::string LabelText(int i) const

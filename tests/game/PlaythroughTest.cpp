@@ -120,8 +120,8 @@ protected:
         ASSERT_EQ(palette.currentPage, page);
         FramesUntil([&] { return !palette.glide.running || palette.glide.done; }, 60);
         const TColorsTableItem& item = palette.items[static_cast<size_t>(number)];
-        Click(static_cast<int>(item.x + item.offsetX + item.width / 2.0f),
-              static_cast<int>(item.y + item.offsetY + item.height / 2.0f));
+        Tap(static_cast<int>(item.x + item.offsetX + item.width / 2.0f),
+            static_cast<int>(item.y + item.offsetY + item.height / 2.0f));
         ASSERT_EQ(palette.SelectedIndex(), number) << "the swatch of colour " << number << " took no click";
         EXPECT_EQ(board->mPicture.selectedColor, number);
     }
@@ -143,7 +143,7 @@ protected:
         // and that click leaves the region under it as it was.
         for (int tips = 0; tips < 4 && DismissHint(x, y); ++tips)
             EXPECT_FALSE(region.painted) << "the click closing a tip painted the region";
-        Click(x, y);
+        Tap(x, y);
     }
 
     // Paints every region with its own colour, colour by colour.

@@ -49,13 +49,15 @@ protected:
         EXPECT_EQ(chdir(mOldCwd.c_str()), 0);
     }
 
-    void Start()
+    // Time runs in fixed steps of stepMs; a longer step lets the animations
+    // between a player's actions take fewer frames.
+    void Start(uint32_t stepMs = 20)
     {
         StartOptions options;
         options.keepWorkingDirectory = true;
         options.randomSeed = 1; // the same choices on every run
         ASSERT_TRUE(StartProgram(options));
-        SetFixedFrameStep(20);
+        SetFixedFrameStep(stepMs);
         Frames(3);
     }
 
@@ -139,6 +141,18 @@ protected:
         Frames(1);
         ButtonEvent(SDL_MOUSEBUTTONUP, dx, dy);
         Frames(2);
+    }
+
+    // A quick click for long runs of clicks on one screen (painting): the
+    // pointer moves and presses in one frame and lets go in the next, the
+    // same real events with two frames instead of four.
+    void Tap(int dx, int dy)
+    {
+        MoveTo(dx, dy);
+        ButtonEvent(SDL_MOUSEBUTTONDOWN, dx, dy);
+        Frames(1);
+        ButtonEvent(SDL_MOUSEBUTTONUP, dx, dy);
+        Frames(1);
     }
 
     // A click in the middle of a window (any depth).
@@ -282,7 +296,7 @@ protected:
             // and that click leaves the region under it as it was.
             for (int tips = 0; tips < 4 && DismissHint(at->second.first, at->second.second); ++tips)
                 EXPECT_FALSE(region.painted) << "the click closing a tip painted region " << painted;
-            Click(at->second.first, at->second.second);
+            Tap(at->second.first, at->second.second);
             EXPECT_TRUE(region.painted || board->mState != TBoardMahjong::kStatePlaying)
                 << "region " << painted << " not painted";
             ++painted;

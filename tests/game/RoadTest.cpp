@@ -33,7 +33,7 @@ protected:
 
 TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
 {
-    Start();
+    Start(40);
     SkipLogos();
     auto* menu = TopScreenAs<TMainMenu>();
     ASSERT_NE(menu, nullptr);
@@ -162,7 +162,7 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
     Stop();
 
     // Second start: the same player, and the half-painted picture as it was.
-    Start();
+    Start(40);
     SkipLogos();
     menu = TopScreenAs<TMainMenu>();
     Frames(2);
