@@ -195,8 +195,13 @@ int TPocket::Hide()
 
 void TPocket::OnCompleted()
 {
+    // With a scene listener the room's completion has already passed on the
+    // pocket's first reactions; passing them again would post every command
+    // twice.
+    const bool passedByRoom = mSceneListener != nullptr;
     TRoom::OnCompleted();
-    ApplyFirstReactions(*this);
+    if (!passedByRoom)
+        ApplyFirstReactions(*this);
     AddProfilePair("PD", (mOwner ? mOwner->mName : std::string()) + "." + mName);
 }
 

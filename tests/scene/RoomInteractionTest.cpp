@@ -7,8 +7,10 @@
 #include "scene/GameSpaceRegistry.h"
 #include "scene/InventoryPanel.h"
 #include "scene/ItemsList.h"
+#include "scene/Pocket.h"
 #include "scene/SceneEffects.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -312,6 +314,32 @@ TEST_F(RoomInteraction, CompletionAppliesTheListsAndMarksTheRoom)
     room->SetSceneListener(nullptr);
     room->OnCompleted();
     EXPECT_TRUE(recorder.Take().empty());
+}
+
+// A completed pocket passes on its lists once: the room's completion already
+// applies them when the pocket has a scene listener, so a second pass would
+// post every command twice.
+TEST_F(RoomInteraction, CompletedPocketPassesItsListsOnce)
+{
+    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("door", 100, "pocket=\"p\""), "name=\"hall\"",
+                           "<pockets><pocket name=\"p\" unlock=\"a\" flags=\"done\">" + Box("a", 300, "") +
+                               "</pocket></pockets>\n");
+    TPocket* pocket = room->FindPocket("p");
+    ASSERT_NE(pocket, nullptr);
+    ASSERT_NE(pocket->mSceneListener, nullptr); // its room's
+    recorder.Take();
+    recorder.TakeQueued();
+    pocket->OnCompleted();
+    const std::vector<std::string> reports = recorder.Take();
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "unlock a"), 1);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "command done"), 1);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "pair PD hall.p"), 1);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "completed p"), 1);
+    // Without a listener the pocket still posts its own commands, once.
+    pocket->SetSceneListener(nullptr);
+    pocket->OnCompleted();
+    const std::vector<std::string> alone = recorder.Take();
+    EXPECT_EQ(std::count(alone.begin(), alone.end(), "command done"), 1);
 }
 
 TEST_F(RoomInteraction, HintPointsAtTheOnlyTarget)
