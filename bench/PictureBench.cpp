@@ -1,6 +1,7 @@
 // Costs of the colouring picture with the game's own pictures:
-// - loading the largest shipped picture (description, id image, outline, id
-//   map, textures) against decoding its two PNG files with SDL_image alone;
+// - loading the largest shipped picture and one with a paletted id image
+//   (description, id image, outline, id map, textures) against decoding
+//   their two PNG files with SDL_image alone;
 // - finding the region under a point;
 // - painting a region with the progress file written, as a click does;
 // - drawing the picture with all its numbers at the fit and the maximum zoom
@@ -107,10 +108,10 @@ std::string LargestPicture()
 
 constexpr PictureRect kView{40, 20, 960, 728};
 
-void BM_LoadLargestPicture(benchmark::State& state)
+// Loads the picture for play against decoding its two PNG files with
+// SDL_image alone, timed in the same iterations.
+void LoadAgainstDecoding(benchmark::State& state, const std::string& file)
 {
-    PictureStage stage;
-    const std::string file = LargestPicture();
     const std::string stem = "assets/" + file.substr(0, file.size() - 4);
     TColorByNumber pic;
     pic.view = kView;
@@ -136,7 +137,21 @@ void BM_LoadLargestPicture(benchmark::State& state)
     state.counters["img_load_ms"] = decode / n * 1000.0;
     state.counters["x_img_load"] = load / decode;
 }
+
+void BM_LoadLargestPicture(benchmark::State& state)
+{
+    PictureStage stage;
+    LoadAgainstDecoding(state, LargestPicture());
+}
 BENCHMARK(BM_LoadLargestPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A picture whose id image is paletted, as most shipped id images are.
+void BM_LoadPalettedPicture(benchmark::State& state)
+{
+    PictureStage stage;
+    LoadAgainstDecoding(state, "pictures/rooster.xml");
+}
+BENCHMARK(BM_LoadPalettedPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RegionAtPoint(benchmark::State& state)
 {

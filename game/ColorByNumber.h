@@ -2,13 +2,18 @@
 // The colouring picture: regions with their numbers, key and paint colours,
 // the palette, the picture shown with the numbers of its unpainted regions,
 // pan and zoom, painting on clicks and drags (normal and free colouring),
-// and the picture's progress file.
+// and the picture's progress file. The picture itself is three parts with a
+// job each (the model, the view on screen and the canvas of pixels and
+// textures); this class loads them together, turns pointer events into
+// painting and panning, and keeps the progress file.
 #include "engine/Color.h"
 #include "engine/Point.h"
 #include "engine/StaticImage.h"
 #include "game/ColorRegion.h"
-#include "game/PictureComposite.h"
+#include "game/PictureCanvas.h"
 #include "game/PictureFile.h"
+#include "game/PictureModel.h"
+#include "game/PictureView.h"
 #include "gui/WindowEvents.h"
 
 #include <cstdint>
@@ -29,6 +34,11 @@ public:
 
 class TColorByNumber
 {
+    // Declared first: the public names below refer into them.
+    PictureModel mModel;
+    PictureView mView;
+    PictureCanvas mCanvas;
+
 public:
     TColorByNumber();
     virtual ~TColorByNumber();
@@ -92,150 +102,88 @@ public:
     void RebuildPreviewImage();
 
     // The picture loaded (description and id image).
-    bool IsLoaded() const { return mLoaded; }
-    int GetWidth() const { return width; }
-    int GetHeight() const { return height; }
+    bool IsLoaded() const { return mModel.loaded; }
+    int GetWidth() const { return mModel.Width(); }
+    int GetHeight() const { return mModel.Height(); }
     const std::string& GetProgressPath() const { return progressPath; }
-    SDL_Surface* PictureSurface() const { return pictureSurface.get(); }
-    SDL_Surface* OutlineSurface() const { return outlineSurface.get(); }
+    SDL_Surface* PictureSurface() const { return mCanvas.PictureSurface(); }
+    SDL_Surface* OutlineSurface() const { return mCanvas.OutlineSurface(); }
     // Id-map value at a picture pixel (0 outside).
-    uint32_t IdAt(int px, int py) const;
-    Point GetOrigin() const { return Point{originX, originY}; }
-    Point GetPan() const { return Point{panX, panY}; }
-    void SetPan(int x, int y) { panX = x; panY = y; }
+    uint32_t IdAt(int px, int py) const { return mModel.IdAt(px, py); }
+    Point GetOrigin() const { return mView.Origin(); }
+    Point GetPan() const { return mView.Pan(); }
+    void SetPan(int x, int y) { mView.SetPan(x, y); }
     bool IsMagnifierShown() const { return magnifierShown; }
 
-    // Regions and palette.
-    std::vector<ColorRegion> regions;
-    std::vector<uint32_t> palette;
-    std::vector<ColorRGBA> paletteColors;
-    int colorCount = 0;
-    std::vector<bool> colorComplete;
-    int selectedColor = 1;
-    // Clicks with another colour on unpainted regions since the load.
-    int mistakes = 0;
+    // The parts themselves.
+    PictureModel& Model() { return mModel; }
+    const PictureModel& Model() const { return mModel; }
+    const PictureView& View() const { return mView; }
+    const PictureCanvas& Canvas() const { return mCanvas; }
 
-    // Zoom.
-    float zoom = 1.0f;
-    float maxZoom = 5.0f;
-    float minZoom = 0.1f;
-    float fitZoom = 1.0f;
+    // Regions and palette (the model's).
+    std::vector<ColorRegion>& regions = mModel.regions;
+    std::vector<uint32_t>& palette = mModel.palette;
+    std::vector<ColorRGBA>& paletteColors = mModel.paletteColors;
+    int& colorCount = mModel.colorCount;
+    std::vector<bool>& colorComplete = mModel.colorComplete;
+    int& selectedColor = mModel.selectedColor;
+    // Clicks with another colour on unpainted regions since the load.
+    int& mistakes = mModel.mistakes;
+
+    // Zoom (the view's).
+    float& zoom = mView.zoom;
+    float& maxZoom = mView.maxZoom;
+    float& minZoom = mView.minZoom;
+    float& fitZoom = mView.fitZoom;
 
     // Where the picture is shown on screen and takes clicks (design pixels).
-    PictureRect view;
+    PictureRect& view = mView.rect;
     TColorByNumberListener* listener = nullptr;
-    bool freeMode = false;
-    ColorRGBA freeColor{1.0f, 1.0f, 1.0f, 1.0f};
+    bool& freeMode = mModel.freeMode;
+    ColorRGBA& freeColor = mModel.freeColor;
 
     // The layers are composed into a texture that is redrawn only where
     // something changed and copied once per frame; off, every layer is drawn
     // in every frame (the same pixels).
-    bool composeLayers = true;
+    bool& composeLayers = mCanvas.composeLayers;
     // Where the last Draw composed the layers anew (screen; empty when it
     // only copied them).
-    const PictureRect& ComposedArea() const { return composedArea; }
+    const PictureRect& ComposedArea() const { return mCanvas.ComposedArea(); }
 
     // Plays a sound by id; the sound manager's by default.
     void (*playSound)(const char* id) = nullptr;
 
-    StaticImage pictureImage;
-    StaticImage numberSheet;
-    StaticImage magnifierSheet;
-    StaticImage netImage;
-    StaticImage outlineImage;
-    StaticImage numUnderImage;
+    // The canvas's images.
+    StaticImage& pictureImage = mCanvas.pictureImage;
+    StaticImage& numberSheet = mCanvas.numberSheet;
+    StaticImage& magnifierSheet = mCanvas.magnifierSheet;
+    StaticImage& netImage = mCanvas.netImage;
+    StaticImage& outlineImage = mCanvas.outlineImage;
+    StaticImage& numUnderImage = mCanvas.numUnderImage;
 
 private:
     // Resets the view and play state before a load and forgets the picture.
     void BeginLoad(const std::string& file, const std::string& userFolder);
-    // Loads the id image named by the description and builds everything that
-    // follows from it (id map, rectangles, zoom limits, palette). False (and
-    // logged) when the image can't be loaded.
-    bool LoadIdImage(const std::string& file, bool preview);
-    void LogMissingOutline(const std::string& file) const;
+    // Reads the picture's files and hands them to the parts: regions, id
+    // map, palette and zoom limits. False (the picture left empty and its
+    // palette forgotten) when they can't be read.
+    bool TakeFiles(const std::string& file, bool preview);
     // The progress file of the current mode.
     std::string ProgressReadPath() const;
-    bool ReadDescription(const std::string& file, bool preview);
-    void PlaceView();
-    void ComputeZoomLimits();
-    void BuildPalette();
-    void BuildIdMap(SDL_Surface* surface, bool whiten);
-    // Paints the region's pixels (any alpha of its key colour) and refreshes
-    // that part of the texture.
-    void PaintRegion(const ColorRegion& region, uint32_t color);
-    // Sets the pixels whose id is exactly the region's key colour; the
-    // texture is left as it is.
-    void FillEqualPixels(const ColorRegion& region, uint32_t color);
-    // Sets every pixel of the region's rectangle whose id passes the test to
-    // the colour; answers that rectangle, clamped to the picture.
-    template <typename IdTest>
-    PictureRect SetRegionPixels(const ColorRegion& region, uint32_t color, IdTest test);
-    // The picture texture is brought up to date with the surface (only the
-    // given rectangle, or all of it when empty).
-    void RefreshTexture(const PictureRect& changed = PictureRect());
     bool PaintNormal(ColorRegion& region);
     void PaintFree(ColorRegion& region);
-    bool InView(int x, int y) const { return view.Contains(x, y); }
-    void DrawNumber(ColorRegion& region, float alpha);
-    void DrawVisiblePart(StaticImage& image, const PictureRect& visible);
-    // Draws net, picture, numbers and outline.
-    void DrawLayers();
-    // Everything besides the picture's pixels that the composed layers
-    // depend on; any change redraws all of them.
-    struct ComposeKey
-    {
-        float zoom, minZoom, maxZoom, fitZoom, scaleX, scaleY;
-        int offX, offY, originX, originY, globalOffX, globalOffY, selectedColor, width, height;
-        PictureRect view;
-        bool freeMode;
-        const void* textures[4];
-        bool operator==(const ComposeKey& o) const;
-    };
-    ComposeKey MakeComposeKey() const;
-    // What a region's number looks like, to notice changes between frames.
-    struct NumberLook
-    {
-        bool painted;
-        int number;
-        float shade;
-        ColorRGBA color;
-        PictureRect rect;
-        bool operator==(const NumberLook& o) const;
-    };
-    static NumberLook LookOf(const ColorRegion& region);
-    // Picture pixels changed since the layers were composed.
-    void MarkChanged(const PictureRect& pictureRect);
-    uint32_t* SurfaceRow(int y) const;
+    // A region was painted by a click or a drag: the magnifier goes, the
+    // completion is brought up to date and the listener told.
+    void Filled(ColorRegion& region);
     void PlaySoundId(const char* id) const;
-    void Fail(const std::string& file, const char* what);
 
-    bool mLoaded = false;
-    int originX = 0;
-    int originY = 0;
-    int pressX = 0;
-    int pressY = 0;
-    int dragX = 0;
-    int dragY = 0;
-    int panX = 0;
-    int panY = 0;
-    int panMode = 0;
     std::string progressPath;
     std::string userFolderName;
     // The player's folder already made by a save.
     std::string madeUserFolder;
-    PictureSurfacePtr pictureSurface;
-    PictureSurfacePtr outlineSurface;
-    std::vector<uint32_t> idMap;
-    int width = 0;
-    int height = 0;
     bool magnifierShown = false;
     ColorRegion* magnifierRegion = nullptr;
-    PictureComposite composite;
-    ComposeKey composedKey{};
-    bool composedValid = false;
-    std::vector<NumberLook> composedLooks;
-    PictureRect changedPixels;
-    PictureRect composedArea;
     int magnifierX = 0;
     int magnifierY = 0;
 };

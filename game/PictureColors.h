@@ -19,3 +19,10 @@ inline uint32_t PackedAlpha(uint32_t packed) { return packed >> 24; }
 // An id-map value belongs to a region when it is the region's key colour,
 // whatever its alpha.
 inline bool IdMatchesKey(uint32_t id, uint32_t key) { return (id | kPackedAlphaMask) == key; }
+// An id-image pixel that shows as an empty region: opaque and neither black
+// nor white (those are lines and background).
+inline bool IsPlainPicturePixel(uint32_t id)
+{
+    const uint32_t rgb = id & 0x00FFFFFFu;
+    return PackedAlpha(id) == 255 && rgb != 0 && rgb != 0x00FFFFFFu;
+}

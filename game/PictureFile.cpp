@@ -74,20 +74,171 @@ std::string FreeProgressPath(const std::string& path)
     return result;
 }
 
+namespace {
+
+// The surface in ABGR8888: itself when it already is, else a converted copy.
+PictureSurfacePtr ToPictureFormat(PictureSurfacePtr surface)
+{
+    if (surface && surface->format->format != SDL_PIXELFORMAT_ABGR8888) {
+        // Most picture files need this; it is not worth a log line each.
+        surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ABGR8888, 0));
+    }
+    return surface;
+}
+
+void LogNotLoaded(const std::string& file, const std::string& what)
+{
+    TLog::Instance()->Printf("picture %s: %s; the picture is not loaded", file.c_str(), what.c_str());
+}
+
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+
+uint32_t ShownPixel(uint32_t id, bool whiten)
+{
+    if (!whiten)
+        return id;
+    return IsPlainPicturePixel(id) ? kOpaqueWhite : 0u;
+}
+
+uint32_t* PixelRow(SDL_Surface* surface, int y)
+{
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                       static_cast<size_t>(y) * static_cast<size_t>(surface->pitch));
+}
+
+// The packed colour of every palette entry, made by SDL's own conversion of
+// a row holding each index once, so the values are exactly those a
+// conversion of the whole image gives. Empty when the image has no usable
+// palette.
+std::vector<uint32_t> PaletteIds(SDL_Surface* indexed)
+{
+    SDL_Palette* palette = indexed->format->palette;
+    if (indexed->format->format != SDL_PIXELFORMAT_INDEX8 || !palette || palette->ncolors <= 0 ||
+        palette->ncolors > 256)
+        return {};
+    const int count = palette->ncolors;
+    PictureSurfacePtr row(SDL_CreateRGBSurfaceWithFormat(0, count, 1, 8, SDL_PIXELFORMAT_INDEX8));
+    if (!row || SDL_SetSurfacePalette(row.get(), palette) != 0)
+        return {};
+    Uint32 key = 0;
+    if (SDL_GetColorKey(indexed, &key) == 0)
+        SDL_SetColorKey(row.get(), SDL_TRUE, key);
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (SDL_GetSurfaceBlendMode(indexed, &mode) == 0)
+        SDL_SetSurfaceBlendMode(row.get(), mode);
+    auto* indexes = static_cast<uint8_t*>(row->pixels);
+    for (int i = 0; i < count; ++i)
+        indexes[i] = static_cast<uint8_t>(i);
+    const PictureSurfacePtr converted = ToPictureFormat(std::move(row));
+    if (!converted)
+        return {};
+    const uint32_t* values = PixelRow(converted.get(), 0);
+    return std::vector<uint32_t>(values, values + count);
+}
+
+} // namespace
+
 PictureSurfacePtr LoadPictureSurface(const std::string& path)
 {
     if (path.empty())
         return nullptr;
-    PictureSurfacePtr surface(LoadImageSurface(path));
+    return ToPictureFormat(PictureSurfacePtr(LoadImageSurface(path)));
+}
+
+bool BuildPictureIdMapByColor(PictureSurfacePtr decoded, bool whiten, PictureFiles& out)
+{
+    PictureSurfacePtr surface = ToPictureFormat(std::move(decoded));
     if (!surface)
-        return nullptr;
-    if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) {
-        // Most picture files need this; it is not worth a log line each.
-        surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ABGR8888, 0));
-        if (!surface)
-            return nullptr;
+        return false;
+    const int width = surface->w;
+    const int height = surface->h;
+    out.idMap.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = PixelRow(surface.get(), y);
+        uint32_t* ids = &out.idMap[static_cast<size_t>(y) * static_cast<size_t>(width)];
+        std::copy(row, row + width, ids);
+        if (whiten) {
+            for (int x = 0; x < width; ++x)
+                row[x] = ShownPixel(row[x], true);
+        }
     }
-    return surface;
+    out.width = width;
+    out.height = height;
+    out.picture = std::move(surface);
+    return true;
+}
+
+bool BuildPictureIdMapFromPalette(SDL_Surface* decoded, bool whiten, PictureFiles& out)
+{
+    const std::vector<uint32_t> ids = PaletteIds(decoded);
+    if (ids.empty())
+        return false;
+    const int width = decoded->w;
+    const int height = decoded->h;
+    if (width <= 0 || height <= 0)
+        return false;
+    const size_t count = ids.size();
+    uint32_t shown[256];
+    for (size_t i = 0; i < count; ++i)
+        shown[i] = ShownPixel(ids[i], whiten);
+    // An index past the palette has no colour of its own: such an image is
+    // left to the conversion.
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* indexes = static_cast<const uint8_t*>(decoded->pixels) +
+                                 static_cast<size_t>(y) * static_cast<size_t>(decoded->pitch);
+        if (*std::max_element(indexes, indexes + width) >= count)
+            return false;
+    }
+    PictureSurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888));
+    if (!picture)
+        return false;
+    out.idMap.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* indexes = static_cast<const uint8_t*>(decoded->pixels) +
+                                 static_cast<size_t>(y) * static_cast<size_t>(decoded->pitch);
+        uint32_t* idRow = &out.idMap[static_cast<size_t>(y) * static_cast<size_t>(width)];
+        uint32_t* row = PixelRow(picture.get(), y);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t index = indexes[x];
+            idRow[x] = ids[index];
+            row[x] = shown[index];
+        }
+    }
+    out.width = width;
+    out.height = height;
+    out.picture = std::move(picture);
+    return true;
+}
+
+bool LoadPictureFiles(const std::string& file, bool preview, PictureFiles& out)
+{
+    out = PictureFiles();
+    if (!ReadPictureDescription(file, preview, out.description)) {
+        LogNotLoaded(file, "description file can't be read");
+        return false;
+    }
+    // Without regions there is nothing to colour: such a picture would count
+    // as finished the moment it loaded.
+    PictureDescription& description = out.description;
+    if (description.regions.empty()) {
+        TLog::Instance()->Printf("picture %s: the description has no regions", file.c_str());
+        LogNotLoaded(file, "description file can't be read");
+        return false;
+    }
+    out.outline = LoadPictureSurface(description.outlineImage);
+    if (!out.outline)
+        TLog::Instance()->Printf("picture %s: outline image \"%s\" can't be loaded", file.c_str(),
+                                 description.outlineImage.c_str());
+    PictureSurfacePtr decoded(description.idImage.empty() ? nullptr : LoadImageSurface(description.idImage));
+    const bool made = decoded && (BuildPictureIdMapFromPalette(decoded.get(), !preview, out) ||
+                                  BuildPictureIdMapByColor(std::move(decoded), !preview, out));
+    if (!made) {
+        LogNotLoaded(file, "id image \"" + description.idImage + "\" can't be loaded");
+        return false;
+    }
+    ClampRegionRects(file, out.width, out.height, description.regions, !preview);
+    CheckRegionNumbers(file, BuildPaletteFrom(description.regions), description.regions);
+    return true;
 }
 
 std::vector<uint32_t> BuildPaletteFrom(const std::vector<ColorRegion>& regions)

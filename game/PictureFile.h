@@ -42,6 +42,41 @@ std::string FreeProgressPath(const std::string& path);
 // %s" is logged. Null when the file can't be loaded.
 PictureSurfacePtr LoadPictureSurface(const std::string& path);
 
+// A picture's three files read in one pass: the description, the outline
+// image and the id image with the id map made from it.
+struct PictureFiles
+{
+    PictureDescription description;
+    // ABGR8888; null when the outline image can't be loaded.
+    PictureSurfacePtr outline;
+    // The picture's own pixels (ABGR8888, the id image's size): for play the
+    // pixels of empty regions are opaque white and all others transparent;
+    // for a preview the id image as it is.
+    PictureSurfacePtr picture;
+    // The id image's pixels as packed colours, rows top to bottom.
+    std::vector<uint32_t> idMap;
+    int width = 0;
+    int height = 0;
+};
+
+// Reads the description ("prevrect" rectangles and "prev.png" images for a
+// preview), the outline image and the id image, clamps the rectangles to the
+// id image and mends region numbers that disagree with the palette. A
+// paletted id image gives its id map straight from each pixel's palette
+// index; any other is converted pixel by pixel, with the same values. False,
+// with a line in the log, when the description has no regions or can't be
+// read, or the id image can't be loaded; a missing outline is logged only.
+bool LoadPictureFiles(const std::string& file, bool preview, PictureFiles& out);
+
+// The id map and the picture's pixels of a decoded id image with a palette,
+// straight from each pixel's index (whiten gives the play form of the
+// pixels). False, with nothing made, for an image without a usable palette.
+bool BuildPictureIdMapFromPalette(SDL_Surface* decoded, bool whiten, PictureFiles& out);
+// The same for an image of any format, by converting every pixel; the
+// decoded surface becomes the picture's when it is ABGR8888 already. False
+// when it can't be converted.
+bool BuildPictureIdMapByColor(PictureSurfacePtr decoded, bool whiten, PictureFiles& out);
+
 // Distinct paint colours in order of first use.
 std::vector<uint32_t> BuildPaletteFrom(const std::vector<ColorRegion>& regions);
 // Gives every region the number of its own paint colour in the palette.
