@@ -10,43 +10,27 @@
 // - a click that paints a region, its progress save handed to the save
 //   writer, against the press and release of a click on the empty side
 //   panel;
-// - the map's first page opened with its eight previews (loaded and made
-//   into textures) against one preview loaded and made the same way.
-#include "engine/AppHost.h"
-#include "engine/EngineGlobals.h"
+// - the map's first page opened until all eight of its previews show (made
+//   on the map's workers, uploaded as the map's update finds them ready)
+//   against one preview loaded, composed and uploaded on this thread (the
+//   mean over the page's eight pictures, each made alone); and the page
+//   opened again with its previews kept.
+#include "BoardStage.h"
 #include "engine/Files.h"
 #include "engine/InputMessage.h"
-#include "engine/Renderer.h"
-#include "engine/SaveWriter.h"
-#include "engine/Terms.h"
-#include "engine/Xml.h"
 #include "game/Board.h"
-#include "game/GameStartup.h"
+#include "game/ColorByNumber.h"
+#include "game/PicturePreview.h"
 #include "game/Settings.h"
-#include "game/Stages.h"
-#include "game/Stars.h"
-#include "game/Tilesets.h"
-#include "game/UserInfo.h"
 #include "game/screens/MapWindow.h"
-#include "game/screens/RoomWindow.h"
-#include "gui/GuiStartup.h"
-#include "gui/WindowManager.h"
-#include "sound/SoundManager.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <benchmark/benchmark.h>
-#include <tinyxml.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
-
-namespace fs = std::filesystem;
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -56,148 +40,6 @@ double Seconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
 }
-
-fs::path SourceAssets()
-{
-    return fs::path(RZ_SOURCE_DIR) / "assets";
-}
-
-// The benchmarks' own pictures, seen by the game as assets/benchpictures.
-fs::path BenchPictures()
-{
-    return fs::path(RZ_SOURCE_DIR) / "bench" / "pictures";
-}
-
-const char* const kBigPicture = "benchpictures/biggarland.xml";
-
-// Regions of a picture description file (its "rect" children).
-int RegionCount(const fs::path& file)
-{
-    TiXmlDocument doc;
-    if (!doc.LoadFile(file.string().c_str()))
-        return 0;
-    int n = 0;
-    for (const TiXmlElement* e = doc.RootElement() ? doc.RootElement()->FirstChildElement("rect") : nullptr; e;
-         e = e->NextSiblingElement("rect"))
-        ++n;
-    return n;
-}
-
-// The game's data and a fresh player in a temporary folder, a software
-// renderer at 1366 x 768 and a room window showing the board.
-class BoardStage
-{
-public:
-    // With bigPicture the level with the most regions shows the benchmarks'
-    // large picture instead of its own.
-    explicit BoardStage(bool bigPicture = false)
-    {
-        mOld = fs::current_path();
-        mDir = fs::temp_directory_path() / ("rzboardbench-" + std::to_string(::getpid()));
-        fs::create_directories(mDir / "work" / "assets");
-        for (const fs::directory_entry& entry : fs::directory_iterator(SourceAssets())) {
-            const fs::path link = mDir / "work" / "assets" / entry.path().filename();
-            if (entry.is_directory())
-                fs::create_directory_symlink(entry.path(), link);
-            else
-                fs::create_symlink(entry.path(), link);
-        }
-        fs::create_directory_symlink(BenchPictures(), mDir / "work" / "assets" / "benchpictures");
-        ::setenv("XDG_DATA_HOME", (mDir / "data").string().c_str(), 1);
-        fs::current_path(mDir / "work");
-        SDL_Init(SDL_INIT_VIDEO);
-        IMG_Init(IMG_INIT_PNG);
-        mSurface = SDL_CreateRGBSurfaceWithFormat(0, 1366, 768, 32, SDL_PIXELFORMAT_ARGB8888);
-        InstallRenderer(SDL_CreateSoftwareRenderer(mSurface));
-        EngineGlobals& g = Globals();
-        g.mRealResolutionWidth = 1366;
-        g.mRealResolutionHeight = 768;
-        ApplyRenderScale();
-
-        TTerms::Instance()->Load("termins.xml");
-        LoadGlobalUIDescriptions();
-        LoadDifficultyRanges();
-        RegisterStars();
-        LoadStages();
-        LoadFontList();
-        TSoundManager::Instance()->ReadSoundFile("sounds.xml");
-        CreateSettings("mysettings");
-        GetSettings()->AddUser("Bench");
-        LoadTilesets("tilesets/tilesets.xml");
-        SelectTileset(0);
-
-        // The level with the most regions of the usual stage list.
-        TUserInfo* user = GetUserInfo();
-        user->mMode = kModeUsual;
-        int best = -1;
-        const StageList& list = GetStageList(kModeUsual);
-        for (size_t s = 0; s < list.size(); ++s) {
-            for (int p = 0; p < list[s]->LevelCount(); ++p) {
-                const int regions = RegionCount(fs::path("assets") / list[s]->GetLevel(p)->fileName);
-                if (regions > best) {
-                    best = regions;
-                    user->GetModeProgress().stage = static_cast<int>(s);
-                    user->GetModeProgress().picture = p;
-                }
-            }
-        }
-        if (bigPicture)
-            list[user->GetModeProgress().stage]->GetLevel(user->GetModeProgress().picture)->fileName = kBigPicture;
-        GetBoard()->mFreeMode = false;
-        StartSaveWriter();
-        GetWindowManager()->ShowScreen(new TRoomWindow(), false, 0);
-        for (int i = 0; i < 10; ++i)
-            Frame();
-    }
-
-    ~BoardStage()
-    {
-        FreeWindows();
-        StopSaveWriter();
-        FreeGameServices();
-        FreeGuiServices();
-        FreeEngineServices();
-        TSoundManager::DestroyInstance();
-        DestroyRenderer();
-        SDL_FreeSurface(mSurface);
-        fs::current_path(mOld);
-        std::error_code ec;
-        fs::remove_all(mDir, ec);
-    }
-
-    static void Frame()
-    {
-        GetWindowManager()->Update(1.0f / 60.0f);
-        SDL_Renderer* renderer = GetSDLRenderer();
-        SDL_RenderClear(renderer);
-        GetWindowManager()->Draw();
-        SDL_RenderFlush(renderer);
-        benchmark::ClobberMemory();
-    }
-
-    static void EmptyFrame()
-    {
-        SDL_Renderer* renderer = GetSDLRenderer();
-        SDL_RenderClear(renderer);
-        SDL_RenderFlush(renderer);
-        benchmark::ClobberMemory();
-    }
-
-    static void Send(int type, int param, int x, int y)
-    {
-        InputMessage m;
-        m.type = type;
-        m.param = param;
-        m.x = x;
-        m.y = y;
-        GetWindowManager()->HandleMessage(m);
-    }
-
-private:
-    fs::path mOld;
-    fs::path mDir;
-    SDL_Surface* mSurface = nullptr;
-};
 
 // How the picture is drawn in a board frame.
 enum FrameKind
@@ -217,7 +59,7 @@ void BoardFrame(benchmark::State& state, bool maxZoom)
     const auto kind = static_cast<FrameKind>(state.range(0));
     board->mPicture.composeLayers = kind != kLayers;
     const char* labels[] = {"still", "moving", "every layer drawn"};
-    state.SetLabel(std::string(labels[kind]) + (big ? ", large picture" : ""));
+    state.SetLabel(std::string(labels[kind]) + (big ? ", large picture" : "") + ", " + BoardStage::RendererName());
     double empty = 0.0, full = 0.0;
     int frame = 0;
     for (auto _ : state) {
@@ -328,35 +170,57 @@ void BM_BoardPaintClick(benchmark::State& state)
 }
 BENCHMARK(BM_BoardPaintClick)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Opens the map's first stage and runs the map's update (no time passing)
+// until every box shows its preview.
+void OpenFirstPage(TMapWindow& map)
+{
+    map.ShowStage(0);
+    while (!map.PreviewsShown()) {
+        map.Update(0.0f);
+        std::this_thread::yield();
+    }
+}
+
 void BM_MapPageOpen(benchmark::State& state)
 {
     BoardStage stage;
     auto map = std::make_unique<TMapWindow>();
-    map->ShowStage(0);
+    OpenFirstPage(*map);
     const std::string userFolder = GetSettings()->GetCurrentUserFolder();
     if (map->ShownBoxes().size() != static_cast<size_t>(TMapWindow::kBoxesPerGroup)) {
         state.SkipWithError("the first page does not hold eight pictures");
         return;
     }
-    double one = 0.0, page = 0.0;
+    std::vector<std::string> files;
+    for (auto& box : map->ShownBoxes())
+        files.push_back(box->file);
+    TColorByNumber loader;
+    StaticImage image;
+    double one = 0.0, page = 0.0, kept = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        TLayoutItem& first = *map->ShownBoxes().front();
-        first.LoadPreview(userFolder, false);
-        first.RenderPreview();
+        for (const std::string& file : files) {
+            const PicturePreview preview =
+                MakePicturePreview(loader, file, userFolder, false, TLayoutItem::kPreviewSize);
+            TColorByNumber::SetTextureFromSurface(image, preview.image.get());
+        }
         const auto t1 = Clock::now();
-        map->LoadPreviews();
-        for (auto& box : map->ShownBoxes())
-            box->RenderPreview();
+        map->Previews()->Forget();
+        OpenFirstPage(*map);
         const auto t2 = Clock::now();
-        one += Seconds(t0, t1);
+        OpenFirstPage(*map);
+        const auto t3 = Clock::now();
+        one += Seconds(t0, t1) / static_cast<double>(files.size());
         page += Seconds(t1, t2);
+        kept += Seconds(t2, t3);
         state.SetIterationTime(Seconds(t1, t2));
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["page_ms"] = page / n * 1000.0;
     state.counters["one_preview_ms"] = one / n * 1000.0;
     state.counters["x_one_preview"] = page / one;
+    state.counters["kept_page_ms"] = kept / n * 1000.0;
+    state.counters["kept_x_one_preview"] = kept / one;
 }
 BENCHMARK(BM_MapPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -66,6 +66,12 @@ void TSaveWriter::Cancel(const std::string& target)
     mDone.wait(lock, [&] { return !(mBusy && mWriting == target); });
 }
 
+bool TSaveWriter::IsPending(const std::string& target) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return Pending(target);
+}
+
 int TSaveWriter::WrittenCount() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -140,6 +146,14 @@ void WaitForSaveOf(const std::string& path)
     const std::string target = SaveTarget(path);
     if (!target.empty())
         gWriter->WaitFor(target);
+}
+
+bool IsSavePending(const std::string& path)
+{
+    if (!gWriter)
+        return false;
+    const std::string target = SaveTarget(path);
+    return !target.empty() && gWriter->IsPending(target);
 }
 
 void CancelSaveOf(const std::string& path)

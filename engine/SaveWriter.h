@@ -34,6 +34,8 @@ public:
     void WaitFor(const std::string& target);
     // Drops a queued write of target and waits for one under way.
     void Cancel(const std::string& target);
+    // A write of target is queued or under way (does not wait).
+    bool IsPending(const std::string& target) const;
     // Files written (or failed) so far.
     int WrittenCount() const;
 
@@ -70,6 +72,9 @@ void StopSaveWriter();
 void DrainSaves();
 // Waits until a queued save of path (path scheme applies) is written.
 void WaitForSaveOf(const std::string& path);
+// A save of path (path scheme applies) is queued or being written: the file
+// on disk is not yet its newest state. Never waits.
+bool IsSavePending(const std::string& path);
 // Drops a queued save of path and waits for one under way (the file is
 // about to be deleted).
 void CancelSaveOf(const std::string& path);

@@ -222,6 +222,20 @@ SDL_Texture* TTexture::Handle() const
     return mTexture;
 }
 
+TextureMemory MeasureLiveTextures()
+{
+    TextureMemory memory;
+    for (const TTexture* texture : LiveTextures()) {
+        ++memory.textures;
+        // A texture of one colour holds texels only once it is drawn.
+        if (texture->mTexture)
+            memory.texelBytes +=
+                static_cast<size_t>(texture->mWidth) * static_cast<size_t>(texture->mHeight) * 4;
+        memory.mapBytes += texture->mAlphaMap.size() + texture->mColorMap.size();
+    }
+    return memory;
+}
+
 void TTexture::Draw(const DrawParams& p) const
 {
     SDL_Renderer* renderer = GetSDLRenderer();

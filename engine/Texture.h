@@ -3,6 +3,7 @@
 // colour maps kept in memory, and TexturePtr, the shared handle to it.
 #include "engine/DrawParams.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,6 +82,7 @@ private:
     // an SDL texture.
     void AdoptSolid(int width, int height, uint32_t rgb);
     friend void DropAllSdlTextures();
+    friend struct TextureMemory MeasureLiveTextures();
     bool InRange(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
 
     // Mutable: a one-colour texture makes its SDL texture only when asked.
@@ -141,6 +143,16 @@ private:
 // renderer calls it before it goes, so a texture held past the renderer can
 // never touch freed SDL state.
 void DropAllSdlTextures();
+
+// The bytes every live texture holds: four per texel, and its alpha and
+// colour maps.
+struct TextureMemory
+{
+    size_t textures = 0;
+    size_t texelBytes = 0;
+    size_t mapBytes = 0;
+};
+TextureMemory MeasureLiveTextures();
 
 // Kinds of CreateTexture.
 enum TextureKind : int

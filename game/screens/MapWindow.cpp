@@ -17,14 +17,14 @@
 #include "gui/ui/UIInfoHolder.h"
 #include "sound/SoundManager.h"
 
+#include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace {
 constexpr float kPi = 3.14159265f;
 constexpr int kHintWindowId = 312;
-// The preview is drawn inside the box's card, clear of its rim.
-constexpr int kPreviewSize = 176;
+// Previews kept besides the page shown: a few pages' worth.
+constexpr size_t kKeptPreviews = 6 * TMapWindow::kBoxesPerGroup;
 
 TMapWindow* gMapWindow = nullptr;
 
@@ -63,32 +63,30 @@ void TLayoutItem::OnTweenFinished(Tween& tween)
         tween.Start(0.0f, 1.0f, 1.0f, true);
 }
 
-void TLayoutItem::LoadPreview(const std::string& userFolder, bool freeMode)
-{
-    freeColouring = freeMode;
-    picture.freeMode = freeMode;
-    picture.LoadPicturePreview(file, userFolder);
-    complete = picture.AllColorsComplete();
-    loaded = true;
-}
-
-void TLayoutItem::RenderPreview()
+void TLayoutItem::ShowPreview(const TMapPreviews::Ready& ready)
 {
     rendered = true;
-    TColorByNumber::SetTextureFromSurface(picture.pictureImage, picture.PictureSurface());
-    TColorByNumber::SetTextureFromSurface(picture.outlineImage, picture.OutlineSurface());
-    if (picture.IsLoaded())
-        picture.RenderPicture(preview, kPreviewSize, kPreviewSize);
-    else
+    complete = ready.complete;
+    if (ready.texture) {
+        preview.SetTexture(ready.texture);
+        preview.dirty = true;
+    } else {
         preview.FreeImage();
+    }
     spinner.SetValue(0.0f);
     spinner.running = false;
 }
 
+void TLayoutItem::ShowPlaceholder()
+{
+    rendered = false;
+    complete = false;
+    preview.SetImage("textures/map/clock");
+    spinner.Start(0.0f, 1.0f, 1.0f, true);
+}
+
 void TLayoutItem::Update(float dt)
 {
-    if (loaded && !rendered)
-        RenderPreview();
     if (!rendered && spinner.Update(dt))
         OnTweenFinished(spinner);
 }
@@ -278,42 +276,73 @@ void TMapWindow::BuildStagePage(int stage)
     LoadPreviews();
 }
 
+PreviewKey TMapWindow::KeyOf(const TLayoutItem& box) const
+{
+    return PreviewKey{box.file, previewUserFolder, freeColouring};
+}
+
+std::vector<PreviewKey> TMapWindow::ShownKeys() const
+{
+    std::vector<PreviewKey> keys;
+    for (const auto& box : ShownBoxes())
+        keys.push_back(KeyOf(*box));
+    return keys;
+}
+
 void TMapWindow::LoadPreviews()
 {
     if (groups.empty())
         return;
-    const std::string userFolder = GetSettings()->GetCurrentUserFolder();
-    // Each box loads on a worker of its own, all at once, and the page waits
-    // for all of them: the workers make surfaces only; textures are made in
-    // Update on this thread.
-    std::vector<std::thread> workers;
-    for (auto& box : groups[static_cast<size_t>(shownGroup)]) {
-        box->loaded = false;
-        box->rendered = false;
-        TLayoutItem* item = box.get();
-        const bool freeMode = freeColouring;
-        workers.emplace_back([item, userFolder, freeMode] { item->LoadPreview(userFolder, freeMode); });
+    previewUserFolder = GetSettings()->GetCurrentUserFolder();
+    if (!previews)
+        previews = std::make_unique<TMapPreviews>(TLayoutItem::kPreviewSize, kKeptPreviews);
+    previews->Want(ShownKeys());
+    ShowReadyPreviews();
+}
+
+void TMapWindow::ShowReadyPreviews()
+{
+    if (!previews)
+        return;
+    for (auto& box : ShownBoxes()) {
+        TMapPreviews::Ready ready;
+        if (!box->rendered && previews->Find(KeyOf(*box), ready))
+            box->ShowPreview(ready);
     }
-    for (std::thread& worker : workers)
-        worker.join();
+}
+
+bool TMapWindow::PreviewsShown() const
+{
+    const auto& boxes = ShownBoxes();
+    return std::all_of(boxes.begin(), boxes.end(), [](const auto& box) { return box->rendered; });
 }
 
 void TMapWindow::OnHide()
 {
     TClassicWindow::OnHide();
     HideTip();
+    // Away from the map only the page shown keeps its previews.
+    if (previews)
+        previews->KeepOnly(ShownKeys());
 }
 
 void TMapWindow::ReloadRenderTargets()
 {
     TLog::Instance()->Printf("reload textures");
-    if (!groups.empty())
-        LoadPreviews();
+    if (groups.empty())
+        return;
+    for (auto& group : groups)
+        for (auto& box : group)
+            box->ShowPlaceholder();
+    if (previews)
+        previews->Forget();
+    LoadPreviews();
 }
 
 bool TMapWindow::Update(float dt)
 {
     TClassicWindow::Update(dt);
+    ShowReadyPreviews();
     for (auto& box : ShownBoxes())
         box->Update(dt);
     if (tipCountdown1 > 0.0f) {

@@ -7,7 +7,7 @@
 // opens them. Choosing a picture of an open stage opens it on the board.
 #include "engine/StaticImage.h"
 #include "engine/Tween.h"
-#include "game/ColorByNumber.h"
+#include "game/MapPreviews.h"
 #include "gui/ClassicWindow.h"
 #include "gui/Listeners.h"
 
@@ -23,15 +23,17 @@ class TLayoutItem : public IncValueListener
 {
 public:
     static constexpr int kBoxSize = 200;
+    // The preview is drawn inside the box's card, clear of its rim.
+    static constexpr int kPreviewSize = 176;
 
     TLayoutItem(const std::string& file, int pictureIndex, StaticImage* frame, StaticImage* hoverFrame);
 
     void OnTweenFinished(Tween& tween) override;
-    // Loads the picture and the player's progress into surfaces; safe off the
-    // main thread (no textures, no renderer).
-    void LoadPreview(const std::string& userFolder, bool freeColouring);
-    // Main thread: textures from the loaded surfaces, then the preview image.
-    void RenderPreview();
+    // Shows the finished preview (none for a picture that can't be loaded)
+    // in place of the waiting clock.
+    void ShowPreview(const TMapPreviews::Ready& ready);
+    // The waiting clock again, until the preview is made anew.
+    void ShowPlaceholder();
     void Update(float dt);
     // The lock is laid over the box when given.
     void Draw(int offsetX, int offsetY, StaticImage* lock = nullptr);
@@ -40,13 +42,12 @@ public:
     int x = 0, y = 0, w = kBoxSize, h = kBoxSize;
     std::string file;
     int pictureIndex = 0;
-    TColorByNumber picture;
     StaticImage preview;
     StaticImage completeMark;
     Tween spinner;
     bool hovered = false;
     bool pressed = false;
-    bool loaded = false;
+    // The preview shows (until then the box shows a spinning clock).
     bool rendered = false;
     bool complete = false;
     bool freeColouring = false;
@@ -96,7 +97,13 @@ public:
     void ShowGroup(int group);
     void UpdateButtons();
     void BuildStagePage(int stage);
+    // Asks for the previews of the boxes shown: kept ones show at once, the
+    // others as their workers finish them.
     void LoadPreviews();
+    // Every box shown has its preview.
+    bool PreviewsShown() const;
+    // The previews made so far (null before the first page).
+    TMapPreviews* Previews() const { return previews.get(); }
 
     const std::vector<std::unique_ptr<TLayoutItem>>& ShownBoxes() const;
 
@@ -121,6 +128,14 @@ public:
 private:
     // The note under a locked page, shown only there.
     void ShowLockNote();
+    PreviewKey KeyOf(const TLayoutItem& box) const;
+    std::vector<PreviewKey> ShownKeys() const;
+    // Hands the previews ready to the boxes still waiting for theirs.
+    void ShowReadyPreviews();
+
+    std::unique_ptr<TMapPreviews> previews;
+    // The player whose previews the page shows.
+    std::string previewUserFolder;
 };
 
 // The one stage map, created on first use and kept.

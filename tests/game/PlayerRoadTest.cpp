@@ -218,7 +218,7 @@ TEST_F(PlayerRoadTest, EveryPictureOfALongStageCanBeChosenOnTheMap)
     ASSERT_NE(map, nullptr);
     std::vector<int> seen;
     auto collect = [&] {
-        Frames(2);
+        ASSERT_TRUE(WaitMapPreviews());
         for (const auto& box : map->ShownBoxes()) {
             EXPECT_TRUE(box->rendered);
             seen.push_back(box->pictureIndex);

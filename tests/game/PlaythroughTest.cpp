@@ -176,7 +176,7 @@ protected:
     void WaitMap()
     {
         ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMapWindow>() && TopPopup() == nullptr; }));
-        Frames(2);
+        ASSERT_TRUE(WaitMapPreviews());
     }
 
     void WaitMainMenu()
@@ -201,7 +201,7 @@ protected:
         for (int turns = 0; turns < 4 && map->currentStage != stage; ++turns)
             ClickWindow(map->currentStage < stage ? map->nextButton : map->prevButton);
         ASSERT_EQ(map->currentStage, stage);
-        Frames(2);
+        ASSERT_TRUE(WaitMapPreviews());
     }
 
     // From the board back to the map through the game menu.

@@ -9,6 +9,7 @@
 #include "game/Board.h"
 #include "game/screens/LogosWindow.h"
 #include "game/screens/MainMenu.h"
+#include "game/screens/MapWindow.h"
 #include "game/screens/RoomWindow.h"
 #include "gui/FlyWindow.h"
 #include "gui/TutorialWindow.h"
@@ -215,6 +216,18 @@ protected:
             Click(683, 384);
         }
         ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMainMenu>() != nullptr; }));
+    }
+
+    // Until the map is the top screen and every box of its page shows its
+    // preview (made on worker threads while the frames go on).
+    bool WaitMapPreviews()
+    {
+        return FramesUntil(
+            [] {
+                TMapWindow* map = TopScreenAs<TMapWindow>();
+                return map && map->PreviewsShown();
+            },
+            3000);
     }
 
     // The top dialog once it stands still, when it is a T (null otherwise).

@@ -96,7 +96,7 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
     EXPECT_EQ(map->currentStage, 0);
     EXPECT_FALSE(lockNote->visible);
     ASSERT_GE(map->ShownBoxes().size(), 2u);
-    Frames(2);
+    ASSERT_TRUE(WaitMapPreviews());
     for (const auto& box : map->ShownBoxes()) {
         EXPECT_TRUE(box->rendered);
         EXPECT_FALSE(box->complete);
@@ -144,7 +144,7 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
     ClickWindow(Child(gameMenu, "gamemenu_selectlevel"));
     ASSERT_TRUE(FramesUntil(mapReady));
     map = TopScreenAs<TMapWindow>();
-    Frames(2);
+    ASSERT_TRUE(WaitMapPreviews());
     ASSERT_GE(map->ShownBoxes().size(), 2u);
     EXPECT_TRUE(map->ShownBoxes()[0]->complete);
     EXPECT_FALSE(map->ShownBoxes()[1]->complete);
@@ -170,7 +170,7 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
     ClickWindow(menu->playButton);
     ASSERT_TRUE(FramesUntil(mapReady));
     map = TopScreenAs<TMapWindow>();
-    Frames(2);
+    ASSERT_TRUE(WaitMapPreviews());
     ASSERT_GE(map->ShownBoxes().size(), 2u);
     EXPECT_TRUE(map->ShownBoxes()[0]->complete);
     const TLayoutItem& second = *map->ShownBoxes()[1];

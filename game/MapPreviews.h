@@ -1,0 +1,127 @@
+#pragma once
+// The map boxes' previews. Each is made whole on a worker thread (picture,
+// progress, outline, scaled to the box) while the page already shows, and
+// the main thread only uploads it when it is ready. Uploaded previews are
+// kept, so a page seen before opens with its previews at once; a kept
+// preview is shown again only while its picture's progress file is the one
+// it was made from.
+#include "engine/Texture.h"
+#include "game/PicturePreview.h"
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TColorByNumber;
+
+// Which preview: a picture as a player has painted it in one mode.
+struct PreviewKey
+{
+    std::string file;
+    std::string userFolder;
+    bool freeMode = false;
+
+    bool operator<(const PreviewKey& other) const;
+    bool operator==(const PreviewKey& other) const;
+    // The progress file the preview shows.
+    std::string ProgressPath() const;
+};
+
+// What a file on disk was when it was read: a save replaces the file, so a
+// new save gives a new stamp.
+struct FileStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t modifiedNs = 0;
+    int64_t size = 0;
+
+    bool operator==(const FileStamp& other) const;
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+// The stamp of a file (path scheme applies).
+FileStamp StampOf(const std::string& path);
+
+class TMapPreviews
+{
+public:
+    // A preview ready to show.
+    struct Ready
+    {
+        // Null when the picture could not be loaded: the box shows no
+        // preview.
+        TexturePtr texture;
+        bool complete = false;
+    };
+
+    // Previews are size x size; at most keepAtMost are kept beyond the
+    // ones of the page shown.
+    TMapPreviews(int size, size_t keepAtMost);
+    // Drops the work still queued and waits for the previews being made.
+    ~TMapPreviews();
+    TMapPreviews(const TMapPreviews&) = delete;
+    TMapPreviews& operator=(const TMapPreviews&) = delete;
+
+    // The previews of the page about to show: kept ones still up to date
+    // are ready at once, the others are queued for the workers; work queued
+    // for pictures no longer wanted is dropped.
+    void Want(const std::vector<PreviewKey>& keys);
+    // Main thread: uploads the previews the workers finished and answers
+    // the preview of key when it is ready.
+    bool Find(const PreviewKey& key, Ready& out);
+    // Forgets every kept preview (their textures are gone); the next Want
+    // has them made again.
+    void Forget();
+    // Keeps only the previews of these pictures (the map is going away for
+    // a while).
+    void KeepOnly(const std::vector<PreviewKey>& keys);
+    size_t KeptCount() const { return mKept.size(); }
+
+private:
+    struct Made
+    {
+        PreviewKey key;
+        PicturePreview preview;
+        FileStamp stamp;
+    };
+    struct Kept
+    {
+        Ready ready;
+        FileStamp stamp;
+        uint64_t lastUse = 0;
+    };
+
+    void Work(TColorByNumber& loader);
+    // Queues the key unless it is queued or being made already (the lock
+    // held).
+    void QueueLocked(const PreviewKey& key);
+    void Collect();
+    bool IsWanted(const PreviewKey& key) const;
+    void Trim();
+
+    const int mSize;
+    const size_t mKeepAtMost;
+    std::vector<std::unique_ptr<TColorByNumber>> mLoaders;
+    std::vector<std::thread> mWorkers;
+
+    std::mutex mMutex;
+    std::condition_variable mWork;
+    std::deque<PreviewKey> mQueue;
+    std::vector<PreviewKey> mMaking;
+    std::vector<Made> mMade;
+    bool mStop = false;
+
+    // Main thread only.
+    std::vector<PreviewKey> mWanted;
+    std::map<PreviewKey, Kept> mKept;
+    uint64_t mUses = 0;
+};
