@@ -1,5 +1,6 @@
 #include "engine/Texture.h"
 
+#include "engine/DrawState.h"
 #include "engine/Files.h"
 #include "engine/ImageFile.h"
 #include "engine/Log.h"
@@ -120,6 +121,7 @@ void TTexture::Adopt(SDL_Texture* texture)
         SDL_DestroyTexture(mTexture);
     mTexture = texture;
     mLockPixels = nullptr;
+    NoteTextureContentChanged();
     mWidth = mHeight = 0;
     if (mTexture) {
         SDL_QueryTexture(mTexture, nullptr, nullptr, &mWidth, &mHeight);
@@ -213,6 +215,7 @@ void TTexture::Unlock()
         return;
     mLockPixels = nullptr;
     SDL_UnlockTexture(mTexture);
+    NoteTextureContentChanged();
 }
 
 uint8_t TTexture::AlphaAt(int x, int y) const

@@ -1,6 +1,7 @@
 #include "game/ColorByNumber.h"
 
 #include "engine/BufferBin.h"
+#include "engine/DrawState.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -921,6 +922,32 @@ void TColorByNumber::Draw()
     }
     changedPixels = PictureRect();
     composite.Present(view);
+}
+
+bool TColorByNumber::AddDrawState(DrawState& state) const
+{
+    state.Add(mLoaded);
+    state.Add(magnifierShown);
+    state.Add(magnifierRegion);
+    if (magnifierShown && magnifierRegion) {
+        state.Add(magnifierRegion->number);
+        for (float v : {magnifierRegion->magnifierColor.r, magnifierRegion->magnifierColor.g,
+                        magnifierRegion->magnifierColor.b, magnifierRegion->magnifierColor.a})
+            state.Add(v);
+        state.Add(magnifierX);
+        state.Add(magnifierY);
+        AddImageState(state, magnifierSheet);
+        AddImageState(state, numUnderImage);
+    }
+    if (!mLoaded || width <= 0 || height <= 0)
+        return true;
+    if (!composeLayers || !composedValid || !changedPixels.IsEmpty() || !(MakeComposeKey() == composedKey) ||
+        composedLooks.size() != regions.size())
+        return false;
+    for (size_t i = 0; i < regions.size(); ++i)
+        if (!(LookOf(regions[i]) == composedLooks[i]))
+            return false;
+    return true;
 }
 
 bool TColorByNumber::ComposeKey::operator==(const ComposeKey& o) const
