@@ -12,6 +12,8 @@
 //   decoding those PNGs;
 // - a room of 1,000 mixed objects: the objects of every sample room in
 //   turn, repeated.
+#include "BenchStage.h"
+
 #include "engine/Renderer.h"
 #include "engine/StaticImage.h"
 #include "engine/Texture.h"
@@ -25,37 +27,29 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A working folder whose assets/ are the shipped ones, plus a room of many
-// objects, and a software renderer on a 1366 x 768 surface.
-class SceneStage
+// The drawing benchmarks' stage (made first, gone last) with the shipped
+// assets/, the scene's services and the menu's backdrop.
+class SceneStage : private BenchStage
 {
 public:
     SceneStage()
     {
-        mOld = fs::current_path();
-        mDir = fs::temp_directory_path() / ("rzscenebench-" + std::to_string(::getpid()));
-        fs::create_directories(mDir);
-        fs::create_directory_symlink(fs::path(RZ_SOURCE_DIR) / "assets", mDir / "assets");
-        fs::current_path(mDir);
-        SDL_Init(SDL_INIT_VIDEO);
-        IMG_Init(IMG_INIT_PNG);
-        mSurface = SDL_CreateRGBSurfaceWithFormat(0, 1366, 768, 32, SDL_PIXELFORMAT_ARGB8888);
-        InstallRenderer(SDL_CreateSoftwareRenderer(mSurface));
+        fs::remove("assets");
+        fs::create_directory_symlink(fs::path(RZ_SOURCE_DIR) / "assets", "assets");
         StartSceneServices();
         backdrop.SetImage("gui/screenback");
     }
@@ -63,14 +57,13 @@ public:
     {
         backdrop.FreeImage();
         FreeSceneServices();
-        DestroyRenderer();
-        SDL_FreeSurface(mSurface);
-        fs::current_path(mOld);
-        std::error_code ec;
-        fs::remove_all(mDir, ec);
     }
+    SceneStage(const SceneStage&) = delete;
+    SceneStage& operator=(const SceneStage&) = delete;
 
-    void Frame(TRoom& room)
+    // One frame: the backdrop, then the room's update and layer 0, or every
+    // layer and the top effect.
+    void Frame(TRoom& room, bool everyLayer = false)
     {
         SDL_Renderer* renderer = GetSDLRenderer();
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -78,32 +71,64 @@ public:
         backdrop.Draw(1.0f);
         room.Update(1.0f / 60.0f);
         room.DrawLayer0();
+        if (everyLayer) {
+            room.DrawLayer1();
+            room.DrawLayer2();
+            room.DrawTopEffect();
+        }
         SDL_RenderFlush(renderer);
     }
 
     StaticImage backdrop;
+};
 
-private:
-    fs::path mOld;
-    fs::path mDir;
-    SDL_Surface* mSurface = nullptr;
+// What an iteration does after the timed part when nothing is to be done.
+struct NoCleanUp
+{
+    void operator()() const {}
 };
 
 // Runs the benchmark's loop: each iteration times measured() and, outside
-// the timing, baseline(); answers the baseline's mean time in milliseconds.
-template <class Baseline, class Measured>
-double TimeAgainstBaseline(benchmark::State& state, Baseline baseline, Measured measured)
+// the timing, baseline() before it and cleanUp() after it; answers the
+// baseline's mean time in milliseconds.
+template <class Baseline, class Measured, class CleanUp = NoCleanUp>
+double TimeAgainstBaseline(benchmark::State& state, Baseline baseline, Measured measured, CleanUp cleanUp = {})
 {
     double seconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         baseline();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += Seconds(start, Clock::now());
         state.ResumeTiming();
         measured();
+        if constexpr (!std::is_same_v<CleanUp, NoCleanUp>) {
+            state.PauseTiming();
+            cleanUp();
+            state.ResumeTiming();
+        }
     }
     return state.iterations() > 0 ? seconds * 1000.0 / static_cast<double>(state.iterations()) : 0.0;
+}
+
+// Loads and activates the room file each iteration, reset outside the
+// timing, against decoding the PNGs with SDL_image alone; answers the
+// decoding's mean time in milliseconds.
+double TimeRoomLoad(benchmark::State& state, const std::string& file, const std::vector<std::string>& pngs)
+{
+    std::optional<TRoom> room;
+    return TimeAgainstBaseline(
+        state,
+        [&] {
+            for (const std::string& png : pngs)
+                SDL_FreeSurface(IMG_Load(png.c_str()));
+        },
+        [&] {
+            room.emplace();
+            room->LoadFile(file);
+            room->Activate(0);
+        },
+        [&] { room->Reset(true); });
 }
 
 std::unique_ptr<TRoom> ShownRoom(const std::string& file)
@@ -156,22 +181,7 @@ void BM_LoadMainMenuRoom(benchmark::State& state)
     std::vector<std::string> pngs;
     for (const auto& entry : fs::directory_iterator("assets/rooms/mainmenu"))
         pngs.push_back(entry.path().string());
-    double baseline = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto start = std::chrono::steady_clock::now();
-        for (const std::string& png : pngs)
-            SDL_FreeSurface(IMG_Load(png.c_str()));
-        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.ResumeTiming();
-        TRoom room;
-        room.LoadFile("mainmenu.xml");
-        room.Activate(0);
-        state.PauseTiming();
-        room.Reset(true);
-        state.ResumeTiming();
-    }
-    state.counters["decode_pngs_ms"] = baseline * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["decode_pngs_ms"] = TimeRoomLoad(state, "mainmenu.xml", pngs);
 }
 BENCHMARK(BM_LoadMainMenuRoom)->Unit(benchmark::kMillisecond);
 
@@ -247,20 +257,8 @@ void BM_SampleRoomFrame(benchmark::State& state)
     auto room = ShownRoom(file);
     TRoom empty;
     empty.Show();
-    auto frame = [&stage](TRoom& r) {
-        SDL_Renderer* renderer = GetSDLRenderer();
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        stage.backdrop.Draw(1.0f);
-        r.Update(1.0f / 60.0f);
-        r.DrawLayer0();
-        r.DrawLayer1();
-        r.DrawLayer2();
-        r.DrawTopEffect();
-        SDL_RenderFlush(renderer);
-    };
     const double emptyMs = TimeAgainstBaseline(
-        state, [&] { frame(empty); }, [&] { frame(*room); });
+        state, [&] { stage.Frame(empty, true); }, [&] { stage.Frame(*room, true); });
     state.SetLabel(file);
     state.counters["objects"] = static_cast<double>(room->Objects().size());
     state.counters["empty_room_ms"] = emptyMs;
@@ -285,24 +283,10 @@ void BM_LoadLargestSampleRoom(benchmark::State& state)
         state.SkipWithError("no sample rooms");
         return;
     }
-    double baseline = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto start = std::chrono::steady_clock::now();
-        for (const std::string& png : pngs)
-            SDL_FreeSurface(IMG_Load(png.c_str()));
-        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.ResumeTiming();
-        TRoom room;
-        room.LoadFile(largest);
-        room.Activate(0);
-        state.PauseTiming();
-        room.Reset(true);
-        state.ResumeTiming();
-    }
+    const double decodeMs = TimeRoomLoad(state, largest, pngs);
     state.SetLabel(largest);
     state.counters["pngs"] = static_cast<double>(pngs.size());
-    state.counters["decode_pngs_ms"] = baseline * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["decode_pngs_ms"] = decodeMs;
 }
 BENCHMARK(BM_LoadLargestSampleRoom)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,6 @@
 #pragma once
-// Writing animation state to a save buffer byte by byte: 32-bit integers
-// little-endian, booleans as one byte, floats as value x 1000 rounded to the
+// Writing animation state to a save buffer byte by byte: 32-bit and 16-bit
+// integers little-endian, booleans as one byte, floats as value x 1000 rounded to the
 // nearest integer.
 // Works with any buffer that offers WriteByte(int) and ReadByte().
 #include "engine/BufferBin.h"
@@ -23,6 +23,23 @@ int32_t LoadInt32(Buffer& buffer)
     for (int i = 0; i < 4; ++i)
         bits |= static_cast<uint32_t>(static_cast<uint8_t>(buffer.ReadByte())) << (8 * i);
     return static_cast<int32_t>(bits);
+}
+
+// The low 16 bits of the value; read back sign-extended.
+template <class Buffer>
+void SaveInt16(Buffer& buffer, int value)
+{
+    const uint16_t bits = static_cast<uint16_t>(value);
+    buffer.WriteByte(bits & 255u);
+    buffer.WriteByte((bits >> 8) & 255u);
+}
+
+template <class Buffer>
+int LoadInt16(Buffer& buffer)
+{
+    const uint16_t low = static_cast<uint8_t>(buffer.ReadByte());
+    const uint16_t high = static_cast<uint8_t>(buffer.ReadByte());
+    return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
 // Floats are stored as thousandths rounded to the nearest, as the save

@@ -68,6 +68,42 @@ void ForEachTexel(SDL_Surface* argb, Fn fn)
         SDL_UnlockSurface(argb);
 }
 
+// Images at least this large are checked for being one opaque colour: below
+// it a texture costs less than the check.
+constexpr long kSolidCheckMinTexels = 64L * 64L;
+
+// True when every pixel of the surface is the same opaque colour, given as
+// 0xRRGGBB. Pixels are compared by their raw bytes, so the first differing
+// one ends the check; a surface with a colour key is never one colour.
+bool IsOneOpaqueColour(SDL_Surface* surface, uint32_t& rgb)
+{
+    if (static_cast<long>(surface->w) * surface->h < kSolidCheckMinTexels || SDL_HasColorKey(surface))
+        return false;
+    const int bytesPerPixel = surface->format->BytesPerPixel;
+    if (bytesPerPixel < 1 || bytesPerPixel > 4)
+        return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return false;
+    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+    bool same = pixels != nullptr;
+    for (int y = 0; same && y < surface->h; ++y) {
+        const uint8_t* row = pixels + static_cast<size_t>(y) * surface->pitch;
+        for (int x = 0; same && x < surface->w; ++x)
+            same = std::memcmp(row + static_cast<size_t>(x) * bytesPerPixel, pixels, bytesPerPixel) == 0;
+    }
+    uint32_t first = 0;
+    if (same)
+        std::memcpy(&first, pixels, bytesPerPixel); // the pixel value in the machine's order
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    if (!same)
+        return false;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRGBA(first, surface->format, &r, &g, &b, &a);
+    rgb = static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
+    return a == 255;
+}
+
 // v truncated toward zero and held to 0..255 (NaN gives 0).
 int ClampByte(float v)
 {
@@ -120,6 +156,7 @@ void TTexture::Adopt(SDL_Texture* texture)
     if (mTexture && mTexture != texture)
         SDL_DestroyTexture(mTexture);
     mTexture = texture;
+    mSolid = false;
     mLockPixels = nullptr;
     NoteTextureContentChanged();
     mWidth = mHeight = 0;
@@ -136,8 +173,10 @@ void DropAllSdlTextures()
     std::unordered_set<TTexture*> live;
     live.swap(LiveTextures());
     for (TTexture* texture : live) {
-        SDL_DestroyTexture(texture->mTexture);
+        if (texture->mTexture)
+            SDL_DestroyTexture(texture->mTexture);
         texture->mTexture = nullptr;
+        texture->mSolid = false;
         texture->mLockPixels = nullptr;
         texture->mWidth = texture->mHeight = 0;
         texture->mAlphaMap.clear();
@@ -145,10 +184,40 @@ void DropAllSdlTextures()
     }
 }
 
+void TTexture::AdoptSolid(int width, int height, uint32_t rgb)
+{
+    Adopt(nullptr);
+    mSolid = true;
+    mSolidRgb = rgb;
+    mSolidAlphaMap = gKeepAlphaMap;
+    mSolidColorMap = gKeepColorMap;
+    mWidth = width;
+    mHeight = height;
+    LiveTextures().insert(this);
+}
+
+SDL_Texture* TTexture::Handle() const
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (mTexture || !mSolid || !renderer)
+        return mTexture;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, mWidth, mHeight);
+    if (!texture)
+        return nullptr;
+    const std::vector<uint32_t> row(static_cast<size_t>(mWidth), 0xFF000000u | mSolidRgb);
+    for (int y = 0; y < mHeight; ++y) {
+        const SDL_Rect line{0, y, mWidth, 1};
+        SDL_UpdateTexture(texture, &line, row.data(), mWidth * 4);
+    }
+    mTexture = texture;
+    return mTexture;
+}
+
 void TTexture::Draw(const DrawParams& p) const
 {
     SDL_Renderer* renderer = GetSDLRenderer();
-    if (!mTexture || !renderer || !(p.alpha > 0.0f))
+    if (IsEmpty() || !renderer || !(p.alpha > 0.0f))
         return;
     const auto& m = p.matrix.m;
     // Mirroring is done with the flip flags only: the scales are lengths.
@@ -166,6 +235,42 @@ void TTexture::Draw(const DrawParams& p) const
     }
     const SDL_FRect dst{m[2][0], m[2][1], srcW * sx, srcH * sy};
 
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    switch (p.blendMode) {
+    case kBlendAlpha: blend = SDL_BLENDMODE_BLEND; break;
+    case kBlendAdd: blend = SDL_BLENDMODE_ADD; break;
+    case kBlendModulate: blend = SDL_BLENDMODE_MOD; break;
+    default: break;
+    }
+    const Uint8 modR = static_cast<Uint8>(ClampByte(p.color.r * 255.0f));
+    const Uint8 modG = static_cast<Uint8>(ClampByte(p.color.g * 255.0f));
+    const Uint8 modB = static_cast<Uint8>(ClampByte(p.color.b * 255.0f));
+    const Uint8 modA = static_cast<Uint8>(ClampByte(p.alpha * 255.0f));
+
+    // One colour unrotated: the rectangle the copy would cover, filled with
+    // the colour modulated the way SDL modulates texels, gives the same
+    // pixels (flips change nothing on one colour). A source rectangle that
+    // SDL would clip takes the texture path.
+    const bool sourceInside =
+        src.x >= 0 && src.y >= 0 && src.w > 0 && src.h > 0 && src.x + src.w <= mWidth && src.y + src.h <= mHeight;
+    if (mSolid && p.angle == 0.0f && sourceInside) {
+        Uint8 oldR = 0, oldG = 0, oldB = 0, oldA = 0;
+        SDL_BlendMode oldBlend = SDL_BLENDMODE_NONE;
+        SDL_GetRenderDrawColor(renderer, &oldR, &oldG, &oldB, &oldA);
+        SDL_GetRenderDrawBlendMode(renderer, &oldBlend);
+        SDL_SetRenderDrawBlendMode(renderer, blend);
+        SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(((mSolidRgb >> 16) & 0xFF) * modR / 255),
+                               static_cast<Uint8>(((mSolidRgb >> 8) & 0xFF) * modG / 255),
+                               static_cast<Uint8>((mSolidRgb & 0xFF) * modB / 255), modA);
+        SDL_RenderFillRectF(renderer, &dst);
+        SDL_SetRenderDrawColor(renderer, oldR, oldG, oldB, oldA);
+        SDL_SetRenderDrawBlendMode(renderer, oldBlend);
+        return;
+    }
+    SDL_Texture* const texture = Handle();
+    if (!texture)
+        return;
+
     int flip = SDL_FLIP_NONE;
     if (p.flags & kDrawFlipX)
         flip |= SDL_FLIP_HORIZONTAL;
@@ -176,21 +281,12 @@ void TTexture::Draw(const DrawParams& p) const
     if (p.flags & kDrawUseCentre)
         centre = SDL_FPoint{p.centreX * sx, p.centreY * sy};
 
-    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    switch (p.blendMode) {
-    case kBlendAlpha: blend = SDL_BLENDMODE_BLEND; break;
-    case kBlendAdd: blend = SDL_BLENDMODE_ADD; break;
-    case kBlendModulate: blend = SDL_BLENDMODE_MOD; break;
-    default: break;
-    }
-    SDL_SetTextureBlendMode(mTexture, blend);
-    SDL_SetTextureColorMod(mTexture, static_cast<Uint8>(ClampByte(p.color.r * 255.0f)),
-                           static_cast<Uint8>(ClampByte(p.color.g * 255.0f)),
-                           static_cast<Uint8>(ClampByte(p.color.b * 255.0f)));
-    SDL_SetTextureAlphaMod(mTexture, static_cast<Uint8>(ClampByte(p.alpha * 255.0f)));
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_SetTextureColorMod(texture, modR, modG, modB);
+    SDL_SetTextureAlphaMod(texture, modA);
 
     const double degrees = static_cast<double>(p.angle * 57.295776f);
-    SDL_RenderCopyExF(renderer, mTexture, &src, &dst, degrees, &centre, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(renderer, texture, &src, &dst, degrees, &centre, static_cast<SDL_RendererFlip>(flip));
 }
 
 bool TTexture::Lock(void** pixels, int* pitch)
@@ -220,15 +316,23 @@ void TTexture::Unlock()
 
 uint8_t TTexture::AlphaAt(int x, int y) const
 {
-    if (!InRange(x, y) || mAlphaMap.empty())
+    if (!InRange(x, y) || !HasAlphaMap())
         return 0;
+    if (mSolid)
+        return 255;
     return mAlphaMap[static_cast<size_t>(x) + static_cast<size_t>(y) * mWidth];
 }
 
 bool TTexture::RGBAt(int x, int y, uint8_t rgb[3]) const
 {
-    if (!InRange(x, y) || mColorMap.empty())
+    if (!InRange(x, y) || !HasColorMap())
         return false;
+    if (mSolid) {
+        rgb[0] = static_cast<uint8_t>(mSolidRgb >> 16);
+        rgb[1] = static_cast<uint8_t>(mSolidRgb >> 8);
+        rgb[2] = static_cast<uint8_t>(mSolidRgb);
+        return true;
+    }
     const size_t i = (static_cast<size_t>(x) + static_cast<size_t>(y) * mWidth) * 3;
     std::memcpy(rgb, &mColorMap[i], 3);
     return true;
@@ -239,6 +343,13 @@ bool TTexture::CreateFromSurface(SDL_Surface* surface)
     SDL_Renderer* renderer = GetSDLRenderer();
     if (!renderer)
         return false;
+    uint32_t rgb = 0;
+    if (IsOneOpaqueColour(surface, rgb)) {
+        mAlphaMap.clear();
+        mColorMap.clear();
+        AdoptSolid(surface->w, surface->h, rgb);
+        return true;
+    }
     const bool alpha = gKeepAlphaMap;
     const bool color = gKeepColorMap;
     SDL_Texture* texture = nullptr;
@@ -275,7 +386,7 @@ bool TTexture::CreateFromSurface(SDL_Surface* surface)
 
 bool TTexture::LoadFromFile(const std::string& name)
 {
-    if (mTexture)
+    if (!IsEmpty())
         return true;
     if (!IsSafeTextureName(name))
         return false;
@@ -307,7 +418,7 @@ bool TTexture::LoadFromFile(const std::string& name)
 
 bool TTexture::LoadMasked(const std::string& colorName, const std::string& maskName, bool requireColour)
 {
-    if (mTexture)
+    if (!IsEmpty())
         return true;
     if (!IsSafeTextureName(colorName) || !IsSafeTextureName(maskName))
         return false;

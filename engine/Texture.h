@@ -51,19 +51,32 @@ public:
     // its size.
     void Adopt(SDL_Texture* texture);
 
-    SDL_Texture* Handle() const { return mTexture; }
-    bool IsEmpty() const { return mTexture == nullptr; }
+    // The SDL texture; a one-colour texture gets one made here on first
+    // asking.
+    SDL_Texture* Handle() const;
+    bool IsEmpty() const { return mTexture == nullptr && !mSolid; }
+    // True when the loaded image was one opaque colour throughout: it is
+    // kept as that colour alone and drawn as a filled rectangle.
+    bool IsSolid() const { return mSolid; }
     const std::string& FilePath() const { return mFilePath; }
     const std::string& MaskPath() const { return mMaskPath; }
-    bool HasAlphaMap() const { return !mAlphaMap.empty(); }
-    bool HasColorMap() const { return !mColorMap.empty(); }
+    bool HasAlphaMap() const { return mSolid ? mSolidAlphaMap : !mAlphaMap.empty(); }
+    bool HasColorMap() const { return mSolid ? mSolidColorMap : !mColorMap.empty(); }
 
 private:
     bool CreateFromSurface(SDL_Surface* surface);
+    // Keeps a width x height image of one opaque colour (0xRRGGBB) without
+    // an SDL texture.
+    void AdoptSolid(int width, int height, uint32_t rgb);
     friend void DropAllSdlTextures();
     bool InRange(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
 
-    SDL_Texture* mTexture = nullptr;
+    // Mutable: a one-colour texture makes its SDL texture only when asked.
+    mutable SDL_Texture* mTexture = nullptr;
+    bool mSolid = false;
+    bool mSolidAlphaMap = false;
+    bool mSolidColorMap = false;
+    uint32_t mSolidRgb = 0;
     std::string mFilePath;
     std::string mMaskPath;
     std::string mName;

@@ -16,3 +16,6 @@ uint32_t GreyOf(uint32_t packed);
 
 constexpr uint32_t kPackedAlphaMask = 0xFF000000u;
 inline uint32_t PackedAlpha(uint32_t packed) { return packed >> 24; }
+// An id-map value belongs to a region when it is the region's key colour,
+// whatever its alpha.
+inline bool IdMatchesKey(uint32_t id, uint32_t key) { return (id | kPackedAlphaMask) == key; }

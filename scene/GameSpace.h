@@ -269,6 +269,17 @@ protected:
     void PostSpaceCommand(const std::string& command, int delay, const std::string& text);
     // Advances the three effect slots and deletes the finished effects.
     void UpdateEffects(float dt);
+    // Passes on the first entry of each of the source's reaction lists
+    // (unlock, lock, show, hide, activate, deactivate), empty ones left out:
+    // the space's own when it is completed, a found item's, a finished list's.
+    template <class Source> void PassFirstReactions(const Source& source);
+    // The same, then the first entry of its flags and of its profile states.
+    template <class Source> void ApplyFirstReactions(const Source& source)
+    {
+        PassFirstReactions(source);
+        ApplyFlagEntries(0, source.mFlags);
+        ApplyStateEntries(0, source.mStates);
+    }
 
 private:
     void LoadObjectsAt(const TiXmlElement* element, TObject* parent, int depth);
@@ -277,3 +288,20 @@ private:
                        const TReactionList& deactivate);
     void PassObjectLists();
 };
+
+template <class Source> void TGameSpace::PassFirstReactions(const Source& source)
+{
+    auto first = [](const TReactionList& list) { return list.empty() || list[0].empty() ? nullptr : &list[0]; };
+    if (const auto* entry = first(source.mUnlock))
+        UnlockObjects(*entry);
+    if (const auto* entry = first(source.mLock))
+        LockObjects(*entry);
+    if (const auto* entry = first(source.mVisible))
+        ShowObjects(*entry);
+    if (const auto* entry = first(source.mHide))
+        HideObjects(*entry);
+    if (const auto* entry = first(source.mActivate))
+        ActivateObjects(*entry);
+    if (const auto* entry = first(source.mDeactivate))
+        DeactivateObjects(*entry);
+}

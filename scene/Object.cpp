@@ -39,15 +39,9 @@ void TObject::LoadFromXml(const TiXmlElement* element, const std::string& folder
         LoadAttributes(attributes, folder);
 }
 
-void TObject::ReadReactionFamilies(TXmlAttributes& a)
+const std::vector<TReactionFamily>& ObjectReactionFamilies()
 {
-    struct Family
-    {
-        const char* name;
-        const char* alias;
-        TReactionList TObject::*list;
-    };
-    static const Family kFamilies[] = {
+    static const std::vector<TReactionFamily> kFamilies = {
         {"unlockafterevent", "uae", &TObject::mUnlockAfterEvent},
         {"unlockaftertool", "uat", &TObject::mUnlockAfterTool},
         {"unlockafterclick", "uac", &TObject::mUnlockAfterClick},
@@ -77,7 +71,12 @@ void TObject::ReadReactionFamilies(TXmlAttributes& a)
         {"effsaftertool", "esat", &TObject::mEffsAfterTool},
         {"effsafterclick", "esac", &TObject::mEffsAfterClick},
     };
-    for (const Family& family : kFamilies)
+    return kFamilies;
+}
+
+void TObject::ReadReactionFamilies(TXmlAttributes& a)
+{
+    for (const TReactionFamily& family : ObjectReactionFamilies())
         ParseReactionList(a.Get(family.name, family.alias), this->*family.list);
 }
 

@@ -299,3 +299,18 @@ private:
     void UpdatePeriodicHint(float dt);
     void PlaceImage();
 };
+
+// A reaction list objects read from their attributes: the attribute's name,
+// its short alias and the list it fills.
+struct TReactionFamily
+{
+    const char* name;
+    const char* alias;
+    TReactionList TObject::*list;
+};
+// Every reaction family, in the order objects read them.
+const std::vector<TReactionFamily>& ObjectReactionFamilies();
+
+// The smallest rectangle (x, y, w, h) holding the rectangles of the objects
+// (the visible ones alone when asked), all zero when there are none.
+void BoundingRect(const std::vector<std::unique_ptr<TObject>>& objects, bool visibleOnly, float out[4]);

@@ -98,6 +98,34 @@ void TObject::GetRect(float out[4]) const
     out[3] = height;
 }
 
+void BoundingRect(const std::vector<std::unique_ptr<TObject>>& objects, bool visibleOnly, float out[4])
+{
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    bool any = false;
+    for (const auto& object : objects) {
+        if (visibleOnly && !object->visible)
+            continue;
+        float r[4];
+        object->GetRect(r);
+        if (!any) {
+            left = r[0];
+            top = r[1];
+            right = r[0] + r[2];
+            bottom = r[1] + r[3];
+            any = true;
+        } else {
+            left = std::min(left, r[0]);
+            top = std::min(top, r[1]);
+            right = std::max(right, r[0] + r[2]);
+            bottom = std::max(bottom, r[1] + r[3]);
+        }
+    }
+    out[0] = left;
+    out[1] = top;
+    out[2] = right - left;
+    out[3] = bottom - top;
+}
+
 void TObject::CenterDrawType()
 {
     if (mDrawType == 1)

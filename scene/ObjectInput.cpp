@@ -2,6 +2,7 @@
 #include "scene/Object.h"
 
 #include "engine/BufferBin.h"
+#include "engine/SaveStream.h"
 #include "engine/UserInfoBase.h"
 #include "engine/Xml.h"
 #include "scene/Executer.h"
@@ -558,19 +559,6 @@ void TObject::GetText(std::string& out, const TMouseRecord& mouse)
 
 namespace {
 
-void WriteInt16(TBaseBuffer& buffer, int value)
-{
-    buffer.WriteByte(value & 0xFF);
-    buffer.WriteByte((value >> 8) & 0xFF);
-}
-
-int ReadInt16(TBaseBuffer& buffer)
-{
-    const int low = buffer.ReadByte();
-    const int high = buffer.ReadByte();
-    return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-}
-
 // Counters are stored in 16 bits, with 9999 standing for "every click used"
 // on an unlimited object. A count that doesn't fit is held at the nearest
 // value that does, and a real count of 9999 is stored one lower so that it
@@ -613,11 +601,11 @@ void TObject::SaveState(TBaseBuffer& buffer)
     buffer.WriteByte(mTargetReached ? 1 : 0);
     buffer.WriteByte(mToolApplied ? 1 : 0);
     buffer.WriteInt(mDrawType);
-    WriteInt16(buffer, EncodeCounter(mClickCounter, mMaxClicks));
-    WriteInt16(buffer, EncodeCounter(mToolClickCounter, mMaxToolClicks));
+    SaveInt16(buffer, EncodeCounter(mClickCounter, mMaxClicks));
+    SaveInt16(buffer, EncodeCounter(mToolClickCounter, mMaxToolClicks));
     buffer.WriteByte(mActive ? 1 : 0);
-    WriteInt16(buffer, mHintStep);
-    WriteInt16(buffer, mReservedHintCounter);
+    SaveInt16(buffer, mHintStep);
+    SaveInt16(buffer, mReservedHintCounter);
     for (const TToolUse& use : mToolUses)
         buffer.WriteByte(use.done ? 1 : 0);
     for (const TToolUse& use : mToolUsesAfterEvent)
@@ -641,11 +629,11 @@ void TObject::LoadState(TBaseBuffer& buffer)
     mTargetReached = buffer.ReadByte() != 0;
     mToolApplied = buffer.ReadByte() != 0;
     mDrawType = buffer.ReadInt();
-    mClickCounter = DecodeCounter(ReadInt16(buffer));
-    mToolClickCounter = DecodeCounter(ReadInt16(buffer));
+    mClickCounter = DecodeCounter(LoadInt16(buffer));
+    mToolClickCounter = DecodeCounter(LoadInt16(buffer));
     mActive = buffer.ReadByte() != 0;
-    mHintStep = ReadInt16(buffer);
-    mReservedHintCounter = ReadInt16(buffer);
+    mHintStep = LoadInt16(buffer);
+    mReservedHintCounter = LoadInt16(buffer);
     for (TToolUse& use : mToolUses)
         use.done = buffer.ReadByte() != 0;
     for (TToolUse& use : mToolUsesAfterEvent)

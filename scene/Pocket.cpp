@@ -10,7 +10,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -121,34 +120,17 @@ void TPocket::Activate(int arg)
     mY = mSavedRect[1];
     mW = mSavedRect[2];
     mH = mSavedRect[3];
-    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
-    bool any = false;
-    for (const auto& object : mObjects) {
-        if (!object->visible)
-            continue;
-        float r[4];
-        object->GetRect(r);
-        if (!any) {
-            left = r[0];
-            top = r[1];
-            right = r[0] + r[2];
-            bottom = r[1] + r[3];
-            any = true;
-        } else {
-            left = std::min(left, r[0]);
-            top = std::min(top, r[1]);
-            right = std::max(right, r[0] + r[2]);
-            bottom = std::max(bottom, r[1] + r[3]);
-        }
-    }
+    // An edge left at 0 is that of the visible objects' bounds.
+    float bounds[4];
+    BoundingRect(mObjects, true, bounds);
     if (mX == 0)
-        mX = static_cast<int>(left);
+        mX = static_cast<int>(bounds[0]);
     if (mY == 0)
-        mY = static_cast<int>(top);
+        mY = static_cast<int>(bounds[1]);
     if (mW == 0)
-        mW = static_cast<int>(right - left);
+        mW = static_cast<int>(bounds[2]);
     if (mH == 0)
-        mH = static_cast<int>(bottom - top);
+        mH = static_cast<int>(bounds[3]);
 }
 
 void TPocket::Deactivate()
@@ -214,20 +196,7 @@ int TPocket::Hide()
 void TPocket::OnCompleted()
 {
     TRoom::OnCompleted();
-    if (!mUnlock.empty() && !mUnlock[0].empty())
-        UnlockObjects(mUnlock[0]);
-    if (!mLock.empty() && !mLock[0].empty())
-        LockObjects(mLock[0]);
-    if (!mVisible.empty() && !mVisible[0].empty())
-        ShowObjects(mVisible[0]);
-    if (!mHide.empty() && !mHide[0].empty())
-        HideObjects(mHide[0]);
-    if (!mActivate.empty() && !mActivate[0].empty())
-        ActivateObjects(mActivate[0]);
-    if (!mDeactivate.empty() && !mDeactivate[0].empty())
-        DeactivateObjects(mDeactivate[0]);
-    ApplyFlagEntries(0, mFlags);
-    ApplyStateEntries(0, mStates);
+    ApplyFirstReactions(*this);
     AddProfilePair("PD", (mOwner ? mOwner->mName : std::string()) + "." + mName);
 }
 
@@ -259,12 +228,8 @@ bool TPocket::OnMouseDown(const TMouseRecord& mouse)
 bool TPocket::OnMouseMove(const TMouseRecord& mouse)
 {
     const bool inside = mouse.x >= mX && mouse.x < mX + mW && mouse.y >= mY && mouse.y < mY + mH;
-    if (!inside || mInputLocked)
-        return false;
-    if (mOpenPocket && mOpenPocket->mShown)
-        mOpenPocket->OnMouseMove(mouse);
-    else
-        TGameSpace::OnMouseMove(mouse);
+    if (inside)
+        TRoom::OnMouseMove(mouse);
     return false;
 }
 

@@ -256,18 +256,7 @@ void TRoom::LoadLists(const TiXmlElement* element)
 void TBaseRoom::OnItemFound(TSceneItem* item)
 {
     if (item) {
-        if (!item->mUnlock.empty() && !item->mUnlock[0].empty())
-            UnlockObjects(item->mUnlock[0]);
-        if (!item->mLock.empty() && !item->mLock[0].empty())
-            LockObjects(item->mLock[0]);
-        if (!item->mVisible.empty() && !item->mVisible[0].empty())
-            ShowObjects(item->mVisible[0]);
-        if (!item->mHide.empty() && !item->mHide[0].empty())
-            HideObjects(item->mHide[0]);
-        if (!item->mActivate.empty() && !item->mActivate[0].empty())
-            ActivateObjects(item->mActivate[0]);
-        if (!item->mDeactivate.empty() && !item->mDeactivate[0].empty())
-            DeactivateObjects(item->mDeactivate[0]);
+        PassFirstReactions(*item);
         if (!item->mTasks.empty() && !item->mTasks[0].empty())
             AddTasks(item->mTasks[0], nullptr);
         if (!item->mTasksRemove.empty() && !item->mTasksRemove[0].empty())
@@ -280,20 +269,7 @@ void TBaseRoom::OnItemFound(TSceneItem* item)
     if (!list || list->mCompletionApplied || !list->IsComplete())
         return;
     list->mCompletionApplied = true;
-    if (!list->mUnlock.empty() && !list->mUnlock[0].empty())
-        UnlockObjects(list->mUnlock[0]);
-    if (!list->mLock.empty() && !list->mLock[0].empty())
-        LockObjects(list->mLock[0]);
-    if (!list->mVisible.empty() && !list->mVisible[0].empty())
-        ShowObjects(list->mVisible[0]);
-    if (!list->mHide.empty() && !list->mHide[0].empty())
-        HideObjects(list->mHide[0]);
-    if (!list->mActivate.empty() && !list->mActivate[0].empty())
-        ActivateObjects(list->mActivate[0]);
-    if (!list->mDeactivate.empty() && !list->mDeactivate[0].empty())
-        DeactivateObjects(list->mDeactivate[0]);
-    ApplyFlagEntries(0, list->mFlags);
-    ApplyStateEntries(0, list->mStates);
+    ApplyFirstReactions(*list);
     if (mSceneListener)
         mSceneListener->OnItemsListEvent(mCurrentListIndex);
     if (mCurrentListIndex + 1 < static_cast<int>(mLists.size()))

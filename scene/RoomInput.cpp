@@ -238,22 +238,8 @@ void TRoom::OnCompleted()
         return;
     ItemsList* list = GetCurrentList();
     const bool listComplete = list && list->IsComplete();
-    if (GetKindMask() != 16 || listComplete) {
-        if (!mUnlock.empty() && !mUnlock[0].empty())
-            UnlockObjects(mUnlock[0]);
-        if (!mLock.empty() && !mLock[0].empty())
-            LockObjects(mLock[0]);
-        if (!mVisible.empty() && !mVisible[0].empty())
-            ShowObjects(mVisible[0]);
-        if (!mHide.empty() && !mHide[0].empty())
-            HideObjects(mHide[0]);
-        if (!mActivate.empty() && !mActivate[0].empty())
-            ActivateObjects(mActivate[0]);
-        if (!mDeactivate.empty() && !mDeactivate[0].empty())
-            DeactivateObjects(mDeactivate[0]);
-        ApplyFlagEntries(0, mFlags);
-        ApplyStateEntries(0, mStates);
-    }
+    if (GetKindMask() != 16 || listComplete)
+        ApplyFirstReactions(*this);
     if (listComplete)
         AddProfilePair("HO", mName);
     mSceneListener->OnSpaceCompleted(this);

@@ -4,15 +4,17 @@
 Writes under assets/rooms/mainmenu/:
   sun.png       a soft glowing sun
   sunrays.png   the sun's faint halo, pulsing behind it
-  cloud1.png    two soft cloud shapes
-  cloud2.png
+  cloud1.png    soft clouds, each drawn at the size and opacity it is shown
+  cloud2.png    at (a copy scaled or faded while drawing costs the software
+  cloud3.png    renderer far more than a plain one)
   hillsfar.png  far hills, lilac-green, the width of the screen
   hillsnear.png near hills, soft green
   grass.png     a tuft of grass that sways at the bottom
   flower1.png   small flowers on the near hills
   flower2.png
   bird.png      a small bird seen from below
-  haze.png      a faint strip of high haze that tiles sideways (cloud layer)
+  haze.png      a faint strip of high haze that tiles sideways (cloud layer),
+                its faintness in the image itself
   glow.png      a warm glow that flickers softly beside the sun (light)
   pollen.png    a soft pollen mote, and pollen.ini, the drifting pollen
   butterfly.png two frames of a butterfly, wings open and closed
@@ -156,6 +158,23 @@ def haze(width, height):
     return big.resize((width, height), Image.LANCZOS)
 
 
+def faded(image, opacity):
+    """The image with its alpha multiplied by opacity: drawn as it is, it
+    looks as the image drawn at that opacity."""
+    alpha = image.getchannel("A").point(lambda v: int(round(v * opacity)))
+    out = image.copy()
+    out.putalpha(alpha)
+    return out
+
+
+def shown(image, scale, opacity):
+    """The image at the size and opacity it is shown at."""
+    if scale != 1:
+        size = (int(round(image.width * scale)), int(round(image.height * scale)))
+        image = image.resize(size, Image.LANCZOS)
+    return faded(image, opacity)
+
+
 def mote(size):
     return soft_disc(size, (255, 250, 214), size * 0.22, size * 0.12)
 
@@ -221,8 +240,11 @@ def main():
 
     save(soft_disc(160, (255, 236, 170), 46, 3), folder, "sun.png")
     save(soft_disc(256, (255, 240, 196), 70, 28, core_alpha=150), folder, "sunrays.png")
-    save(cloud(300, 110, [(50, 70, 34), (110, 50, 46), (180, 56, 40), (240, 72, 30)], 0), folder, "cloud1.png")
-    save(cloud(220, 90, [(40, 58, 26), (95, 40, 36), (160, 52, 30), (185, 62, 22)], 1), folder, "cloud2.png")
+    wide = cloud(300, 110, [(50, 70, 34), (110, 50, 46), (180, 56, 40), (240, 72, 30)], 0)
+    small = cloud(220, 90, [(40, 58, 26), (95, 40, 36), (160, 52, 30), (185, 62, 22)], 1)
+    save(shown(wide, 1, 0.85), folder, "cloud1.png")
+    save(shown(small, 0.8, 0.75), folder, "cloud2.png")
+    save(shown(wide, 0.7, 0.6), folder, "cloud3.png")
     save(hills(1366, 240, (196, 214, 206), (222, 226, 236), [(60, 700, 0.3), (30, 310, 1.7)], 150), folder,
          "hillsfar.png")
     save(hills(1366, 180, (176, 214, 170), (206, 230, 196), [(40, 560, 2.1), (18, 230, 0.4)], 110), folder,
@@ -231,7 +253,7 @@ def main():
     save(flower(28, (244, 186, 204), (252, 226, 150)), folder, "flower1.png")
     save(flower(24, (198, 186, 240), (252, 236, 170)), folder, "flower2.png")
     save(bird(40, 22), folder, "bird.png")
-    save(haze(512, 96), folder, "haze.png")
+    save(faded(haze(512, 96), 0.8), folder, "haze.png")
     save(soft_disc(220, (255, 228, 176), 50, 30, core_alpha=170), folder, "glow.png")
     save(mote(16), folder, "pollen.png")
     save(butterfly(28, 24), folder, "butterfly.png")

@@ -12,23 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void WriteShort(TBaseBuffer& buffer, int value)
-{
-    buffer.WriteByte(value & 0xFF);
-    buffer.WriteByte((value >> 8) & 0xFF);
-}
-
-int ReadShort(TBaseBuffer& buffer)
-{
-    const int low = buffer.ReadByte();
-    const int high = buffer.ReadByte();
-    return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-}
-
-} // namespace
-
 // ---- TAnimObject -----------------------------------------------------------
 
 void TAnimObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
@@ -200,7 +183,7 @@ void TAnimObject::Start(int step, int px, int py)
 void TAnimObject::SaveState(TBaseBuffer& buffer)
 {
     TObject::SaveState(buffer);
-    WriteShort(buffer, mMoveIndex);
+    SaveInt16(buffer, mMoveIndex);
     buffer.WriteByte(mPlay ? 1 : 0);
     buffer.WriteByte(mMoving ? 1 : 0);
     buffer.WriteByte(mPausing ? 1 : 0);
@@ -210,7 +193,7 @@ void TAnimObject::SaveState(TBaseBuffer& buffer)
 void TAnimObject::LoadState(TBaseBuffer& buffer)
 {
     TObject::LoadState(buffer);
-    mMoveIndex = ReadShort(buffer);
+    mMoveIndex = LoadInt16(buffer);
     if (mMoveIndex < -1 || mMoveIndex >= static_cast<int>(mMoves.size()))
         mMoveIndex = mMoves.empty() ? -1 : 0;
     mPlay = buffer.ReadByte() != 0;

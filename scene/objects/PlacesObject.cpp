@@ -46,31 +46,30 @@ bool IsPressOn(TObject& piece, const TMouseRecord& mouse)
 
 } // namespace
 
-// ---- Picture pieces -----------------------------------------------------------------------
+// ---- What the pieces share --------------------------------------------------------------
 
-void TPlacesObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
+template <class Piece> void TPlacesPiece<Piece>::LoadFromXml(const TiXmlElement* element, const std::string& folder)
 {
     TObject::LoadFromXml(element, folder);
-    mNeededPicture = folder + XmlGetString(element, "needed_image");
     mLockAfterSet = XmlGetBool(element, "lock_after_set", mLockAfterSet);
     mTakeSound = XmlGetString(element, "soundtake", mTakeSound);
     LoadStaticImageXml(element, mSetImage, folder);
     mSetImage.visible = false;
 }
 
-void TPlacesObject::LoadResources()
+template <class Piece> void TPlacesPiece<Piece>::LoadResources()
 {
     TObject::LoadResources();
     mSetImage.SetImage(mSetImage.imageName);
 }
 
-void TPlacesObject::UnloadResources()
+template <class Piece> void TPlacesPiece<Piece>::UnloadResources()
 {
     TObject::UnloadResources();
     mSetImage.FreeImage();
 }
 
-void TPlacesObject::Start(int step, int px, int py)
+template <class Piece> void TPlacesPiece<Piece>::Start(int step, int px, int py)
 {
     (void)step;
     (void)px;
@@ -78,14 +77,163 @@ void TPlacesObject::Start(int step, int px, int py)
     mPlacedByStart = true;
 }
 
-bool TPlacesObject::MarkToolUseDone(int index, std::vector<TToolUse>& list)
+template <class Piece> bool TPlacesPiece<Piece>::MarkToolUseDone(int index, std::vector<TToolUse>& list)
 {
     if (!TObject::MarkToolUseDone(index, list))
         return false;
     PlayObjectSound(*this, mTakeSound);
-    PutDownOthers(*this);
+    PutDownOthers(static_cast<const Piece&>(*this));
     mTaken = true;
     return true;
+}
+
+template <class Piece> void TPlacesPiece<Piece>::ShowSetImage()
+{
+    mSetImage.visible = true;
+    const int px = mImage ? static_cast<int>(mImage->GetX()) : static_cast<int>(GetX());
+    const int py = mImage ? static_cast<int>(mImage->GetY()) : static_cast<int>(GetY());
+    mSetImage.SetPosition(px, py, CentresSetImage());
+}
+
+template <class Piece> void TPlacesPiece<Piece>::SetInPlace()
+{
+    if (mInPlace)
+        return;
+    mInPlace = true;
+    if (mLockAfterSet) {
+        Lock();
+        ShowSetImage();
+    }
+}
+
+template <class Piece> void TPlacesPiece<Piece>::Unlock()
+{
+    if (!(mInPlace && mLockAfterSet))
+        mLocked = false;
+}
+
+template <class Piece> void TPlacesPiece<Piece>::Draw(float parentAlpha)
+{
+    if (!visible)
+        return;
+    TObject::Draw(parentAlpha);
+    mSetImage.Draw(parentAlpha);
+}
+
+// ---- What the handles share -------------------------------------------------------------
+
+template <class Piece> void TPlacesHandle<Piece>::LoadFromXml(const TiXmlElement* element, const std::string& folder)
+{
+    TObject::LoadFromXml(element, folder);
+    mMovingTime = XmlGetFloat(element, "moving_time", mMovingTime);
+    mAlignToCenter = XmlGetBool(element, "align_to_center", mAlignToCenter);
+}
+
+template <class Piece> bool TPlacesHandle<Piece>::AllPlaced()
+{
+    bool all = true;
+    for (const auto& child : mChildren) {
+        auto* piece = dynamic_cast<Piece*>(child.get());
+        if (!piece)
+            continue;
+        if (piece->IsRight())
+            piece->SetInPlace();
+        else
+            all = false;
+    }
+    if (!all)
+        mSolvedReported = false;
+    return all;
+}
+
+template <class Piece> void TPlacesHandle<Piece>::ReportSolved()
+{
+    if (mLocked || mSolvedReported)
+        return;
+    mSolvedReported = true;
+    ReportEventReactions(0);
+}
+
+template <class Piece> void TPlacesHandle<Piece>::CheckSolved()
+{
+    if (AllPlaced())
+        ReportSolved();
+}
+
+template <class Piece> void TPlacesHandle<Piece>::OnShow()
+{
+    TObject::OnShow();
+    bool anyPiece = false;
+    bool allSetBefore = true;
+    for (const auto& child : mChildren) {
+        if (auto* piece = dynamic_cast<Piece*>(child.get())) {
+            piece->mHandle = this;
+            anyPiece = true;
+            allSetBefore = allSetBefore && piece->mInPlace;
+        }
+    }
+    // A puzzle finished in an earlier visit (its pieces were all set) has
+    // told so already.
+    if (anyPiece && allSetBefore)
+        mSolvedReported = true;
+    CheckSolved();
+}
+
+template <class Piece> bool TPlacesHandle<Piece>::OnMouseDown(const TMouseRecord& mouse)
+{
+    if (mLocked)
+        return false;
+    for (const auto& child : mChildren)
+        if (child->OnMouseDown(mouse))
+            return true;
+    return false;
+}
+
+template <class Piece> bool TPlacesHandle<Piece>::OnMouseMove(const TMouseRecord& mouse, bool& claimed)
+{
+    if (mLocked)
+        return false;
+    for (const auto& child : mChildren)
+        if (child->OnMouseMove(mouse, claimed))
+            return true;
+    return false;
+}
+
+template <class Piece> bool TPlacesHandle<Piece>::OnMouseUp(const TMouseRecord& mouse)
+{
+    if (mLocked)
+        return false;
+    for (const auto& child : mChildren)
+        if (child->OnMouseUp(mouse))
+            return true;
+    return false;
+}
+
+template <class Piece> void TPlacesHandle<Piece>::Unlock()
+{
+    mLocked = false;
+    for (const auto& child : mChildren)
+        child->Unlock();
+}
+
+template <class Piece> void TPlacesHandle<Piece>::Lock()
+{
+    TObject::Lock();
+    for (const auto& child : mChildren)
+        child->Lock();
+}
+
+template class TPlacesPiece<TPlacesObject>;
+template class TPlacesPiece<TPlacesItemsObject>;
+template class TPlacesHandle<TPlacesObject>;
+template class TPlacesHandle<TPlacesItemsObject>;
+
+// ---- Picture pieces -----------------------------------------------------------------------
+
+void TPlacesObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
+{
+    TPlacesPiece::LoadFromXml(element, folder);
+    mNeededPicture = folder + XmlGetString(element, "needed_image");
 }
 
 bool TPlacesObject::OnMouseDown(const TMouseRecord& mouse)
@@ -145,40 +293,6 @@ bool TPlacesObject::IsRight() const
     return mPlacedByStart || (mImage && mTextureName == mNeededPicture);
 }
 
-void TPlacesObject::ShowSetImage()
-{
-    mSetImage.visible = true;
-    if (mImage)
-        mSetImage.SetPosition(static_cast<int>(mImage->GetX()), static_cast<int>(mImage->GetY()), false);
-    else
-        mSetImage.SetPosition(static_cast<int>(GetX()), static_cast<int>(GetY()), false);
-}
-
-void TPlacesObject::SetInPlace()
-{
-    if (mInPlace)
-        return;
-    mInPlace = true;
-    if (mLockAfterSet) {
-        Lock();
-        ShowSetImage();
-    }
-}
-
-void TPlacesObject::Unlock()
-{
-    if (!(mInPlace && mLockAfterSet))
-        mLocked = false;
-}
-
-void TPlacesObject::Draw(float parentAlpha)
-{
-    if (!visible)
-        return;
-    TObject::Draw(parentAlpha);
-    mSetImage.Draw(parentAlpha);
-}
-
 void TPlacesObject::SaveState(TBaseBuffer& buffer)
 {
     TObject::SaveState(buffer);
@@ -217,102 +331,6 @@ void TPlacesObject::LoadState(TBaseBuffer& buffer)
 
 // ---- Picture handle -------------------------------------------------------------------------
 
-void TPlacesHandleObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
-{
-    TObject::LoadFromXml(element, folder);
-    mMovingTime = XmlGetFloat(element, "moving_time", mMovingTime);
-    mAlignToCenter = XmlGetBool(element, "align_to_center", mAlignToCenter);
-}
-
-bool TPlacesHandleObject::AllPlaced()
-{
-    bool all = true;
-    for (const auto& child : mChildren) {
-        auto* piece = dynamic_cast<TPlacesObject*>(child.get());
-        if (!piece)
-            continue;
-        if (piece->IsRight())
-            piece->SetInPlace();
-        else
-            all = false;
-    }
-    if (!all)
-        mSolvedReported = false;
-    return all;
-}
-
-void TPlacesHandleObject::ReportSolved()
-{
-    if (mLocked || mSolvedReported)
-        return;
-    mSolvedReported = true;
-    ReportEventReactions(0);
-}
-
-void TPlacesHandleObject::OnShow()
-{
-    TObject::OnShow();
-    bool anyPiece = false;
-    bool allSetBefore = true;
-    for (const auto& child : mChildren) {
-        if (auto* piece = dynamic_cast<TPlacesObject*>(child.get())) {
-            piece->mHandle = this;
-            anyPiece = true;
-            allSetBefore = allSetBefore && piece->mInPlace;
-        }
-    }
-    // A puzzle finished in an earlier visit (its pieces were all set) has
-    // told so already.
-    if (anyPiece && allSetBefore)
-        mSolvedReported = true;
-    if (AllPlaced())
-        ReportSolved();
-}
-
-bool TPlacesHandleObject::OnMouseDown(const TMouseRecord& mouse)
-{
-    if (mLocked)
-        return false;
-    for (const auto& child : mChildren)
-        if (child->OnMouseDown(mouse))
-            return true;
-    return false;
-}
-
-bool TPlacesHandleObject::OnMouseMove(const TMouseRecord& mouse, bool& claimed)
-{
-    if (mLocked)
-        return false;
-    for (const auto& child : mChildren)
-        if (child->OnMouseMove(mouse, claimed))
-            return true;
-    return false;
-}
-
-bool TPlacesHandleObject::OnMouseUp(const TMouseRecord& mouse)
-{
-    if (mLocked)
-        return false;
-    for (const auto& child : mChildren)
-        if (child->OnMouseUp(mouse))
-            return true;
-    return false;
-}
-
-void TPlacesHandleObject::Unlock()
-{
-    mLocked = false;
-    for (const auto& child : mChildren)
-        child->Unlock();
-}
-
-void TPlacesHandleObject::Lock()
-{
-    TObject::Lock();
-    for (const auto& child : mChildren)
-        child->Lock();
-}
-
 void TPlacesHandleObject::Draw(float parentAlpha)
 {
     if (!visible)
@@ -328,41 +346,9 @@ void TPlacesHandleObject::Draw(float parentAlpha)
 
 void TPlacesItemsObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
 {
-    TObject::LoadFromXml(element, folder);
-    mLockAfterSet = XmlGetBool(element, "lock_after_set", mLockAfterSet);
+    TPlacesPiece::LoadFromXml(element, folder);
     mCorrectIndex = XmlGetInt(element, "correctindex", mCorrectIndex);
     mIndex = XmlGetInt(element, "index", mIndex);
-    LoadStaticImageXml(element, mSetImage, folder);
-    mSetImage.visible = false;
-    mTakeSound = XmlGetString(element, "soundtake", mTakeSound);
-}
-
-void TPlacesItemsObject::LoadResources()
-{
-    TObject::LoadResources();
-    mSetImage.SetImage(mSetImage.imageName);
-}
-
-void TPlacesItemsObject::UnloadResources()
-{
-    TObject::UnloadResources();
-    mSetImage.FreeImage();
-}
-
-void TPlacesItemsObject::Start(int step, int px, int py)
-{
-    (void)step;
-    (void)px;
-    (void)py;
-    mPlacedByStart = true;
-}
-
-void TPlacesItemsObject::ShowSetImage()
-{
-    mSetImage.visible = true;
-    const int px = mImage ? static_cast<int>(mImage->GetX()) : static_cast<int>(GetX());
-    const int py = mImage ? static_cast<int>(mImage->GetY()) : static_cast<int>(GetY());
-    mSetImage.SetPosition(px, py, mDrawType == 1);
 }
 
 void TPlacesItemsObject::SetIndex(int i)
@@ -381,31 +367,10 @@ void TPlacesItemsObject::SetIndex(int i)
         SetInPlace();
 }
 
-void TPlacesItemsObject::SetInPlace()
-{
-    if (mInPlace)
-        return;
-    mInPlace = true;
-    if (mLockAfterSet) {
-        Lock();
-        ShowSetImage();
-    }
-}
-
 void TPlacesItemsObject::OnShow()
 {
     TObject::OnShow();
     SetIndex(mIndex);
-}
-
-bool TPlacesItemsObject::MarkToolUseDone(int index, std::vector<TToolUse>& list)
-{
-    if (!TObject::MarkToolUseDone(index, list))
-        return false;
-    PlayObjectSound(*this, mTakeSound);
-    PutDownOthers(*this);
-    mTaken = true;
-    return true;
 }
 
 bool TPlacesItemsObject::OnMouseDown(const TMouseRecord& mouse)
@@ -430,20 +395,6 @@ bool TPlacesItemsObject::OnMouseDown(const TMouseRecord& mouse)
     return taken || source;
 }
 
-void TPlacesItemsObject::Unlock()
-{
-    if (!(mInPlace && mLockAfterSet))
-        mLocked = false;
-}
-
-void TPlacesItemsObject::Draw(float parentAlpha)
-{
-    if (!visible)
-        return;
-    TObject::Draw(parentAlpha);
-    mSetImage.Draw(parentAlpha);
-}
-
 void TPlacesItemsObject::SaveState(TBaseBuffer& buffer)
 {
     TObject::SaveState(buffer);
@@ -464,55 +415,6 @@ void TPlacesItemsObject::LoadState(TBaseBuffer& buffer)
 
 // ---- Item handle ------------------------------------------------------------------------------------
 
-void TPlacesItemsHandleObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
-{
-    TObject::LoadFromXml(element, folder);
-    mMovingTime = XmlGetFloat(element, "moving_time", mMovingTime);
-    mAlignToCenter = XmlGetBool(element, "align_to_center", mAlignToCenter);
-}
-
-bool TPlacesItemsHandleObject::AllPlaced()
-{
-    bool all = true;
-    for (const auto& child : mChildren) {
-        auto* piece = dynamic_cast<TPlacesItemsObject*>(child.get());
-        if (!piece)
-            continue;
-        if (piece->IsRight())
-            piece->SetInPlace();
-        else
-            all = false;
-    }
-    if (!all)
-        mSolvedReported = false;
-    return all;
-}
-
-void TPlacesItemsHandleObject::CheckSolved()
-{
-    if (AllPlaced() && !mLocked && !mSolvedReported) {
-        mSolvedReported = true;
-        ReportEventReactions(0);
-    }
-}
-
-void TPlacesItemsHandleObject::OnShow()
-{
-    TObject::OnShow();
-    bool anyPiece = false;
-    bool allSetBefore = true;
-    for (const auto& child : mChildren) {
-        if (auto* piece = dynamic_cast<TPlacesItemsObject*>(child.get())) {
-            piece->mHandle = this;
-            anyPiece = true;
-            allSetBefore = allSetBefore && piece->mInPlace;
-        }
-    }
-    if (anyPiece && allSetBefore)
-        mSolvedReported = true;
-    CheckSolved();
-}
-
 void TPlacesItemsHandleObject::OnFirstEnter()
 {
     TObject::OnFirstEnter();
@@ -531,48 +433,4 @@ void TPlacesItemsHandleObject::OnFirstEnter()
         piece->SetPosition(static_cast<float>(static_cast<int>(piece->GetX())),
                            static_cast<float>(static_cast<int>(piece->GetY())), true);
     }
-}
-
-bool TPlacesItemsHandleObject::OnMouseDown(const TMouseRecord& mouse)
-{
-    if (mLocked)
-        return false;
-    for (const auto& child : mChildren)
-        if (child->OnMouseDown(mouse))
-            return true;
-    return false;
-}
-
-bool TPlacesItemsHandleObject::OnMouseMove(const TMouseRecord& mouse, bool& claimed)
-{
-    if (mLocked)
-        return false;
-    for (const auto& child : mChildren)
-        if (child->OnMouseMove(mouse, claimed))
-            return true;
-    return false;
-}
-
-bool TPlacesItemsHandleObject::OnMouseUp(const TMouseRecord& mouse)
-{
-    if (mLocked)
-        return false;
-    for (const auto& child : mChildren)
-        if (child->OnMouseUp(mouse))
-            return true;
-    return false;
-}
-
-void TPlacesItemsHandleObject::Unlock()
-{
-    mLocked = false;
-    for (const auto& child : mChildren)
-        child->Unlock();
-}
-
-void TPlacesItemsHandleObject::Lock()
-{
-    TObject::Lock();
-    for (const auto& child : mChildren)
-        child->Lock();
 }

@@ -13,57 +13,53 @@
 #include <string>
 #include <vector>
 
-class TPlacesHandleObject;
-class TPlacesItemsHandleObject;
+template <class Piece> class TPlacesHandle;
 
-class TPlacesObject : public TObject
+// What the pieces of both families share: taken with a tool (putting down
+// the piece carried before), set in place once they show their wanted
+// picture, then, when asked to, locked with a mark shown over them.
+template <class Piece> class TPlacesPiece : public TObject
 {
 public:
     void Draw(float parentAlpha) override;
-    bool Update(float dt) override;
     int GetKind() const override { return 33; }
-    bool OnMouseDown(const TMouseRecord& mouse) override;
     void LoadResources() override;
     void UnloadResources() override;
-    void LoadState(TBaseBuffer& buffer) override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
-    void SaveState(TBaseBuffer& buffer) override;
     void Start(int step, int px, int py) override;
     void Unlock() override;
     bool MarkToolUseDone(int index, std::vector<TToolUse>& list) override;
     bool IsMovable() const override { return true; }
     std::string GetWrongToolReaction(TTool* tool) override { (void)tool; return std::string(); }
 
-    void SwapWith(TPlacesObject& other);
-    void StartMoveHome();
     void SetInPlace();
-    bool IsRight() const;
-    bool IsMoving() const { return mMove.running; }
 
     bool mTaken = false;
-    std::string mNeededPicture;
-    MoveTween mMove;
-    TPlacesHandleObject* mHandle = nullptr; // not owned
+    TPlacesHandle<Piece>* mHandle = nullptr; // not owned
     bool mPlacedByStart = false;
     bool mInPlace = false;
     bool mLockAfterSet = false;
     StaticImage mSetImage;
     std::string mTakeSound;
 
-private:
+protected:
+    // Shows the mark where the piece's picture is.
     void ShowSetImage();
+    // Whether the mark's position is its centre.
+    virtual bool CentresSetImage() const { return false; }
 };
 
-class TPlacesHandleObject : public TTransparentObject
+// What the handles of both families share: they pass the mouse to their
+// pieces, spread their lock to them and report their after-event reactions
+// once every piece is set in place.
+template <class Piece> class TPlacesHandle : public TTransparentObject
 {
 public:
-    void Draw(float parentAlpha) override;
     int GetKind() const override { return 32; }
     bool OnMouseDown(const TMouseRecord& mouse) override;
     bool OnMouseMove(const TMouseRecord& mouse, bool& claimed) override;
     bool OnMouseUp(const TMouseRecord& mouse) override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
-    void OnFirstEnter() override { TObject::OnFirstEnter(); }
     void OnShow() override;
     void Unlock() override;
     void Lock() override;
@@ -72,66 +68,66 @@ public:
     bool AllPlaced();
     // Reports the completion once.
     void ReportSolved();
-
-    float mMovingTime = 0.001f;
-    bool mAlignToCenter = false;
-    bool mSolvedReported = false;
-};
-
-class TPlacesItemsObject : public TObject
-{
-public:
-    void Draw(float parentAlpha) override;
-    int GetKind() const override { return 33; }
-    bool OnMouseDown(const TMouseRecord& mouse) override;
-    void LoadResources() override;
-    void UnloadResources() override;
-    void LoadState(TBaseBuffer& buffer) override;
-    void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
-    void SaveState(TBaseBuffer& buffer) override;
-    void OnShow() override;
-    void Start(int step, int px, int py) override;
-    void Unlock() override;
-    bool MarkToolUseDone(int index, std::vector<TToolUse>& list) override;
-    bool IsMovable() const override { return true; }
-    std::string GetWrongToolReaction(TTool* tool) override { (void)tool; return std::string(); }
-
-    void SetIndex(int i);
-    void SetInPlace();
-    bool IsRight() const { return mPlacedByStart || mIndex == mCorrectIndex; }
-
-    bool mTaken = false;
-    TPlacesItemsHandleObject* mHandle = nullptr; // not owned
-    bool mPlacedByStart = false;
-    bool mInPlace = false;
-    bool mLockAfterSet = false;
-    StaticImage mSetImage;
-    std::string mTakeSound;
-    int mIndex = 0;
-    int mCorrectIndex = 0;
-
-private:
-    void ShowSetImage();
-};
-
-class TPlacesItemsHandleObject : public TTransparentObject
-{
-public:
-    void Draw(float parentAlpha) override { TObject::Draw(parentAlpha); }
-    int GetKind() const override { return 32; }
-    bool OnMouseDown(const TMouseRecord& mouse) override;
-    bool OnMouseMove(const TMouseRecord& mouse, bool& claimed) override;
-    bool OnMouseUp(const TMouseRecord& mouse) override;
-    void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
-    void OnFirstEnter() override;
-    void OnShow() override;
-    void Unlock() override;
-    void Lock() override;
-
-    bool AllPlaced();
+    // Reports the completion once every piece is right.
     void CheckSolved();
 
     float mMovingTime = 0.001f;
     bool mAlignToCenter = false;
     bool mSolvedReported = false;
 };
+
+class TPlacesObject : public TPlacesPiece<TPlacesObject>
+{
+public:
+    bool Update(float dt) override;
+    bool OnMouseDown(const TMouseRecord& mouse) override;
+    void LoadState(TBaseBuffer& buffer) override;
+    void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void SaveState(TBaseBuffer& buffer) override;
+
+    void SwapWith(TPlacesObject& other);
+    void StartMoveHome();
+    bool IsRight() const;
+    bool IsMoving() const { return mMove.running; }
+
+    std::string mNeededPicture;
+    MoveTween mMove;
+};
+
+class TPlacesHandleObject : public TPlacesHandle<TPlacesObject>
+{
+public:
+    void Draw(float parentAlpha) override;
+    void OnFirstEnter() override { TObject::OnFirstEnter(); }
+};
+
+class TPlacesItemsObject : public TPlacesPiece<TPlacesItemsObject>
+{
+public:
+    bool OnMouseDown(const TMouseRecord& mouse) override;
+    void LoadState(TBaseBuffer& buffer) override;
+    void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void SaveState(TBaseBuffer& buffer) override;
+    void OnShow() override;
+
+    void SetIndex(int i);
+    bool IsRight() const { return mPlacedByStart || mIndex == mCorrectIndex; }
+
+    int mIndex = 0;
+    int mCorrectIndex = 0;
+
+protected:
+    bool CentresSetImage() const override { return mDrawType == 1; }
+};
+
+class TPlacesItemsHandleObject : public TPlacesHandle<TPlacesItemsObject>
+{
+public:
+    void Draw(float parentAlpha) override { TObject::Draw(parentAlpha); }
+    void OnFirstEnter() override;
+};
+
+extern template class TPlacesPiece<TPlacesObject>;
+extern template class TPlacesPiece<TPlacesItemsObject>;
+extern template class TPlacesHandle<TPlacesObject>;
+extern template class TPlacesHandle<TPlacesItemsObject>;

@@ -435,28 +435,7 @@ void TMultyToolObject::GetRect(float out[4]) const
         out[3] = height;
         return;
     }
-    bool any = false;
-    float left = 0, top = 0, right = 0, bottom = 0;
-    for (const auto& child : mChildren) {
-        float r[4];
-        child->GetRect(r);
-        if (!any) {
-            left = r[0];
-            top = r[1];
-            right = r[0] + r[2];
-            bottom = r[1] + r[3];
-            any = true;
-        } else {
-            left = std::min(left, r[0]);
-            top = std::min(top, r[1]);
-            right = std::max(right, r[0] + r[2]);
-            bottom = std::max(bottom, r[1] + r[3]);
-        }
-    }
-    out[0] = left;
-    out[1] = top;
-    out[2] = right - left;
-    out[3] = bottom - top;
+    BoundingRect(mChildren, false, out);
 }
 
 void TMultyToolObject::ResetKind()

@@ -1,7 +1,7 @@
 #pragma once
-// Small pieces shared by the puzzle kinds: 16-bit fields of their saved
-// state, the "img" picture elements they read, and the sound they play
-// through the scene they belong to.
+// Small pieces shared by the puzzle kinds: the "img" picture elements they
+// read, and the sound they play through the scene they belong to. (The
+// 16-bit fields of their saved state are the save stream's.)
 #include "engine/SaveStream.h"
 #include "scene/objects/SoundObjects.h"
 
@@ -11,20 +11,6 @@
 
 class TObject;
 class TiXmlElement;
-
-template <class Buffer> void SaveInt16(Buffer& buffer, int value)
-{
-    const uint16_t bits = static_cast<uint16_t>(value);
-    buffer.WriteByte(bits & 255u);
-    buffer.WriteByte((bits >> 8) & 255u);
-}
-
-template <class Buffer> int LoadInt16(Buffer& buffer)
-{
-    const uint16_t low = static_cast<uint8_t>(buffer.ReadByte());
-    const uint16_t high = static_cast<uint8_t>(buffer.ReadByte());
-    return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-}
 
 // The child elements of that name, in document order, at most a bound that
 // no sensible room reaches.

@@ -23,19 +23,6 @@ void Post(const char* name, const std::string& text = std::string())
     PostGameSpaceCommand(GameSpaceCommand(name, 0, text));
 }
 
-void WriteShort(TBaseBuffer& buffer, int value)
-{
-    buffer.WriteByte(value & 0xFF);
-    buffer.WriteByte((value >> 8) & 0xFF);
-}
-
-int ReadShort(TBaseBuffer& buffer)
-{
-    const int low = buffer.ReadByte();
-    const int high = buffer.ReadByte();
-    return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-}
-
 } // namespace
 
 TexturePtr CreateAlphaStreamingTexture(int width, int height)
@@ -346,9 +333,9 @@ void TVideoObject::SaveState(TBaseBuffer& buffer)
     SaveBool(buffer, mSpare);
     SaveBool(buffer, mFinished);
     SaveBool(buffer, mPlayed);
-    WriteShort(buffer, mShowings);
-    WriteShort(buffer, mMonologueIndex);
-    WriteShort(buffer, mSoundIndex);
+    SaveInt16(buffer, mShowings);
+    SaveInt16(buffer, mMonologueIndex);
+    SaveInt16(buffer, mSoundIndex);
     SaveScaled(buffer, mElapsed);
     SaveScaled(buffer, mFrameAccumulator);
     SaveScaled(buffer, mFrameInterval);
@@ -361,10 +348,10 @@ void TVideoObject::LoadState(TBaseBuffer& buffer)
     mSpare = LoadBool(buffer);
     mFinished = LoadBool(buffer);
     mPlayed = LoadBool(buffer);
-    mShowings = ReadShort(buffer);
+    mShowings = LoadInt16(buffer);
     // Indexes past the lists simply fire nothing more.
-    mMonologueIndex = std::max(0, ReadShort(buffer));
-    mSoundIndex = std::max(0, ReadShort(buffer));
+    mMonologueIndex = std::max(0, LoadInt16(buffer));
+    mSoundIndex = std::max(0, LoadInt16(buffer));
     mElapsed = LoadScaled(buffer);
     mFrameAccumulator = LoadScaled(buffer);
     mFrameInterval = LoadScaled(buffer);

@@ -7,6 +7,7 @@
 #include "engine/BufferBin.h"
 #include "engine/Log.h"
 #include "engine/TrajectoryLibrary.h"
+#include "scene/Object.h"
 #include "scene/Room.h"
 #include "scene/SceneFactories.h"
 #include "scene/SceneStartup.h"
@@ -83,17 +84,20 @@ bool ImageExists(const std::string& folder, const std::string& name)
     return AssetExists(folder, name + ".png") || AssetExists(folder, name + ".jpg");
 }
 
-// The reaction attributes whose entries name objects.
+// The reaction attributes whose entries name objects: those of every family
+// objects read but the effect lists, whose entries the host interprets.
 const std::set<std::string>& ReactionAttributes()
 {
-    static const std::set<std::string> names = {
-        "uae", "uat", "uac", "dae", "dat", "dac", "aae", "aat", "aac", "vae", "vat", "vac", "hae", "hat",
-        "hac", "vatcf", "vaccf", "hatcf", "haccf", "lae", "lat", "lac", "unlockafterevent", "unlockaftertool",
-        "unlockafterclick", "deactivateafterevent", "deactivateaftertool", "deactivateafterclick",
-        "activateafterevent", "activateaftertool", "activateafterclick", "visibleafterevent", "visibleaftertool",
-        "visibleafterclick", "hideafterevent", "hideaftertool", "hideafterclick", "visibleaftertoolcf",
-        "visibleafterclickcf", "hideaftertoolcf", "hideafterclickcf", "lockafterevent", "lockaftertool",
-        "lockafterclick"};
+    static const std::set<std::string> names = [] {
+        std::set<std::string> out;
+        for (const TReactionFamily& family : ObjectReactionFamilies()) {
+            if (std::string(family.name).rfind("eff", 0) == 0)
+                continue;
+            out.insert(family.name);
+            out.insert(family.alias);
+        }
+        return out;
+    }();
     return names;
 }
 

@@ -4,6 +4,7 @@
 // the key, find items of the list; then save, start a new host on the saved
 // state and see the same room.
 #include "roomhost/RoomHost.h"
+#include "roomhost/RoomHostDriver.h"
 
 #include "scene/ItemsList.h"
 #include "scene/Object.h"
@@ -13,10 +14,8 @@
 #include "support/TestEnv.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,84 +25,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class HostDriver
-{
-public:
-    explicit HostDriver(RoomHost& host) : mHost(host) {}
-
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(mHost.RunFrame(1.0f / 60.0f));
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void Click(int x, int y)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        Push(e);
-        e = SDL_Event{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
-        Frames(1);
-        e.type = SDL_MOUSEBUTTONUP;
-        Push(e);
-        // Long enough for any zoom to end.
-        Frames(40);
-    }
-    void Key(SDL_Keycode key)
-    {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = key;
-        Push(e);
-        e.type = SDL_KEYUP;
-        Push(e);
-        Frames(1);
-    }
-    bool Logged(const std::string& line) const
-    {
-        return std::find(mHost.Log().begin(), mHost.Log().end(), line) != mHost.Log().end();
-    }
-
-private:
-    RoomHost& mHost;
-};
+// Long enough for any zoom to end.
+constexpr int kSettle = 40;
 
 class RoomHostState : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        mOldCwd = fs::current_path().string();
-        mWork = mHome.Path() + "/work";
-        fs::create_directories(mWork + "/assets/rooms");
-        fs::create_directories(mWork + "/assets/textures");
-        const std::string source = std::string(RZ_SOURCE_DIR) + "/assets/";
-        fs::create_directory_symlink(source + "rooms/samples", mWork + "/assets/rooms/samples");
-        fs::create_directory_symlink(source + "textures/tools", mWork + "/assets/textures/tools");
-        fs::create_directory_symlink(source + "textures/gui", mWork + "/assets/textures/gui");
-        fs::current_path(mWork);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-        IMG_Init(IMG_INIT_PNG);
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"rooms/samples", "textures/tools", "textures/gui"}));
+        mWork = mFolder.Path();
         GlobalToolList().clear();
     }
     void TearDown() override
     {
         GlobalToolList().clear();
-        fs::current_path(mOldCwd);
+        mFolder.Leave();
     }
 
-    TempDataHome mHome;
-    std::string mOldCwd;
+    HostWorkFolder mFolder;
     std::string mWork;
     const std::string mRoomFile = "rooms/samples/state/state.xml";
 };
@@ -117,7 +57,7 @@ TEST_F(RoomHostState, PlayPocketsToolsAndListThenRestart)
         ASSERT_TRUE(host.Open(false));
         ASSERT_TRUE(host.LoadRoom(mRoomFile));
         host.SetStatePath(state);
-        HostDriver drive(host);
+        RoomHostDriver drive(host);
         drive.Frames(2);
         TRoom* room = host.Room();
         TPocket* cabinet = room->FindPocket("cabinet");
@@ -125,32 +65,32 @@ TEST_F(RoomHostState, PlayPocketsToolsAndListThenRestart)
         ASSERT_NE(cabinet, nullptr);
         ASSERT_NE(tin, nullptr);
 
-        drive.Click(220, 420);
+        drive.Click(220, 420, kSettle);
         EXPECT_EQ(room->mOpenPocket, cabinet);
-        drive.Click(515, 350);
+        drive.Click(515, 350, kSettle);
         EXPECT_TRUE(drive.Logged("tool part key 2/3"));
         EXPECT_EQ(host.HeldTool(), nullptr);
-        drive.Click(825, 364);
+        drive.Click(825, 364, kSettle);
         EXPECT_EQ(cabinet->mOpenPocket, tin);
-        drive.Click(670, 355);
+        drive.Click(670, 355, kSettle);
         EXPECT_TRUE(drive.Logged("tool assembled key"));
         ASSERT_NE(host.HeldTool(), nullptr);
         EXPECT_EQ(host.HeldTool()->GetName(), "key");
 
         // A click beside the close-ups closes the inner one, then the outer.
-        drive.Click(1100, 720);
+        drive.Click(1100, 720, kSettle);
         EXPECT_EQ(cabinet->mOpenPocket, nullptr);
         EXPECT_EQ(room->mOpenPocket, cabinet);
-        drive.Click(1100, 720);
+        drive.Click(1100, 720, kSettle);
         EXPECT_EQ(room->mOpenPocket, nullptr);
 
-        drive.Click(1080, 500);
+        drive.Click(1080, 500, kSettle);
         EXPECT_TRUE(drive.Logged("tool applied key on chest"));
         EXPECT_TRUE(room->FindObjectById("chest_open")->visible);
         EXPECT_EQ(host.HeldTool(), nullptr);
 
-        drive.Click(490, 600);
-        drive.Click(882, 662);
+        drive.Click(490, 600, kSettle);
+        drive.Click(882, 662, kSettle);
         EXPECT_TRUE(drive.Logged("found feather"));
         EXPECT_TRUE(drive.Logged("found coin"));
         ASSERT_NE(room->GetCurrentList(), nullptr);
@@ -165,7 +105,7 @@ TEST_F(RoomHostState, PlayPocketsToolsAndListThenRestart)
         ASSERT_TRUE(host.Open(false));
         ASSERT_TRUE(host.LoadRoom(mRoomFile));
         ASSERT_TRUE(host.LoadStateFile(state));
-        HostDriver drive(host);
+        RoomHostDriver drive(host);
         drive.Frames(2);
         TRoom* room = host.Room();
         EXPECT_FALSE(room->FindObjectById("feather")->visible);
@@ -181,7 +121,7 @@ TEST_F(RoomHostState, PlayPocketsToolsAndListThenRestart)
         EXPECT_EQ(differ, 0u);
 
         // The last item finishes the list: the medal shows.
-        drive.Click(1270, 625);
+        drive.Click(1270, 625, kSettle);
         EXPECT_TRUE(drive.Logged("show medal"));
         EXPECT_TRUE(room->GetCurrentList()->IsComplete());
     }

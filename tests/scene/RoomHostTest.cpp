@@ -2,6 +2,7 @@
 // reveal one another, played with real SDL events through the host's frame
 // loop, with the frame read back.
 #include "roomhost/RoomHost.h"
+#include "roomhost/RoomHostDriver.h"
 
 #include "scene/Room.h"
 #include "support/TestEnv.h"
@@ -10,7 +11,6 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,14 +62,9 @@ class RoomHostEndToEnd : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mOldCwd = fs::current_path().string();
-        mWork = mHome.Path() + "/work";
-        fs::create_directories(mWork + "/assets/rooms/workshop");
         // The game's own effect images (the hint's sparks).
-        fs::create_directory_symlink(std::string(RZ_SOURCE_DIR) + "/assets/textures", mWork + "/assets/textures");
-        fs::current_path(mWork);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-        IMG_Init(IMG_INIT_PNG);
+        ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"textures"}));
+        mWork = mFolder.Path();
         const std::string folder = "assets/rooms/workshop/";
         WriteSquare(folder + "green.png", 80, 80, kGreen);
         WriteSquare(folder + "red.png", 120, 160, kRed);
@@ -78,74 +73,36 @@ protected:
         WriteSquare(folder + "white.png", 60, 40, kWhite);
         WriteSquare(folder + "grey.png", 40, 28, kGrey);
         ASSERT_TRUE(WriteTextFile(mWork + "/assets/rooms/workshop.xml", kRoom));
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         ASSERT_TRUE(mHost.Open(false));
         ASSERT_TRUE(mHost.LoadRoom("rooms/workshop.xml"));
         Frames(2);
     }
-    void TearDown() override { fs::current_path(mOldCwd); }
+    void TearDown() override { mFolder.Leave(); }
 
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(mHost.RunFrame(1.0f / 60.0f));
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void Click(int x, int y)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        Push(e);
-        e = SDL_Event{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
-        Frames(1);
-        e.type = SDL_MOUSEBUTTONUP;
-        Push(e);
-        Frames(1);
-    }
-    void Key(SDL_Keycode key)
-    {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = key;
-        Push(e);
-        e.type = SDL_KEYUP;
-        Push(e);
-        Frames(1);
-    }
+    void Frames(int n) { mDrive.Frames(n); }
+    void Click(int x, int y) { mDrive.Click(x, y); }
+    void Key(SDL_Keycode key) { mDrive.Key(key); }
     // The reports of the last steps, without the host's own input lines.
     std::vector<std::string> Reports()
     {
-        std::vector<std::string> out;
-        for (const std::string& line : mHost.Log()) {
-            if (line.rfind("down ", 0) != 0 && line.rfind("enter ", 0) != 0 && line.rfind("leave ", 0) != 0)
-                out.push_back(line);
-        }
-        mHost.ClearLog();
-        return out;
+        return mDrive.TakeLog([](const std::string& line) {
+            return line.rfind("down ", 0) != 0 && line.rfind("enter ", 0) != 0 && line.rfind("leave ", 0) != 0;
+        });
     }
     Colour At(int x, int y)
     {
         if (mPixels.empty())
             mPixels = mHost.Capture();
-        const uint32_t p = mPixels[static_cast<size_t>(y) * 1366 + static_cast<size_t>(x)];
+        const uint32_t p = RoomHostDriver::PixelOf(mPixels, x, y);
         return Colour{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
     }
     void Refresh() { mPixels.clear(); }
     static bool Same(Colour a, Colour b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-    TempDataHome mHome;
-    std::string mOldCwd;
+    HostWorkFolder mFolder;
     std::string mWork;
     RoomHost mHost;
+    RoomHostDriver mDrive{mHost};
     std::vector<uint32_t> mPixels;
 };
 

@@ -3,23 +3,19 @@
 // into a fresh host and saved again: the same bytes, and the restored host
 // accepts its own file.
 #include "roomhost/RoomHost.h"
+#include "roomhost/RoomHostDriver.h"
 
 #include "support/RoomFiles.h"
 #include "support/TestEnv.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,63 +25,27 @@ std::vector<char> FileBytes(const std::string& path)
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void Push(SDL_Event e)
-{
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-
-void Press(RoomHost& host, int x, int y)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    Push(e);
-    e = SDL_Event{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    Push(e);
-    ASSERT_TRUE(host.RunFrame(1.0f / 60.0f));
-    e.type = SDL_MOUSEBUTTONUP;
-    Push(e);
-    ASSERT_TRUE(host.RunFrame(1.0f / 60.0f));
-}
-
 class SampleRoomState : public ::testing::TestWithParam<std::string>
 {
 protected:
-    void SetUp() override
-    {
-        mOldCwd = fs::current_path().string();
-        fs::current_path(RZ_SOURCE_DIR);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
-    void TearDown() override { fs::current_path(mOldCwd); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(mFolder.EnterSourceTree()); }
+    void TearDown() override { mFolder.Leave(); }
 
-    TempDataHome mHome;
-    std::string mOldCwd;
+    HostWorkFolder mFolder;
 };
 
 TEST_P(SampleRoomState, PlayedSavedRestoredAndSavedAgainIsTheSame)
 {
-    const std::string first = mHome.Path() + "/first.state";
-    const std::string second = mHome.Path() + "/second.state";
+    const std::string first = mFolder.Home().Path() + "/first.state";
+    const std::string second = mFolder.Home().Path() + "/second.state";
     {
         RoomHost host;
         ASSERT_TRUE(host.Open(false));
         ASSERT_TRUE(host.LoadRoom(GetParam()));
-        // Presses over a grid of the screen, with frames between them.
-        for (int i = 0; i < 24; ++i) {
-            Press(host, 120 + (i % 6) * 220, 110 + (i / 6) * 170);
-            for (int f = 0; f < 5; ++f)
-                ASSERT_TRUE(host.RunFrame(1.0f / 60.0f));
-        }
+        RoomHostDriver drive(host);
+        // Presses over a grid of the screen, each followed by six frames.
+        for (int i = 0; i < 24; ++i)
+            ASSERT_NO_FATAL_FAILURE(drive.Click(120 + (i % 6) * 220, 110 + (i / 6) * 170, 6));
         ASSERT_TRUE(host.SaveStateFile(first));
     }
     {

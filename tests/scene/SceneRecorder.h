@@ -107,6 +107,22 @@ private:
     SceneRecorder& mRecorder;
 };
 
+// A recording room reporting to the recorder, loaded from the file,
+// activated and shown; kept in rooms.
+inline TRoom* ShowRecordingRoom(std::vector<std::unique_ptr<TRoom>>& rooms, SceneRecorder& recorder,
+                                const std::string& file)
+{
+    rooms.push_back(std::make_unique<RecordingRoom>(recorder));
+    TRoom* room = rooms.back().get();
+    room->SetSceneListener(&recorder);
+    room->LoadFile(file);
+    EXPECT_TRUE(room->IsLoaded()) << file;
+    room->Activate(0);
+    room->mShown = true;
+    room->Show();
+    return room;
+}
+
 // The scene's start-up for one test: factories, executers, a command
 // handler and a hidden-object profile, all recording into one recorder.
 class SceneInteraction : public ::testing::Test
@@ -136,14 +152,7 @@ protected:
         const std::string xml = "<?xml version=\"1.0\"?>\n<room " + roomAttributes + ">\n<Objects>\n" + objects +
                                 "</Objects>\n" + extra + "</room>\n";
         EXPECT_TRUE(WriteTextFile(home.UserFolder() + "/" + file, xml));
-        rooms.push_back(std::make_unique<RecordingRoom>(recorder));
-        TRoom* room = rooms.back().get();
-        room->SetSceneListener(&recorder);
-        room->LoadFile("user:" + file);
-        EXPECT_TRUE(room->IsLoaded());
-        room->Activate(0);
-        room->mShown = true;
-        room->Show();
+        TRoom* room = ShowRecordingRoom(rooms, recorder, "user:" + file);
         recorder.Take();
         return room;
     }

@@ -51,14 +51,7 @@ protected:
     {
         const std::string file = "rooms/decor" + std::to_string(rooms.size()) + ".xml";
         EXPECT_TRUE(WriteAsset(fx, file, RoomXml(objects, "name='decor'")));
-        rooms.push_back(std::make_unique<RecordingRoom>(recorder));
-        TRoom* room = rooms.back().get();
-        room->SetSceneListener(&recorder);
-        room->LoadFile(file);
-        EXPECT_TRUE(room->IsLoaded());
-        room->Activate(0);
-        room->mShown = true;
-        room->Show();
+        TRoom* room = ShowRecordingRoom(rooms, recorder, file);
         return room;
     }
 

@@ -2,20 +2,15 @@
 // events: the catcher taken from the box shows the ghost through its lens
 // only, and a press on the ghost catches it.
 #include "roomhost/RoomHost.h"
+#include "roomhost/RoomHostDriver.h"
 
 #include "scene/Room.h"
-#include "support/TestEnv.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,62 +19,17 @@ class GhostRoomHost : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mOldCwd = fs::current_path().string();
-        mWork = mHome.Path() + "/work";
-        fs::create_directories(mWork + "/assets/rooms");
-        fs::create_directory_symlink(std::string(RZ_SOURCE_DIR) + "/assets/textures", mWork + "/assets/textures");
-        fs::create_directory_symlink(std::string(RZ_SOURCE_DIR) + "/assets/rooms/samples",
-                                     mWork + "/assets/rooms/samples");
-        fs::current_path(mWork);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-        IMG_Init(IMG_INIT_PNG);
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"textures", "rooms/samples"}));
         ASSERT_TRUE(mHost.Open(false));
         ASSERT_TRUE(mHost.LoadRoom("rooms/samples/ghosts/ghost.xml"));
         Frames(2);
     }
-    void TearDown() override { fs::current_path(mOldCwd); }
+    void TearDown() override { mFolder.Leave(); }
 
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(mHost.RunFrame(1.0f / 60.0f));
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void Move(int x, int y)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        Push(e);
-        Frames(1);
-    }
-    void Click(int x, int y)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        Push(e);
-        e = SDL_Event{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
-        Frames(1);
-        e.type = SDL_MOUSEBUTTONUP;
-        Push(e);
-        Frames(1);
-    }
-    bool Logged(const std::string& line) const
-    {
-        const auto& log = mHost.Log();
-        return std::find(log.begin(), log.end(), line) != log.end();
-    }
+    void Frames(int n) { mDrive.Frames(n); }
+    void Move(int x, int y) { mDrive.Move(x, y); }
+    void Click(int x, int y) { mDrive.Click(x, y); }
+    bool Logged(const std::string& line) const { return mDrive.Logged(line); }
     // Pixels of the ghost's pale body on screen.
     int GhostPixels()
     {
@@ -91,10 +41,9 @@ protected:
         return n;
     }
 
-    TempDataHome mHome;
-    std::string mOldCwd;
-    std::string mWork;
+    HostWorkFolder mFolder;
     RoomHost mHost;
+    RoomHostDriver mDrive{mHost};
 };
 
 TEST_F(GhostRoomHost, SeenThroughTheLensAndCaught)

@@ -119,13 +119,7 @@ TEST_F(PuzzleKinds, PlacesHandleReportsAtOnceWhenShownSolved)
     const std::string xml = Places(Piece("A", 100, "red.png", "red.png", "lock_after_set='1'") +
                                    Piece("B", 200, "green.png", "green.png"));
     EXPECT_TRUE(WriteAsset(fx, "rooms/solved.xml", RoomXml(xml, "name=\"hall\"")));
-    rooms.push_back(std::make_unique<RecordingRoom>(recorder));
-    TRoom* room = rooms.back().get();
-    room->SetSceneListener(&recorder);
-    room->LoadFile("rooms/solved.xml");
-    room->Activate(0);
-    room->mShown = true;
-    room->Show();
+    TRoom* room = ShowRecordingRoom(rooms, recorder, "rooms/solved.xml");
     EXPECT_EQ(Count(recorder.Take(), "activate placed"), 1);
     EXPECT_TRUE(Find<TPlacesObject>(room, "A")->IsLocked());
     room->Hide();

@@ -38,14 +38,7 @@ protected:
     {
         const std::string file = "kinds" + std::to_string(rooms.size()) + ".xml";
         EXPECT_TRUE(WriteAsset(fx, file, RoomXml(objects, "name='hall'", extra)));
-        rooms.push_back(std::make_unique<RecordingRoom>(recorder));
-        TRoom* room = rooms.back().get();
-        room->SetSceneListener(&recorder);
-        room->LoadFile(file);
-        EXPECT_TRUE(room->IsLoaded());
-        room->Activate(0);
-        room->mShown = true;
-        room->Show();
+        TRoom* room = ShowRecordingRoom(rooms, recorder, file);
         recorder.Take();
         return room;
     }

@@ -1,18 +1,13 @@
 // The sample rooms of the text kinds played through the room host with real
 // SDL events at a fixed step, the frame read back.
 #include "roomhost/RoomHost.h"
-
-#include "support/TestEnv.h"
+#include "roomhost/RoomHostDriver.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,18 +16,10 @@ class TextSampleRooms : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mOldCwd = fs::current_path().string();
-        mWork = mHome.Path() + "/work";
-        fs::create_directories(mWork);
-        fs::create_directory_symlink(fs::path(RZ_SOURCE_DIR) / "assets", mWork + "/assets");
-        fs::current_path(mWork);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-        IMG_Init(IMG_INIT_PNG);
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        ASSERT_NO_FATAL_FAILURE(mFolder.Enter({""}));
         ASSERT_TRUE(mHost.Open(false));
     }
-    void TearDown() override { fs::current_path(mOldCwd); }
+    void TearDown() override { mFolder.Leave(); }
 
     void Open(const std::string& room)
     {
@@ -40,56 +27,20 @@ protected:
         Frames(2);
         mHost.ClearLog();
     }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(mHost.RunFrame(1.0f / 60.0f));
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void Click(int x, int y)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
-        Frames(1);
-        e.type = SDL_MOUSEBUTTONUP;
-        Push(e);
-        Frames(1);
-    }
-    void Key(SDL_Keycode key)
-    {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = key;
-        Push(e);
-        e.type = SDL_KEYUP;
-        Push(e);
-        Frames(1);
-    }
+    void Frames(int n) { mDrive.Frames(n); }
+    // A press where the pointer is not moved to first.
+    void Click(int x, int y) { mDrive.Press(x, y); }
+    void Key(SDL_Keycode key) { mDrive.Key(key); }
     // The "show" reports since the last call.
     std::vector<std::string> Shown()
     {
-        std::vector<std::string> out;
-        for (const std::string& line : mHost.Log())
-            if (line.rfind("show ", 0) == 0)
-                out.push_back(line);
-        mHost.ClearLog();
-        return out;
+        return mDrive.TakeLog([](const std::string& line) { return line.rfind("show ", 0) == 0; });
     }
-    uint32_t Pixel(int x, int y)
-    {
-        const std::vector<uint32_t> pixels = mHost.Capture();
-        return pixels[static_cast<size_t>(y) * 1366 + static_cast<size_t>(x)] & 0xffffffu;
-    }
+    uint32_t Pixel(int x, int y) { return mDrive.Pixel(x, y) & 0xffffffu; }
 
-    TempDataHome mHome;
-    std::string mOldCwd;
-    std::string mWork;
+    HostWorkFolder mFolder;
     RoomHost mHost;
+    RoomHostDriver mDrive{mHost};
 };
 
 TEST_F(TextSampleRooms, ControlsCountPressesAndFireTheTimer)

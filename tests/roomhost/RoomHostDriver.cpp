@@ -1,0 +1,114 @@
+#include "RoomHostDriver.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+HostWorkFolder::~HostWorkFolder()
+{
+    Leave();
+}
+
+void HostWorkFolder::Enter(const std::vector<std::string>& assetLinks)
+{
+    mOldCwd = fs::current_path().string();
+    mWork = mHome.Path() + "/work";
+    fs::create_directories(mWork + "/assets");
+    const fs::path source = fs::path(RZ_SOURCE_DIR) / "assets";
+    for (const std::string& link : assetLinks) {
+        if (link.empty()) {
+            fs::remove(mWork + "/assets");
+            fs::create_directory_symlink(source, mWork + "/assets");
+            continue;
+        }
+        const fs::path to = fs::path(mWork) / "assets" / link;
+        fs::create_directories(to.parent_path());
+        fs::create_directory_symlink(source / link, to);
+    }
+    fs::current_path(mWork);
+    StartVideo();
+}
+
+void HostWorkFolder::EnterSourceTree()
+{
+    mOldCwd = fs::current_path().string();
+    fs::current_path(RZ_SOURCE_DIR);
+    StartVideo();
+}
+
+void HostWorkFolder::Leave()
+{
+    if (mOldCwd.empty())
+        return;
+    fs::current_path(mOldCwd);
+    mOldCwd.clear();
+}
+
+void HostWorkFolder::StartVideo()
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+void RoomHostDriver::Frames(int n)
+{
+    for (int i = 0; i < n; ++i)
+        ASSERT_TRUE(mHost.RunFrame(1.0f / 60.0f));
+}
+
+void RoomHostDriver::Move(int x, int y)
+{
+    Motion(x, y);
+    Frames(1);
+}
+
+void RoomHostDriver::Press(int x, int y, int after)
+{
+    Button(SDL_MOUSEBUTTONDOWN, x, y);
+    Frames(1);
+    Button(SDL_MOUSEBUTTONUP, x, y);
+    Frames(after);
+}
+
+void RoomHostDriver::Click(int x, int y, int after)
+{
+    Motion(x, y);
+    Press(x, y, after);
+}
+
+void RoomHostDriver::Key(SDL_Keycode key)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    Push(e);
+    e.type = SDL_KEYUP;
+    Push(e);
+    Frames(1);
+}
+
+bool RoomHostDriver::Logged(const std::string& line) const
+{
+    const std::vector<std::string>& log = mHost.Log();
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+std::vector<std::string> RoomHostDriver::TakeLog(const std::function<bool(const std::string&)>& keep)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : mHost.Log())
+        if (keep(line))
+            out.push_back(line);
+    mHost.ClearLog();
+    return out;
+}
+
+uint32_t RoomHostDriver::PixelOf(const std::vector<uint32_t>& frame, int x, int y)
+{
+    return frame.at(static_cast<size_t>(y) * 1366 + static_cast<size_t>(x));
+}
