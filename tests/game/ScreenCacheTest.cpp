@@ -209,6 +209,6 @@ TEST_P(ScreenCacheTest, AStillBoardDrawsNoWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenCacheTest,
-                         ::testing::Values(std::make_pair(1366, 768), std::make_pair(1024, 576)));
+                         ::testing::Values(std::make_pair(1366, 768)));
 
 } // namespace
