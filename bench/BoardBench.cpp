@@ -3,10 +3,12 @@
 //   with the most regions, and on the benchmarks' own picture of the same
 //   art at four times its area with up to 500 regions (bench/pictures), at
 //   the fit zoom and at the maximum zoom, against
-//   an empty frame (clear + flush) with the same software renderer: with the
-//   picture still (its composed layers copied), with its view moving every
-//   frame (composed anew each frame), and with every layer drawn in every
-//   frame as the board did before it kept them composed;
+//   an empty frame (clear + flush) with the same renderer: with nothing
+//   changing (the window manager's kept frame of the whole screen copied),
+//   with the picture still but the rest of the screen drawn every frame (no
+//   kept frame; the picture's composed layers copied), with its view moving
+//   every frame (composed anew each frame), and with every layer drawn in
+//   every frame as the board did before it kept them composed;
 // - a click that paints a region, its progress save handed to the save
 //   writer, against the press and release of a click on the empty side
 //   panel;
@@ -23,6 +25,7 @@
 #include "game/PicturePreview.h"
 #include "game/Settings.h"
 #include "game/screens/MapWindow.h"
+#include "gui/WindowManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,9 +47,11 @@ double Seconds(Clock::time_point a, Clock::time_point b)
 // How the picture is drawn in a board frame.
 enum FrameKind
 {
-    kStill = 0,   // nothing changed: the composed layers are copied
+    kStill = 0,   // nothing changed: the kept frame of the screen is copied
     kMoving = 1,  // the view moves a pixel every frame: composed anew
-    kLayers = 2,  // every layer drawn in every frame
+    kLayers = 2,  // every layer drawn in every frame, the screen too
+    kScreen = 3,  // the picture still (its composed layers copied), the
+                  // rest of the screen drawn every frame (no kept frame)
 };
 
 void BoardFrame(benchmark::State& state, bool maxZoom)
@@ -58,10 +63,13 @@ void BoardFrame(benchmark::State& state, bool maxZoom)
         board->mPicture.zoom = board->mPicture.maxZoom;
     const auto kind = static_cast<FrameKind>(state.range(0));
     board->mPicture.composeLayers = kind != kLayers;
-    const char* labels[] = {"still", "moving", "every layer drawn"};
+    GetWindowManager()->SetFrameCache(kind == kStill || kind == kMoving);
+    const char* labels[] = {"still, kept frame copied", "moving", "every layer drawn", "still, screen drawn"};
     state.SetLabel(std::string(labels[kind]) + (big ? ", large picture" : "") + ", " + BoardStage::RendererName());
     double empty = 0.0, full = 0.0;
     int frame = 0;
+    BoardStage::Frame();
+    const uint64_t composedBefore = GetWindowManager()->ComposedFrames();
     for (auto _ : state) {
         if (kind == kMoving) {
             const Point pan = board->mPicture.GetPan();
@@ -82,6 +90,9 @@ void BoardFrame(benchmark::State& state, bool maxZoom)
     state.counters["frame_ms"] = full / n * 1000.0;
     state.counters["empty_frame_ms"] = empty / n * 1000.0;
     state.counters["x_empty_frame"] = full / empty;
+    // The share of frames that drew the windows rather than copying.
+    state.counters["drawn_share"] =
+        static_cast<double>(GetWindowManager()->ComposedFrames() - composedBefore) / n;
 }
 
 void BM_BoardFrameFitZoom(benchmark::State& state)
@@ -89,7 +100,7 @@ void BM_BoardFrameFitZoom(benchmark::State& state)
     BoardFrame(state, false);
 }
 BENCHMARK(BM_BoardFrameFitZoom)
-    ->ArgsProduct({{kStill, kMoving, kLayers}, {0, 1}})
+    ->ArgsProduct({{kStill, kMoving, kLayers, kScreen}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -98,7 +109,7 @@ void BM_BoardFrameMaxZoom(benchmark::State& state)
     BoardFrame(state, true);
 }
 BENCHMARK(BM_BoardFrameMaxZoom)
-    ->ArgsProduct({{kStill, kMoving, kLayers}, {0, 1}})
+    ->ArgsProduct({{kStill, kMoving, kLayers, kScreen}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

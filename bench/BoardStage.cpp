@@ -186,12 +186,16 @@ BoardStage::~BoardStage()
     fs::remove_all(mDir, ec);
 }
 
+// As the main loop does it: the clear is left to the window manager when it
+// keeps a frame covering the whole output.
 void BoardStage::Frame()
 {
-    GetWindowManager()->Update(1.0f / 60.0f);
+    TMyWindowManager* manager = GetWindowManager();
+    manager->Update(1.0f / 60.0f);
     SDL_Renderer* renderer = GetSDLRenderer();
-    SDL_RenderClear(renderer);
-    GetWindowManager()->Draw();
+    if (!manager->ClearsOutput())
+        SDL_RenderClear(renderer);
+    manager->Draw();
     EndFrame(renderer);
     benchmark::ClobberMemory();
 }

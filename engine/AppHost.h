@@ -34,6 +34,10 @@ public:
     virtual void UpdateWindows(float dt) { (void)dt; }
     // Draws the windows (the cursor follows).
     virtual void Draw() {}
+    // True when Draw clears the output itself where it needs a clear (it
+    // covers the whole output with a kept frame): the frame then skips its
+    // clear.
+    virtual bool ClearsOutput() const { return false; }
     // The window gained or lost the focus (logged already).
     virtual void FocusChanged(bool focused) { (void)focused; }
     // The renderer lost its render targets.

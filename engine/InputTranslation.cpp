@@ -2,6 +2,7 @@
 
 #include "engine/AppHost.h"
 #include "engine/Display.h"
+#include "engine/DrawState.h"
 #include "engine/EngineGlobals.h"
 #include "engine/LayoutMapping.h"
 #include "engine/Log.h"
@@ -190,6 +191,8 @@ bool TranslateSdlEvent(const SDL_Event& event, InputMessages& out)
         break;
     case SDL_RENDER_TARGETS_RESET:
         TLog::Instance()->Printf("SDL_RENDER_TARGETS_RESET");
+        // Whatever was kept in a render target is gone, focus or not.
+        NoteTextureContentChanged();
         if (Globals().mFocused) {
             if (TAppHost* host = GetAppHost())
                 host->ReloadRenderTargets();
@@ -197,6 +200,7 @@ bool TranslateSdlEvent(const SDL_Event& event, InputMessages& out)
         break;
     case SDL_RENDER_DEVICE_RESET:
         TLog::Instance()->Printf("SDL_RENDER_DEVICE_RESET");
+        NoteTextureContentChanged();
         break;
     default:
         break;

@@ -135,7 +135,8 @@ void RunFrame()
     g.mLastTicks = now;
 
     SDL_Renderer* renderer = GetSDLRenderer();
-    if (renderer)
+    const TAppHost* host = GetAppHost();
+    if (renderer && !(host && host->ClearsOutput()))
         SDL_RenderClear(renderer);
     DrawFrame();
     if (renderer)

@@ -1,5 +1,6 @@
 #include "engine/Texture.h"
 
+#include "engine/DrawState.h"
 #include "engine/Files.h"
 #include "engine/ImageFile.h"
 #include "engine/Log.h"
@@ -158,7 +159,7 @@ TTexture::~TTexture()
     Adopt(nullptr);
 }
 
-void TTexture::Adopt(SDL_Texture* texture)
+void TTexture::Adopt(SDL_Texture* texture, bool noteChange)
 {
     if (mTexture && mTexture != texture)
         SDL_DestroyTexture(mTexture);
@@ -166,6 +167,8 @@ void TTexture::Adopt(SDL_Texture* texture)
     mSolid = false;
     mLockPixels = nullptr;
     mAlphaKnown = false;
+    if (noteChange)
+        NoteTextureContentChanged();
     mWidth = mHeight = 0;
     if (mTexture) {
         SDL_QueryTexture(mTexture, nullptr, nullptr, &mWidth, &mHeight);
@@ -422,6 +425,7 @@ void TTexture::Unlock()
         return;
     mLockPixels = nullptr;
     SDL_UnlockTexture(mTexture);
+    NoteTextureContentChanged();
 }
 
 uint8_t TTexture::AlphaAt(int x, int y) const

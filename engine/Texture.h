@@ -51,8 +51,9 @@ public:
     // white.
     bool LoadMasked(const std::string& colorName, const std::string& maskName, bool requireColour);
     // Takes ownership of an SDL texture (replacing any held one) and reads
-    // its size.
-    void Adopt(SDL_Texture* texture);
+    // its size. A texture nothing has drawn yet (just made) need not tell
+    // the kept screen frame that its pixels changed.
+    void Adopt(SDL_Texture* texture, bool noteChange = true);
 
     // The SDL texture; a one-colour texture gets one made here on first
     // asking.

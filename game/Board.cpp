@@ -1,6 +1,7 @@
 #include "game/Board.h"
 
 #include "engine/Cursors.h"
+#include "engine/DrawState.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -660,6 +661,40 @@ void TBoardMahjong::Draw()
         mHintList.Draw();
         mMessageList.Draw();
     }
+}
+
+bool TBoardMahjong::AddDrawState(DrawState& state) const
+{
+    state.Add(mState);
+    state.Add(mFreeMode);
+    state.Add(mPauseCount);
+    for (float v : {mBackColor.r, mBackColor.g, mBackColor.b, mBackColor.a})
+        state.Add(v);
+    state.Add(mImageBack);
+    if (mImageBack) {
+        for (int v : {mImageBack->x, mImageBack->y, mImageBack->w, mImageBack->h})
+            state.Add(v);
+        state.Add(mImageBack->alpha);
+        state.Add(mImageBack->GetParentAlpha());
+        state.Add(mImageBack->visible);
+        if (!mImageBack->AddDrawState(state))
+            return false;
+    }
+    state.Add(mShade.get());
+    if (mShade) {
+        AddImageState(state, mShade->image);
+        state.Add(mShade->current);
+        if (mShade->state != TShadow::kSteady)
+            return false;
+    }
+    // Effects and messages move while they are shown.
+    if (mPauseCount == 0 && !(mHintList.Entries().empty() && mMessageList.Entries().empty()))
+        return false;
+    if (!mPalette.AddDrawState(state))
+        return false;
+    // The picture is drawn while playing; its magnifier always.
+    const bool pictureStill = mPicture.AddDrawState(state);
+    return pictureStill || mState != kStatePlaying;
 }
 
 void TBoardMahjong::DrawOver()

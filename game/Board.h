@@ -77,6 +77,7 @@ public:
     void Deactivate() override;
     void Draw() override;
     void DrawOver() override;
+    bool AddDrawState(DrawState& state) const override;
     void Update(float dt) override;
     void OnMouseMove(const WindowMouseEvent& event) override;
     void OnMouseUp(const WindowMouseEvent& event) override;

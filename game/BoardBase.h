@@ -5,6 +5,7 @@
 
 #include <string>
 
+class DrawState;
 class TGameBase;
 
 // Told by a game that the player wants the next picture.
@@ -37,6 +38,13 @@ public:
     virtual void Deactivate() {}
     virtual void Draw() {}
     virtual void DrawOver() {}
+    // Adds what Draw and DrawOver show; false when the game can't tell or
+    // changes by itself (see TMyWindowContainer::AddDrawState).
+    virtual bool AddDrawState(DrawState& state) const
+    {
+        (void)state;
+        return false;
+    }
     virtual void Update(float dt) { (void)dt; }
     virtual void OnMouseMove(const WindowMouseEvent& event) { (void)event; }
     virtual void OnMouseUp(const WindowMouseEvent& event) { (void)event; }

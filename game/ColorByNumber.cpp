@@ -1,6 +1,7 @@
 #include "game/ColorByNumber.h"
 
 #include "engine/BufferBin.h"
+#include "engine/DrawState.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -359,4 +360,27 @@ void TColorByNumber::RenderPicture(StaticImage& target, int targetWidth, int tar
 {
     if (mModel.loaded)
         mCanvas.RenderPicture(target, targetWidth, targetHeight);
+}
+
+bool TColorByNumber::AddDrawState(DrawState& state) const
+{
+    state.Add(mModel.loaded);
+    state.Add(magnifierShown);
+    state.Add(magnifierRegion);
+    if (magnifierShown && magnifierRegion) {
+        state.Add(magnifierRegion->number);
+        for (float v : {magnifierRegion->magnifierColor.r, magnifierRegion->magnifierColor.g,
+                        magnifierRegion->magnifierColor.b, magnifierRegion->magnifierColor.a})
+            state.Add(v);
+        state.Add(magnifierX);
+        state.Add(magnifierY);
+        AddImageState(state, mCanvas.magnifierSheet);
+        AddImageState(state, mCanvas.numUnderImage);
+    }
+    if (!mModel.loaded || GetWidth() <= 0 || GetHeight() <= 0)
+        return true;
+    // The view as Draw will place it.
+    PictureView view = mView;
+    view.Place(GetWidth(), GetHeight());
+    return mCanvas.IsComposedFor(mModel, view);
 }

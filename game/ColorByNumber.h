@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+class DrawState;
+
 class TColorByNumberListener
 {
 public:
@@ -69,6 +71,10 @@ public:
     void Clear();
     void Draw();
     void DrawMagnifier();
+    // Adds what Draw and DrawMagnifier show; false when Draw would compose
+    // the layers anew (the picture's pixels, its view or a number changed
+    // since the last Draw) or does not keep them composed.
+    bool AddDrawState(DrawState& state) const;
 
     // The region under the event's point, or null; the point in picture
     // pixels is written to picturePoint when given.

@@ -1,5 +1,6 @@
 #include "game/PalettePanel.h"
 
+#include "engine/DrawState.h"
 #include "engine/Renderer.h"
 #include "game/Tilesets.h"
 
@@ -295,6 +296,27 @@ bool TColorsTableGrid::Update(float dt)
     for (TColorsTableItem& item : items)
         item.Update(dt);
     return false;
+}
+
+bool TColorsTableGrid::AddDrawState(DrawState& state) const
+{
+    AddObjectState(state, *this);
+    AddImageState(state, background);
+    state.Add(GetCurrentTileset());
+    state.Add(items.size());
+    for (const TColorsTableItem& item : items) {
+        AddObjectState(state, item);
+        for (const StaticImage* image : {&item.under, &item.swatch, &item.numbers, &item.frame, &item.completeMark})
+            AddImageState(state, *image);
+        for (const ColorRGBA* c : {&item.color, &item.numberColor})
+            for (float v : {c->r, c->g, c->b, c->a})
+                state.Add(v);
+        state.Add(item.style);
+        state.Add(item.number);
+        for (bool v : {item.hasUnder, item.selected, item.complete})
+            state.Add(v);
+    }
+    return !(glide.running && !glide.done);
 }
 
 void TColorsTableGrid::Draw(float parentAlpha)

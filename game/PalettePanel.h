@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class DrawState;
 struct TilesetRecord;
 
 class TColorTableListener
@@ -60,6 +61,8 @@ public:
     TColorsTableGrid();
     void Draw(float parentAlpha) override;
     bool Update(float dt) override;
+    // Adds what Draw depends on; false while the items glide.
+    bool AddDrawState(DrawState& state) const;
 
     // Rebuilds the items for count colours (palette order).
     void Build(const std::vector<ColorRGBA>& colors, int count);

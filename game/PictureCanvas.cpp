@@ -397,6 +397,17 @@ void PictureCanvas::Draw(PictureModel& model, const PictureView& view)
     mComposite.Present(view.rect);
 }
 
+bool PictureCanvas::IsComposedFor(const PictureModel& model, const PictureView& view) const
+{
+    if (!composeLayers || !mComposedValid || !mChangedPixels.IsEmpty() ||
+        !(MakeComposeKey(model, view) == mComposedKey) || mComposedLooks.size() != model.regions.size())
+        return false;
+    for (size_t i = 0; i < model.regions.size(); ++i)
+        if (!(LookOf(model.regions[i]) == mComposedLooks[i]))
+            return false;
+    return true;
+}
+
 bool PictureCanvas::ComposeKey::operator==(const ComposeKey& o) const
 {
     return zoom == o.zoom && minZoom == o.minZoom && maxZoom == o.maxZoom && fitZoom == o.fitZoom &&

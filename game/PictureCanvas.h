@@ -52,6 +52,9 @@ public:
     // Draws net, picture, numbers (not in the free mode) and outline in the
     // view, through the composed texture when it can.
     void Draw(PictureModel& model, const PictureView& view);
+    // True when Draw with this model and view would only copy the composed
+    // layers: nothing they show changed since they were composed.
+    bool IsComposedFor(const PictureModel& model, const PictureView& view) const;
     // The region's number from the magnifier sheet, centred at (x, y).
     void DrawMagnifier(const ColorRegion& region, int x, int y);
     // Height of the "numunder" texture (0 without one).

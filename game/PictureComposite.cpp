@@ -1,5 +1,6 @@
 #include "game/PictureComposite.h"
 
+#include "engine/FrameCache.h"
 #include "engine/Renderer.h"
 
 #include <SDL.h>
@@ -8,31 +9,6 @@
 #include <cmath>
 
 namespace {
-
-// The output's pixel layout with an alpha channel, so the parts of the
-// texture that nothing covers stay transparent.
-Uint32 CompositeFormat(SDL_Renderer* renderer)
-{
-    SDL_Window* window = SDL_RenderGetWindow(renderer);
-    const Uint32 format =
-        window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
-    switch (format) {
-    case SDL_PIXELFORMAT_RGB888:
-    case SDL_PIXELFORMAT_ARGB8888:
-        return SDL_PIXELFORMAT_ARGB8888;
-    case SDL_PIXELFORMAT_BGR888:
-    case SDL_PIXELFORMAT_ABGR8888:
-        return SDL_PIXELFORMAT_ABGR8888;
-    case SDL_PIXELFORMAT_RGBX8888:
-    case SDL_PIXELFORMAT_RGBA8888:
-        return SDL_PIXELFORMAT_RGBA8888;
-    case SDL_PIXELFORMAT_BGRX8888:
-    case SDL_PIXELFORMAT_BGRA8888:
-        return SDL_PIXELFORMAT_BGRA8888;
-    default:
-        return SDL_PIXELFORMAT_ARGB8888;
-    }
-}
 
 // A rectangle in design units as whole output pixels at the render scale,
 // grown to cover every pixel it touches.
@@ -56,17 +32,12 @@ bool PictureComposite::Prepare()
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0)
         return false;
-    if (mTexture && mTexture->Handle() && mRenderer == renderer && mTexture->Width() == width &&
-        mTexture->Height() == height)
+    if (TargetTextureFits(mTexture, mRenderer, renderer, width, height))
         return true;
     Reset();
-    SDL_Texture* sdl =
-        SDL_CreateTexture(renderer, CompositeFormat(renderer), SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!sdl)
+    mTexture = MakeTargetTexture(renderer, width, height, true);
+    if (!mTexture)
         return false;
-    SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    mTexture = TexturePtr::CreateEmpty();
-    mTexture->Adopt(sdl);
     mRenderer = renderer;
     mFresh = true;
     return true;

@@ -1,6 +1,7 @@
 #include "gui/Button.h"
 
 #include "engine/Cursors.h"
+#include "engine/DrawState.h"
 #include "engine/Renderer.h"
 #include "gui/ui/UIButtonRecords.h"
 
@@ -155,6 +156,36 @@ void TMyButton::DrawSelf()
         return;
     DrawState(GetVisualState(), 0);
     DrawCaption();
+}
+
+bool TMyButton::AddButtonState(::DrawState& state) const
+{
+    AddImageState(state, image);
+    state.Add(GetVisualState());
+    for (bool v : {pressed, forcedDown, checkbox, ticked, captionAsHint})
+        state.Add(v);
+    for (const UIRect& f : frames)
+        for (int v : {f.x, f.y, f.w, f.h})
+            state.Add(v);
+    for (int v : {captionPressOffset, hintX, hintY, captionOffX, captionOffY, captionRect.x, captionRect.y,
+                  captionRect.w, captionRect.h, captionFlags})
+        state.Add(v);
+    state.Add(scale);
+    state.Add(minAlpha);
+    if (caption) {
+        state.Add(caption->alpha);
+        state.Add(caption->w);
+        state.Add(caption->h);
+        state.Add(caption->hover);
+        if (!caption->AddDrawState(state))
+            return false;
+    }
+    return !move.running;
+}
+
+bool TMyButton::AddDrawState(::DrawState& state) const
+{
+    return IsOwnClass<TMyButton>() && AddButtonState(state);
 }
 
 void TMyButton::DrawCaption()
@@ -369,6 +400,19 @@ bool TStandartRegenerateButton::Update(float dt)
     }
     disabled = refill.current != 1.0f;
     return false;
+}
+
+bool TStandartRegenerateButton::AddDrawState(::DrawState& state) const
+{
+    if (!IsOwnClass<TStandartRegenerateButton>() || !AddButtonState(state))
+        return false;
+    for (float v : {fillColor.r, fillColor.g, fillColor.b, fillColor.a})
+        state.Add(v);
+    state.Add(insetX);
+    state.Add(insetY);
+    // The refill is drawn (and moves) while the button is disabled.
+    state.Add(disabled);
+    return !disabled || AddTweenState(state, refill);
 }
 
 void TStandartRegenerateButton::DrawSelf()

@@ -34,6 +34,7 @@ public:
     bool Update(float dt) override;
     void ReleaseImages() override;
     void DrawSelf() override;
+    bool AddDrawState(::DrawState& state) const override;
     void OnMouseDown(const WindowMouseEvent& event) override;
     void OnMouseMove(const WindowMouseEvent& event) override;
     void OnMouseUp(const WindowMouseEvent& event) override;
@@ -92,6 +93,9 @@ public:
     float scale = 1.0f;
 
 protected:
+    // What every button's drawing depends on; false while it slides.
+    bool AddButtonState(::DrawState& state) const;
+
     TMyButtonListener* buttonListener = nullptr;
 };
 
@@ -105,6 +109,7 @@ public:
 
     bool Update(float dt) override;
     void DrawSelf() override;
+    bool AddDrawState(::DrawState& state) const override;
     // Pauses or resumes the refill.
     void SetPaused(bool value) override;
 

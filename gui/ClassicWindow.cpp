@@ -2,6 +2,7 @@
 
 #include "engine/Cursors.h"
 #include "engine/Display.h"
+#include "engine/DrawState.h"
 #include "engine/Texture.h"
 #include "engine/Xml.h"
 #include "gui/Button.h"
@@ -174,6 +175,17 @@ void TClassicWindow::DrawSelf()
     const int top = y + (h - background.GetHeight()) / 2;
     background.SetPosition(static_cast<float>(left) + drawOffsetX, static_cast<float>(top) + drawOffsetY, false);
     background.Draw(fade.current);
+}
+
+bool TClassicWindow::AddClassicState(DrawState& state) const
+{
+    AddImageState(state, background);
+    return AddTweenState(state, fade);
+}
+
+bool TClassicWindow::AddDrawState(DrawState& state) const
+{
+    return IsOwnClass<TClassicWindow>() && AddClassicState(state);
 }
 
 void TClassicWindow::OnShow()

@@ -32,6 +32,7 @@ public:
     int GetButtonListenerKind() override { return GetTypeId(); }
     bool Update(float dt) override;
     void DrawSelf() override;
+    bool AddDrawState(DrawState& state) const override;
     void OnShow() override;
     void OnHide() override;
     // Centres the window on the point.
@@ -57,6 +58,8 @@ public:
     int result = -1;
 
 protected:
+    // What every classic window's drawing depends on; false while it fades.
+    bool AddClassicState(DrawState& state) const;
     // Sets the size from the record (or the layout or the background) and
     // centres the window on the record's point.
     void SizeAndPlace();

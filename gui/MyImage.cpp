@@ -1,6 +1,7 @@
 #include "gui/MyImage.h"
 
 #include "engine/Cursors.h"
+#include "engine/DrawState.h"
 #include "engine/Texture.h"
 #include "gui/ui/UITextRecords.h"
 
@@ -92,6 +93,21 @@ void TMyImage::DrawSelf()
         secondImage.SetPosition(baseX + static_cast<float>(secondX), baseY + static_cast<float>(secondY), false);
         secondImage.Draw(drawAlpha);
     }
+}
+
+bool TMyImage::AddDrawState(DrawState& state) const
+{
+    if (!IsOwnClass<TMyImage>())
+        return false;
+    for (const StaticImage* image : {&mainImage, &checkedImage, &secondImage})
+        AddImageState(state, *image);
+    for (int v : {drawMode, checkedX, checkedY, mainX, mainY, secondX, secondY})
+        state.Add(v);
+    for (float v : {tint.r, tint.g, tint.b, tint.a})
+        state.Add(v);
+    state.Add(showChecked);
+    state.Add(showSecond);
+    return true;
 }
 
 void TMyImage::OnMouseEnter()

@@ -26,6 +26,7 @@ public:
     void SetImage(const std::string& imageName);
     void SetImageScale(float value) { mainImage.SetScale(value); }
     void DrawSelf() override;
+    bool AddDrawState(DrawState& state) const override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
 

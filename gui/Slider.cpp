@@ -1,6 +1,7 @@
 #include "gui/Slider.h"
 
 #include "engine/Cursors.h"
+#include "engine/DrawState.h"
 #include "gui/ui/UITextRecords.h"
 
 #include <algorithm>
@@ -66,6 +67,18 @@ void TBaseSlider::DrawSelf()
     thumb.SetPosition(static_cast<float>(ThumbCentre() - thumb.GetWidth() / 2 + left),
                       static_cast<float>(top + thumbYOffset), false);
     thumb.Draw(drawAlpha);
+}
+
+bool TBaseSlider::AddDrawState(DrawState& state) const
+{
+    if (!IsOwnClass<TBaseSlider>())
+        return false;
+    AddImageState(state, back);
+    AddImageState(state, thumb);
+    state.Add(position);
+    for (int v : {backYOffset, margin, thumbYOffset, thumbFrameW, thumbFrameH})
+        state.Add(v);
+    return true;
 }
 
 void TBaseSlider::OnMouseDown(const WindowMouseEvent& event)

@@ -29,6 +29,7 @@ public:
     int ThumbCentre() const;
 
     void DrawSelf() override;
+    bool AddDrawState(DrawState& state) const override;
     void OnMouseDown(const WindowMouseEvent& event) override;
     void OnMouseMove(const WindowMouseEvent& event) override;
     void OnMouseUp(const WindowMouseEvent& event) override;

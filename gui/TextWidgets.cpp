@@ -1,6 +1,7 @@
 #include "gui/TextWidgets.h"
 
 #include "engine/Cursors.h"
+#include "engine/DrawState.h"
 #include "engine/Renderer.h"
 #include "engine/Terms.h"
 #include "engine/Utf.h"
@@ -89,6 +90,23 @@ unsigned int TSimpleTextImage::CurrentARGB() const
 {
     const ColorRGBA& c = useCustomColor ? customColor : (hover ? hoverColor : color);
     return FontARGB(Byte(c.r), Byte(c.g), Byte(c.b), Byte(GetParentAlpha() * alpha));
+}
+
+void TSimpleTextImage::AddTextState(DrawState& state) const
+{
+    state.Add(font);
+    state.Add(text);
+    state.Add(CurrentARGB());
+    state.Add(alignment);
+    state.Add(wrap);
+}
+
+bool TSimpleTextImage::AddDrawState(DrawState& state) const
+{
+    if (!IsOwnClass<TSimpleTextImage>())
+        return false;
+    AddTextState(state);
+    return true;
 }
 
 void TSimpleTextImage::DrawSelf()
@@ -249,6 +267,18 @@ unsigned int TSimpleTextSelected::CurrentARGB() const
 {
     const ColorRGBA& c = useCustomColor ? customColor : color;
     return FontARGB(Byte(c.r), Byte(c.g), Byte(c.b), Byte(GetParentAlpha() * alpha));
+}
+
+bool TSimpleTextSelected::AddDrawState(DrawState& state) const
+{
+    if (!IsOwnClass<TSimpleTextSelected>())
+        return false;
+    AddTextState(state);
+    for (const ColorRGBA* c : {&backColor, &frameColor, &selectedColor, &leaveColor})
+        for (float v : {c->r, c->g, c->b, c->a})
+            state.Add(v);
+    state.Add(selected);
+    return true;
 }
 
 void TSimpleTextSelected::DrawSelf()

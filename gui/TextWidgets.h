@@ -43,6 +43,7 @@ public:
 
     void RefreshTexts() override;
     void DrawSelf() override;
+    bool AddDrawState(DrawState& state) const override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
 
@@ -68,6 +69,10 @@ public:
     bool useCustomColor = false;
     int alignment = kAlignCentre;
     bool wrap = false;
+
+protected:
+    // What every label's drawing depends on.
+    void AddTextState(DrawState& state) const;
 };
 
 // Creates a label in the parent (when given) and applies the record.
@@ -90,6 +95,7 @@ public:
     void OnMouseEnter() override;
     void OnMouseLeave() override;
     void DrawSelf() override;
+    bool AddDrawState(DrawState& state) const override;
     // The entry's own colour (it changes the colour itself on hover).
     unsigned int CurrentARGB() const override;
 

@@ -1,6 +1,7 @@
 #include "gui/Window.h"
 
 #include "engine/Cursors.h"
+#include "engine/DrawState.h"
 #include "gui/UiSound.h"
 
 #include <algorithm>
@@ -67,6 +68,13 @@ void TMyWindowContainer::ReloadRenderTargets()
     for (const TWindowRef& child : ChildSnapshot())
         if (child)
             child->ReloadRenderTargets();
+}
+
+bool TMyWindowContainer::AddDrawState(DrawState& state) const
+{
+    (void)state;
+    // A plain window draws nothing of its own.
+    return IsOwnClass<TMyWindowContainer>() || IsOwnClass<TMyWindow>();
 }
 
 void TMyWindowContainer::ReleaseImages()

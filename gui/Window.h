@@ -7,8 +7,10 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
+class DrawState;
 class TMyWindow;
 
 // A window held across calls that may delete it. It answers the window only
@@ -62,6 +64,13 @@ public:
     virtual bool UpdateDelay(float dt);
     virtual void ReloadRenderTargets();
     virtual void ReleaseImages();
+    // Adds what the window's own drawing depends on beyond the fields every
+    // window has (place, size, flags, alpha; the window manager adds those
+    // and the children); false when the window can't tell or changes by
+    // itself (an animation), so every frame draws it anew. A class keeps
+    // still only by answering for itself: a subclass that doesn't is taken
+    // as changing, whatever its base answers (see IsOwnClass).
+    virtual bool AddDrawState(DrawState& state) const;
 
     TMyWindow* FindChild(const std::string& childName) const;
     TMyWindow* FindChildById(int childId) const;
@@ -106,6 +115,10 @@ public:
 protected:
     friend class TMyWindow;
     std::vector<std::unique_ptr<TMyWindow>> children;
+
+protected:
+    // The window's dynamic class is T itself, not a subclass of it.
+    template <class T> bool IsOwnClass() const { return typeid(*this) == typeid(T); }
 
 private:
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);

@@ -18,6 +18,11 @@ void TWindowHost::Draw()
         TMyWindowManager::Instance()->Draw();
 }
 
+bool TWindowHost::ClearsOutput() const
+{
+    return TMyWindowManager::Exists() && TMyWindowManager::Instance()->ClearsOutput();
+}
+
 void TWindowHost::FocusChanged(bool focused)
 {
     TMyWindowManager::Instance()->SetPausedAll(!focused);

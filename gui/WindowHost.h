@@ -10,6 +10,7 @@ public:
     void HandleMessage(const InputMessage& message) override;
     void UpdateWindows(float dt) override;
     void Draw() override;
+    bool ClearsOutput() const override;
     void FocusChanged(bool focused) override;
     void ReloadRenderTargets() override;
 };

@@ -1,12 +1,23 @@
 #include "gui/WindowManager.h"
 
+#include "engine/DrawState.h"
+#include "engine/EngineGlobals.h"
 #include "engine/Messages.h"
 #include "engine/Renderer.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <set>
 
 namespace {
+// The clear a frame starts with (the output, whatever its viewport).
+void ClearOutput()
+{
+    if (SDL_Renderer* renderer = GetSDLRenderer())
+        SDL_RenderClear(renderer);
+}
+
 std::unique_ptr<TMyWindowManager>& Holder()
 {
     static std::unique_ptr<TMyWindowManager> manager;
@@ -294,6 +305,9 @@ bool TMyWindowManager::IsPending(const TMyWindow* window) const
 
 void TMyWindowManager::ReloadRenderTargets()
 {
+    // The kept frame's texture may have lost its pixels.
+    mFrameCache.Reset();
+    mFrameKept = false;
     Renderer* renderer = GetRenderer();
     if (!renderer || !renderer->isDirect3D)
         return;
@@ -380,14 +394,112 @@ void TMyWindowManager::Update(float dt)
         mActiveTransition->Update(dt);
 }
 
-void TMyWindowManager::Draw()
+void TMyWindowManager::SetFrameCache(bool on)
 {
+    mCacheFrames = on;
+    mFrameKept = false;
+    if (!on)
+        mFrameCache.Reset();
+}
+
+bool TMyWindowManager::ClearsOutput() const
+{
+    mClearOwed = mCacheFrames && mFrameCache.CoversOutput();
+    return mClearOwed;
+}
+
+void TMyWindowManager::DrawWindows()
+{
+    ++mComposedFrames;
     for (TMyWindow* w : std::vector<TMyWindow*>(mScreens))
         if (w->drawn)
             w->Draw();
     for (TMyWindow* w : std::vector<TMyWindow*>(mPopups))
         if (w->drawn)
             w->Draw();
+}
+
+bool TMyWindowManager::AddWindowState(DrawState& state, TMyWindow& window)
+{
+    state.Add(&window);
+    for (int v : {window.x, window.y, window.w, window.h})
+        state.Add(v);
+    for (float v : {window.alpha, window.drawOffsetX, window.drawOffsetY})
+        state.Add(v);
+    for (bool v : {window.visible, window.drawn, window.absolute, window.hover, window.disabled, window.closed,
+                   window.IsPaused()})
+        state.Add(v);
+    if (!window.AddDrawState(state)) {
+        mChangingWindow = &window;
+        return false;
+    }
+    state.Add(window.Children().size());
+    for (const auto& child : window.Children()) {
+        state.Add(child.get());
+        state.Add(child->drawn);
+        if (child->drawn && !AddWindowState(state, *child))
+            return false;
+    }
+    return true;
+}
+
+bool TMyWindowManager::AddFrameState(DrawState& state)
+{
+    mChangingWindow = nullptr;
+    const EngineGlobals& g = Globals();
+    state.Add(TextureContentGeneration());
+    for (float v : {g.mScaleX, g.mScaleY})
+        state.Add(v);
+    for (int v : {g.mLayoutX, g.mLayoutY, g.mDesignWidth, g.mDesignHeight, g.offsetx, g.offsety})
+        state.Add(v);
+    state.Add(mIncoming);
+    state.Add(mOutgoing);
+    for (const std::vector<TMyWindow*>* list : {&mScreens, &mPopups}) {
+        state.Add(list->size());
+        for (TMyWindow* w : *list) {
+            state.Add(w);
+            state.Add(w->drawn);
+            if (w->drawn && !AddWindowState(state, *w))
+                return false;
+        }
+    }
+    return true;
+}
+
+void TMyWindowManager::Draw()
+{
+    DrawState state;
+    // A frame that changes by itself is drawn straight to the window; a still
+    // one is kept, and copied while nothing changes.
+    // The frame skipped its clear when it was told this manager clears.
+    const bool clearHere = mClearOwed;
+    mClearOwed = false;
+    const bool still = mCacheFrames && AddFrameState(state) && !mActiveTransition && mFrameCache.Prepare();
+    if (!still) {
+        mFrameKept = false;
+        if (clearHere)
+            ClearOutput();
+        DrawWindows();
+    } else {
+        if (clearHere && !mFrameCache.CoversOutput())
+            ClearOutput();
+        const bool same = mFrameKept && !mFrameCache.IsFresh() && !mInputSinceFrame && state.Value() == mFrameState;
+        if (same) {
+            mFrameCache.Present();
+        } else if (mFrameCache.Begin()) {
+            DrawWindows();
+            mFrameCache.End();
+            mFrameKept = true;
+            mFrameState = state.Value();
+            mFrameCache.Present();
+        } else {
+            mFrameKept = false;
+            if (clearHere)
+                ClearOutput();
+            DrawWindows();
+        }
+    }
+    mInputSinceFrame = false;
     if (mActiveTransition)
         mActiveTransition->Draw();
 }
@@ -396,6 +508,7 @@ void TMyWindowManager::Draw()
 
 bool TMyWindowManager::HandleMessage(const InputMessage& message)
 {
+    mInputSinceFrame = true;
     WindowMouseEvent event;
     event.x = event.designX = message.x;
     event.y = event.designY = message.y;

@@ -4,7 +4,11 @@
 // start delay. Routes every input message to the window that gets it, tracks
 // the hovered and the captured window, updates and draws all windows, removes
 // windows that report themselves closed and changes screens at once or behind
-// a transition.
+// a transition. The windows' frame is kept in a texture and drawn anew only
+// when an input message came, the window lists changed or a window says it
+// changed (or can't tell); otherwise a frame is one copy of the kept one, with
+// a running transition drawn live over it.
+#include "engine/FrameCache.h"
 #include "engine/InputMessage.h"
 #include "gui/Fader.h"
 #include "gui/Listeners.h"
@@ -74,6 +78,21 @@ public:
     bool IsScreen(const TMyWindow* window) const;
     bool IsPopup(const TMyWindow* window) const;
     bool IsPending(const TMyWindow* window) const;
+    // On (the default), a frame where nothing changed copies the kept frame;
+    // off, every frame draws every window (the same pixels).
+    void SetFrameCache(bool on);
+    bool FrameCacheOn() const { return mCacheFrames; }
+    // Asked before the frame's clear: true when the next Draw clears the
+    // output itself where it needs to (the kept frame covers the whole
+    // output, no bars beside the layout, so a frame that copies it needs no
+    // clear).
+    bool ClearsOutput() const;
+    // Frames that drew the windows (rather than copying the kept frame).
+    uint64_t ComposedFrames() const { return mComposedFrames; }
+    // The window that made the last frame draw anew by not keeping still,
+    // or null when none did (the frame was kept, or something else changed).
+    TMyWindow* ChangingWindow() const { return mChangingWindow; }
+
     const std::vector<TMyWindow*>& Screens() const { return mScreens; }
     const std::vector<TMyWindow*>& Popups() const { return mPopups; }
     const std::vector<TMyWindow*>& Pending() const { return mPending; }
@@ -98,6 +117,11 @@ private:
     // when it deletes itself.
     void CloseWindow(TMyWindow* window);
     WindowMouseEvent LocalEvent(const TMyWindow* window, const WindowMouseEvent& event) const;
+    void DrawWindows();
+    // Folds what the frame's windows draw into the state; false when a window
+    // changes by itself or can't tell.
+    bool AddFrameState(DrawState& state);
+    bool AddWindowState(DrawState& state, TMyWindow& window);
 
     std::vector<TMyWindow*> mScreens;
     std::vector<TMyWindow*> mPopups;
@@ -112,6 +136,17 @@ private:
     TFader* mActiveTransition = nullptr;
     TMyWindow* mIncoming = nullptr;
     TMyWindow* mOutgoing = nullptr;
+
+    FrameCache mFrameCache;
+    bool mCacheFrames = true;
+    // The kept frame shows the windows as they were in mFrameState.
+    bool mFrameKept = false;
+    uint64_t mFrameState = 0;
+    bool mInputSinceFrame = true;
+    uint64_t mComposedFrames = 0;
+    TWindowRef mChangingWindow;
+    // The last ClearsOutput answered true: the next Draw clears where needed.
+    mutable bool mClearOwed = false;
 };
 
 // The one window manager, created on first use.

@@ -1,5 +1,6 @@
 #include "game/screens/RoomWindow.h"
 
+#include "engine/DrawState.h"
 #include "game/screens/Navigation.h"
 #include "gui/WindowManager.h"
 #include "game/Board.h"
@@ -47,6 +48,14 @@ void TRoomWindow::DrawOver()
     background.Draw(fade.current);
     if (mGame)
         mGame->DrawOver();
+}
+
+bool TRoomWindow::AddDrawState(DrawState& state) const
+{
+    if (!IsOwnClass<TRoomWindow>() || !AddClassicState(state))
+        return false;
+    state.Add(mGame);
+    return !mGame || mGame->AddDrawState(state);
 }
 
 void TRoomWindow::OnMouseDown(const WindowMouseEvent& event)

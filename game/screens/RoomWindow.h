@@ -16,6 +16,7 @@ public:
     bool Update(float dt) override;
     void DrawSelf() override;
     void DrawOver() override;
+    bool AddDrawState(DrawState& state) const override;
     void OnMouseDown(const WindowMouseEvent& event) override;
     void OnMouseMove(const WindowMouseEvent& event) override;
     void OnMouseUp(const WindowMouseEvent& event) override;

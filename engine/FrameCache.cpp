@@ -1,0 +1,152 @@
+#include "engine/FrameCache.h"
+
+#include "engine/EngineGlobals.h"
+#include "engine/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+uint32_t TargetPixelFormat(SDL_Renderer* renderer)
+{
+    SDL_Window* window = renderer ? SDL_RenderGetWindow(renderer) : nullptr;
+    const Uint32 format =
+        window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+    switch (format) {
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_ARGB8888:
+        return SDL_PIXELFORMAT_ARGB8888;
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ABGR8888:
+        return SDL_PIXELFORMAT_ABGR8888;
+    case SDL_PIXELFORMAT_RGBX8888:
+    case SDL_PIXELFORMAT_RGBA8888:
+        return SDL_PIXELFORMAT_RGBA8888;
+    case SDL_PIXELFORMAT_BGRX8888:
+    case SDL_PIXELFORMAT_BGRA8888:
+        return SDL_PIXELFORMAT_BGRA8888;
+    default:
+        return SDL_PIXELFORMAT_ARGB8888;
+    }
+}
+
+TexturePtr MakeTargetTexture(SDL_Renderer* renderer, int width, int height, bool blended)
+{
+    SDL_Texture* sdl =
+        SDL_CreateTexture(renderer, TargetPixelFormat(renderer), SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!sdl)
+        return TexturePtr();
+    SDL_SetTextureBlendMode(sdl, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    // A new texture that no window shows yet.
+    TexturePtr texture = TexturePtr::CreateEmpty();
+    texture->Adopt(sdl, false);
+    return texture;
+}
+
+bool TargetTextureFits(const TexturePtr& texture, SDL_Renderer* madeFor, SDL_Renderer* renderer, int width,
+                       int height)
+{
+    return texture && texture->Handle() && madeFor == renderer && texture->Width() == width &&
+           texture->Height() == height;
+}
+
+namespace {
+// The layout's size in output pixels, as the window's viewport gives it.
+bool LayoutPixels(SDL_Renderer* renderer, int& width, int& height)
+{
+    const EngineGlobals& g = Globals();
+    // Drawn at another scale than the layout's, the frame would not fit.
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    if (scaleX != g.mScaleX || scaleY != g.mScaleY)
+        return false;
+    int outputW = 0, outputH = 0;
+    if (SDL_GetRendererOutputSize(renderer, &outputW, &outputH) != 0)
+        return false;
+    width = static_cast<int>(std::lround(static_cast<float>(g.mDesignWidth) * g.mScaleX));
+    height = static_cast<int>(std::lround(static_cast<float>(g.mDesignHeight) * g.mScaleY));
+    width = std::max(0, std::min(width, outputW - g.mLayoutX));
+    height = std::max(0, std::min(height, outputH - g.mLayoutY));
+    return width > 0 && height > 0;
+}
+} // namespace
+
+bool FrameCache::Prepare()
+{
+    mFresh = false;
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || !SDL_RenderTargetSupported(renderer))
+        return false;
+    int width = 0, height = 0;
+    if (!LayoutPixels(renderer, width, height))
+        return false;
+    if (TargetTextureFits(mTexture, mRenderer, renderer, width, height))
+        return true;
+    Reset();
+    mTexture = MakeTargetTexture(renderer, width, height, false);
+    if (!mTexture)
+        return false;
+    mRenderer = renderer;
+    mFresh = true;
+    return true;
+}
+
+bool FrameCache::CoversOutput() const
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || renderer != mRenderer || !mTexture || !mTexture->Handle())
+        return false;
+    const EngineGlobals& g = Globals();
+    int outputW = 0, outputH = 0;
+    return g.mLayoutX == 0 && g.mLayoutY == 0 && SDL_GetRendererOutputSize(renderer, &outputW, &outputH) == 0 &&
+           outputW == mTexture->Width() && outputH == mTexture->Height();
+}
+
+void FrameCache::Reset()
+{
+    mTexture.Reset();
+    mRenderer = nullptr;
+}
+
+bool FrameCache::Begin()
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || !mTexture || !mTexture->Handle() || mDrawing)
+        return false;
+    SDL_RenderGetScale(renderer, &mScaleX, &mScaleY);
+    mOldTarget = SDL_GetRenderTarget(renderer);
+    if (SDL_SetRenderTarget(renderer, mTexture->Handle()) != 0)
+        return false;
+    mDrawing = true;
+    // A texture target starts at scale 1 without a clip; the clear takes the
+    // draw colour the window was cleared with.
+    SDL_RenderSetScale(renderer, mScaleX, mScaleY);
+    SDL_RenderClear(renderer);
+    return true;
+}
+
+void FrameCache::End()
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || !mDrawing)
+        return;
+    mDrawing = false;
+    // Back on the window SDL puts back its viewport and clip; a texture
+    // target has neither.
+    SDL_SetRenderTarget(renderer, mOldTarget);
+    SDL_RenderSetScale(renderer, mScaleX, mScaleY);
+}
+
+void FrameCache::Present()
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || !mTexture || !mTexture->Handle() || mDrawing)
+        return;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    const SDL_Rect rect{0, 0, mTexture->Width(), mTexture->Height()};
+    SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+    SDL_RenderCopy(renderer, mTexture->Handle(), &rect, &rect);
+    SDL_RenderSetScale(renderer, scaleX, scaleY);
+}
