@@ -2,6 +2,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/SdlWorkerScope.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -171,6 +172,7 @@ TImagePrefetch::TImagePrefetch(const std::vector<std::string>& paths)
         if (path.empty() || table.count(path))
             continue;
         table.emplace(path, std::async(std::launch::async, [path] {
+                          SdlWorkerScope sdlThread;
                           Decoded out;
                           TLogCapture capture(out.lines);
                           out.surface = DecodeImageFile(path);

@@ -2,6 +2,7 @@
 
 #include "engine/BufferBin.h"
 #include "engine/Files.h"
+#include "engine/SdlWorkerScope.h"
 
 #include <algorithm>
 #include <memory>
@@ -80,6 +81,7 @@ int TSaveWriter::WrittenCount() const
 
 void TSaveWriter::Run()
 {
+    SdlWorkerScope sdlThread;
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
         mWork.wait(lock, [this] { return mStop || !mQueue.empty(); });

@@ -3,6 +3,7 @@
 #include "engine/Files.h"
 #include "engine/Renderer.h"
 #include "engine/SaveWriter.h"
+#include "engine/SdlWorkerScope.h"
 #include "game/ColorByNumber.h"
 
 #include <SDL.h>
@@ -93,6 +94,7 @@ TMapPreviews::~TMapPreviews()
 
 void TMapPreviews::Work(TColorByNumber& loader)
 {
+    SdlWorkerScope sdlThread;
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
         mWork.wait(lock, [this] { return mStop || !mQueue.empty(); });
