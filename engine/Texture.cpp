@@ -71,9 +71,13 @@ void ForEachTexel(SDL_Surface* argb, Fn fn)
 
 // Whether the surface has texels that are not opaque (an alpha channel, a
 // colour key or a palette, which may hold alpha).
-bool MayHaveAlpha(SDL_Surface* surface)
+// A surface whose texels are 32-bit words with alpha in the top byte, as
+// decoded PNGs with alpha are: its alpha can be scanned where it is.
+bool HasAlphaWords(const SDL_Surface* surface)
 {
-    return surface->format->Amask != 0 || surface->format->palette != nullptr || SDL_HasColorKey(surface);
+    const Uint32 format = surface->format->format;
+    return (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888) &&
+           !SDL_HasColorKey(const_cast<SDL_Surface*>(surface));
 }
 
 // Images at least this large are checked for being one opaque colour: below
@@ -468,9 +472,7 @@ bool TTexture::CreateFromSurface(SDL_Surface* surface)
     const bool color = gKeepColorMap;
     SDL_Texture* texture = nullptr;
     SurfacePtr scanned;
-    if (alpha || color || MayHaveAlpha(surface)) {
-        // In the renderer's own texel layout, so copies take its fast
-        // blitters.
+    if (alpha || color) {
         SurfacePtr argb = ToARGB(surface);
         if (!argb)
             return false;
@@ -499,15 +501,18 @@ bool TTexture::CreateFromSurface(SDL_Surface* surface)
         return false;
     }
     Adopt(texture);
-    if (scanned) {
-        if (SDL_MUSTLOCK(scanned.get()))
-            SDL_LockSurface(scanned.get());
-        // The alpha byte of an ARGB8888 word in memory.
+    // Converting a decoded image only to scan its alpha would cost more than
+    // the decoding; images of other layouts are drawn whole.
+    SDL_Surface* const words = scanned ? scanned.get() : (HasAlphaWords(surface) ? surface : nullptr);
+    if (words) {
+        if (SDL_MUSTLOCK(words))
+            SDL_LockSurface(words);
+        // The alpha byte of an ARGB8888 or ABGR8888 word in memory.
         const size_t alphaByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 3 : 0;
-        ScanAlpha(static_cast<const uint8_t*>(scanned->pixels) + alphaByte, scanned->w, scanned->h,
-                  static_cast<size_t>(scanned->pitch), 4);
-        if (SDL_MUSTLOCK(scanned.get()))
-            SDL_UnlockSurface(scanned.get());
+        ScanAlpha(static_cast<const uint8_t*>(words->pixels) + alphaByte, words->w, words->h,
+                  static_cast<size_t>(words->pitch), 4);
+        if (SDL_MUSTLOCK(words))
+            SDL_UnlockSurface(words);
     }
     return true;
 }

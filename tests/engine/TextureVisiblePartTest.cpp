@@ -113,10 +113,13 @@ TEST_P(TextureVisiblePart, DrawsTheSamePixelsAsTheWholeCopy)
     texture->Draw(p);
     const std::vector<uint32_t> drawn = Pixels(fx);
 
-    // The renderer's own copy of the whole texture (or source) as it is.
+    // The renderer's own copy of the whole texture (or source) as it is:
+    // with maps the texels were read in ARGB8888 and the texture made from
+    // them, without maps it is made from the decoded image as it is.
     SDL_Surface* loaded = IMG_Load(("assets/" + name).c_str());
     ASSERT_TRUE(loaded);
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* argb =
+        c.maps ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : SDL_DuplicateSurface(loaded);
     SDL_Texture* plain = SDL_CreateTextureFromSurface(renderer, argb);
     SDL_FreeSurface(argb);
     SDL_FreeSurface(loaded);
