@@ -5,7 +5,6 @@
 #include "game/PictureFile.h"
 #include "game/Stages.h"
 #include "game/screens/MapWindow.h"
-#include "game/screens/UserNameWindow.h"
 #include "gui/Button.h"
 #include "game/RoadSupport.h"
 
@@ -45,18 +44,6 @@ protected:
         ASSERT_TRUE(fs::is_symlink(image)) << image;
         fs::remove(image);
         std::ofstream(image, std::ios::binary) << "\x89PNG\r\n\x1a\n this is no image";
-    }
-
-    void NewPlayer(const std::string& name)
-    {
-        auto* menu = TopScreenAs<TMainMenu>();
-        ASSERT_NE(menu, nullptr);
-        ClickWindow(menu->playButton);
-        auto* nameWindow = WaitPopup<TUserNameWindow>();
-        ASSERT_NE(nameWindow, nullptr);
-        Type(name);
-        ClickWindow(Child(nameWindow, "ok"));
-        ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMapWindow>() && TopPopup() == nullptr; }));
     }
 
     // Screen points spread over the middle of a box, where its preview is

@@ -22,18 +22,6 @@ public:
 
 class MenusTest : public RoadFixture
 {
-protected:
-    template <class T>
-    T* WaitStaying()
-    {
-        T* found = nullptr;
-        FramesUntil([&] {
-            auto* fly = dynamic_cast<TFlyWindow*>(TopPopup());
-            found = fly && fly->IsStaying() ? dynamic_cast<T*>(fly) : nullptr;
-            return found != nullptr;
-        });
-        return found;
-    }
 };
 
 TEST_F(MenusTest, APressSkipsTheFadingInLogoButNotTheFadingOutOne)
@@ -64,7 +52,7 @@ TEST_F(MenusTest, FreeColouringsGameMenuOffersNoDifficulty)
     RecordingFlyListener listener;
     auto* menu = new TGameMenuWindow(&listener);
     GetWindowManager()->AddPopup(menu, 0.0f);
-    ASSERT_EQ(WaitStaying<TGameMenuWindow>(), menu);
+    ASSERT_EQ(WaitPopup<TGameMenuWindow>(), menu);
     ASSERT_EQ(menu->menuButtons.size(), 6u);
     TMyWindow* difficulty = menu->FindChild("gamemenu_changedifficulty");
     ASSERT_NE(difficulty, nullptr);
@@ -82,7 +70,7 @@ TEST_F(MenusTest, GameMenuQuitAsksFirstAndBrowsesTileStyles)
     RecordingFlyListener listener;
     auto* menu = new TGameMenuWindow(&listener);
     GetWindowManager()->AddPopup(menu, 0.0f);
-    ASSERT_EQ(WaitStaying<TGameMenuWindow>(), menu);
+    ASSERT_EQ(WaitPopup<TGameMenuWindow>(), menu);
 
     // The menu buttons stand in one centred column inside the box.
     ASSERT_EQ(menu->menuButtons.size(), 7u);
@@ -136,7 +124,7 @@ TEST_F(MenusTest, GameMenuQuitAsksFirstAndBrowsesTileStyles)
 
     // Quit: the menu hides behind the question; "no" brings it back.
     ClickWindow(menu->FindChild("gamemenu_quit"));
-    auto* ask = WaitStaying<TFlyWindow>();
+    auto* ask = WaitPopup<TFlyWindow>();
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->id, TGameMenuWindow::kQuitConfirmId);
     EXPECT_FALSE(menu->visible);
@@ -146,7 +134,7 @@ TEST_F(MenusTest, GameMenuQuitAsksFirstAndBrowsesTileStyles)
 
     // "yes" closes the game menu with the quit result.
     ClickWindow(menu->FindChild("gamemenu_quit"));
-    ask = WaitStaying<TFlyWindow>();
+    ask = WaitPopup<TFlyWindow>();
     ASSERT_NE(ask, nullptr);
     ClickWindow(ask->FindChild("ok"));
     ASSERT_TRUE(FramesUntil([&] { return !listener.closed.empty(); }));

@@ -21,22 +21,6 @@ namespace {
 
 class PlayerRoadTest : public RoadFixture
 {
-protected:
-    // From the main menu through the name entry to the map of a new player.
-    void NewPlayer(const std::string& name)
-    {
-        auto* menu = TopScreenAs<TMainMenu>();
-        ASSERT_NE(menu, nullptr);
-        ClickWindow(menu->playButton);
-        auto* nameWindow = WaitPopup<TUserNameWindow>();
-        ASSERT_NE(nameWindow, nullptr);
-        Type(name);
-        ClickWindow(Child(nameWindow, "ok"));
-        ASSERT_TRUE(FramesUntil(MapReady));
-    }
-
-    static bool MapReady() { return TopScreenAs<TMapWindow>() && TopPopup() == nullptr; }
-    static bool MenuReady() { return TopScreenAs<TMainMenu>() && TopPopup() == nullptr; }
 };
 
 TEST_F(PlayerRoadTest, NamesTakeLettersMarksSpacesAndHyphensAndReturnConfirms)
@@ -58,8 +42,7 @@ TEST_F(PlayerRoadTest, NamesTakeLettersMarksSpacesAndHyphensAndReturnConfirms)
     EXPECT_EQ(GetSettings()->GetUserName(0), "Zo\xC3\xAB \xD0\x81\xD0\xB6-\xD0\x9B\xD0\xB8");
 
     // Spaces alone are no name: Return and OK do nothing.
-    ClickWindow(TopScreenAs<TMapWindow>()->menuButton);
-    ASSERT_TRUE(FramesUntil(MenuReady));
+    ASSERT_NO_FATAL_FAILURE(MapToMenu());
     auto* opened = new TUserNameWindow(TopScreenAs<TMainMenu>(), 0);
     GetWindowManager()->AddPopup(opened, 0.0f);
     ASSERT_EQ(WaitPopup<TUserNameWindow>(), opened);
@@ -86,8 +69,7 @@ TEST_F(PlayerRoadTest, TheMenuGreetsAndOffersAChangeOnlyWhenThereIsAPlayer)
     EXPECT_EQ(TopPopup(), nullptr);
 
     NewPlayer("Ann");
-    ClickWindow(TopScreenAs<TMapWindow>()->menuButton);
-    ASSERT_TRUE(FramesUntil(MenuReady));
+    ASSERT_NO_FATAL_FAILURE(MapToMenu());
     menu = TopScreenAs<TMainMenu>();
     Frames(2);
     EXPECT_TRUE(menu->notYouLabel->visible);
@@ -125,8 +107,7 @@ TEST_F(PlayerRoadTest, TheModeShownOnTheMapNeverStartsAPlayedProfileOver)
         ASSERT_NE(map, nullptr);
         ClickWindow(map->mixedButton);
         EXPECT_EQ(user->mMode, kModeMixed);
-        ClickWindow(map->menuButton);
-        ASSERT_TRUE(FramesUntil(MenuReady));
+        ASSERT_NO_FATAL_FAILURE(MapToMenu());
         auto* menu = TopScreenAs<TMainMenu>();
         ClickWindow(road.freeColouring ? menu->freeModeButton : menu->playButton);
         ASSERT_TRUE(FramesUntil(MapReady));
@@ -160,8 +141,7 @@ TEST_F(PlayerRoadTest, ANewPlayerStartsWithTheCasualDifficultysValues)
     TUserInfo* user = GetUserInfo();
     user->ChooseDifficulty(kDifficultyExpert);
     GetSettings()->SaveUser();
-    ClickWindow(TopScreenAs<TMapWindow>()->menuButton);
-    ASSERT_TRUE(FramesUntil(MenuReady));
+    ASSERT_NO_FATAL_FAILURE(MapToMenu());
     GetSettings()->AddUser("Ben");
     auto* menu = TopScreenAs<TMainMenu>();
     ClickWindow(menu->playButton);

@@ -29,27 +29,15 @@ protected:
         SkipLogos();
         auto* menu = TopScreenAs<TMainMenu>();
         ClickWindow(menu->profilesButton);
-        mSelect = Wait<TSelectUserWindow>();
+        mSelect = WaitPopup<TSelectUserWindow>();
         ASSERT_NE(mSelect, nullptr);
-    }
-
-    template <class T>
-    T* Wait()
-    {
-        T* found = nullptr;
-        FramesUntil([&] {
-            auto* fly = dynamic_cast<TFlyWindow*>(TopPopup());
-            found = fly && fly->IsStaying() ? dynamic_cast<T*>(fly) : nullptr;
-            return found != nullptr;
-        });
-        return found;
     }
 
     // "create", a name typed over the offered one, OK.
     void Create(const std::string& utf8)
     {
         ClickWindow(mSelect->createButton);
-        auto* nameWindow = Wait<TUserNameWindow>();
+        auto* nameWindow = WaitPopup<TUserNameWindow>();
         ASSERT_NE(nameWindow, nullptr);
         Type(utf8);
         ClickWindow(nameWindow->FindChild("ok"));
@@ -93,24 +81,24 @@ TEST_F(PlayersTest, SixPlayersAtMostNamesUniqueDeletionTakesTheFiles)
 
     // A name that is taken, in other letters' case, is refused.
     Create("aNN");
-    auto* taken = Wait<TMessageBoxOkWindow>();
+    auto* taken = WaitPopup<TMessageBoxOkWindow>();
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->MessageWidget()->textKey, "EnterCorrectName");
     EXPECT_EQ(settings->GetUserCount(), 5);
     ClickWindow(taken->FindChild("ok"));
-    ASSERT_EQ(Wait<TSelectUserWindow>(), mSelect);
+    ASSERT_EQ(WaitPopup<TSelectUserWindow>(), mSelect);
 
     Create("Zoe");
     ASSERT_EQ(settings->GetUserCount(), 6);
 
     // No seventh: a message and no name window.
     ClickWindow(mSelect->createButton);
-    auto* full = Wait<TMessageBoxOkWindow>();
+    auto* full = WaitPopup<TMessageBoxOkWindow>();
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(full->MessageWidget()->textKey, "NoMorePlayersAvalible");
     EXPECT_FALSE(full->CaptionWidget()->text.empty());
     ClickWindow(full->FindChild("ok"));
-    ASSERT_EQ(Wait<TSelectUserWindow>(), mSelect);
+    ASSERT_EQ(WaitPopup<TSelectUserWindow>(), mSelect);
     EXPECT_EQ(settings->GetUserCount(), 6);
 
     // Delete the current player ("Zoe"): profile and pictures go with it.
@@ -123,7 +111,7 @@ TEST_F(PlayersTest, SixPlayersAtMostNamesUniqueDeletionTakesTheFiles)
     ASSERT_TRUE(fs::exists(userFolder + "/user" + folder));
     auto confirmDelete = [this] {
         ClickWindow(mSelect->deleteButton);
-        auto* sure = Wait<TMessageBoxOkCancelWindow>();
+        auto* sure = WaitPopup<TMessageBoxOkCancelWindow>();
         ASSERT_NE(sure, nullptr);
         EXPECT_EQ(sure->MessageWidget()->textKey, "DeleteWarning");
         // The question has its title.
@@ -131,7 +119,7 @@ TEST_F(PlayersTest, SixPlayersAtMostNamesUniqueDeletionTakesTheFiles)
         EXPECT_EQ(sure->CaptionWidget()->textKey, "DeletePlayerTitle");
         EXPECT_FALSE(sure->CaptionWidget()->text.empty());
         ClickWindow(sure->FindChild("ok"));
-        ASSERT_EQ(Wait<TSelectUserWindow>(), mSelect);
+        ASSERT_EQ(WaitPopup<TSelectUserWindow>(), mSelect);
     };
     confirmDelete();
     EXPECT_EQ(settings->GetUserCount(), 5);

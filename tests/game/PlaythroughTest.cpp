@@ -173,17 +173,6 @@ protected:
         SetFixedFrameStep(40);
     }
 
-    void WaitMap()
-    {
-        ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMapWindow>() && TopPopup() == nullptr; }));
-        ASSERT_TRUE(WaitMapPreviews());
-    }
-
-    void WaitMainMenu()
-    {
-        ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMainMenu>() && TopPopup() == nullptr; }));
-    }
-
     // Opens the map's box of a picture of the stage shown.
     void OpenBox(int picture)
     {
@@ -202,22 +191,6 @@ protected:
             ClickWindow(map->currentStage < stage ? map->nextButton : map->prevButton);
         ASSERT_EQ(map->currentStage, stage);
         ASSERT_TRUE(WaitMapPreviews());
-    }
-
-    // From the board back to the map through the game menu.
-    void BoardToMap()
-    {
-        ClickWindow(GetBoard()->mMenuBtn);
-        auto* gameMenu = WaitPopup<TGameMenuWindow>();
-        ASSERT_NE(gameMenu, nullptr);
-        ClickWindow(Child(gameMenu, "gamemenu_selectlevel"));
-        WaitMap();
-    }
-
-    void MapToMenu()
-    {
-        ClickWindow(TopScreenAs<TMapWindow>()->menuButton);
-        WaitMainMenu();
     }
 
     const std::u16string mName = u"Nika";
@@ -346,7 +319,7 @@ TEST_F(PlaythroughTest, NewPlayerFinishesTheFirstStageColoursFreelyAndFindsItAll
     EXPECT_NEAR(soundLevel, 0.25f, 0.03f);
     EXPECT_NEAR(TSoundManager::Instance()->SoundVolume(), soundLevel, 1e-6f);
     ClickWindow(Child(options, "ok"));
-    WaitMainMenu();
+    ASSERT_TRUE(FramesUntil(MenuReady));
 
     // Quit through the question.
     ClickWindow(TopScreenAs<TMainMenu>()->exitButton);

@@ -8,9 +8,12 @@
 #include "engine/Renderer.h"
 #include "game/Board.h"
 #include "game/screens/LogosWindow.h"
+#include "game/screens/GameMenu.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/MapWindow.h"
 #include "game/screens/RoomWindow.h"
+#include "game/screens/UserNameWindow.h"
+#include "gui/Button.h"
 #include "gui/FlyWindow.h"
 #include "gui/TutorialWindow.h"
 #include "gui/Window.h"
@@ -228,6 +231,49 @@ protected:
                 return map && map->PreviewsShown();
             },
             3000);
+    }
+
+    // The map or the main menu is the top screen with no dialog over it.
+    static bool MapReady() { return TopScreenAs<TMapWindow>() && TopPopup() == nullptr; }
+    static bool MenuReady() { return TopScreenAs<TMainMenu>() && TopPopup() == nullptr; }
+
+    // Until the map stands with every preview of its page shown.
+    void WaitMap()
+    {
+        ASSERT_TRUE(FramesUntil(MapReady));
+        ASSERT_TRUE(WaitMapPreviews());
+    }
+
+    // From the main menu through the name entry to the map of a new player.
+    void NewPlayer(const std::string& name)
+    {
+        auto* menu = TopScreenAs<TMainMenu>();
+        ASSERT_NE(menu, nullptr);
+        ClickWindow(menu->playButton);
+        auto* nameWindow = WaitPopup<TUserNameWindow>();
+        ASSERT_NE(nameWindow, nullptr);
+        Type(name);
+        ClickWindow(Child(nameWindow, "ok"));
+        ASSERT_TRUE(FramesUntil(MapReady));
+    }
+
+    // From the map back to the main menu by the map's menu button.
+    void MapToMenu()
+    {
+        TMapWindow* map = TopScreenAs<TMapWindow>();
+        ASSERT_NE(map, nullptr);
+        ClickWindow(map->menuButton);
+        ASSERT_TRUE(FramesUntil(MenuReady));
+    }
+
+    // From the board back to the map through the game menu.
+    void BoardToMap()
+    {
+        ClickWindow(GetBoard()->mMenuBtn);
+        auto* gameMenu = WaitPopup<TGameMenuWindow>();
+        ASSERT_NE(gameMenu, nullptr);
+        ClickWindow(Child(gameMenu, "gamemenu_selectlevel"));
+        WaitMap();
     }
 
     // The top dialog once it stands still, when it is a T (null otherwise).

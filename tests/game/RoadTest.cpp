@@ -52,8 +52,7 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
     EXPECT_EQ(nameWindow->edit->GetText(), u"\u0410\u043D\u044F7");
     ClickWindow(Child(nameWindow, "ok"));
 
-    auto mapReady = [] { return TopScreenAs<TMapWindow>() && TopPopup() == nullptr; };
-    ASSERT_TRUE(FramesUntil(mapReady));
+    ASSERT_TRUE(FramesUntil(MapReady));
     TSettings* settings = GetSettings();
     ASSERT_EQ(settings->GetUserCount(), 1);
     EXPECT_EQ(settings->GetUserName(0), mName);
@@ -138,20 +137,15 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
         paintedBefore.push_back(region.painted);
 
     // The game menu leads back to the map, which shows the first picture done.
-    ClickWindow(board->mMenuBtn);
-    auto* gameMenu = WaitPopup<TGameMenuWindow>();
-    ASSERT_NE(gameMenu, nullptr);
-    ClickWindow(Child(gameMenu, "gamemenu_selectlevel"));
-    ASSERT_TRUE(FramesUntil(mapReady));
+    ASSERT_NO_FATAL_FAILURE(BoardToMap());
     map = TopScreenAs<TMapWindow>();
-    ASSERT_TRUE(WaitMapPreviews());
+    ASSERT_NE(map, nullptr);
     ASSERT_GE(map->ShownBoxes().size(), 2u);
     EXPECT_TRUE(map->ShownBoxes()[0]->complete);
     EXPECT_FALSE(map->ShownBoxes()[1]->complete);
 
     // Menu, then quit.
-    ClickWindow(map->menuButton);
-    ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMainMenu>() && TopPopup() == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(MapToMenu());
     menu = TopScreenAs<TMainMenu>();
     EXPECT_EQ(menu->nameLabel->text, u"\u0410\u043D\u044F7");
     ClickWindow(menu->exitButton);
@@ -168,9 +162,9 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
     Frames(2);
     EXPECT_EQ(menu->nameLabel->text, u"\u0410\u043D\u044F7");
     ClickWindow(menu->playButton);
-    ASSERT_TRUE(FramesUntil(mapReady));
+    ASSERT_NO_FATAL_FAILURE(WaitMap());
     map = TopScreenAs<TMapWindow>();
-    ASSERT_TRUE(WaitMapPreviews());
+    ASSERT_NE(map, nullptr);
     ASSERT_GE(map->ShownBoxes().size(), 2u);
     EXPECT_TRUE(map->ShownBoxes()[0]->complete);
     const TLayoutItem& second = *map->ShownBoxes()[1];
