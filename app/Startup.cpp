@@ -9,8 +9,6 @@
 #include "game/GameStartup.h"
 #include "game/Rewards.h"
 #include "game/Settings.h"
-#include "game/Stages.h"
-#include "game/Stars.h"
 #include "game/Tilesets.h"
 #include "game/screens/LogosWindow.h"
 #include "game/screens/MainMenu.h"
@@ -31,29 +29,18 @@ bool StartGame()
     TSoundManager::OpenDeviceInBackground();
 
     LoadPreloadList();
-    LoadGlobalUIDescriptions();
-    log->Printf("load ui/interface.xml complete");
-    InstallTutorialHooks();
-    InstallRoadScreens();
-
-    TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
-    InstallSaveFailureNotice();
-    LoadDifficultyRanges();
-    log->Printf("load settings complete");
-
-    RegisterStars();
-    LoadStages();
-    log->Printf("load stages complete");
-
-    LoadFontList();
-    log->Printf("load fonts complete");
-
-    GetTrajectoryLibrary()->Load("trajectories.dat");
-
-    StartSceneServices();
-
-    TSoundManager::Instance()->ReadSoundFile("sounds.xml");
-    log->Printf("load sounds complete");
+    GameDataSteps steps;
+    steps.afterInterface = [] {
+        InstallTutorialHooks();
+        InstallRoadScreens();
+        TMyWindowManager::Instance()->AddTransition(new TFaderShadow());
+        InstallSaveFailureNotice();
+    };
+    steps.beforeSounds = [] {
+        GetTrajectoryLibrary()->Load("trajectories.dat");
+        StartSceneServices();
+    };
+    LoadGameData(steps);
 
     GetSettings()->LoadSettings();
     log->Printf("load settings complete");

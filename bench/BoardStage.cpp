@@ -10,7 +10,6 @@
 #include "game/GameStartup.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
-#include "game/Stars.h"
 #include "game/Tilesets.h"
 #include "game/UserInfo.h"
 #include "game/screens/RoomWindow.h"
@@ -137,12 +136,7 @@ BoardStage::BoardStage(bool bigPicture)
     MakeRenderer(mWindow, mSurface);
 
     TTerms::Instance()->Load("termins.xml");
-    LoadGlobalUIDescriptions();
-    LoadDifficultyRanges();
-    RegisterStars();
-    LoadStages();
-    LoadFontList();
-    TSoundManager::Instance()->ReadSoundFile("sounds.xml");
+    LoadGameData();
     CreateSettings("mysettings");
     GetSettings()->AddUser("Bench");
     LoadTilesets("tilesets/tilesets.xml");

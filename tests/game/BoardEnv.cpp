@@ -11,7 +11,6 @@
 #include "game/Rewards.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
-#include "game/Stars.h"
 #include "game/Tilesets.h"
 #include "game/UserInfo.h"
 #include "game/screens/RoomWindow.h"
@@ -66,12 +65,7 @@ BoardEnv::BoardEnv(int realWidth, int realHeight) : mWidth(realWidth), mHeight(r
     ApplyRenderScale();
 
     TTerms::Instance()->Load("termins.xml");
-    LoadGlobalUIDescriptions();
-    LoadDifficultyRanges();
-    RegisterStars();
-    LoadStages();
-    LoadFontList();
-    TSoundManager::Instance()->ReadSoundFile("sounds.xml");
+    LoadGameData();
     CreateSettings("mysettings");
     GetSettings()->AddUser("Tester");
     TUserInfo* user = GetUserInfo();
