@@ -1,7 +1,9 @@
 #pragma once
 // Shared set-up of the drawing benchmarks: a temporary working folder with
 // assets/ and a software renderer on a 1366 x 768 surface, and a clock for
-// timing a measured part next to its baseline in the same iteration.
+// timing a measured part next to its baseline in the same iteration
+// (BenchClock.h).
+#include "BenchClock.h"
 #include "engine/Renderer.h"
 
 #include <SDL.h>
@@ -13,13 +15,6 @@
 #include <system_error>
 
 #include <unistd.h>
-
-using Clock = std::chrono::steady_clock;
-
-inline double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
 
 // Removed again at the end, with the working folder restored.
 class BenchStage

@@ -17,6 +17,7 @@
 //   against one preview loaded, composed and uploaded on this thread (the
 //   mean over the page's eight pictures, each made alone); and the page
 //   opened again with its previews kept.
+#include "BenchClock.h"
 #include "BoardStage.h"
 #include "engine/Files.h"
 #include "engine/InputMessage.h"
@@ -36,13 +37,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
 
 // How the picture is drawn in a board frame.
 enum FrameKind

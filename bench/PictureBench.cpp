@@ -6,6 +6,7 @@
 // - painting a region with the progress file written, as a click does;
 // - drawing the picture with all its numbers at the fit and the maximum zoom
 //   into a 1366 x 768 software target, against an empty frame.
+#include "BenchClock.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "game/ColorByNumber.h"
@@ -25,13 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
 
 // The folder holding the game's assets/: the working folder, or the build
 // folder above the benchmark program (where the build links assets/).

@@ -4,6 +4,7 @@
 // iterations: SDL with video and audio, a window and a renderer of the same
 // size and one presented frame. Each side is timed up to its first presented
 // frame; the shutdown of either is left out.
+#include "BenchClock.h"
 #include "app/GameHost.h"
 #include "engine/App.h"
 #include "engine/EngineGlobals.h"
@@ -24,13 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
 
 // A working folder whose assets/ is the game's without the splash image.
 class StartupFolder

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
+constexpr int kClipWidth = 640;
+constexpr int kClipHeight = 360;
 constexpr int kFrames = 24;
 constexpr int kFps = 24;
 
@@ -41,10 +41,10 @@ std::string EncodeClip()
 {
     th_info info;
     th_info_init(&info);
-    info.frame_width = (kWidth + 15) & ~15;
-    info.frame_height = (kHeight + 15) & ~15;
-    info.pic_width = kWidth;
-    info.pic_height = kHeight;
+    info.frame_width = (kClipWidth + 15) & ~15;
+    info.frame_height = (kClipHeight + 15) & ~15;
+    info.pic_width = kClipWidth;
+    info.pic_height = kClipHeight;
     info.fps_numerator = kFps;
     info.fps_denominator = 1;
     info.aspect_numerator = info.aspect_denominator = 1;
@@ -173,11 +173,11 @@ public:
         fs::current_path(mFolder);
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_InitSubSystem(SDL_INIT_VIDEO);
-        mSurface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        mSurface = SDL_CreateRGBSurfaceWithFormat(0, kClipWidth, kClipHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         InstallRenderer(SDL_CreateSoftwareRenderer(mSurface));
         texture = TexturePtr::CreateEmpty();
         texture->Adopt(SDL_CreateTexture(GetSDLRenderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         kWidth, kHeight));
+                                         kClipWidth, kClipHeight));
     }
     ~PlayBench()
     {

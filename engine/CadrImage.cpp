@@ -1,5 +1,6 @@
 #include "engine/CadrImage.h"
 
+#include "engine/Angles.h"
 #include "engine/BufferBin.h"
 #include "engine/SaveStream.h"
 #include "engine/Xml.h"
@@ -7,10 +8,6 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-
-namespace {
-constexpr float kDegToRad = 0.017453292f;
-}
 
 void TCadrImage::Init(float time, const std::string& file, int count, int width, int height, bool loadImage)
 {

@@ -1,12 +1,9 @@
 #include "engine/CadrImage2.h"
 
+#include "engine/Angles.h"
 #include "engine/Xml.h"
 
 #include <tinyxml.h>
-
-namespace {
-constexpr float kDegToRad = 0.017453292f;
-}
 
 void TCadrImage2::LoadFromXml(const TiXmlElement* element, bool loadImages)
 {

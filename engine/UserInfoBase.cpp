@@ -163,6 +163,12 @@ TBaseUserInfo* CurrentUserInfo()
     return gCurrentUserInfo;
 }
 
+void AddCurrentUserPair(const std::string& key, const std::string& value)
+{
+    if (gCurrentUserInfo)
+        gCurrentUserInfo->AddPair(key, value);
+}
+
 void SetCurrentUserInfo(TBaseUserInfo* info)
 {
     gCurrentUserInfo = info;

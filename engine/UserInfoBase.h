@@ -99,6 +99,8 @@ public:
 // profile and clears it when the profile goes.
 TBaseUserInfo* CurrentUserInfo();
 void SetCurrentUserInfo(TBaseUserInfo* info);
+// Adds a pair to the current user's profile; nothing when there is none.
+void AddCurrentUserPair(const std::string& key, const std::string& value);
 // The current profile when it is a hidden-object profile, else null.
 THopaBaseUserInfo* CurrentHopaUserInfo();
 

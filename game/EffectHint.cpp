@@ -1,12 +1,8 @@
 #include "game/EffectHint.h"
 
+#include "engine/Angles.h"
+
 #include <cmath>
-
-namespace {
-
-constexpr float kDegToRad = 3.14159265f / 180.0f;
-
-} // namespace
 
 RollingParticle::RollingParticle(int px, int py, int cx, int cy, int radiusIn, float startAngleIn)
     : centreX(cx), centreY(cy), radius(radiusIn), posX(px), posY(py), startAngle(startAngleIn)

@@ -2,6 +2,7 @@
 
 #include "engine/DrawState.h"
 #include "engine/Renderer.h"
+#include "game/NumberSheet.h"
 #include "game/Tilesets.h"
 
 #include <SDL.h>
@@ -11,7 +12,6 @@
 #include <string>
 
 namespace {
-constexpr int kCell = 64;
 constexpr float kGlideSeconds = 0.2f;
 // The classic tile style's images, used where a style names none.
 constexpr const char* kClassicSwatch = "textures/tilesets/color";
@@ -99,11 +99,11 @@ void TColorsTableItem::Draw(float parentAlpha)
     swatch.Draw(parentAlpha);
 
     const TexturePtr sheet = numbers.GetTexture();
-    if (sheet && number >= 0 && sheet->Width() / kCell >= 10 && number / 10 < sheet->Height() / kCell) {
-        numbers.SetSourceRect(static_cast<float>((number % 10) * kCell), static_cast<float>((number / 10) * kCell),
-                              static_cast<float>(kCell), static_cast<float>(kCell));
+    if (sheet && number >= 0 && sheet->Width() / kNumberCell >= 10 && number / 10 < sheet->Height() / kNumberCell) {
+        numbers.SetSourceRect(static_cast<float>((number % 10) * kNumberCell), static_cast<float>((number / 10) * kNumberCell),
+                              static_cast<float>(kNumberCell), static_cast<float>(kNumberCell));
         numbers.SetPosition(left + width / 2.0f, top + height / 2.0f, true);
-        numbers.SetScale(width / static_cast<float>(kCell) * 0.8f);
+        numbers.SetScale(width / static_cast<float>(kNumberCell) * 0.8f);
         numbers.params.color = numberColor;
         numbers.Draw(parentAlpha);
     }

@@ -2,6 +2,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/Renderer.h"
+#include "game/NumberSheet.h"
 #include "game/PictureColors.h"
 #include "game/PictureModel.h"
 #include "game/PictureView.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int kCell = 64;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
 // Saves the renderer's clip and puts it back when it goes.
 class ScopedClip
@@ -292,7 +291,7 @@ void PictureCanvas::RebuildPreview(const PictureModel& model)
             }
             if (!region) {
                 // Not part of any region: shown as it is in play.
-                row[x] = IsPlainPicturePixel(id) ? kOpaqueWhite : 0u;
+                row[x] = WhitenedPixel(id);
                 continue;
             }
             previous = region;
@@ -305,16 +304,16 @@ void PictureCanvas::DrawNumber(ColorRegion& region, const PictureView& view, int
 {
     const TexturePtr sheet = numberSheet.GetTexture();
     const int n = region.number;
-    if (!sheet || n < 0 || sheet->Width() / kCell < 10 || n / 10 >= sheet->Height() / kCell)
+    if (!sheet || n < 0 || sheet->Width() / kNumberCell < 10 || n / 10 >= sheet->Height() / kNumberCell)
         return;
     const PictureRect& nr = region.numberRect;
     const float zoom = view.zoom;
     const Point origin = view.Origin();
     const float cx = static_cast<float>(origin.x) + static_cast<float>(nr.x + nr.w / 2) * zoom;
     const float cy = static_cast<float>(origin.y) + static_cast<float>(nr.y + nr.h / 2) * zoom;
-    const float scale = static_cast<float>(std::min(nr.w, nr.h)) / static_cast<float>(kCell) * zoom;
-    numberSheet.SetSourceRect(static_cast<float>((n % 10) * kCell), static_cast<float>((n / 10) * kCell),
-                              static_cast<float>(kCell), static_cast<float>(kCell));
+    const float scale = static_cast<float>(std::min(nr.w, nr.h)) / static_cast<float>(kNumberCell) * zoom;
+    numberSheet.SetSourceRect(static_cast<float>((n % 10) * kNumberCell), static_cast<float>((n / 10) * kNumberCell),
+                              static_cast<float>(kNumberCell), static_cast<float>(kNumberCell));
     numberSheet.SetPosition(cx, cy, true);
     numberSheet.SetScale(scale);
     if (n == selectedColor)
@@ -512,15 +511,15 @@ void PictureCanvas::DrawMagnifier(const ColorRegion& region, int x, int y)
     if (!sheet)
         return;
     const int n = region.number;
-    const int columns = sheet->Width() / kCell;
-    const int rows = sheet->Height() / kCell;
+    const int columns = sheet->Width() / kNumberCell;
+    const int rows = sheet->Height() / kNumberCell;
     if (n < 0 || columns < 10 || n / 10 >= rows)
         return;
     const TexturePtr under = numUnderImage.GetTexture();
     const int size = under ? std::max(under->Width(), under->Height()) : 0;
     const float scale = size > 0 ? 64.0f / static_cast<float>(size) : 1.0f;
-    magnifierSheet.SetSourceRect(static_cast<float>((n % 10) * kCell), static_cast<float>((n / 10) * kCell),
-                                 static_cast<float>(kCell), static_cast<float>(kCell));
+    magnifierSheet.SetSourceRect(static_cast<float>((n % 10) * kNumberCell), static_cast<float>((n / 10) * kNumberCell),
+                                 static_cast<float>(kNumberCell), static_cast<float>(kNumberCell));
     magnifierSheet.SetPosition(static_cast<float>(x), static_cast<float>(y), true);
     magnifierSheet.SetScale(scale);
     magnifierSheet.params.color = region.magnifierColor;

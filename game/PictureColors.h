@@ -26,3 +26,6 @@ inline bool IsPlainPicturePixel(uint32_t id)
     const uint32_t rgb = id & 0x00FFFFFFu;
     return PackedAlpha(id) == 255 && rgb != 0 && rgb != 0x00FFFFFFu;
 }
+// How an id-image pixel shows before it is painted: a plain pixel white,
+// lines and background clear.
+inline uint32_t WhitenedPixel(uint32_t id) { return IsPlainPicturePixel(id) ? 0xFFFFFFFFu : 0u; }

@@ -91,13 +91,11 @@ void LogNotLoaded(const std::string& file, const std::string& what)
     TLog::Instance()->Printf("picture %s: %s; the picture is not loaded", file.c_str(), what.c_str());
 }
 
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
-
 uint32_t ShownPixel(uint32_t id, bool whiten)
 {
     if (!whiten)
         return id;
-    return IsPlainPicturePixel(id) ? kOpaqueWhite : 0u;
+    return WhitenedPixel(id);
 }
 
 uint32_t* PixelRow(SDL_Surface* surface, int y)

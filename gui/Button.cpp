@@ -438,3 +438,9 @@ void TStandartRegenerateButton::DrawSelf()
     }
     DrawCaption();
 }
+
+TMyButton* FindButton(const TMyWindow& window, const char* childName)
+{
+    TMyWindow* child = window.FindChild(childName);
+    return child && child->GetTypeId() == 1 ? static_cast<TMyButton*>(child) : nullptr;
+}

@@ -124,3 +124,6 @@ public:
     ColorRGBA fillColor{1.0f, 1.0f, 1.0f, 1.0f};
     int insetX = 0, insetY = 0;
 };
+
+// The window's child of that name when it is a button, else null.
+TMyButton* FindButton(const TMyWindow& window, const char* childName);

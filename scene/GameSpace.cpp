@@ -503,8 +503,7 @@ void TGameSpace::CloseMinigame()
 {
     mClosed = true;
     PostSpaceCommand("closeminigame", 150, std::string());
-    if (TBaseUserInfo* profile = CurrentUserInfo())
-        profile->AddPair("GSD", mName);
+    AddCurrentUserPair("GSD", mName);
     if (mSceneListener)
         mSceneListener->OnMinigameClosed(this);
     PassObjectLists();

@@ -1,5 +1,6 @@
 #include "scene/Object.h"
 
+#include "engine/Angles.h"
 #include "engine/StaticImage.h"
 #include "engine/Xml.h"
 #include "scene/Effector.h"
@@ -10,8 +11,6 @@
 namespace {
 
 TExecuterLookup gExecuterLookup = nullptr;
-
-constexpr float kDegToRad = 0.017453292f;
 
 } // namespace
 

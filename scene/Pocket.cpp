@@ -53,12 +53,6 @@ private:
     bool mActive = false;
 };
 
-void AddProfilePair(const std::string& key, const std::string& value)
-{
-    if (TBaseUserInfo* profile = CurrentUserInfo())
-        profile->AddPair(key, value);
-}
-
 } // namespace
 
 TPocket::TPocket()
@@ -189,7 +183,7 @@ int TPocket::Hide()
     mShadow.reset();
     mResultText.clear();
     const int result = TGameSpace::Hide();
-    AddProfilePair("PH", (mOwner ? mOwner->mName : std::string()) + "." + mName);
+    AddCurrentUserPair("PH", (mOwner ? mOwner->mName : std::string()) + "." + mName);
     return result;
 }
 
@@ -202,7 +196,7 @@ void TPocket::OnCompleted()
     TRoom::OnCompleted();
     if (!passedByRoom)
         ApplyFirstReactions(*this);
-    AddProfilePair("PD", (mOwner ? mOwner->mName : std::string()) + "." + mName);
+    AddCurrentUserPair("PD", (mOwner ? mOwner->mName : std::string()) + "." + mName);
 }
 
 void TPocket::DrawLayer0()

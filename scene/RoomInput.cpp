@@ -12,12 +12,6 @@
 
 namespace {
 
-void AddProfilePair(const std::string& key, const std::string& value)
-{
-    if (TBaseUserInfo* profile = CurrentUserInfo())
-        profile->AddPair(key, value);
-}
-
 void Post(const std::string& name, int delay, const std::string& text = std::string())
 {
     PostGameSpaceCommand(GameSpaceCommand(name, delay, text));
@@ -124,11 +118,11 @@ void TRoom::FollowLink(TObject* object, const TObjectLinks& links, bool atObject
                 ShowPocket(pocket, 0, 0);
         }
     } else if (!links.room.empty()) {
-        AddProfilePair("IHelpShown", "WAS_ENTER_ROOM");
+        AddCurrentUserPair("IHelpShown", "WAS_ENTER_ROOM");
         if (mSceneListener)
             mSceneListener->OnEnterRoom(links.room, this, true);
     } else if (!links.roomXo.empty()) {
-        AddProfilePair("IHelpShown", "WAS_ENTER_ROOM");
+        AddCurrentUserPair("IHelpShown", "WAS_ENTER_ROOM");
         if (mSceneListener)
             mSceneListener->OnEnterRoomXo(links.roomXo, this);
     } else if (!links.minigame.empty()) {
@@ -176,7 +170,7 @@ bool TRoom::OnToolUseDone(const std::vector<TToolUse>& result, TObject* object, 
     for (const TToolUse& use : result) {
         const TTool* tool = FindToolByName(use.tool);
         if (tool && tool->IsCompleteAfterOne())
-            AddProfilePair("T", use.tool);
+            AddCurrentUserPair("T", use.tool);
     }
     bool done = false;
     if (mCloseAfterAllToolsTaken) {
@@ -241,7 +235,7 @@ void TRoom::OnCompleted()
     if (GetKindMask() != 16 || listComplete)
         ApplyFirstReactions(*this);
     if (listComplete)
-        AddProfilePair("HO", mName);
+        AddCurrentUserPair("HO", mName);
     mSceneListener->OnSpaceCompleted(this);
 }
 

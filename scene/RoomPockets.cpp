@@ -102,8 +102,7 @@ void TRoom::ShowPocket(TPocket* pocket, int startX, int startY)
     }
     pocket->mShown = true;
     pocket->Show();
-    if (TBaseUserInfo* profile = CurrentUserInfo())
-        profile->AddPair("IHelpShown", "WAS_SHOW_POCKET");
+    AddCurrentUserPair("IHelpShown", "WAS_SHOW_POCKET");
     if (pocket->mActivateShadow)
         StartShadow();
 }

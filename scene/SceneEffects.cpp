@@ -3,12 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/Angles.h"
 #include "engine/StringUtils.h"
 
 namespace {
-
-constexpr float kPi = 3.1415927f;
-constexpr float kDegToRad = 0.017453292f;
 
 // A pulse from a up to b and back to a, each way taking seconds, once.
 void StartUpAndDown(BlinkValue& pulse, float a, float b, float seconds)

@@ -7,12 +7,6 @@ const char* const THelpWindow::kFileName = "ui/help.xml";
 const char* const THelpWindow::kPagesFile = "help.xml";
 
 namespace {
-TMyButton* FindButton(const TMyWindow& window, const char* childName)
-{
-    TMyWindow* child = window.FindChild(childName);
-    return child && child->GetTypeId() == 1 ? static_cast<TMyButton*>(child) : nullptr;
-}
-
 void ShowButton(TMyButton* button, bool show)
 {
     if (!button)

@@ -1,5 +1,6 @@
 #include "game/screens/MapWindow.h"
 
+#include "engine/Angles.h"
 #include "engine/Cursors.h"
 #include "engine/Log.h"
 #include "game/Board.h"
@@ -21,7 +22,6 @@
 #include <cmath>
 
 namespace {
-constexpr float kPi = 3.14159265f;
 constexpr int kHintWindowId = 312;
 // Previews kept besides the page shown: a few pages' worth.
 constexpr size_t kKeptPreviews = 6 * TMapWindow::kBoxesPerGroup;

@@ -13,12 +13,6 @@
 const char* const TOptionsWindow::kFileName = "ui/options.xml";
 
 namespace {
-TMyButton* FindButton(const TMyWindow& window, const char* childName)
-{
-    TMyWindow* child = window.FindChild(childName);
-    return child && child->GetTypeId() == 1 ? static_cast<TMyButton*>(child) : nullptr;
-}
-
 void SetTicked(TMyButton* box, bool value)
 {
     if (box)

@@ -1,5 +1,6 @@
 #include "scene/objects/ArcMoverObject.h"
 
+#include "engine/Angles.h"
 #include "engine/BufferBin.h"
 #include "engine/SaveStream.h"
 #include "engine/Xml.h"
@@ -13,13 +14,12 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
 // The path's rectangle lies within this many design pixels of the origin.
-constexpr int kMaxCoordinate = 1 << 20;
+constexpr int kMaxArcCoordinate = 1 << 20;
 
 int Bounded(int value)
 {
-    return std::clamp(value, -kMaxCoordinate, kMaxCoordinate);
+    return std::clamp(value, -kMaxArcCoordinate, kMaxArcCoordinate);
 }
 
 float Finite(float value)

@@ -1,5 +1,6 @@
 #include "scene/objects/BalanceObject.h"
 
+#include "engine/Angles.h"
 #include "engine/BufferBin.h"
 #include "engine/SaveStream.h"
 #include "engine/Xml.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.295776f;
 constexpr float kShowTime = 0.5f;
 // The arrow counts as turned back within this many degrees.
 constexpr float kArrowNear = 15.0f;

@@ -20,9 +20,6 @@ constexpr float kSlowdown = 1.06f;
 constexpr float kLeastStretch = 0.2f;
 constexpr float kFinalFlight = 0.3f;
 
-int Left(const TObject& o) { return static_cast<int>(o.GetX()); }
-int Top(const TObject& o) { return static_cast<int>(o.GetY()); }
-
 void PlaySoundNamed(const std::string& sound)
 {
     if (!sound.empty())

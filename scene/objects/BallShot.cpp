@@ -14,8 +14,6 @@ constexpr int kContact = 10;
 // Least horizontal overlap margin for a meeting.
 constexpr int kSideMargin = 15;
 
-int Left(const TObject& o) { return static_cast<int>(o.GetX()); }
-int Top(const TObject& o) { return static_cast<int>(o.GetY()); }
 int Right(const TObject& o) { return Left(o) + o.GetWidth(); }
 int Bottom(const TObject& o) { return Top(o) + o.GetHeight(); }
 

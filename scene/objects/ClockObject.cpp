@@ -1,5 +1,6 @@
 #include "scene/objects/ClockObject.h"
 
+#include "engine/Angles.h"
 #include "engine/BufferBin.h"
 #include "engine/Cursors.h"
 #include "engine/StaticImage.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.295776f;
-constexpr float kFullTurn = 360.0f * kDegToRad;
 // How near its right angle a dropped hand snaps to it, in degrees.
 constexpr float kSnapDegrees = 15.0f;
 

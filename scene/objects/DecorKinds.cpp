@@ -13,7 +13,7 @@
 
 namespace {
 
-const KindRegistration kKinds[] = {
+const KindRegistration kDecorKinds[] = {
     {"particle", &MakeKind<TParticleObject>},
     {"cloud", &MakeKind<TCloudsObject>},
     {"animlinemover", &MakeKind<TLineMovingAnimObject>},
@@ -44,5 +44,5 @@ const KindRegistration kKinds[] = {
 
 void RegisterDecorKinds(TObjectFactory& factory)
 {
-    RegisterKindTable(factory, kKinds);
+    RegisterKindTable(factory, kDecorKinds);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-const KindRegistration kKinds[] = {
+const KindRegistration kGhostKinds[] = {
     {"video", &MakeKind<TVideoObject>},
     {"finish_video_wrapper", &MakeKind<TFinishVideoWrapperObject>},
     {"ghost", &MakeKind<TGhostObject>},
@@ -17,5 +17,5 @@ const KindRegistration kKinds[] = {
 
 void RegisterGhostKinds(TObjectFactory& factory)
 {
-    RegisterKindTable(factory, kKinds);
+    RegisterKindTable(factory, kGhostKinds);
 }

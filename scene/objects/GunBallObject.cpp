@@ -12,10 +12,7 @@ constexpr float kFlightTime = 1.2f;
 constexpr float kPauseTime = 0.07f;
 constexpr float kDeliveryTime = 0.5f;
 // Greatest gap, in design pixels, at which the ball meets the barrier.
-constexpr int kContact = 7;
-
-int Left(const TObject& o) { return static_cast<int>(o.GetX()); }
-int Top(const TObject& o) { return static_cast<int>(o.GetY()); }
+constexpr int kBarrierContact = 7;
 
 } // namespace
 
@@ -81,7 +78,7 @@ bool TGunBallObject::Update(float dt)
             mState = kPausing;
             mPause = kPauseTime;
         }
-        if (OverlapsBarrier() && std::abs(Top(*this) - (Top(*mBarrier) + mBarrier->GetHeight())) <= kContact) {
+        if (OverlapsBarrier() && std::abs(Top(*this) - (Top(*mBarrier) + mBarrier->GetHeight())) <= kBarrierContact) {
             mState = kFallingBack;
             Fly(static_cast<float>(mStartX), static_cast<float>(mStartY), kFlightTime);
         }
@@ -89,7 +86,7 @@ bool TGunBallObject::Update(float dt)
     case kFallingBack:
         mFlight.Update(dt);
         PlaceAnchor(*this, mFlight.currentX, mFlight.currentY);
-        if (OverlapsBarrier() && std::abs(Top(*this) + GetHeight() - Top(*mBarrier)) <= kContact) {
+        if (OverlapsBarrier() && std::abs(Top(*this) + GetHeight() - Top(*mBarrier)) <= kBarrierContact) {
             mState = kRiding;
             PlaceAnchor(*this, static_cast<float>(Left(*this)), static_cast<float>(Top(*mBarrier) - GetHeight()));
             mRideX = Left(*this) - Left(*mBarrier);

@@ -10,7 +10,7 @@
 
 namespace {
 
-const KindRegistration kKinds[] = {
+const KindRegistration kItemKinds[] = {
     {"hidden", &MakeKind<THiddenObject>},
     {"mover", &MakeKind<TMoverObject>},
     {"arc_mover", &MakeKind<TArcMoverObject>},
@@ -29,5 +29,5 @@ const KindRegistration kKinds[] = {
 
 void RegisterItemKinds(TObjectFactory& factory)
 {
-    RegisterKindTable(factory, kKinds);
+    RegisterKindTable(factory, kItemKinds);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const KindRegistration kKinds[] = {
+const KindRegistration kMachineKinds[] = {
     {"tag_object", &MakeKind<TTagObject>},
     {"labyrinth_object", &MakeKind<TLabyrinthObject>},
     {"balance_object", &MakeKind<TBalanceObject>},
@@ -27,5 +27,5 @@ const KindRegistration kKinds[] = {
 
 void RegisterMachineKinds(TObjectFactory& factory)
 {
-    RegisterKindTable(factory, kKinds);
+    RegisterKindTable(factory, kMachineKinds);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const KindRegistration kKinds[] = {
+const KindRegistration kPuzzleKinds[] = {
     {"places_object", &MakeKind<TPlacesObject>},
     {"places_handle_object", &MakeKind<TPlacesHandleObject>},
     {"places_handle_object2", &MakeKind<TPlacesHandleObject>},
@@ -44,5 +44,5 @@ const KindRegistration kKinds[] = {
 
 void RegisterPuzzleKinds(TObjectFactory& factory)
 {
-    RegisterKindTable(factory, kKinds);
+    RegisterKindTable(factory, kPuzzleKinds);
 }

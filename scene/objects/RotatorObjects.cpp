@@ -1,5 +1,6 @@
 #include "scene/objects/RotatorObjects.h"
 
+#include "engine/Angles.h"
 #include "engine/BufferBin.h"
 #include "engine/Log.h"
 #include "engine/Messages.h"
@@ -8,13 +9,6 @@
 #include <tinyxml.h>
 
 #include <cmath>
-
-namespace {
-
-constexpr float kDegToRadians = 0.017453292f;
-constexpr float kFullTurn = 6.2831855f;
-
-} // namespace
 
 // ---- TAsterixObject --------------------------------------------------------
 
@@ -54,7 +48,7 @@ bool TAsterixObject::Update(float dt)
     if (mSpin.running) {
         mSpin.Update(dt);
         const float degrees = mClockwise ? mSpin.current : 360.0f - mSpin.current;
-        angle = degrees * kDegToRadians;
+        angle = degrees * kDegToRad;
         if (mImage)
             mImage->SetAngle(angle);
         if (mSpin.done)

@@ -10,7 +10,7 @@
 
 namespace {
 
-const KindRegistration kKinds[] = {
+const KindRegistration kTextKinds[] = {
     {"switcher", &MakeKind<TSwitcherObject>},
     {"shutter_object", &MakeKind<TShutterObject>},
     {"timer", &MakeKind<TTimerObject>},
@@ -30,5 +30,5 @@ const KindRegistration kKinds[] = {
 
 void RegisterTextKinds(TObjectFactory& factory)
 {
-    RegisterKindTable(factory, kKinds);
+    RegisterKindTable(factory, kTextKinds);
 }

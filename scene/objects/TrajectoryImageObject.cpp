@@ -1,5 +1,6 @@
 #include "scene/objects/TrajectoryImageObject.h"
 
+#include "engine/Angles.h"
 #include "engine/Log.h"
 #include "engine/TrajectoryLibrary.h"
 #include "engine/Xml.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr float kDegToRadians = 0.017453292f;
 constexpr size_t kMaxEmitters = 64;
 
 void FireSystem(ParticleSystem& system)
@@ -158,7 +158,7 @@ void TrajectoryMoverCadrImage2::LoadTrajectoryImages(const TiXmlElement* element
 
     mId = XmlGetInt(element, "id", 0);
     const float moveTime = XmlGetFloat(element, "movetime", 0.0f);
-    mAddAngle = XmlGetFloat(element, "addangle", 0.0f) * kDegToRadians;
+    mAddAngle = XmlGetFloat(element, "addangle", 0.0f) * kDegToRad;
     mRestartTime = XmlGetFloat(element, "startagaintime", 0.0f);
     mPathType = XmlGetInt(element, "trtype", 0);
     const bool turn = XmlGetBool(element, "enablerotate", true);

@@ -1,5 +1,6 @@
 #include "scene/objects/WeightSystemObject.h"
 
+#include "engine/Angles.h"
 #include "engine/BufferBin.h"
 #include "engine/SaveStream.h"
 #include "engine/Xml.h"
@@ -14,8 +15,6 @@ const char* const kWeightNeedBalance = "WeightNeedBalance";
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kPi = 3.1415927f;
 // Seconds the beam takes to swing fully to one side when a plate is empty.
 constexpr float kEmptyPlateSwing = 0.3f;
 // Weights are authored as decimal tags; sums are compared to this tolerance.

@@ -17,7 +17,7 @@ namespace {
 
 // A write function that records what it writes and can be held shut, so
 // the test decides when the writer thread gets on.
-class Recorder
+class WriteRecorder
 {
 public:
     TSaveWriter::WriteFunction Function()
@@ -73,7 +73,7 @@ std::vector<uint8_t> Text(const std::string& s)
 
 TEST(SaveWriterTest, WritesInOrderAndANewerStateReplacesAQueuedOne)
 {
-    Recorder recorder;
+    WriteRecorder recorder;
     TSaveWriter writer(recorder.Function());
     // The thread is held inside its first write while the rest is queued.
     recorder.Close();
@@ -92,7 +92,7 @@ TEST(SaveWriterTest, WritesInOrderAndANewerStateReplacesAQueuedOne)
 
 TEST(SaveWriterTest, StoppingWritesEverythingQueuedFirst)
 {
-    Recorder recorder;
+    WriteRecorder recorder;
     {
         TSaveWriter writer(recorder.Function());
         recorder.Close();
@@ -110,7 +110,7 @@ TEST(SaveWriterTest, StoppingWritesEverythingQueuedFirst)
 
 TEST(SaveWriterTest, CancelDropsAQueuedWriteAndWaitForSeesItDone)
 {
-    Recorder recorder;
+    WriteRecorder recorder;
     TSaveWriter writer(recorder.Function());
     recorder.Close();
     writer.Queue("busy", "busy", Text("1"));

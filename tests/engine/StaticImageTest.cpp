@@ -4,6 +4,7 @@
 #include "engine/ClippingImage.h"
 #include "engine/EngineGlobals.h"
 #include "engine/StaticImage.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,6 @@
 #include <string>
 
 namespace {
-
-// Test names from the case labels.
-template <class Case>
-std::string LabelName(const ::testing::TestParamInfo<Case>& info)
-{
-    std::string out;
-    for (const char* p = info.param.label; *p; ++p)
-        out += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return out;
-}
 
 // A 12 x 8 white shape: opaque texels form an irregular pattern, so any
 // misplaced texel shows.

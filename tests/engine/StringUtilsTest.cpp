@@ -53,21 +53,21 @@ TEST(TrimTest, InPlaceAndCopy)
     EXPECT_EQ(TrimSpaces(std::string(" k v ")), "k v");
 }
 
-struct PathCase { const char* path; const char* dir; const char* dirSep; const char* name; const char* stem; };
-class PathComponentsTest : public ::testing::TestWithParam<PathCase> {};
+struct SplitPathCase { const char* path; const char* dir; const char* dirSep; const char* name; const char* stem; };
+class PathComponentsTest : public ::testing::TestWithParam<SplitPathCase> {};
 TEST_P(PathComponentsTest, Components)
 {
-    const PathCase& c = GetParam();
+    const SplitPathCase& c = GetParam();
     EXPECT_EQ(GetDirectory(c.path, false), c.dir);
     EXPECT_EQ(GetDirectory(c.path, true), c.dirSep);
     EXPECT_EQ(GetFileName(false, c.path), c.name);
     EXPECT_EQ(GetFileName(true, c.path), c.stem);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PathComponentsTest, ::testing::Values(
-    PathCase{"fonts/ui/big.fnt", "fonts/ui", "fonts/ui/", "big.fnt", "big"},
-    PathCase{"a\\b.c\\d", "a\\b.c", "a\\b.c\\", "d", "d"},
-    PathCase{"plain.tar.gz", "", "", "plain.tar.gz", "plain.tar"},
-    PathCase{"dir/", "dir", "dir/", "", ""}));
+    SplitPathCase{"fonts/ui/big.fnt", "fonts/ui", "fonts/ui/", "big.fnt", "big"},
+    SplitPathCase{"a\\b.c\\d", "a\\b.c", "a\\b.c\\", "d", "d"},
+    SplitPathCase{"plain.tar.gz", "", "", "plain.tar.gz", "plain.tar"},
+    SplitPathCase{"dir/", "dir", "dir/", "", ""}));
 
 struct CombineCase { const char* rel; const char* base; const char* expected; };
 class CombinePathTest : public ::testing::TestWithParam<CombineCase> {};

@@ -1,6 +1,7 @@
 #include "support/RenderFixture.h"
 
 #include "engine/TextureCache.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,6 @@
 #include <cmath>
 
 namespace {
-
-// Test names from the case labels.
-template <class Case>
-std::string LabelName(const ::testing::TestParamInfo<Case>& info)
-{
-    std::string out;
-    for (const char* p = info.param.label; *p; ++p)
-        out += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return out;
-}
 
 // A 10 x 6 texture whose every texel has its own colour.
 Rgba Texel(int x, int y)

@@ -38,7 +38,7 @@ TEST(TrajectoryLimits, MoveToHoldsCoordinatesAtTheEndsOfTheRange)
 
 }
 
-struct ScaleCase {
+struct LimitScaleCase {
     const char* name;
     float factor;
     int x, y;  // of the point (5, -5)
@@ -46,7 +46,7 @@ struct ScaleCase {
 
 TEST(TrajectoryLimits, ScaleHoldsHugeAndNonFiniteFactors)
 {
-    const ScaleCase cases[] = {
+    const LimitScaleCase cases[] = {
         {"ordinary", 2.5f, 12, -12}, {"huge", 1e30f, INT_MAX, INT_MIN}, {"infinite", kInf, INT_MAX, INT_MIN},
         {"not a number", kNaN, 0, 0}, {"huge negative", -1e30f, INT_MIN, INT_MAX},
     };

@@ -120,14 +120,14 @@ TEST(TrajectoryLibraryTest, LoadsThroughThePathScheme)
     EXPECT_EQ(library.Count(), 0);
 }
 
-struct DamageCase
+struct TrajectoryDamageCase
 {
     const char* label;
     std::string (*make)();
     int pathsKept;
 };
 
-class DamagedTrajectories : public ::testing::TestWithParam<DamageCase> {};
+class DamagedTrajectories : public ::testing::TestWithParam<TrajectoryDamageCase> {};
 
 // Counts beyond the data's size are refused; whole paths before the damage
 // stay.
@@ -143,29 +143,29 @@ TEST_P(DamagedTrajectories, ReadNoFurtherThanTheData)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedTrajectories,
-    ::testing::Values(DamageCase{"empty", [] { return std::string(); }, 0},
-                      DamageCase{"short_count", [] { return std::string("\x02\x00", 2); }, 0},
-                      DamageCase{"huge_path_count",
+    ::testing::Values(TrajectoryDamageCase{"empty", [] { return std::string(); }, 0},
+                      TrajectoryDamageCase{"short_count", [] { return std::string("\x02\x00", 2); }, 0},
+                      TrajectoryDamageCase{"huge_path_count",
                                  [] {
                                      DatWriter w;
                                      w.Int(0x7fffffff);
                                      return w.bytes;
                                  },
                                  0},
-                      DamageCase{"negative_path_count",
+                      TrajectoryDamageCase{"negative_path_count",
                                  [] {
                                      DatWriter w;
                                      w.Int(-3);
                                      return w.bytes;
                                  },
                                  0},
-                      DamageCase{"truncated_second_path",
+                      TrajectoryDamageCase{"truncated_second_path",
                                  [] {
                                      std::string b = TwoPaths();
                                      return b.substr(0, b.size() - 5);
                                  },
                                  1},
-                      DamageCase{"huge_point_count",
+                      TrajectoryDamageCase{"huge_point_count",
                                  [] {
                                      DatWriter w;
                                      w.Int(1);
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      return w.bytes;
                                  },
                                  0},
-                      DamageCase{"negative_point_count",
+                      TrajectoryDamageCase{"negative_point_count",
                                  [] {
                                      DatWriter w;
                                      w.Int(1);

@@ -350,12 +350,12 @@ TEST(BlinkValueTest, HoldDelayAndSaveRoundTrip)
     EXPECT_NEAR(back.Value(), 1.5f, 1e-3); // half way from 2 down to 1
 }
 
-struct Tracked : DrawObject
+struct TrackedObject : DrawObject
 {
     std::vector<std::string>* log;
     float life;
-    Tracked(std::vector<std::string>* l, const char* n, float lifeSeconds) : log(l), life(lifeSeconds) { name = n; }
-    ~Tracked() override { log->push_back("deleted " + name); }
+    TrackedObject(std::vector<std::string>* l, const char* n, float lifeSeconds) : log(l), life(lifeSeconds) { name = n; }
+    ~TrackedObject() override { log->push_back("deleted " + name); }
     bool Update(float dt) override
     {
         life -= dt;
@@ -383,8 +383,8 @@ TEST(TimedDrawListTest, StartsAfterDelayAndRemovesFinishedOwnedObjects)
         TimedDrawList list;
         list.ownsObjects = true;
         list.listener = &listener;
-        list.Add(0.0f, new Tracked(&log, "a", 1.0f));
-        list.Add(0.5f, new Tracked(&log, "b", 1.0f));
+        list.Add(0.0f, new TrackedObject(&log, "a", 1.0f));
+        list.Add(0.5f, new TrackedObject(&log, "b", 1.0f));
         EXPECT_EQ(log, (std::vector<std::string>{"started a", "added a", "added b"}));
         log.clear();
         list.Draw();
@@ -404,8 +404,8 @@ TEST(TimedDrawListTest, StartsAfterDelayAndRemovesFinishedOwnedObjects)
 
     {
         TimedDrawList list; // does not own: finished objects stay
-        Tracked a(&log, "909090", 0.1f);
-        Tracked b(&log, "x", 0.1f);
+        TrackedObject a(&log, "909090", 0.1f);
+        TrackedObject b(&log, "x", 0.1f);
         list.Add(0.0f, &b);
         list.Add(0.0f, &a);
         list.Update(1.0f);
@@ -422,7 +422,7 @@ TEST(TimedDrawListTest, StartsAfterDelayAndRemovesFinishedOwnedObjects)
         // effect must not leak it).
         TimedDrawList list;
         list.ownsObjects = true;
-        list.Add(0.0f, new Tracked(&log, "909090", 5.0f));
+        list.Add(0.0f, new TrackedObject(&log, "909090", 5.0f));
         log.clear();
         EXPECT_TRUE(list.Remove(list.FindByName()));
         EXPECT_EQ(log, (std::vector<std::string>{"deleted 909090"}));

@@ -154,7 +154,7 @@ TEST_F(VideoWindowTest, MovingBarFollowsTheClock)
     }
 }
 
-struct LayoutCase
+struct WindowLayoutCase
 {
     const char* name;
     th_pixel_fmt format;
@@ -162,19 +162,19 @@ struct LayoutCase
     int picY;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os)
+void PrintTo(const WindowLayoutCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class VideoLayoutTest : public VideoWindowTest, public ::testing::WithParamInterface<LayoutCase>
+class VideoLayoutTest : public VideoWindowTest, public ::testing::WithParamInterface<WindowLayoutCase>
 {
 };
 
 // Four coloured quadrants with the picture offset inside the coded frame.
 TEST_P(VideoLayoutTest, ConvertsEveryChromaLayout)
 {
-    const LayoutCase c = GetParam();
+    const WindowLayoutCase c = GetParam();
     const int colours[4][3] = {{220, 40, 40}, {40, 200, 60}, {50, 60, 210}, {230, 210, 60}};
     TheoraClipSettings clip;
     clip.width = 32;
@@ -204,10 +204,10 @@ TEST_P(VideoLayoutTest, ConvertsEveryChromaLayout)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, VideoLayoutTest,
-                         ::testing::Values(LayoutCase{"yuv420", TH_PF_420, 0, 0}, LayoutCase{"yuv420_offset", TH_PF_420, 6, 4},
-                                           LayoutCase{"yuv422", TH_PF_422, 0, 0}, LayoutCase{"yuv422_offset", TH_PF_422, 2, 3},
-                                           LayoutCase{"yuv444", TH_PF_444, 0, 0}, LayoutCase{"yuv444_offset", TH_PF_444, 5, 7}),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(WindowLayoutCase{"yuv420", TH_PF_420, 0, 0}, WindowLayoutCase{"yuv420_offset", TH_PF_420, 6, 4},
+                                           WindowLayoutCase{"yuv422", TH_PF_422, 0, 0}, WindowLayoutCase{"yuv422_offset", TH_PF_422, 2, 3},
+                                           WindowLayoutCase{"yuv444", TH_PF_444, 0, 0}, WindowLayoutCase{"yuv444_offset", TH_PF_444, 5, 7}),
+                         [](const ::testing::TestParamInfo<WindowLayoutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(VideoWindowTest, RefusesTexturesThatDoNotFitThePicture)
 {

@@ -76,7 +76,7 @@ TEST(VideoYuvTest, ColoursMatchTheReferenceConversion)
     EXPECT_EQ(255 * 3, r + g + b);
 }
 
-struct LayoutCase
+struct YuvLayoutCase
 {
     const char* name;
     int xShift;
@@ -85,12 +85,12 @@ struct LayoutCase
     int picY;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os)
+void PrintTo(const YuvLayoutCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class VideoYuvLayoutTest : public ::testing::TestWithParam<LayoutCase>
+class VideoYuvLayoutTest : public ::testing::TestWithParam<YuvLayoutCase>
 {
 };
 
@@ -98,7 +98,7 @@ class VideoYuvLayoutTest : public ::testing::TestWithParam<LayoutCase>
 // a wrong block (or of the wrong layout) shows the wrong colour.
 TEST_P(VideoYuvLayoutTest, EveryPixelUsesTheChromaOfItsBlock)
 {
-    const LayoutCase c = GetParam();
+    const YuvLayoutCase c = GetParam();
     PlaneSet planes(16, 8, c.xShift, c.yShift);
     for (int y = 0; y < planes.height; ++y)
         for (int x = 0; x < planes.width; ++x)
@@ -128,10 +128,10 @@ TEST_P(VideoYuvLayoutTest, EveryPixelUsesTheChromaOfItsBlock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, VideoYuvLayoutTest,
-                         ::testing::Values(LayoutCase{"420", 1, 1, 0, 0}, LayoutCase{"420_odd_offset", 1, 1, 3, 1},
-                                           LayoutCase{"422", 1, 0, 0, 0}, LayoutCase{"422_offset", 1, 0, 1, 3},
-                                           LayoutCase{"444", 0, 0, 0, 0}, LayoutCase{"444_offset", 0, 0, 5, 2}),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(YuvLayoutCase{"420", 1, 1, 0, 0}, YuvLayoutCase{"420_odd_offset", 1, 1, 3, 1},
+                                           YuvLayoutCase{"422", 1, 0, 0, 0}, YuvLayoutCase{"422_offset", 1, 0, 1, 3},
+                                           YuvLayoutCase{"444", 0, 0, 0, 0}, YuvLayoutCase{"444_offset", 0, 0, 5, 2}),
+                         [](const ::testing::TestParamInfo<YuvLayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(VideoYuvTest, NegativeStrideReadsRowsFromTheTop)
 {

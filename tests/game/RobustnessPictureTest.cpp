@@ -18,21 +18,9 @@ namespace {
 
 const char* const kPicture = "pictures/balloon.xml";
 
-std::string ReadBinary(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBinary(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 enum class Change { Remove, Garbage, Empty, FirstHalf, NoRegions, BadRegions };
 
-struct PictureCase
+struct DamagedPictureCase
 {
     const char* name;
     const char* file; // under assets/pictures
@@ -41,12 +29,12 @@ struct PictureCase
     const char* logged; // text the log must hold
 };
 
-void PrintTo(const PictureCase& c, std::ostream* os)
+void PrintTo(const DamagedPictureCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-const PictureCase kCases[] = {
+const DamagedPictureCase kDamagedPictures[] = {
     {"DescriptionMissing", "balloon.xml", Change::Remove, false, "description file can't be read"},
     {"DescriptionGarbage", "balloon.xml", Change::Garbage, false, "description file can't be read"},
     {"DescriptionEmpty", "balloon.xml", Change::Empty, false, "description file can't be read"},
@@ -61,7 +49,7 @@ const PictureCase kCases[] = {
     {"OutlineGarbage", "balloon_line.png", Change::Garbage, true, "outline image"},
 };
 
-class RobustPictureTest : public ::testing::TestWithParam<PictureCase>
+class RobustPictureTest : public ::testing::TestWithParam<DamagedPictureCase>
 {
 protected:
     void SetUp() override
@@ -78,31 +66,31 @@ protected:
         pic.playSound = [](const char*) {};
     }
 
-    void Apply(const PictureCase& c)
+    void Apply(const DamagedPictureCase& c)
     {
         const std::string path = std::string("assets/pictures/") + c.file;
-        const std::string good = ReadBinary(path);
+        const std::string good = ReadTextFile(path);
         ASSERT_FALSE(good.empty()) << path;
         fs::remove(path);
         switch (c.change) {
         case Change::Remove:
             return;
         case Change::Garbage:
-            WriteBinary(path, std::string("\x89PNG\r\n\x1a\n<picture name=\"x\"", 25) + std::string(300, '\xa5'));
+            WriteTextFile(path, std::string("\x89PNG\r\n\x1a\n<picture name=\"x\"", 25) + std::string(300, '\xa5'));
             return;
         case Change::Empty:
-            WriteBinary(path, "");
+            WriteTextFile(path, "");
             return;
         case Change::FirstHalf:
-            WriteBinary(path, good.substr(0, good.size() / 2));
+            WriteTextFile(path, good.substr(0, good.size() / 2));
             return;
         case Change::NoRegions:
-            WriteBinary(path, "<?xml version=\"1.0\"?>\n<picture name=\"assets/pictures/balloon\" "
+            WriteTextFile(path, "<?xml version=\"1.0\"?>\n<picture name=\"assets/pictures/balloon\" "
                               "strokename=\"assets/pictures/balloon_line\"></picture>\n");
             return;
         case Change::BadRegions:
             // Numbers far out of range, rectangles off the image, no colours.
-            WriteBinary(path, "<?xml version=\"1.0\"?>\n<picture name=\"assets/pictures/balloon\" "
+            WriteTextFile(path, "<?xml version=\"1.0\"?>\n<picture name=\"assets/pictures/balloon\" "
                               "strokename=\"assets/pictures/balloon_line\">"
                               "<rect rect=\"-50.-50.99999.99999\" numrect=\"99999.5.-10.-10\" coloridx=\"-7\"/>"
                               "<rect rect=\"x.y\" numrect=\"\" color=\"1.2\" coloridx=\"2147483647\" "
@@ -120,7 +108,7 @@ protected:
 
 TEST_P(RobustPictureTest, LoadsWhatItCanOrFailsCleanly)
 {
-    const PictureCase& c = GetParam();
+    const DamagedPictureCase& c = GetParam();
     Apply(c);
 
     EXPECT_EQ(pic.LoadPicture(kPicture, "1"), c.loads);
@@ -160,8 +148,8 @@ TEST_P(RobustPictureTest, LoadsWhatItCanOrFailsCleanly)
     EXPECT_FALSE(preview.AllColorsComplete());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RobustPictureTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, RobustPictureTest, ::testing::ValuesIn(kDamagedPictures),
+                         [](const ::testing::TestParamInfo<DamagedPictureCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -172,7 +160,7 @@ TEST(RobustPictureProgress, DamagedProgressIsIgnored)
     fs::create_directories(env.Home().UserFolder() + "/1");
     const char* const damaged[] = {"", "\x01", "garbage that is not a progress file at all"};
     for (const char* bytes : damaged) {
-        WriteBinary(env.Home().UserFolder() + "/1/balloon.dat", bytes);
+        WriteTextFile(env.Home().UserFolder() + "/1/balloon.dat", bytes);
         TColorByNumber pic;
         pic.view = PictureRect{100, 100, 600, 400};
         pic.playSound = [](const char*) {};

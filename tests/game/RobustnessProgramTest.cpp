@@ -60,18 +60,6 @@ bool HasLineStarting(const std::string& text, const std::string& prefix)
     return false;
 }
 
-std::string ReadBinary(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBinary(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Ways to damage a save file written with a check value.
 enum class Damage { Missing, Empty, Garbage, Truncated, WrongCheck, FlippedData };
 
@@ -149,7 +137,7 @@ protected:
         const fs::path file = mRun + "/assets/" + name;
         ASSERT_TRUE(fs::is_symlink(file) || fs::exists(file)) << name << " is not shipped";
         fs::remove(file);
-        WriteBinary(file.string(), bytes);
+        WriteTextFile(file.string(), bytes);
     }
 
     // Starts the game, waits for its first screen, lets it run a little,
@@ -337,11 +325,11 @@ protected:
     void DamageFile(const std::string& file)
     {
         const std::string path = mHome.UserFolder() + "/" + file;
-        const std::string good = ReadBinary(path);
+        const std::string good = ReadTextFile(path);
         ASSERT_GT(good.size(), 8u);
         fs::remove(path);
         if (GetParam().damage != Damage::Missing)
-            WriteBinary(path, Damaged(good, GetParam().damage));
+            WriteTextFile(path, Damaged(good, GetParam().damage));
     }
 };
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
-
 // A test name from the case's index and the letters and digits of its text.
 std::string CaseName(size_t index, const char* text)
 {

@@ -16,8 +16,6 @@
 
 namespace {
 
-std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
-
 // A white PNG in the user folder, where images of descriptors read from
 // memory are found.
 void WriteWhitePng(const std::string& path, int w, int h)

@@ -11,8 +11,6 @@
 
 namespace {
 
-std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
-
 // A font over descriptor text (read from memory).
 std::unique_ptr<ImageFont> MakeFont(const std::string& source, const std::string& path = "t.fnt")
 {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kDt = 0.125f;
+constexpr float kKindsStep = 0.125f;
 
 const char* const kEllipse =
     R"(<effector name="bird" type="trajectory" trajfile="ellipse" elipsex1="100" elipsey1="100" elipsew="200" elipseh="50" amplituda="30" time="2" loop="1"/>)";
@@ -41,7 +41,7 @@ TEST(TrajectoryEffector, EllipseEndPoints)
     float nearest = 1e9f;
     int steps = 0;
     while (AsTrajectory(e)->Mover().IsMoving() && steps < 100) {
-        e->Update(kDt);
+        e->Update(kKindsStep);
         ++steps;
         nearest = std::min(nearest, std::hypot(target.x - 300.0f, target.y - 150.0f));
     }
@@ -59,13 +59,13 @@ TEST(TrajectoryEffector, EndlessLoopRunsAgainAtOnce)
         R"(<effector type="trajectory" trajfile="ellipse" elipsex1="0" elipsey1="0" elipsew="100" elipseh="0" amplituda="20" time="1"/>)");
     CentredTarget target(0, 0);
     e->SetTarget(&target);
-    Step(*e, 40, kDt); // five loops
+    Step(*e, 40, kKindsStep); // five loops
     EXPECT_TRUE(AsTrajectory(e)->Mover().IsMoving());
     EXPECT_TRUE(target.visible);
     e->Stop();
     EXPECT_FALSE(AsTrajectory(e)->Mover().IsMoving());
     const float x = target.x;
-    Step(*e, 4, kDt);
+    Step(*e, 4, kKindsStep);
     EXPECT_FLOAT_EQ(target.x, x);
 }
 
@@ -99,7 +99,7 @@ TEST(TrajectoryEffector, BadPathDataLeavesTheObjectStill)
         CentredTarget target(40, 50);
         e->SetTarget(&target);
         e->Start();
-        Step(*e, 10, kDt);
+        Step(*e, 10, kKindsStep);
         EXPECT_FALSE(AsTrajectory(e)->Mover().IsMoving());
         EXPECT_FLOAT_EQ(target.x, 40.0f);
         EXPECT_FLOAT_EQ(target.y, 50.0f);
@@ -175,9 +175,9 @@ TEST(TrajectoryEffector, CloneRunsItsOwnObject)
     CentredTarget a(0, 0), b(0, 0);
     e->SetTarget(&a);
     clone->SetTarget(&b);
-    Step(*e, 4, kDt);
+    Step(*e, 4, kKindsStep);
     e.reset();
-    Step(*clone, 4, kDt);
+    Step(*clone, 4, kKindsStep);
     EXPECT_FLOAT_EQ(a.x, b.x);
     EXPECT_FLOAT_EQ(a.y, b.y);
     EXPECT_GT(a.x, 150.0f);
@@ -204,16 +204,16 @@ TEST(ShakeEffector, ShakesAboutTheRawPositionUntilStopped)
         EXPECT_LE(s.duration, 0.3f);
     }
     for (int i = 0; i < 160; ++i) { // 20 s of shaking
-        e->Update(kDt);
+        e->Update(kKindsStep);
         EXPECT_LE(std::hypot(target.x - 200.0f, target.y - 100.0f), 16.0f);
     }
     EXPECT_FLOAT_EQ(shake->OriginX(), 200.0f);
     EXPECT_FLOAT_EQ(shake->OriginY(), 100.0f);
     e->Stop();
-    Step(*e, 2, kDt); // 0.25 s
+    Step(*e, 2, kKindsStep); // 0.25 s
     EXPECT_FLOAT_EQ(target.x, 200.0f);
     EXPECT_FLOAT_EQ(target.y, 100.0f);
-    Step(*e, 8, kDt);
+    Step(*e, 8, kKindsStep);
     EXPECT_FLOAT_EQ(target.x, 200.0f);
 }
 
@@ -264,20 +264,20 @@ TEST(ShowPocketEffector, ZoomsToItsEndScaleAndTellsItsListener)
     zoom->mDuration = 0.5f;
     zoom->Start();
     CentredTarget pocket(0, 0);
-    zoom->Update(kDt); // unbound: nothing
+    zoom->Update(kKindsStep); // unbound: nothing
     zoom->SetTarget(&pocket);
-    Step(*zoom, 3, kDt);
+    Step(*zoom, 3, kKindsStep);
     EXPECT_EQ(listener.told, 0);
     EXPECT_GT(pocket.scaleX, 0.2f);
     EXPECT_LT(pocket.scaleX, 1.0f);
-    Step(*zoom, 2, kDt);
+    Step(*zoom, 2, kKindsStep);
     EXPECT_FLOAT_EQ(pocket.scaleX, 1.0f);
     EXPECT_FLOAT_EQ(pocket.scaleY, 1.0f);
     EXPECT_EQ(listener.told, 2); // on every update once done
     zoom->mClosing = true;
     zoom->Start();
     zoom->Stop();
-    zoom->Update(kDt);
+    zoom->Update(kKindsStep);
     EXPECT_FLOAT_EQ(pocket.scaleX, 1.0f);
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kDt = 0.25f;
+constexpr float kObjectStep = 0.25f;
 
 class EffectorRoom : public ::testing::Test
 {
@@ -56,7 +56,7 @@ TEST_F(EffectorRoom, ClonesNamedByCountEachAnimateTheirObject)
         EXPECT_EQ(e->GetName(), Object(ids[i])->mEffectorName);
     }
     for (int i = 0; i < 2; ++i)
-        room.Update(kDt);
+        room.Update(kObjectStep);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(Object(ids[i])->RawX(), 50.0f);
         EXPECT_FLOAT_EQ(Object(ids[i])->RawY(), 10.0f * (i + 1));
@@ -83,7 +83,7 @@ TEST_F(EffectorRoom, PositionsStayRawForEveryDrawType)
         const float stillTop = still->GetY();
         const float movingTop = moving->GetY();
         for (int i = 0; i < 12; ++i)
-            room.Update(kDt);
+            room.Update(kObjectStep);
         EXPECT_FLOAT_EQ(moving->RawX(), 260.0f);
         EXPECT_FLOAT_EQ(moving->RawY(), 100.0f);
         EXPECT_FLOAT_EQ(moving->GetY(), movingTop);
@@ -103,9 +103,9 @@ TEST_F(EffectorRoom, ShakeReturnsACentredObjectHome)
          R"(<effector name="shake" type="shake"/>)");
     TObject* object = Object("k");
     for (int i = 0; i < 40; ++i)
-        room.Update(kDt);
+        room.Update(kObjectStep);
     object->EffectorStop();
-    room.Update(kDt);
+    room.Update(kObjectStep);
     EXPECT_FLOAT_EQ(object->RawX(), 400.0f);
     EXPECT_FLOAT_EQ(object->RawY(), 300.0f);
 }
@@ -117,7 +117,7 @@ TEST_F(EffectorRoom, MissingPartnersAreLoggedAndSkipped)
          R"(<effector name="unused"><key id="x" time="0" value="0"/><key id="x" time="1" value="9"/></effector>)"
          R"(<effector name="odd" type="wobble"/>)");
     for (int i = 0; i < 4; ++i)
-        room.Update(kDt);
+        room.Update(kObjectStep);
     EXPECT_FLOAT_EQ(Object("lonely")->RawX(), 5.0f);
     EXPECT_EQ(room.GetEffectorCount(), 1);
     const std::string text = log.Text();
@@ -146,13 +146,13 @@ TEST(EffectorOnObject, ChannelEndsReachTheObjectOrItsParent)
 
     std::unique_ptr<TEffector> own = LoadEffector(std::string("<effector") + keys);
     own->SetTarget(child);
-    Step(*own, 3, kDt);
+    Step(*own, 3, kObjectStep);
     EXPECT_EQ(child->done, (std::vector<int>{kChannelAlpha, kChannelScaleY}));
     EXPECT_TRUE(parent.done.empty());
 
     std::unique_ptr<TEffector> signal = LoadEffector(std::string(R"(<effector type="parent_signal")") + keys);
     signal->SetTarget(child);
-    Step(*signal, 3, kDt);
+    Step(*signal, 3, kObjectStep);
     EXPECT_EQ(parent.done, (std::vector<int>{kChannelAlpha, kChannelScaleY}));
     EXPECT_EQ(child->done.size(), 2u);
 
@@ -160,7 +160,7 @@ TEST(EffectorOnObject, ChannelEndsReachTheObjectOrItsParent)
     DoneObject orphan;
     std::unique_ptr<TEffector> lost = LoadEffector(std::string(R"(<effector type="parent_signal")") + keys);
     lost->SetTarget(&orphan);
-    Step(*lost, 3, kDt);
+    Step(*lost, 3, kObjectStep);
     EXPECT_TRUE(orphan.done.empty());
 }
 
@@ -175,7 +175,7 @@ TEST_F(EffectorRoom, ObjectWithHidingFlightIsSavedHidden)
     Load(R"(<Objects><object id="bird" effector="fly" x="5" y="6"/><object id="kite" effector="float" x="5" y="6"/></Objects>)"
          R"(<effector name="fly" type="trajectory" trajfile="ellipse" elipsew="100" amplituda="20" time="4"/>)"
          R"(<effector name="float" type="trajectory" hide="0" trajfile="ellipse" elipsew="100" amplituda="20" time="4"/>)");
-    room.Update(kDt);
+    room.Update(kObjectStep);
     for (const char* id : {"bird", "kite"}) {
         SCOPED_TRACE(id);
         TObject* object = Object(id);

@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr float kDt = 0.25f;
+constexpr float kEffectorStep = 0.25f;
 
 struct TrackCase
 {
     const char* name;
     const char* xml;
     int channel;
-    std::vector<float> expected; // value after each step of kDt
+    std::vector<float> expected; // value after each step of kEffectorStep
     std::vector<int> finished;   // channels reported ended, in order
 };
 
@@ -70,7 +70,7 @@ TEST(Effector, KeyTracksAgainstTables)
         CentredTarget target(7, 9);
         e->SetTarget(&target);
         for (size_t i = 0; i < c.expected.size(); ++i) {
-            e->Update(kDt);
+            e->Update(kEffectorStep);
             EXPECT_NEAR(ChannelValue(target, c.channel), c.expected[i], 1e-4) << "step " << i + 1;
         }
         EXPECT_EQ(listener.finished, c.finished);
@@ -84,7 +84,7 @@ TEST(Effector, UniformScaleWritesBeforeScaleX)
         R"(<key id="s" time="0" value="2"/><key id="s" time="1" value="2"/></effector>)");
     CentredTarget target(0, 0);
     e->SetTarget(&target);
-    e->Update(kDt);
+    e->Update(kEffectorStep);
     EXPECT_FLOAT_EQ(target.scaleX, 3.0f);
     EXPECT_FLOAT_EQ(target.scaleY, 2.0f);
 }
@@ -99,25 +99,25 @@ TEST(Effector, NotPlayingWaitsForStartAndOnlyKeyedChannelsWrite)
     target.alpha = 0.4f;
     target.angle = 0.3f;
     e->SetTarget(&target);
-    Step(*e, 4, kDt);
+    Step(*e, 4, kEffectorStep);
     EXPECT_FLOAT_EQ(target.x, 5.0f);
     EXPECT_EQ(target.positionCalls, 0);
 
     e->Start();
     EXPECT_EQ(listener.started, 1);
-    e->Update(kDt);
+    e->Update(kEffectorStep);
     EXPECT_FLOAT_EQ(target.x, 12.5f);
     e->Stop();
     EXPECT_EQ(listener.stopped, 1);
     EXPECT_FALSE(e->IsPlaying());
-    Step(*e, 4, kDt);
+    Step(*e, 4, kEffectorStep);
     EXPECT_FLOAT_EQ(target.x, 12.5f);
 
     // A new start replays from the first key.
     e->Start();
-    e->Update(kDt);
+    e->Update(kEffectorStep);
     EXPECT_FLOAT_EQ(target.x, 12.5f);
-    Step(*e, 3, kDt);
+    Step(*e, 3, kEffectorStep);
     EXPECT_FLOAT_EQ(target.x, 20.0f);
     EXPECT_FLOAT_EQ(target.alpha, 0.4f);
     EXPECT_FLOAT_EQ(target.angle, 0.3f);
@@ -128,10 +128,10 @@ TEST(Effector, UnboundDoesNothing)
 {
     std::unique_ptr<TEffector> e = LoadEffector(
         R"(<effector name="e"><key id="x" time="0" value="10"/><key id="x" time="1" value="20"/></effector>)");
-    Step(*e, 10, kDt); // no target: no crash, nothing advances
+    Step(*e, 10, kEffectorStep); // no target: no crash, nothing advances
     CentredTarget target(0, 0);
     e->SetTarget(&target);
-    e->Update(kDt);
+    e->Update(kEffectorStep);
     EXPECT_FLOAT_EQ(target.x, 12.5f);
 }
 
@@ -158,12 +158,12 @@ TEST(Effector, SingleKeyHoldsItsValue)
         e->mListener = &listener;
         CentredTarget target(10, 20);
         e->SetTarget(&target);
-        Step(*e, 3, kDt);
+        Step(*e, 3, kEffectorStep);
         EXPECT_NEAR(ChannelValue(target, c.channel), c.value, 1e-5);
         EXPECT_EQ(listener.finished, std::vector<int>{c.channel});
         EXPECT_FALSE(e->Channel(c.channel).running);
         e->Start(); // again: the value holds, nothing else moves
-        Step(*e, 2, kDt);
+        Step(*e, 2, kEffectorStep);
         EXPECT_NEAR(ChannelValue(target, c.channel), c.value, 1e-5);
         if (c.channel != kChannelX) {
             EXPECT_FLOAT_EQ(target.x, 10.0f);
@@ -182,7 +182,7 @@ TEST(Effector, PositionChannelsWriteRawPositions)
     CentredTarget target(100, 50, 40, 20);
     target.SetScale(2.0f);
     e->SetTarget(&target);
-    Step(*e, 40, kDt);
+    Step(*e, 40, kEffectorStep);
     EXPECT_FLOAT_EQ(target.x, 100.0f);
     EXPECT_FLOAT_EQ(target.y, 50.0f);
     EXPECT_FLOAT_EQ(target.GetY(), 30.0f);
@@ -191,7 +191,7 @@ TEST(Effector, PositionChannelsWriteRawPositions)
         R"(<effector name="e" loop="1"><key id="y" time="0" value="0"/><key id="y" time="1" value="80"/></effector>)");
     CentredTarget other(60, 0, 40, 20);
     ey->SetTarget(&other);
-    Step(*ey, 8, kDt);
+    Step(*ey, 8, kEffectorStep);
     EXPECT_FLOAT_EQ(other.x, 60.0f);
     EXPECT_FLOAT_EQ(other.y, 80.0f);
 }
@@ -201,7 +201,7 @@ TEST(Effector, ClonesAnimateTheirOwnTargets)
 {
     std::unique_ptr<TEffector> e = LoadEffector(
         R"(<effector name="N" loop="1"><key id="x" time="0" value="0"/><key id="x" time="1" value="100"/></effector>)");
-    e->Update(kDt); // unbound: nothing
+    e->Update(kEffectorStep); // unbound: nothing
     std::unique_ptr<TEffector> c2 = e->Clone();
     c2->mName = "N_2";
     std::unique_ptr<TEffector> c3 = c2->Clone();
@@ -210,9 +210,9 @@ TEST(Effector, ClonesAnimateTheirOwnTargets)
     e->SetTarget(&a);
     c2->SetTarget(&b);
     c3->SetTarget(&c);
-    Step(*e, 2, kDt);
-    Step(*c2, 3, kDt);
-    Step(*c3, 5, kDt);
+    Step(*e, 2, kEffectorStep);
+    Step(*c2, 3, kEffectorStep);
+    Step(*c3, 5, kEffectorStep);
     EXPECT_FLOAT_EQ(a.x, 50.0f);
     EXPECT_FLOAT_EQ(b.x, 75.0f);
     EXPECT_FLOAT_EQ(c.x, 100.0f);
@@ -226,12 +226,12 @@ TEST(Effector, ResetDropsKeysAndHolds)
         R"(<effector name="e"><key id="o" time="0" value="1"/><key id="o" time="1" value="0"/></effector>)");
     CentredTarget target(0, 0);
     e->SetTarget(&target);
-    Step(*e, 2, kDt);
+    Step(*e, 2, kEffectorStep);
     e->Reset();
     EXPECT_FALSE(e->Channel(kChannelAlpha).keyed);
     EXPECT_TRUE(e->Channel(kChannelAlpha).track.values.empty());
     e->Start();
-    Step(*e, 3, kDt);
+    Step(*e, 3, kEffectorStep);
     EXPECT_FLOAT_EQ(target.alpha, 0.5f);
 }
 
@@ -245,7 +245,7 @@ TEST(Effector, SavedStateContinuesMidSegment)
     std::unique_ptr<TEffector> e = LoadEffector(xml);
     CentredTarget target(0, 0);
     e->SetTarget(&target);
-    Step(*e, 5, kDt); // 1.25 s
+    Step(*e, 5, kEffectorStep); // 1.25 s
     TBufferBin saved;
     e->SaveState(saved);
 
@@ -255,8 +255,8 @@ TEST(Effector, SavedStateContinuesMidSegment)
     EXPECT_TRUE(saved.IsReadAtEnd());
     CentredTarget other(0, 0);
     restored->SetTarget(&other);
-    e->Update(kDt);
-    restored->Update(kDt);
+    e->Update(kEffectorStep);
+    restored->Update(kEffectorStep);
     EXPECT_FLOAT_EQ(other.x, 50.0f);
     EXPECT_FLOAT_EQ(other.x, target.x);
     EXPECT_FLOAT_EQ(other.scaleX, 1.5f); // second pass of its own loop
@@ -277,9 +277,9 @@ TEST(Effector, DamagedStateIsSafe)
         e->LoadState(buffer);
         CentredTarget target(0, 0);
         e->SetTarget(&target);
-        Step(*e, 10, kDt);
+        Step(*e, 10, kEffectorStep);
         e->Start();
-        Step(*e, 10, kDt);
+        Step(*e, 10, kEffectorStep);
         EXPECT_TRUE(std::isfinite(target.x));
     }
 }

@@ -17,16 +17,6 @@
 
 namespace {
 
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
-const Rgba kBlue{0, 0, 255, 255};
-
-bool IsColour(const RenderFixture& fx, int x, int y, Rgba c)
-{
-    const Rgba p = fx.At(x, y);
-    return p.r == c.r && p.g == c.g && p.b == c.b;
-}
-
 // An 8 x 8 image: the left half opaque, the right half 20% alpha (51).
 Rgba HalfOpaque(int x, int)
 {
@@ -114,9 +104,9 @@ TEST(ObjectHitTest, ChildrenTopMostFirstAndLocks)
 TEST(GameSpaceDraw, ThreeLayerPassesWithClip)
 {
     RenderFixture fx(64, 32);
-    WriteSolidPng("img/r.png", 8, 8, kRed);
-    WriteSolidPng("img/g.png", 8, 8, kGreen);
-    WriteSolidPng("img/b.png", 8, 8, kBlue);
+    WriteSolidPng("img/r.png", 8, 8, kPureRed);
+    WriteSolidPng("img/g.png", 8, 8, kPureGreen);
+    WriteSolidPng("img/b.png", 8, 8, kPureBlue);
     auto room = LoadRoom(fx, "layers.xml",
                          RoomXml("<object id='r' name='r.png' x='0' y='0'/>"
                                  "<object id='g' name='g.png' x='10' y='0' drawz='1'/>"
@@ -138,9 +128,9 @@ TEST(GameSpaceDraw, ThreeLayerPassesWithClip)
         fx.Clear(0, 0, 0);
         (room.get()->*pass.draw)();
         fx.ReadBack();
-        EXPECT_EQ(IsColour(fx, 4, 4, kRed), pass.r);
-        EXPECT_EQ(IsColour(fx, 14, 4, kGreen), pass.g);
-        EXPECT_EQ(IsColour(fx, 24, 4, kBlue), pass.b);
+        EXPECT_EQ(IsColour(fx, 4, 4, kPureRed), pass.r);
+        EXPECT_EQ(IsColour(fx, 14, 4, kPureGreen), pass.g);
+        EXPECT_EQ(IsColour(fx, 24, 4, kPureBlue), pass.b);
         EXPECT_TRUE(IsColour(fx, 34, 4, Rgba{0, 0, 0, 255}));
         // Outside the space's clip rectangle nothing is drawn.
         EXPECT_TRUE(IsColour(fx, 46, 4, Rgba{0, 0, 0, 255}));
@@ -155,8 +145,8 @@ TEST(GameSpaceDraw, ThreeLayerPassesWithClip)
 TEST(GameSpaceDraw, ObjectClipRestoresTheSpaceClip)
 {
     RenderFixture fx(64, 32);
-    WriteSolidPng("img/wide.png", 64, 8, kGreen);
-    WriteSolidPng("img/small.png", 8, 8, kRed);
+    WriteSolidPng("img/wide.png", 64, 8, kPureGreen);
+    WriteSolidPng("img/small.png", 8, 8, kPureRed);
     auto room = LoadRoom(fx, "clip.xml",
                          RoomXml("<object id='first' x='-100' y='-100'/>"
                                  "<object id='a' name='small.png' x='0' y='0' cliprect='0.0.4.4'/>"
@@ -165,17 +155,17 @@ TEST(GameSpaceDraw, ObjectClipRestoresTheSpaceClip)
     room->Update(0.0f);
     room->DrawLayer0();
     fx.ReadBack();
-    EXPECT_TRUE(IsColour(fx, 2, 2, kRed));
-    EXPECT_FALSE(IsColour(fx, 6, 6, kRed));
-    EXPECT_TRUE(IsColour(fx, 20, 12, kGreen));
-    EXPECT_FALSE(IsColour(fx, 40, 12, kGreen)) << "the object's clip cleared the space's";
+    EXPECT_TRUE(IsColour(fx, 2, 2, kPureRed));
+    EXPECT_FALSE(IsColour(fx, 6, 6, kPureRed));
+    EXPECT_TRUE(IsColour(fx, 20, 12, kPureGreen));
+    EXPECT_FALSE(IsColour(fx, 40, 12, kPureGreen)) << "the object's clip cleared the space's";
 }
 
 // A press goes to the top-most object that still takes presses.
 TEST(GameSpaceInput, PressesRouteTopMostFirst)
 {
     RenderFixture fx(64, 64);
-    WriteSolidPng("img/p.png", 16, 16, kRed);
+    WriteSolidPng("img/p.png", 16, 16, kPureRed);
     auto room = LoadRoom(fx, "press.xml",
                          RoomXml("<object id='first' x='-100' y='-100'/>"
                                  "<object id='under' name='p.png' x='10' y='10'/>"
@@ -203,7 +193,7 @@ TEST(GameSpaceInput, PressesRouteTopMostFirst)
 TEST(ObjectPosition, RawPositionsDoNotDrift)
 {
     RenderFixture fx(64, 64);
-    WriteSolidPng("img/d.png", 10, 10, kRed);
+    WriteSolidPng("img/d.png", 10, 10, kPureRed);
     auto room = LoadRoom(fx, "drift.xml",
                          RoomXml("<object id='first' x='-100' y='-100'/>"
                                  "<object id='parent' name='d.png' x='100' y='100' drawtype='1' tcx='3' tcy='2'>"

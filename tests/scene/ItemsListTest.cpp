@@ -20,7 +20,7 @@
 
 namespace {
 
-std::unique_ptr<TRoom> LoadRoom(const RenderFixture& fx, const std::string& objects, const std::string& lists)
+std::unique_ptr<TRoom> LoadListsRoom(const RenderFixture& fx, const std::string& objects, const std::string& lists)
 {
     EXPECT_TRUE(WriteAsset(fx, "items.xml", RoomXml(objects, "name='hall'", "<lists>" + lists + "</lists>")));
     auto room = std::make_unique<TRoom>();
@@ -85,7 +85,7 @@ TEST(ItemsList, ReserveSelectionAndReload)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        auto room = LoadRoom(fx, kObjects, c.list);
+        auto room = LoadListsRoom(fx, kObjects, c.list);
         ASSERT_EQ(room->mLists.size(), 1u);
         ItemsList& list = *room->mLists[0];
         EXPECT_EQ(ActiveIds(list), c.active);
@@ -102,7 +102,7 @@ TEST(ItemsList, ReserveSelectionAndReload)
         list.LoadItemResources();
     }
     // Objects that make items are found with one press, unless unlimited.
-    auto room = LoadRoom(fx, kObjects, "<list><item objects='a,c'/></list>");
+    auto room = LoadListsRoom(fx, kObjects, "<list><item objects='a,c'/></list>");
     EXPECT_EQ(room->FindObjectById("c")->mMaxClicks, 1);
     EXPECT_EQ(room->FindObjectById("a")->mMaxClicks, kUnlimitedClicks);
 }
@@ -112,7 +112,7 @@ TEST(ItemsList, CompletionFindToolOnceAndTheNextList)
     RenderFixture fx(32, 32);
     GameSpaceCommandQueue().clear();
     UsedToolList().clear();
-    auto room = LoadRoom(fx, kObjects,
+    auto room = LoadListsRoom(fx, kObjects,
                          "<list unlock='d'><item id='pair' objects='a,b' tool='lens' unlock='c'/>"
                          "<item id='one' objects='c'/>"
                          "</list><list><item id='last' objects='d'/></list>");

@@ -17,9 +17,7 @@
 
 namespace {
 
-const Rgba kRed{255, 0, 0, 255};
 const Rgba kGrey{90, 90, 90, 255};
-const Rgba kBlue{0, 0, 255, 255};
 
 TMouseRecord At(int x, int y)
 {
@@ -41,21 +39,15 @@ void Advance(TRoom& room, float seconds)
         room.Update(1.0f / 60.0f);
 }
 
-bool IsColour(const RenderFixture& fx, int x, int y, Rgba c)
-{
-    const Rgba p = fx.At(x, y);
-    return p.r == c.r && p.g == c.g && p.b == c.b;
-}
-
 class Pockets : public ::testing::Test
 {
 protected:
     Pockets() : fx(640, 400)
     {
         WriteSolidPng("img/grey.png", 640, 400, kGrey);
-        WriteSolidPng("img/door.png", 40, 40, kBlue);
-        WriteSolidPng("img/box.png", 200, 150, kRed);
-        WriteSolidPng("img/small.png", 20, 20, kBlue);
+        WriteSolidPng("img/door.png", 40, 40, kPureBlue);
+        WriteSolidPng("img/box.png", 200, 150, kPureRed);
+        WriteSolidPng("img/small.png", 20, 20, kPureBlue);
     }
 
     std::unique_ptr<TRoom> Load(const std::string& pocketAttributes, const std::string& more = std::string())
@@ -196,23 +188,23 @@ TEST_F(Pockets, TheCloseUpGrowsFromItsStartPoint)
     fx.Clear(0, 0, 0);
     room->DrawLayer0();
     fx.ReadBack();
-    EXPECT_TRUE(IsColour(fx, 180, 100, kRed));
-    EXPECT_FALSE(IsColour(fx, 500, 275, kRed));
-    EXPECT_FALSE(IsColour(fx, 210, 100, kRed));
+    EXPECT_TRUE(IsColour(fx, 180, 100, kPureRed));
+    EXPECT_FALSE(IsColour(fx, 500, 275, kPureRed));
+    EXPECT_FALSE(IsColour(fx, 210, 100, kPureRed));
     Advance(*room, 1.2f);
     fx.Clear(0, 0, 0);
     room->DrawLayer0();
     fx.ReadBack();
-    EXPECT_TRUE(IsColour(fx, 500, 275, kRed));
-    EXPECT_TRUE(IsColour(fx, 405, 205, kRed));
-    EXPECT_FALSE(IsColour(fx, 395, 195, kRed));
+    EXPECT_TRUE(IsColour(fx, 500, 275, kPureRed));
+    EXPECT_TRUE(IsColour(fx, 405, 205, kPureRed));
+    EXPECT_FALSE(IsColour(fx, 395, 195, kPureRed));
     // Zooming out it shrinks back towards the point.
     room->ClosePocket(false);
     Advance(*room, 0.95f);
     fx.Clear(0, 0, 0);
     room->DrawLayer0();
     fx.ReadBack();
-    EXPECT_FALSE(IsColour(fx, 500, 275, kRed));
+    EXPECT_FALSE(IsColour(fx, 500, 275, kPureRed));
     Advance(*room, 0.2f);
     EXPECT_EQ(room->mOpenPocket, nullptr);
 }

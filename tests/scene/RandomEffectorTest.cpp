@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kDt = 0.25f;
+constexpr float kRandomStep = 0.25f;
 
 const char* const kDrift = R"(<effector name="r" type="random" tracks="x" minmax="100,200" changes="2" dt="1" tbc="0.5" regen="0"/>)";
 
@@ -62,7 +62,7 @@ TEST(RandomEffector, FixedSeedGivesThePredictedProgramme)
         float x;
     } table[] = {{2, 10 + (v1 - 10) * 0.5f}, {2, v1}, {2, v1}, {2, (v1 + v2) * 0.5f}, {2, v2}, {1, v2}, {1, 10}};
     for (const auto& row : table) {
-        Step(*e, row.steps, kDt);
+        Step(*e, row.steps, kRandomStep);
         EXPECT_NEAR(target.x, row.x, 1e-3);
         EXPECT_FLOAT_EQ(target.y, 20.0f);
     }
@@ -143,7 +143,7 @@ TEST(RandomEffector, ReturnToStartAcrossRegenerations)
         EXPECT_FLOAT_EQ(o.values.front(), 0.9f);
         EXPECT_FLOAT_EQ(o.values.back(), 0.9f);
         EXPECT_FLOAT_EQ(e->ProgrammeLength(), 2.25f);
-        Step(*e, 9, kDt); // one programme length: regenerated
+        Step(*e, 9, kRandomStep); // one programme length: regenerated
         EXPECT_NEAR(target.alpha, 0.9f, 1e-5);
     }
 }
@@ -166,12 +166,12 @@ TEST(RandomEffector, OwnStartValuesRedrawnAndForeignKeysDropped)
         EXPECT_GE(start, 0.5f);
         EXPECT_LT(start, 1.0f);
         starts.push_back(start);
-        Step(*e, 8, kDt);
+        Step(*e, 8, kRandomStep);
     }
     EXPECT_NE(starts[0], starts[1]);
     EXPECT_FALSE(e->Channel(kChannelY).keyed);
     const float y = target.y;
-    Step(*e, 8, kDt);
+    Step(*e, 8, kRandomStep);
     EXPECT_FLOAT_EQ(target.y, y);
     EXPECT_GT(y, 0.0f); // it did move before the first regeneration
 }
@@ -184,14 +184,14 @@ TEST(RandomEffector, StopHoldsUntilStartedAgain)
         R"(<effector type="random" tracks="x" minmax="100,200" changes="2" dt="1" tbc="0.5" regen="1"/>)");
     CentredTarget target(10, 0);
     e->SetTarget(&target);
-    Step(*e, 3, kDt);
+    Step(*e, 3, kRandomStep);
     e->Stop();
     const float held = target.x;
-    Step(*e, 40, kDt);
+    Step(*e, 40, kRandomStep);
     EXPECT_FLOAT_EQ(target.x, held);
     EXPECT_FALSE(e->IsPlaying());
     e->Start();
-    e->Update(kDt);
+    e->Update(kRandomStep);
     EXPECT_TRUE(e->IsPlaying());
 }
 
@@ -209,8 +209,8 @@ TEST(RandomEffector, ClonesDrawTheirOwnProgrammes)
     c->SetTarget(&b);
     EXPECT_FLOAT_EQ(Track(*c, kChannelX).values.front(), 40.0f);
     EXPECT_NE(Track(*c, kChannelX).values[1], Track(*e, kChannelX).values[1]);
-    Step(*e, 4, kDt);
-    Step(*c, 4, kDt);
+    Step(*e, 4, kRandomStep);
+    Step(*c, 4, kRandomStep);
     EXPECT_NE(a.x, 10.0f);
     EXPECT_NE(b.x, 40.0f);
 }

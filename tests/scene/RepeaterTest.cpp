@@ -9,15 +9,15 @@
 
 namespace {
 
-constexpr float kDt = 0.125f;
+constexpr float kRepeaterStep = 0.125f;
 
-// Times (in steps of kDt) at which the effector was started.
+// Times (in steps of kRepeaterStep) at which the effector was started.
 std::vector<int> StartSteps(TEffector& e, CountingListener& listener, int steps)
 {
     std::vector<int> at;
     for (int i = 1; i <= steps; ++i) {
         const int before = listener.started;
-        e.Update(kDt);
+        e.Update(kRepeaterStep);
         if (listener.started != before)
             at.push_back(i);
     }
@@ -92,7 +92,7 @@ TEST(Repeater, CountsOnlyPlayingTime)
     std::unique_ptr<TEffector> e = LoadEffector(kBlink);
     CountingListener listener;
     e->mListener = &listener;
-    Step(*e, 40, kDt); // unbound
+    Step(*e, 40, kRepeaterStep); // unbound
     CentredTarget target(0, 0);
     e->SetTarget(&target);
     EXPECT_EQ(StartSteps(*e, listener, 20), std::vector<int>{16});
@@ -118,9 +118,9 @@ TEST(Repeater, EveryCloneAnimates)
     c2->SetTarget(&b);
     c3->SetTarget(&c);
     for (int i = 0; i < 30; ++i) { // 3.75 s
-        e->Update(kDt);
-        c2->Update(kDt);
-        c3->Update(kDt);
+        e->Update(kRepeaterStep);
+        c2->Update(kRepeaterStep);
+        c3->Update(kRepeaterStep);
     }
     // Each started once after its own 2 s, not three times as fast.
     EXPECT_EQ(l1.started, 1);
@@ -131,7 +131,7 @@ TEST(Repeater, EveryCloneAnimates)
     EXPECT_FLOAT_EQ(c.alpha, 1.0f);
     // The clones outlive the effector they were copied from.
     e.reset();
-    Step(*c2, 100, kDt);
+    Step(*c2, 100, kRepeaterStep);
     EXPECT_GE(l2.started, 2);
 }
 

@@ -34,13 +34,13 @@ void WriteSquare(const std::string& path, int w, int h, Colour c)
     SDL_FreeSurface(s);
 }
 
-const Colour kGreen{40, 200, 60};
-const Colour kRed{210, 40, 40};
-const Colour kYellow{250, 220, 40};
-const Colour kPurple{140, 60, 200};
-const Colour kWhite{250, 250, 250};
-const Colour kGrey{90, 90, 90};
-const Colour kBackground{24, 26, 32};
+const Colour kArtGreen{40, 200, 60};
+const Colour kArtRed{210, 40, 40};
+const Colour kArtYellow{250, 220, 40};
+const Colour kArtPurple{140, 60, 200};
+const Colour kArtWhite{250, 250, 250};
+const Colour kArtGrey{90, 90, 90};
+const Colour kArtBackground{24, 26, 32};
 
 // The lever unlocks the door; the door, opened, shows the gem and goes;
 // the gem gives the key; the key on the chest shows the crown.
@@ -66,12 +66,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"textures"}));
         mWork = mFolder.Path();
         const std::string folder = "assets/rooms/workshop/";
-        WriteSquare(folder + "green.png", 80, 80, kGreen);
-        WriteSquare(folder + "red.png", 120, 160, kRed);
-        WriteSquare(folder + "yellow.png", 60, 60, kYellow);
-        WriteSquare(folder + "purple.png", 140, 100, kPurple);
-        WriteSquare(folder + "white.png", 60, 40, kWhite);
-        WriteSquare(folder + "grey.png", 40, 28, kGrey);
+        WriteSquare(folder + "green.png", 80, 80, kArtGreen);
+        WriteSquare(folder + "red.png", 120, 160, kArtRed);
+        WriteSquare(folder + "yellow.png", 60, 60, kArtYellow);
+        WriteSquare(folder + "purple.png", 140, 100, kArtPurple);
+        WriteSquare(folder + "white.png", 60, 40, kArtWhite);
+        WriteSquare(folder + "grey.png", 40, 28, kArtGrey);
         ASSERT_TRUE(WriteTextFile(mWork + "/assets/rooms/workshop.xml", kRoom));
         ASSERT_TRUE(mHost.Open(false));
         ASSERT_TRUE(mHost.LoadRoom("rooms/workshop.xml"));
@@ -108,10 +108,10 @@ protected:
 
 TEST_F(RoomHostEndToEnd, ObjectsUnlockAndRevealOneAnother)
 {
-    EXPECT_TRUE(Same(At(240, 340), kGreen));
-    EXPECT_TRUE(Same(At(560, 340), kRed));
-    EXPECT_TRUE(Same(At(830, 350), kBackground));
-    EXPECT_TRUE(Same(At(1070, 260), kBackground));
+    EXPECT_TRUE(Same(At(240, 340), kArtGreen));
+    EXPECT_TRUE(Same(At(560, 340), kArtRed));
+    EXPECT_TRUE(Same(At(830, 350), kArtBackground));
+    EXPECT_TRUE(Same(At(1070, 260), kArtBackground));
     mHost.ClearLog();
 
     // The door is locked: the click reaches nothing.
@@ -124,8 +124,8 @@ TEST_F(RoomHostEndToEnd, ObjectsUnlockAndRevealOneAnother)
     Click(560, 340);
     EXPECT_EQ(Reports(), (std::vector<std::string>{"show gem", "hide door", "pair door open", "pressed door"}));
     Refresh();
-    EXPECT_TRUE(Same(At(560, 340), kBackground));
-    EXPECT_TRUE(Same(At(830, 350), kYellow));
+    EXPECT_TRUE(Same(At(560, 340), kArtBackground));
+    EXPECT_TRUE(Same(At(830, 350), kArtYellow));
 
     // The gem gives the key, which the host then holds.
     Click(830, 350);
@@ -133,7 +133,7 @@ TEST_F(RoomHostEndToEnd, ObjectsUnlockAndRevealOneAnother)
     ASSERT_NE(mHost.HeldTool(), nullptr);
     EXPECT_EQ(mHost.HeldTool()->GetName(), "key");
     Refresh();
-    EXPECT_TRUE(Same(At(830, 350), kBackground));
+    EXPECT_TRUE(Same(At(830, 350), kArtBackground));
 
     // A plain click on nothing, then the key on the chest.
     Click(700, 600);
@@ -142,8 +142,8 @@ TEST_F(RoomHostEndToEnd, ObjectsUnlockAndRevealOneAnother)
     EXPECT_EQ(Reports(), (std::vector<std::string>{"show crown", "tool applied key on chest", "pressed chest"}));
     EXPECT_EQ(mHost.HeldTool(), nullptr);
     Refresh();
-    EXPECT_TRUE(Same(At(1070, 260), kWhite));
-    EXPECT_TRUE(Same(At(1070, 350), kPurple));
+    EXPECT_TRUE(Same(At(1070, 260), kArtWhite));
+    EXPECT_TRUE(Same(At(1070, 350), kArtPurple));
 }
 
 TEST_F(RoomHostEndToEnd, HintAppearsAroundTheLever)
@@ -195,13 +195,13 @@ TEST_F(RoomHostEndToEnd, BackArrowWhenNothingIsLeft)
     Frames(5);
     Refresh();
     // The arrow (96 x 72) is centred on the back-hint point.
-    EXPECT_FALSE(Same(At(80, 690), kBackground));
-    EXPECT_TRUE(Same(At(80, 600), kBackground));
-    EXPECT_TRUE(Same(At(200, 690), kBackground));
+    EXPECT_FALSE(Same(At(80, 690), kArtBackground));
+    EXPECT_TRUE(Same(At(80, 600), kArtBackground));
+    EXPECT_TRUE(Same(At(200, 690), kArtBackground));
     // It is gone after its six seconds.
     Frames(6 * 60);
     Refresh();
-    EXPECT_TRUE(Same(At(80, 690), kBackground));
+    EXPECT_TRUE(Same(At(80, 690), kArtBackground));
 }
 
 } // namespace

@@ -28,7 +28,7 @@ protected:
     }
 };
 
-const char* const kBackdrop = "<object id=\"back\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>\n";
+const char* const kInteractionBackdrop = "<object id=\"back\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>\n";
 
 std::string Box(const std::string& id, int x, const std::string& attributes)
 {
@@ -71,7 +71,7 @@ TEST_F(RoomInteraction, LinksInPriorityOrder)
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.name);
         profile.mPairs.clear();
-        TRoom* room = LoadRoom(std::string(kBackdrop) + Box("o", 100, c.attributes));
+        TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("o", 100, c.attributes));
         TTool* key = AddTool("key");
         Click(room, 120, 120, std::string(c.tool) == "key" ? key : nullptr);
         EXPECT_EQ(recorder.Take(), c.reports);
@@ -91,7 +91,7 @@ TEST_F(RoomInteraction, LinkModeOtherThanSimpleFollowsNoLink)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         profile.mPairs.clear();
-        TRoom* room = LoadRoom(std::string(kBackdrop) + Box("o", 100, "room=\"r\""));
+        TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("o", 100, "room=\"r\""));
         room->FindObjectById("o")->mLinkMode = c.mode;
         Click(room, 120, 120, nullptr);
         const std::vector<std::string> reports = recorder.Take();
@@ -103,7 +103,7 @@ TEST_F(RoomInteraction, LinkModeOtherThanSimpleFollowsNoLink)
 
 TEST_F(RoomInteraction, ProfilePairsAreAddedOnce)
 {
-    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("a", 100, "room=\"r\"") + Box("b", 200, "roomxo=\"x\""));
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("a", 100, "room=\"r\"") + Box("b", 200, "roomxo=\"x\""));
     Click(room, 120, 120);
     Click(room, 220, 120);
     EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"pair IHelpShown WAS_ENTER_ROOM", "enterroom r",
@@ -118,7 +118,7 @@ TEST_F(RoomInteraction, ProfilePairsAreAddedOnce)
 // text shown for an object moves its hint rotation once per click.
 TEST_F(RoomInteraction, HintTextRotatesOncePerClick)
 {
-    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("o", 100, "hint=\"A,B,C\""));
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("o", 100, "hint=\"A,B,C\""));
     std::vector<std::string> texts;
     for (int i = 0; i < 5; ++i) {
         room->OnMouseDown(At(120, 120));
@@ -128,7 +128,7 @@ TEST_F(RoomInteraction, HintTextRotatesOncePerClick)
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"A", "B", "C", "B", "C"}));
     // A release over another object gives that object's text.
-    TRoom* two = LoadRoom(std::string(kBackdrop) + Box("p", 100, "hint=\"P\"") + Box("q", 300, "hint=\"Q\""));
+    TRoom* two = LoadRoom(std::string(kInteractionBackdrop) + Box("p", 100, "hint=\"P\"") + Box("q", 300, "hint=\"Q\""));
     two->OnMouseDown(At(120, 120));
     EXPECT_EQ(two->GetResultText(), "P");
     two->OnMouseUp(At(320, 120));
@@ -137,7 +137,7 @@ TEST_F(RoomInteraction, HintTextRotatesOncePerClick)
 
 TEST_F(RoomInteraction, HintTextRules)
 {
-    TRoom* room = LoadRoom(std::string(kBackdrop) +
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) +
                            "<object id=\"parent\" x=\"0\" y=\"300\" w=\"400\" h=\"100\" cob=\"1\" hint=\"from parent\">"
                            "<object id=\"child\" x=\"100\" y=\"300\" w=\"50\" h=\"50\" cob=\"1\"/>"
                            "<object id=\"orphan\" x=\"200\" y=\"300\" w=\"50\" h=\"50\" cob=\"1\" phint=\"0\"/>"
@@ -170,7 +170,7 @@ TEST_F(RoomInteraction, HintTextRules)
 
 TEST_F(RoomInteraction, InputLockClipAndCursor)
 {
-    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("o", 100, "uac=\"a\" c=\"hand\""),
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("o", 100, "uac=\"a\" c=\"hand\""),
                            "name=\"hall\" cliprect=\"0.0.300.300\"");
     room->LockInput();
     EXPECT_FALSE(room->OnMouseDown(At(120, 120)));
@@ -184,7 +184,7 @@ TEST_F(RoomInteraction, InputLockClipAndCursor)
 
 TEST_F(RoomInteraction, ObjectAtUsesThePointerUnlessAToolUsePointIsSet)
 {
-    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("o", 100, "tool=\"key\"") + Box("p", 300, ""));
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("o", 100, "tool=\"key\"") + Box("p", 300, ""));
     TTool* key = AddTool("key");
     room->OnMouseMove(At(120, 120, key));
     EXPECT_EQ(room->ObjectAt(120, 120), room->FindObjectById("o"));
@@ -215,7 +215,7 @@ public:
 TEST_F(RoomInteraction, ExecutersPerKind)
 {
     AddTool("key");
-    TRoom* room = LoadRoom(std::string(kBackdrop) +
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) +
                            Box("found", 100, "exe=\"xo\"") + Box("inactive", 160, "exe=\"xo\"") +
                            Box("stranger", 220, "exe=\"xo\"") + Box("miss", 280, "exe=\"xomiss\"") +
                            Box("double", 340, "exe=\"xodouble\"") + Box("inter", 400, "exe=\"iteraction\"") +
@@ -280,14 +280,14 @@ TEST_F(RoomInteraction, ExecuterRegistryTable)
 TEST_F(RoomInteraction, ToolUsesCloseThePocketOrGoBack)
 {
     AddTool("key");
-    TRoom* plain = LoadRoom(std::string(kBackdrop) + Box("giver", 100, "tools=\"key\""));
+    TRoom* plain = LoadRoom(std::string(kInteractionBackdrop) + Box("giver", 100, "tools=\"key\""));
     Click(plain, 120, 120);
     EXPECT_TRUE(recorder.TakeQueued().empty());
-    TRoom* done = LoadRoom(std::string(kBackdrop) + Box("giver", 100, "tools=\"key\""),
+    TRoom* done = LoadRoom(std::string(kInteractionBackdrop) + Box("giver", 100, "tools=\"key\""),
                            "name=\"hall\" caatt=\"1\"");
     Click(done, 120, 120);
     EXPECT_EQ(recorder.TakeQueued(), (std::vector<std::string>{"goback@800"}));
-    TRoom* update = LoadRoom(std::string(kBackdrop) + Box("giver", 100, "tools=\"key\""),
+    TRoom* update = LoadRoom(std::string(kInteractionBackdrop) + Box("giver", 100, "tools=\"key\""),
                              "name=\"hall\" closeafteralltoolstakenupdate=\"1\"");
     update->Update(0.016f);
     EXPECT_TRUE(recorder.TakeQueued().empty());
@@ -300,7 +300,7 @@ TEST_F(RoomInteraction, ToolUsesCloseThePocketOrGoBack)
 
 TEST_F(RoomInteraction, CompletionAppliesTheListsAndMarksTheRoom)
 {
-    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("a", 100, "l=\"1\""),
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("a", 100, "l=\"1\""),
                            "name=\"hall\" unlock=\"a\" visible=\"b\" flags=\"done\" states=\"hall.done\"");
     room->OnCompleted();
     EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"unlock a", "show b", "command done", "pair hall done",
@@ -321,7 +321,7 @@ TEST_F(RoomInteraction, CompletionAppliesTheListsAndMarksTheRoom)
 // post every command twice.
 TEST_F(RoomInteraction, CompletedPocketPassesItsListsOnce)
 {
-    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("door", 100, "pocket=\"p\""), "name=\"hall\"",
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("door", 100, "pocket=\"p\""), "name=\"hall\"",
                            "<pockets><pocket name=\"p\" unlock=\"a\" flags=\"done\">" + Box("a", 300, "") +
                                "</pocket></pockets>\n");
     TPocket* pocket = room->FindPocket("p");
@@ -344,7 +344,7 @@ TEST_F(RoomInteraction, CompletedPocketPassesItsListsOnce)
 
 TEST_F(RoomInteraction, HintPointsAtTheOnlyTarget)
 {
-    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("a", 100, "hint_mod=\"show_hint\" hpx=\"5\" hpy=\"-5\"") +
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("a", 100, "hint_mod=\"show_hint\" hpx=\"5\" hpy=\"-5\"") +
                            Box("b", 200, "l=\"1\" hint_mod=\"show_hint\""));
     EXPECT_TRUE(room->ShowHint());
     EXPECT_TRUE(room->mHintAsked);
@@ -362,7 +362,7 @@ TEST_F(RoomInteraction, HintPointsAtTheObjectThatGivesTheNeededTool)
 {
     // The key is not complete, so the lock is no target of its own.
     AddTool("key", 2, 0);
-    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("door", 100, "tools=\"key\" exe=\"tooltool\"") +
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("door", 100, "tools=\"key\" exe=\"tooltool\"") +
                            Box("lock", 300, "tool=\"key\""));
     // The door's entry needs the key, which the lock accepts.
     ASSERT_TRUE(room->ShowHint());
@@ -386,7 +386,7 @@ TEST_F(RoomInteraction, HintWithTheInventoryPanelPointsAtTheToolCell)
     panel.mVisibleCount = 3;
     panel.Layout(false);
     SetInventoryPanel(&panel);
-    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("lock", 300, "tool=\"key\""));
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("lock", 300, "tool=\"key\""));
     ASSERT_TRUE(room->ShowHint());
     auto* cell = dynamic_cast<EffectHint*>(room->mEffects[2].get());
     ASSERT_NE(cell, nullptr);
@@ -397,7 +397,7 @@ TEST_F(RoomInteraction, HintWithTheInventoryPanelPointsAtTheToolCell)
 TEST_F(RoomInteraction, BackHint)
 {
     // No target: the arrow at the room's back-hint point.
-    TRoom* room = LoadRoom(kBackdrop, "name=\"hall\"", "");
+    TRoom* room = LoadRoom(kInteractionBackdrop, "name=\"hall\"", "");
     room->mBackHintX = 40;
     room->mBackHintY = 700;
     EXPECT_TRUE(room->ShowHint());
@@ -427,7 +427,7 @@ TEST_F(RoomInteraction, BackHint)
     EXPECT_EQ(arrow->image.x, 40.0f);
     EXPECT_EQ(arrow->image.y, 620.0f);
     // "canshowbackhint" off: no arrow, answer false.
-    TRoom* quiet = LoadRoom(kBackdrop, "name=\"quiet\" canshowbackhint=\"0\"");
+    TRoom* quiet = LoadRoom(kInteractionBackdrop, "name=\"quiet\" canshowbackhint=\"0\"");
     EXPECT_FALSE(quiet->ShowHint());
     EXPECT_EQ(quiet->mEffects[0], nullptr);
 }
@@ -435,10 +435,10 @@ TEST_F(RoomInteraction, BackHint)
 TEST_F(RoomInteraction, LinkedRoomsAndTheRegistry)
 {
     // Without a registry a "room" link counts for nothing and nothing crashes.
-    TRoom* hall = LoadRoom(std::string(kBackdrop) + Box("door", 100, "room=\"cellar\""), "name=\"hall\"");
+    TRoom* hall = LoadRoom(std::string(kInteractionBackdrop) + Box("door", 100, "room=\"cellar\""), "name=\"hall\"");
     EXPECT_FALSE(hall->HasHintTargets());
     EXPECT_FALSE(hall->HasPendingWork());
-    TRoom* cellar = LoadRoom(std::string(kBackdrop) + Box("chest", 100, "hint_mod=\"show_hint\""),
+    TRoom* cellar = LoadRoom(std::string(kInteractionBackdrop) + Box("chest", 100, "hint_mod=\"show_hint\""),
                              "name=\"cellar\" connectedroomsformap=\"hall\"");
     GameSpaceRegistry registry;
     registry.Add(hall);
@@ -461,9 +461,9 @@ TEST_F(RoomInteraction, RoomsNamingEachOtherAnswerPendingWork)
 {
     // Each room's only target leads to the other, and each names the other as
     // connected: the question goes round once and is answered.
-    TRoom* a = LoadRoom(std::string(kBackdrop) + Box("toB", 100, "room=\"b\" hint_mod=\"show_hint\""),
+    TRoom* a = LoadRoom(std::string(kInteractionBackdrop) + Box("toB", 100, "room=\"b\" hint_mod=\"show_hint\""),
                         "name=\"a\" connectedroomsformap=\"b\"");
-    TRoom* b = LoadRoom(std::string(kBackdrop) + Box("toA", 100, "room=\"a\" hint_mod=\"show_hint\""),
+    TRoom* b = LoadRoom(std::string(kInteractionBackdrop) + Box("toA", 100, "room=\"a\" hint_mod=\"show_hint\""),
                         "name=\"b\" connectedroomsformap=\"a\"");
     GameSpaceRegistry registry;
     registry.Add(a);
@@ -477,7 +477,7 @@ TEST_F(RoomInteraction, CanShowHintRules)
 {
     TTool* key = AddTool("key");
     AddTool("part", 3, 1);
-    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("plain", 100, "") + Box("hidden", 100, "v=\"0\" dialog=\"d\"") +
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("plain", 100, "") + Box("hidden", 100, "v=\"0\" dialog=\"d\"") +
                            Box("dlg", 100, "dialog=\"d\"") + Box("xo", 100, "roomxo=\"x\"") +
                            Box("nohint", 100, "dialog=\"d\" hint_mod=\"no_hint\"") +
                            Box("needskey", 100, "tool=\"key\"") + Box("needspart", 100, "tool=\"part\"") +
@@ -502,7 +502,7 @@ namespace {
 // Hint effects a hidden-object profile switches on.
 TEST_F(RoomInteraction, ProfileHintEffects)
 {
-    TRoom* room = LoadRoom(std::string(kBackdrop) + Box("door", 100, "dialog=\"d\" bx=\"7\"") +
+    TRoom* room = LoadRoom(std::string(kInteractionBackdrop) + Box("door", 100, "dialog=\"d\" bx=\"7\"") +
                            Box("spot", 300, "canrunxoeffect=\"1\""));
     TObject* door = room->FindObjectById("door");
     TObject* spot = room->FindObjectById("spot");

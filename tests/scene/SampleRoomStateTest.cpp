@@ -61,7 +61,7 @@ TEST_P(SampleRoomState, PlayedSavedRestoredAndSavedAgainIsTheSame)
     EXPECT_TRUE(a == b) << GetParam() << ": " << a.size() << " bytes saved, " << b.size() << " after a restore";
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info)
+std::string SampleRoomName(const ::testing::TestParamInfo<std::string>& info)
 {
     std::string name;
     for (char c : info.param)
@@ -69,6 +69,6 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, SampleRoomState, ::testing::ValuesIn(RoomFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(Rooms, SampleRoomState, ::testing::ValuesIn(RoomFiles()), SampleRoomName);
 
 } // namespace

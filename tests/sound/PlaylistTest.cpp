@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kDt = 0.05f;
+constexpr float kPlaylistStep = 0.05f;
 
 class PlaylistTest : public ::testing::Test
 {
@@ -23,13 +23,13 @@ protected:
             fake.AddFile(std::string("assets/") + name + ".ogg", name[0] == 'l' ? 100.0f : 3.0f);
     }
 
-    // Runs frames of kDt for the given time: the sound plays on, then the
+    // Runs frames of kPlaylistStep for the given time: the sound plays on, then the
     // list updates, as in the main loop.
     void Run(TPlayList& list, float seconds)
     {
-        for (float t = 0.0f; t < seconds - 1e-4f; t += kDt) {
-            fake.Advance(kDt);
-            list.Update(kDt);
+        for (float t = 0.0f; t < seconds - 1e-4f; t += kPlaylistStep) {
+            fake.Advance(kPlaylistStep);
+            list.Update(kPlaylistStep);
         }
     }
 

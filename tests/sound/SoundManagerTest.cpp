@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kDt = 0.05f;
+constexpr float kSoundStep = 0.05f;
 
 class SoundManagerTest : public ::testing::Test
 {
@@ -26,9 +26,9 @@ protected:
 
     void Run(float seconds)
     {
-        for (float t = 0.0f; t < seconds - 1e-4f; t += kDt) {
-            fake.Advance(kDt);
-            mgr->Update(kDt);
+        for (float t = 0.0f; t < seconds - 1e-4f; t += kSoundStep) {
+            fake.Advance(kSoundStep);
+            mgr->Update(kSoundStep);
         }
     }
     void AddSounds(const std::string& name, const std::string& body, bool loadNow = true, int channel = 0)

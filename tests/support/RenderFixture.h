@@ -69,3 +69,14 @@ inline Rgba Unpack(uint32_t word)
 {
     return Rgba{uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word), uint8_t(word >> 24)};
 }
+
+const Rgba kPureRed{255, 0, 0, 255};
+const Rgba kPureGreen{0, 255, 0, 255};
+const Rgba kPureBlue{0, 0, 255, 255};
+
+// Whether the frame's pixel has this colour, alpha aside.
+inline bool IsColour(const RenderFixture& fx, int x, int y, Rgba c)
+{
+    const Rgba p = fx.At(x, y);
+    return p.r == c.r && p.g == c.g && p.b == c.b;
+}

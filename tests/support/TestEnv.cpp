@@ -1,7 +1,9 @@
 #include "support/TestEnv.h"
 
 #include "engine/Platform.h"
+#include "engine/Utf.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,4 +87,14 @@ const std::vector<std::string>& StartupProgressLines()
         "int complete",
     };
     return lines;
+}
+
+std::u16string U(const std::string& text)
+{
+    return Utf8ToUtf16(text);
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }

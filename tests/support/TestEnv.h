@@ -35,6 +35,11 @@ std::string ReadTextFile(const std::string& path);
 // Removes a folder tree.
 void RemoveTree(const std::string& path);
 
+// UTF-8 text as UTF-16, as the fonts take it.
+std::u16string U(const std::string& text);
+// Whether the lines hold this line.
+bool HasLine(const std::vector<std::string>& lines, const std::string& line);
+
 // The start-up's progress lines, from "int start" to "int complete", in the
 // order the program writes them (the first screen's line follows them).
 const std::vector<std::string>& StartupProgressLines();

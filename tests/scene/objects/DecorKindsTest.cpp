@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 64.0f;
+constexpr float kDecorStep = 1.0f / 64.0f;
 
 const char* const kSparkIni = "[Default]\nImageFile=img/spark.png\nnEmission=60\nfLifetime=-1\n"
                               "fParticleLifeMin=0.5\nfParticleLifeMax=0.5\nfSpeedMin=0\nfSpeedMax=0\n"
@@ -126,7 +126,7 @@ TEST_F(DecorRoom, KindAttributesOverTheConstructorDefaults)
 
 // ---- Containers ----------------------------------------------------------------
 
-std::string Box(const std::string& id, int x, const std::string& extra = "")
+std::string DecorBox(const std::string& id, int x, const std::string& extra = "")
 {
     return "<object id='" + id + "' x='" + std::to_string(x) + "' y='0' w='20' h='20' cob='1' " + extra + "/>";
 }
@@ -151,7 +151,7 @@ TEST_F(DecorRoom, ContainersRoutePressesToTheirChildren)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TRoom* room = Load(std::string("<object id='frame' type='") + c.type + "' " + c.frame +
-                           " x='0' y='0' w='1' h='1' cob='1'>" + Box("a", 10) + Box("b", 15) + "</object>");
+                           " x='0' y='0' w='1' h='1' cob='1'>" + DecorBox("a", 10) + DecorBox("b", 15) + "</object>");
         recorder.Take();
         room->OnMouseDown(MouseAt(18, 5));
         room->OnMouseUp(MouseAt(18, 5));
@@ -165,7 +165,7 @@ TEST_F(DecorRoom, ContainersRoutePressesToTheirChildren)
 
 TEST_F(DecorRoom, BringToTopLiftsThePressedChild)
 {
-    TRoom* room = Load("<object id='frame' type='bring_to_top'>" + Box("a", 0) + Box("b", 30) + Box("c", 60) +
+    TRoom* room = Load("<object id='frame' type='bring_to_top'>" + DecorBox("a", 0) + DecorBox("b", 30) + DecorBox("c", 60) +
                        "</object>");
     TObject* frame = room->FindObjectById("frame");
     auto order = [&] {
@@ -184,8 +184,8 @@ TEST_F(DecorRoom, BringToTopLiftsThePressedChild)
 
 TEST_F(DecorRoom, GroupsSpreadLockVisibilityAndCursor)
 {
-    TRoom* room = Load("<object id='g' type='group' tool='key'>" + Box("a", 0) + Box("b", 30) +
-                       "</object><object id='h' type='group' tool='key' cursor='hand'>" + Box("c", 0) +
+    TRoom* room = Load("<object id='g' type='group' tool='key'>" + DecorBox("a", 0) + DecorBox("b", 30) +
+                       "</object><object id='h' type='group' tool='key' cursor='hand'>" + DecorBox("c", 0) +
                        "</object>");
     auto* g = Find<TGroupObject>(room, "g");
     EXPECT_EQ(g->Children()[0]->mCursorName, "tool");
@@ -201,8 +201,8 @@ TEST_F(DecorRoom, GroupsSpreadLockVisibilityAndCursor)
 
 TEST_F(DecorRoom, FoundedGroupReportsOnceEveryChildIsUsed)
 {
-    TRoom* room = Load("<object id='f' type='fgroup' w='100' h='20' cob='1' uae='x'>" + Box("a", 0, "maxclicks='1'") +
-                       Box("b", 30, "maxclicks='1'") + "</object>" + Box("x", 200, "l='1'"));
+    TRoom* room = Load("<object id='f' type='fgroup' w='100' h='20' cob='1' uae='x'>" + DecorBox("a", 0, "maxclicks='1'") +
+                       DecorBox("b", 30, "maxclicks='1'") + "</object>" + DecorBox("x", 200, "l='1'"));
     recorder.Take();
     auto pressAt = [&](int x) {
         room->OnMouseDown(MouseAt(x, 5));
@@ -238,7 +238,7 @@ TEST_F(DecorRoom, DelayLoopsPlayOnTimeThenReport)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TRoom* room = Load(std::string("<object id='q' type='delay_loops_sound' sound='ding' uae='x' ") +
-                           c.attributes + "/>" + Box("x", 200, "l='1'"));
+                           c.attributes + "/>" + DecorBox("x", 200, "l='1'"));
         TObject* q = room->FindObjectById("q");
         recorder.Take();
         q->Start(0, 0, 0);
@@ -287,10 +287,10 @@ TEST_F(DecorRoom, ParticleEmitsAfterStartFromItsOutline)
     EXPECT_EQ(p->mOutline.size(), 4u) << "closed with the first point";
     EXPECT_EQ(p->GetWidth(), 21);
     EXPECT_EQ(Find<TParticleObject>(room, "r")->mSourceKind, kAreaRect);
-    Run(room, 0.5f, kDt);
+    Run(room, 0.5f, kDecorStep);
     EXPECT_EQ(p->System(), nullptr) << "nothing runs before a start";
     p->Start(0, 0, 0);
-    Run(room, 0.25f, kDt);
+    Run(room, 0.25f, kDecorStep);
     ASSERT_NE(p->System(), nullptr);
     EXPECT_GT(p->System()->ParticleCount(), 0);
     for (int i = 0; i < p->System()->ParticleCount(); ++i) {
@@ -299,7 +299,7 @@ TEST_F(DecorRoom, ParticleEmitsAfterStartFromItsOutline)
     }
     auto* rect = Find<TParticleObject>(room, "r");
     rect->Start(0, 0, 0);
-    Run(room, 0.25f, kDt);
+    Run(room, 0.25f, kDecorStep);
     ASSERT_NE(rect->System(), nullptr);
     EXPECT_GT(rect->System()->ParticleCount(), 0);
     for (int i = 0; i < rect->System()->ParticleCount(); ++i) {
@@ -313,7 +313,7 @@ TEST_F(DecorRoom, ParticleWithoutDescriptionStaysStillAndSaysSo)
     TRoom* room = Load("<object id='p' type='particle' particle='fx/none.ini'/>");
     auto* p = Find<TParticleObject>(room, "p");
     p->Start(0, 0, 0);
-    Run(room, 0.5f, kDt);
+    Run(room, 0.5f, kDecorStep);
     EXPECT_EQ(p->System(), nullptr);
     EXPECT_FALSE(p->mActive);
     EXPECT_NE(LogText().find("fx/none.ini"), std::string::npos);
@@ -361,7 +361,7 @@ TEST_F(DecorRoom, CloudOffsetsStayBoundedOverTenThousandFrames)
                            c.attributes + "/>");
         auto* cloud = Find<TCloudsObject>(room, "c");
         for (int i = 0; i < 10000; ++i) {
-            room->Update(kDt);
+            room->Update(kDecorStep);
             for (int layer = 0; layer < 2; ++layer) {
                 const float offset = cloud->Offset(layer);
                 ASSERT_TRUE(offset >= 0.0f && offset < static_cast<float>(c.tile)) << i << ": " << offset;
@@ -379,7 +379,7 @@ TEST_F(DecorRoom, CloudLayerCoversItsWholeArea)
             TRoom* room = Load(std::string("<object id='c' type='cloud' rect='8,8,48,48' imgclouds='c16.png'"
                                            " speed='-23' ") +
                                axis + "/>");
-            Run(room, seconds, kDt);
+            Run(room, seconds, kDecorStep);
             fx.Clear(0, 0, 0);
             room->FindObjectById("c")->Draw(1.0f);
             fx.ReadBack();
@@ -409,7 +409,7 @@ TEST_F(DecorRoom, LightStaysWithinItsBoundsForAnySeed)
         auto* light = Find<TLightObject>(room, "l");
         float low = 1.0f, high = 0.0f;
         for (int i = 0; i < 3000; ++i) {
-            room->Update(kDt);
+            room->Update(kDecorStep);
             low = std::min(low, light->alpha);
             high = std::max(high, light->alpha);
         }
@@ -451,7 +451,7 @@ TEST_F(DecorRoom, LightWithoutStepTimeStaysFinite)
     TRoom* room = Load("<object id='l' type='light_obj' a='0.5' mina='0.2' maxa='0.9' mint='0' maxt='0'/>");
     auto* light = Find<TLightObject>(room, "l");
     for (int i = 0; i < 200; ++i) {
-        room->Update(kDt);
+        room->Update(kDecorStep);
         ASSERT_TRUE(std::isfinite(light->mStartSpeed) && std::isfinite(light->mAcceleration));
         ASSERT_TRUE(light->alpha >= 0.2f - 1e-5f && light->alpha <= 0.9f + 1e-5f) << light->alpha;
     }
@@ -479,7 +479,7 @@ TEST_F(DecorRoom, UvSpinWaitsThenScrollsOneHeightPerPeriod)
     } table[] = {{1.0f, 0.0f}, {2.0f, 0.0f}, {3.0f, 0.25f}, {4.0f, 0.5f}, {5.5f, 0.875f}, {7.0f, 0.25f}};
     float now = 0.0f;
     for (const auto& row : table) {
-        Run(room, row.t - now, kDt);
+        Run(room, row.t - now, kDecorStep);
         now = row.t;
         EXPECT_NEAR(spin->mV1, row.v1, 0.02f) << "at " << row.t;
     }
@@ -518,7 +518,7 @@ TEST_F(DecorRoom, MorphPictureKeepsItsOwnPlace)
 {
     TRoom* room = Load("<object id='m' type='morph_obj' x='5' y='6' mx='30' my='40'/>"
                        "<object id='n' type='morph_obj' x='5' y='6' mx='30'/>");
-    Run(room, 0.5f, kDt);
+    Run(room, 0.5f, kDecorStep);
     EXPECT_FLOAT_EQ(Find<TMorphingObject>(room, "m")->MorphImage().GetX(), 30.0f);
     EXPECT_FLOAT_EQ(Find<TMorphingObject>(room, "m")->MorphImage().GetY(), 40.0f);
     EXPECT_FLOAT_EQ(Find<TMorphingObject>(room, "n")->MorphImage().GetX(), 5.0f);
@@ -529,10 +529,10 @@ TEST_F(DecorRoom, InactiveMorphWaitsForItsStart)
 {
     TRoom* room = Load("<object id='m' type='morph_obj' active='0' time='2'/>");
     auto* m = Find<TMorphingObject>(room, "m");
-    Run(room, 3.0f, kDt);
+    Run(room, 3.0f, kDecorStep);
     EXPECT_FLOAT_EQ(m->MorphImage().alpha, 0.0f);
     m->Start(0, 0, 0);
-    Run(room, 1.0f, kDt);
+    Run(room, 1.0f, kDecorStep);
     EXPECT_NEAR(m->MorphImage().alpha, 0.5f, 0.02f);
 }
 
@@ -541,7 +541,7 @@ TEST_F(DecorRoom, DoubleMorphFadesItsOwnImageTheOtherWay)
     WriteSolidPng("img/own.png", 4, 4, Rgba{0, 255, 0, 255});
     TRoom* room = Load("<object id='m' type='double_morph_obj' name='own.png' time='2'/>");
     auto* m = Find<TDoubleMorphingObject>(room, "m");
-    Run(room, 1.0f, kDt);
+    Run(room, 1.0f, kDecorStep);
     EXPECT_NEAR(m->MorphImage().alpha + m->Image()->alpha, 1.0f, 0.03f);
     EXPECT_NEAR(m->Image()->alpha, 0.5f, 0.03f);
 }
@@ -554,12 +554,12 @@ TEST_F(DecorRoom, SecondMorphCrossFadesWithoutPauseAndHonoursActive)
     // Picture 1 out in 1 s, picture 2 in at once after it, then out, ...
     CheckAlphaTable(room, {{0.5f, 0.5f}, {1.5f, 0.0f}, {2.5f, 0.0f}, {3.5f, 0.5f}},
                     [&] { return m->mPictures[0].alpha; });
-    Run(room, 0.0f, kDt);
+    Run(room, 0.0f, kDecorStep);
     auto* s = Find<TMorphingObject2>(room, "s");
     EXPECT_FLOAT_EQ(s->mPictures[0].alpha, 1.0f) << "an inactive one stays as loaded";
     EXPECT_FLOAT_EQ(s->mPictures[1].alpha, 0.0f);
     s->Start(0, 0, 0);
-    Run(room, 0.5f, kDt);
+    Run(room, 0.5f, kDecorStep);
     EXPECT_NEAR(s->mPictures[0].alpha, 0.5f, 0.03f);
 }
 
@@ -583,7 +583,7 @@ TEST_F(DecorRoom, LineMoverFollowsItsPauseAndMoveScript)
                  {5.2f, 100, 50, false}, {6.5f, 50, 0, true}};
     float now = 0.0f;
     for (const auto& row : table) {
-        Run(room, row.t - now, kDt);
+        Run(room, row.t - now, kDecorStep);
         now = row.t;
         SCOPED_TRACE(row.t);
         // Before the first move the frames stand where the object is.
@@ -603,7 +603,7 @@ TEST_F(DecorRoom, InactiveAnimDrawsAndAdvancesNothing)
     TRoom* room = Load("<object id='a' type='anim' filename='sheet.png' cadr_width='8' cadr_height='8' frames='2'"
                        " speed='0.25' play='1'/>");
     auto* a = Find<TAnimObject>(room, "a");
-    Run(room, 1.0f, kDt);
+    Run(room, 1.0f, kDecorStep);
     EXPECT_EQ(a->mSheet.CurrentFrame(), 0);
     fx.Clear(0, 0, 0);
     a->Draw(1.0f);
@@ -622,7 +622,7 @@ TEST_F(DecorRoom, AnimWithoutSheetIsInertAndSaysSo)
 {
     TRoom* room = Load("<object id='a' type='anim' active='1' filename='nothere.png' frames='3' speed='0.1'"
                        " cadr_width='8' cadr_height='8' play='1'/>");
-    Run(room, 1.0f, kDt);
+    Run(room, 1.0f, kDecorStep);
     fx.Clear(0, 0, 0);
     room->FindObjectById("a")->Draw(1.0f);
     EXPECT_NE(LogText().find("nothere.png"), std::string::npos);
@@ -634,11 +634,11 @@ TEST_F(DecorRoom, FocuserFadesInAndOutOnEachStart)
     auto* f = Find<TFocuserObject>(room, "f");
     EXPECT_FALSE(f->HitTest(500, 500));
     f->Start(0, 0, 0);
-    Run(room, 1.1f, kDt);
+    Run(room, 1.1f, kDecorStep);
     EXPECT_NEAR(f->alpha, 0.5f, 1e-4f);
     EXPECT_TRUE(f->HitTest(500, 500));
     f->Start(0, 0, 0);
-    Run(room, 0.5f, kDt);
+    Run(room, 0.5f, kDecorStep);
     EXPECT_NEAR(f->alpha, 0.25f, 0.02f);
 }
 
@@ -651,7 +651,7 @@ TEST_F(DecorRoom, FlexibleImageKeepsItsBottomEdgeAcrossShows)
     for (int show = 0; show < 3; ++show) {
         SCOPED_TRACE(show);
         f->SetScaleXY(0.5f, 0.25f);
-        Run(room, 0.5f, kDt);
+        Run(room, 0.5f, kDecorStep);
         EXPECT_EQ(f->mCurrentRect[3], 20);
         EXPECT_EQ(bottom(), 60);
         EXPECT_FLOAT_EQ(f->RawY(), 40.0f);
@@ -662,7 +662,7 @@ TEST_F(DecorRoom, FlexibleImageKeepsItsBottomEdgeAcrossShows)
         EXPECT_EQ(f->mBase[3], 40);
     }
     f->SetScaleXY(1.0f, 0.25f);
-    Run(room, 0.5f, kDt);
+    Run(room, 0.5f, kDecorStep);
     EXPECT_EQ(f->mCurrentRect[1], 20);
     EXPECT_EQ(f->mCurrentRect[3], 40);
 }
@@ -686,7 +686,7 @@ TEST_F(DecorRoom, TrajectoryImageRunsItsSegmentsWithTrails)
                  {5.5f, 50, 0}};
     float now = 0.0f;
     for (const auto& row : table) {
-        Run(room, row.t - now, kDt);
+        Run(room, row.t - now, kDecorStep);
         now = row.t;
         SCOPED_TRACE(row.t);
         EXPECT_NEAR(t->mMover.ImageX(), row.x, 3.0f);
@@ -710,7 +710,7 @@ TEST_F(DecorRoom, TrajectoryImageWithoutItsPathStaysPutAndSaysSo)
     TRoom* room = Load("<object id='t' type='trajectorymovercadr2' filename='img/kite.png' tr='nowhere'"
                        " offx='12' offy='14' movetime='3'/><object id='u' type='trajectorymovercadr2'"
                        " filename='img/kite.png' trtype='2' offx='3'/>");
-    Run(room, 1.0f, kDt);
+    Run(room, 1.0f, kDecorStep);
     auto* t = Find<TrajectoryMoverCadrImage2Object>(room, "t");
     EXPECT_FLOAT_EQ(t->mMover.ImageX(), 12.0f);
     EXPECT_FLOAT_EQ(t->mMover.ImageY(), 14.0f);
@@ -737,24 +737,24 @@ TEST_F(DecorRoom, RotatorTurnsThenReportsOnce)
     WriteSolidPng("img/wheel.png", 8, 8, Rgba{255, 0, 0, 255});
     TRoom* room = Load("<object id='r' type='rotator' turns='0.25' time='1' uae='x'><img filename='wheel.png'/>"
                        "</object><object id='d' type='rotator' turns='1' uae='x'><img filename='wheel.png'/>"
-                       "</object>" + Box("x", 200, "l='1'"));
+                       "</object>" + DecorBox("x", 200, "l='1'"));
     auto* r = Find<TRotatorObject>(room, "r");
     recorder.Take();
     r->Start(0, 0, 0);
-    Run(room, 0.5f, kDt);
+    Run(room, 0.5f, kDecorStep);
     EXPECT_NEAR(r->TurnedImage().GetAngle(), kQuarter / 2.0f, 0.03f);
     r->Start(0, 0, 0); // ignored while turning
     EXPECT_EQ(CountLines(recorder, "unlock x"), 0);
-    Run(room, 0.6f, kDt);
+    Run(room, 0.6f, kDecorStep);
     EXPECT_NEAR(r->TurnedImage().GetAngle(), kQuarter, 1e-4f);
     EXPECT_EQ(CountLines(recorder, "unlock x"), 1);
-    Run(room, 1.0f, kDt);
+    Run(room, 1.0f, kDecorStep);
     EXPECT_EQ(CountLines(recorder, "unlock x"), 0);
     auto* d = Find<TRotatorObject>(room, "d");
     d->Start(0, 0, 0);
-    Run(room, 0.98f, kDt);
+    Run(room, 0.98f, kDecorStep);
     EXPECT_TRUE(d->IsTurning()) << "the default time is one second";
-    Run(room, 0.05f, kDt);
+    Run(room, 0.05f, kDecorStep);
     EXPECT_FALSE(d->IsTurning());
 }
 
@@ -763,9 +763,9 @@ TEST_F(DecorRoom, AsterixSpinsEndlessly)
     TRoom* room = Load("<object id='s' type='asterix' rot_time='2' clockwise='0' w='8' h='8'/>");
     auto* s = Find<TAsterixObject>(room, "s");
     s->Start(0, 0, 0);
-    Run(room, 0.5f, kDt);
+    Run(room, 0.5f, kDecorStep);
     EXPECT_NEAR(s->angle, 270.0f * 0.017453292f, 0.02f);
-    Run(room, 2.0f, kDt);
+    Run(room, 2.0f, kDecorStep);
     EXPECT_NEAR(s->angle, 270.0f * 0.017453292f, 0.05f);
     EXPECT_TRUE(s->mSpin.running);
 }
@@ -804,7 +804,7 @@ TEST_F(DecorRoom, EveryKindSavesAndRestoresItselfMidAnimation)
     for (const char* id : {"dls", "ptc", "foc", "ast", "rot", "mrp"})
         first->FindObjectById(id)->Start(0, 0, 0);
     first->FindObjectById("udf")->SetScaleXY(0.5f, 2.0f);
-    Run(first, 1.3f, kDt);
+    Run(first, 1.3f, kDecorStep);
     TRoom* second = Load(kEveryKind);
     for (const auto& object : first->mObjects) {
         SCOPED_TRACE(object->name);
@@ -825,13 +825,13 @@ TEST_F(DecorRoom, RotatorResumesATurnSavedMidway)
     const std::string objects = "<object id='r' type='rotator' turns='0.25' time='2' uae='x'>"
                                 "<img filename='wheel.png'/></object><object id='i' type='rotator' turns='0.25'"
                                 " time='0.5'><img filename='wheel.png'/></object>" +
-                                Box("x", 200, "l='1'");
+                                DecorBox("x", 200, "l='1'");
     TRoom* first = Load(objects);
     auto* r = Find<TRotatorObject>(first, "r");
     auto* idle = Find<TRotatorObject>(first, "i");
     r->Start(0, 0, 0);
     idle->Start(0, 0, 0);
-    Run(first, 1.0f, kDt);
+    Run(first, 1.0f, kDecorStep);
     ASSERT_TRUE(r->IsTurning());
     ASSERT_FALSE(idle->IsTurning());
     TBufferBin saved, savedIdle;

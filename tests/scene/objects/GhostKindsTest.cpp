@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float kGhostStep = 1.0f / 60.0f;
 
 class CommandLog : public TGameSpaceCommandHandler
 {
@@ -73,7 +73,7 @@ void WriteClip(const RenderFixture& fx, const std::string& name, int frames, boo
     ASSERT_TRUE(WriteAsset(fx, name, bytes));
 }
 
-std::unique_ptr<TRoom> LoadRoom(const RenderFixture& fx, const std::string& objects)
+std::unique_ptr<TRoom> LoadGhostRoom(const RenderFixture& fx, const std::string& objects)
 {
     // Every room its own file: room files are read once and kept.
     static int count = 0;
@@ -95,7 +95,7 @@ int PlayToEnd(TVideoObject& video)
 {
     int steps = 0;
     while (video.IsActive() && !video.FrameTexture().IsEmpty() && steps < 2000) {
-        video.Update(kStep);
+        video.Update(kGhostStep);
         ++steps;
     }
     return steps;
@@ -122,7 +122,7 @@ TEST(VideoObject, TimedCommandsPassesAndShowingEnd)
 {
     RenderFixture fx(64, 64);
     WriteClip(fx, "img/clip.ogv", 5, false);
-    auto room = LoadRoom(fx, "<object type='video' id='v' name='clip.ogv' x='10' y='10' loop='2' hideinterf='1' "
+    auto room = LoadGhostRoom(fx, "<object type='video' id='v' name='clip.ogv' x='10' y='10' loop='2' hideinterf='1' "
                              "sounds='knock,0.1;door,0.3' monologs='hello,0.2'/>");
     auto* video = Find<TVideoObject>(*room, "v");
     ASSERT_NE(video, nullptr);
@@ -168,7 +168,7 @@ TEST(VideoObject, EachShowingMarksTheNextToolUse)
 {
     RenderFixture fx(64, 64);
     WriteClip(fx, "img/clip.ogv", 2, false);
-    auto room = LoadRoom(fx, "<object type='video' id='v' name='clip.ogv' toolsae='a,1;b,1;c,1;d,1'/>");
+    auto room = LoadGhostRoom(fx, "<object type='video' id='v' name='clip.ogv' toolsae='a,1;b,1;c,1;d,1'/>");
     auto* video = Find<TVideoObject>(*room, "v");
     ASSERT_NE(video, nullptr);
     ASSERT_EQ(video->mToolUsesAfterEvent.size(), 4u);
@@ -193,7 +193,7 @@ TEST(VideoObject, ShowingLimit)
     };
     for (const Case& c : {Case{"0", 1}, Case{"1", 2}, Case{"-1", 5}}) {
         auto room =
-            LoadRoom(fx, std::string("<object type='video' id='v' name='clip.ogv' maxcountactive='") + c.limit + "'/>");
+            LoadGhostRoom(fx, std::string("<object type='video' id='v' name='clip.ogv' maxcountactive='") + c.limit + "'/>");
         auto* video = Find<TVideoObject>(*room, "v");
         ASSERT_NE(video, nullptr);
         video->UnloadResources();
@@ -212,7 +212,7 @@ TEST(VideoObject, RepeatStartsAgainAfterTheWait)
 {
     RenderFixture fx(64, 64);
     WriteClip(fx, "img/clip.ogv", 2, false);
-    auto room = LoadRoom(fx, "<object type='video' id='v' name='clip.ogv' repeattime='2' repeatrand='0.5'/>");
+    auto room = LoadGhostRoom(fx, "<object type='video' id='v' name='clip.ogv' repeattime='2' repeatrand='0.5'/>");
     auto* video = Find<TVideoObject>(*room, "v");
     ASSERT_NE(video, nullptr);
     video->Start(0, 0, 0);
@@ -220,12 +220,12 @@ TEST(VideoObject, RepeatStartsAgainAfterTheWait)
     ASSERT_FALSE(video->IsActive());
     float waited = 0.0f;
     while (!video->IsActive() && waited < 5.0f) {
-        video->Update(kStep);
-        waited += kStep;
+        video->Update(kGhostStep);
+        waited += kGhostStep;
     }
     EXPECT_TRUE(video->IsActive());
-    EXPECT_GE(waited, 1.5f - 2 * kStep);
-    EXPECT_LE(waited, 2.5f + 2 * kStep);
+    EXPECT_GE(waited, 1.5f - 2 * kGhostStep);
+    EXPECT_LE(waited, 2.5f + 2 * kGhostStep);
     EXPECT_EQ(video->mShowings, 2);
 }
 
@@ -254,7 +254,7 @@ TEST(VideoObject, AlphaHitTestAtTheDrawnPosition)
         {"", 190, 200, false},
     };
     for (const Case& c : cases) {
-        auto room = LoadRoom(fx, std::string("<object type='video' id='v' name='alpha.ogv' withalpha='1' x='200' "
+        auto room = LoadGhostRoom(fx, std::string("<object type='video' id='v' name='alpha.ogv' withalpha='1' x='200' "
                                              "y='200' drawtype='1' ") +
                                      c.attributes + "/>");
         auto* video = Find<TVideoObject>(*room, "v");
@@ -268,7 +268,7 @@ TEST(VideoObject, DrawsTheFrameAtTheObject)
 {
     RenderFixture fx(64, 64);
     WriteClip(fx, "img/clip.ogv", 3, false);
-    auto room = LoadRoom(fx, "<object type='video' id='v' name='clip.ogv' x='8' y='8' w='16' h='16' stretch='1'/>");
+    auto room = LoadGhostRoom(fx, "<object type='video' id='v' name='clip.ogv' x='8' y='8' w='16' h='16' stretch='1'/>");
     auto* video = Find<TVideoObject>(*room, "v");
     ASSERT_NE(video, nullptr);
     video->Start(0, 0, 0);
@@ -292,7 +292,7 @@ TEST(VideoObject, SaveLoadSaveMidShowing)
         "<object type='finish_video_wrapper' id='w'><object type='video' id='inner' name='clip.ogv'/></object>"
         "<object type='ghost' id='g' name='alpha.ogv' withalpha='1' tool='catcher'/>"
         "<object type='infrared' id='i' name='heat.png' tool='catcher' speed='2'/>";
-    auto room = LoadRoom(fx, objects);
+    auto room = LoadGhostRoom(fx, objects);
     for (const char* id : {"v", "inner", "g"})
         if (auto* video = Find<TVideoObject>(*room, id)) {
             video->Start(0, 0, 0);
@@ -304,12 +304,12 @@ TEST(VideoObject, SaveLoadSaveMidShowing)
         TObject* object = Find<TObject>(*room, id);
         ASSERT_NE(object, nullptr) << id;
         const std::vector<uint8_t> first = Saved(*object);
-        auto again = LoadRoom(fx, objects);
+        auto again = LoadGhostRoom(fx, objects);
         TObject* copy = Find<TObject>(*again, id);
         Restore(*object, *copy);
         EXPECT_EQ(Saved(*copy), first) << id;
     }
-    auto again = LoadRoom(fx, objects);
+    auto again = LoadGhostRoom(fx, objects);
     Restore(*Find<TObject>(*room, "i"), *Find<TObject>(*again, "i"));
     EXPECT_TRUE(Find<TInfraredObject>(*again, "i")->mCaught);
 }
@@ -318,7 +318,7 @@ TEST(FinishVideoWrapper, ReportsAfterAPass)
 {
     RenderFixture fx(64, 64);
     WriteClip(fx, "img/clip.ogv", 2, false);
-    auto room = LoadRoom(fx, "<object type='finish_video_wrapper' id='w' eflags='passed'>"
+    auto room = LoadGhostRoom(fx, "<object type='finish_video_wrapper' id='w' eflags='passed'>"
                              "<object type='video' id='inner' name='clip.ogv' loop='3'/></object>");
     auto* wrapper = Find<TFinishVideoWrapperObject>(*room, "w");
     ASSERT_NE(wrapper, nullptr);
@@ -328,10 +328,10 @@ TEST(FinishVideoWrapper, ReportsAfterAPass)
     wrapper->Start(0, 0, 0);
     video->Start(0, 0, 0);
     while (!wrapper->mPassDone && video->IsActive())
-        video->Update(kStep);
+        video->Update(kGhostStep);
     EXPECT_TRUE(wrapper->mPassDone);
     EXPECT_FALSE(wrapper->mArmed);
-    wrapper->Update(kStep);
+    wrapper->Update(kGhostStep);
     EXPECT_FALSE(wrapper->mPassDone);
 }
 
@@ -345,7 +345,7 @@ protected:
         fx = std::make_unique<RenderFixture>(64, 64);
         RenderFixture::WritePng("img/heat.png", 16, 16, [](int, int) { return Rgba{200, 20, 20, 255}; });
         RenderFixture::WritePng("img/lens.png", 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; });
-        room = LoadRoom(*fx, "<object type='infrared' id='i' name='heat.png' x='20' y='20' tool='catcher'/>");
+        room = LoadGhostRoom(*fx, "<object type='infrared' id='i' name='heat.png' x='20' y='20' tool='catcher'/>");
         infrared = Find<TInfraredObject>(*room, "i");
         lens = TexturePtr::CreateEmpty();
         lens->LoadFromFile("img/lens.png");
@@ -358,7 +358,7 @@ protected:
         const float rect[4] = {static_cast<float>(lx), static_cast<float>(ly), 8.0f, 8.0f};
         infrared->SetToolView(20 - lx, 20 - ly, withLens ? lens : TexturePtr(), rect);
         infrared->SetInLens(true);
-        infrared->Update(kStep);
+        infrared->Update(kGhostStep);
         fx->Clear(0, 0, 0);
         infrared->Draw(1.0f);
         fx->ReadBack();
@@ -416,7 +416,7 @@ TEST(GhostFlight, ToolTestSpeedAndRange)
     RenderFixture fx(64, 64);
     WriteClip(fx, "img/alpha.ogv", 3, true);
     RenderFixture::WritePng("img/heat.png", 16, 16, [](int, int) { return Rgba{200, 20, 20, 255}; });
-    auto room = LoadRoom(fx, "<object type='ghost' id='g' name='alpha.ogv' withalpha='1' checkcoords='1' x='1300' "
+    auto room = LoadGhostRoom(fx, "<object type='ghost' id='g' name='alpha.ogv' withalpha='1' checkcoords='1' x='1300' "
                              "y='700' tool='catcher' findghost='ghost_caught'/>"
                              "<object type='ghost' id='free' name='alpha.ogv' withalpha='1' checkcoords='1' x='100' "
                              "y='100'/>"
@@ -472,7 +472,7 @@ TEST(GhostCatcher, ToolViewWithoutPanelOrRegistry)
     RenderFixture fx(64, 64);
     WriteClip(fx, "img/alpha.ogv", 3, true);
     RenderFixture::WritePng("img/heat.png", 16, 16, [](int, int) { return Rgba{200, 20, 20, 255}; });
-    auto room = LoadRoom(fx, "<object type='ghost' id='g' name='alpha.ogv' withalpha='1' tool='catcher'/>"
+    auto room = LoadGhostRoom(fx, "<object type='ghost' id='g' name='alpha.ogv' withalpha='1' tool='catcher'/>"
                              "<object type='infrared' id='i' name='heat.png' tool='catcher'/>");
     TGhostCatcherTool catcher;
     catcher.mName = "catcher";
@@ -481,7 +481,7 @@ TEST(GhostCatcher, ToolViewWithoutPanelOrRegistry)
     auto* infrared = Find<TInfraredObject>(*room, "i");
     ghost->mInLens = true;
     infrared->mInLens = true;
-    room->Update(kStep);
+    room->Update(kGhostStep);
     EXPECT_FALSE(ghost->mInLens);
     EXPECT_FALSE(infrared->mInLens);
     room->mHeldTool = nullptr;
@@ -502,7 +502,7 @@ TEST(GhostCatcher, TrailsEndPointsAndLifetimes)
     }
     // Half-way, the two halves bulge to opposite sides.
     for (int i = 0; i < 30; ++i)
-        burst.Update(kStep);
+        burst.Update(kGhostStep);
     float hx = 0.0f;
     float hy = 0.0f;
     ASSERT_TRUE(burst.Trails()[0]->HeadPoint(hx, hy));
@@ -514,10 +514,10 @@ TEST(GhostCatcher, TrailsEndPointsAndLifetimes)
     for (const auto& trail : burst.Trails())
         EXPECT_EQ(trail->SparkleCount(), 30);
     for (int i = 0; i < 29; ++i)
-        burst.Update(kStep);
+        burst.Update(kGhostStep);
     for (const auto& trail : burst.Trails())
         EXPECT_FALSE(trail->HasArrived()) << "a run takes one second";
-    burst.Update(2 * kStep);
+    burst.Update(2 * kGhostStep);
     ASSERT_EQ(burst.Trails().size(), 6u);
     for (size_t i = 0; i < 6; ++i) {
         const auto& trail = burst.Trails()[i];
@@ -530,7 +530,7 @@ TEST(GhostCatcher, TrailsEndPointsAndLifetimes)
     }
     // The sparkles fade within about 33 updates.
     int updates = 0;
-    while (!burst.Update(kStep) && updates < 200)
+    while (!burst.Update(kGhostStep) && updates < 200)
         ++updates;
     EXPECT_GE(updates, 25);
     EXPECT_LE(updates, 40);
@@ -563,7 +563,7 @@ TEST(GhostCatcher, ApplyHidesTheFingerLightsEyesAndBursts)
     EXPECT_EQ(catcher.mLitEyes, 3);
     TEffectCatchGhostFull* first = catcher.CatchEffect();
     ASSERT_NE(first, nullptr);
-    catcher.Update(kStep);
+    catcher.Update(kGhostStep);
     catcher.OnApply(410, 210, 0);
     EXPECT_NE(catcher.CatchEffect(), nullptr);
     float hx = 0.0f;
@@ -571,9 +571,9 @@ TEST(GhostCatcher, ApplyHidesTheFingerLightsEyesAndBursts)
     ASSERT_TRUE(catcher.CatchEffect()->Trails().front()->HeadPoint(hx, hy));
     EXPECT_NEAR(hy, 220.0f, 1.0f) << "the second burst replaced the first";
     for (int i = 0; i < 29; ++i)
-        catcher.Update(kStep);
+        catcher.Update(kGhostStep);
     EXPECT_TRUE(catcher.IsFingerHidden());
-    catcher.Update(2 * kStep);
+    catcher.Update(2 * kGhostStep);
     EXPECT_FALSE(catcher.IsFingerHidden()) << "hidden for the timer's half second";
     catcher.OnApply(400, 200, 0);
     catcher.OnTake();
@@ -589,7 +589,7 @@ TEST(GhostCatcher, LensShowsAndPressCatches)
     RenderFixture fx(64, 64);
     WriteClip(fx, "img/alpha.ogv", 3, true);
     RenderFixture::WritePng("img/lens.png", 40, 40, [](int, int) { return Rgba{0, 0, 0, 0}; });
-    auto room = LoadRoom(fx, "<object type='ghost' id='g' name='alpha.ogv' withalpha='1' loop='-1' active='1' x='200' "
+    auto room = LoadGhostRoom(fx, "<object type='ghost' id='g' name='alpha.ogv' withalpha='1' loop='-1' active='1' x='200' "
                              "y='200' testalpha='10' tool='catcher' findghost='caught'/>");
     auto* ghost = Find<TGhostObject>(*room, "g");
     ASSERT_NE(ghost, nullptr);
@@ -608,7 +608,7 @@ TEST(GhostCatcher, LensShowsAndPressCatches)
     SetGameSpaceRegistry(&registry);
     room->mHeldTool = &catcher;
     for (int i = 0; i < 10; ++i)
-        room->Update(kStep);
+        room->Update(kGhostStep);
     EXPECT_TRUE(ghost->mInLens);
     ASSERT_NE(ghost->Window(), nullptr);
     EXPECT_EQ(ghost->Window()->eraserOffsetX, 200 - 190);
@@ -621,7 +621,7 @@ TEST(GhostCatcher, LensShowsAndPressCatches)
     EXPECT_TRUE(room->OnMouseDown(mouse));
     EXPECT_TRUE(ghost->mCaught);
     panel.mFirstRow.front().image.x = 600.0f;
-    room->Update(kStep);
+    room->Update(kGhostStep);
     EXPECT_FALSE(ghost->mInLens);
     room->mHeldTool = nullptr;
     SetInventoryPanel(nullptr);
@@ -632,7 +632,7 @@ TEST(InfraredCatch, PressWithTheToolCatches)
 {
     RenderFixture fx(64, 64);
     RenderFixture::WritePng("img/heat.png", 16, 16, [](int, int) { return Rgba{200, 20, 20, 255}; });
-    auto room = LoadRoom(fx, "<object type='infrared' id='i' name='heat.png' x='20' y='20' tool='catcher' "
+    auto room = LoadGhostRoom(fx, "<object type='infrared' id='i' name='heat.png' x='20' y='20' tool='catcher' "
                              "findinfrared='found'/>"
                              "<object type='infrared' id='no' name='heat.png' x='40' y='40' tool='catcher' "
                              "canbecatched='0'/>");
@@ -659,9 +659,9 @@ TEST(GhostCatcher, HintWithoutInventoryPanel)
 {
     RenderFixture fx(64, 64);
     RenderFixture::WritePng("img/heat.png", 16, 16, [](int, int) { return Rgba{200, 20, 20, 255}; });
-    auto room = LoadRoom(fx, "<object type='infrared' id='i' name='heat.png' x='20' y='20' tool='catcher' "
+    auto room = LoadGhostRoom(fx, "<object type='infrared' id='i' name='heat.png' x='20' y='20' tool='catcher' "
                              "hint_mod='show_hint'/>");
     ASSERT_EQ(GetInventoryPanel(), nullptr);
     EXPECT_TRUE(room->ShowHint());
-    room->Update(kStep);
+    room->Update(kGhostStep);
 }

@@ -7,6 +7,7 @@
 #include "scene/objects/BallShooterObject.h"
 #include "scene/objects/ClockObject.h"
 #include "scene/objects/SliderObject.h"
+#include "engine/Angles.h"
 
 #include <algorithm>
 #include <string>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr float kDeg = 0.017453292f;
 
 std::string Balance(const std::string& values, const std::string& arrow = "lbound=\"0\" ubound=\"90\"")
 {
@@ -73,7 +73,7 @@ TEST_F(Machines, BalanceWeightTable)
             Slider(room, "magnet" + std::to_string(i + 1))->SetValue(c.magnets[i]);
         Slider(room, "balance_right")->SetValue(0.25f);
         Slider(room, "balance_left")->SetValue(0.75f);
-        room->FindObjectById("magnet4")->angle = c.arrowDegrees * kDeg;
+        room->FindObjectById("magnet4")->angle = c.arrowDegrees * kDegToRad;
         int weight = -1;
         EXPECT_EQ(balance->ComputeWeight(weight), c.computed);
         if (c.computed) {
@@ -106,10 +106,10 @@ TEST_F(Machines, BalanceReportsHalfOnceArmedArrowAndEffectorEnd)
     arrow->angle = 0.0f;
     balance->Start(0, 0, 0);
     EXPECT_TRUE(balance->IsArmed());
-    EXPECT_NEAR(arrow->mRightAngle, 90.0f * kDeg, 1e-5f);
+    EXPECT_NEAR(arrow->mRightAngle, 90.0f * kDegToRad, 1e-5f);
     room->Update(0.02f);
     EXPECT_TRUE(recorder.Take().empty());
-    arrow->angle = 80.0f * kDeg;
+    arrow->angle = 80.0f * kDegToRad;
     room->Update(0.02f);
     EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"unlock armed"}));
     EXPECT_FALSE(balance->IsArmed());

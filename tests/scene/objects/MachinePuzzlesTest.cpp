@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kPuzzleStep = 1.0f / 60.0f;
 
 // A 3 x 4 maze at (100, 100) with 40-pixel cells.
 //   . . . #
@@ -42,8 +42,8 @@ protected:
 
     static void Run(TRoom* room, float seconds)
     {
-        for (float t = 0.0f; t < seconds; t += kDt)
-            room->Update(kDt);
+        for (float t = 0.0f; t < seconds; t += kPuzzleStep)
+            room->Update(kPuzzleStep);
     }
 };
 
@@ -314,7 +314,7 @@ TEST_F(Puzzles, TagSavedMidSlideRestoresTheSameBytes)
     tag->LoadState(buffer);
     tag->Start(0, 0, 0);
     tag->Slide(15, 14);
-    room->Update(kDt);
+    room->Update(kPuzzleStep);
     TBufferBin first;
     room->SaveState(first);
     TRoom* again = LoadRoom(xml);

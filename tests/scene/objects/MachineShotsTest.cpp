@@ -54,14 +54,14 @@ Landing Fly(TRoom* room, int fps, float speed, int targetX)
     return landing;
 }
 
-const char* const kShooter = "<object id=\"bar\" x=\"300\" y=\"500\" w=\"20\" h=\"40\"/>\n"
+const char* const kShotShooter = "<object id=\"bar\" x=\"300\" y=\"500\" w=\"20\" h=\"40\"/>\n"
                              "<object id=\"ball\" x=\"330\" y=\"200\" w=\"60\" h=\"30\"/>\n";
 
 // The per-step speed of a pull keeps its meaning: the same shot rises as
 // high and lands in the same place at 30, 60 and 144 frames per second.
 TEST_F(Shots, SameShotAtThreeFrameRates)
 {
-    TRoom* room = LoadRoom(kShooter);
+    TRoom* room = LoadRoom(kShotShooter);
     struct Case
     {
         const char* name;

@@ -6,6 +6,7 @@
 #include "engine/Messages.h"
 #include "scene/objects/ConjunctWeightObject.h"
 #include "scene/objects/WeightSystemObject.h"
+#include "engine/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,7 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-constexpr float kDeg = 0.017453292f;
+constexpr float kWeightsStep = 1.0f / 60.0f;
 
 std::string Item(const std::string& id, int x, const std::string& tag)
 {
@@ -57,9 +57,9 @@ protected:
 
     void Run(TRoom* room, float seconds)
     {
-        for (float t = 0.0f; t < seconds; t += kDt) {
-            TMessageManager::Instance()->Update(kDt);
-            room->Update(kDt);
+        for (float t = 0.0f; t < seconds; t += kWeightsStep) {
+            TMessageManager::Instance()->Update(kWeightsStep);
+            room->Update(kWeightsStep);
         }
     }
 
@@ -106,12 +106,12 @@ TEST_F(Weights, BeamAngleTable)
         ASSERT_NE(beam, nullptr);
         EXPECT_EQ(beam->GetKind(), 83);
         EXPECT_EQ(beam->LeftPlate()->GetKind(), 82);
-        EXPECT_NEAR(beam->BeamTarget(), c.targetDegrees * kDeg, 1e-4f);
+        EXPECT_NEAR(beam->BeamTarget(), c.targetDegrees * kDegToRad, 1e-4f);
         EXPECT_TRUE(std::isfinite(beam->BeamDuration()));
         if (c.targetDegrees != 0.0f || c.seconds != 0.0f)
             EXPECT_NEAR(beam->BeamDuration(), c.seconds, 1e-4f);
         Run(room, c.seconds + 0.1f);
-        EXPECT_NEAR(beam->angle, c.targetDegrees * kDeg, 1e-4f);
+        EXPECT_NEAR(beam->angle, c.targetDegrees * kDegToRad, 1e-4f);
         EXPECT_TRUE(std::isfinite(beam->angle));
     }
 }
@@ -122,7 +122,7 @@ TEST_F(Weights, PlatesFollowTheArms)
     TRoom* room = LoadRoom(Scale("maxangle=\"30\" maxweightdif=\"10\"", "", Items({"1", "1"}, "r")));
     TWeightSystemObject* beam = Beam(room);
     Run(room, 0.5f);
-    const float a = 30.0f * kDeg;
+    const float a = 30.0f * kDegToRad;
     EXPECT_NEAR(beam->RightEndX(), 400 + std::cos(a) * 100, 1.0f);
     EXPECT_NEAR(beam->RightEndY(), 200 + std::sin(a) * 100, 1.0f);
     EXPECT_NEAR(beam->LeftEndY(), 200 - std::sin(a) * 100, 1.0f);
@@ -151,17 +151,17 @@ TEST_F(Weights, DropMovesTheItemAndRebalances)
     EXPECT_EQ(beam->RightPlate()->mToolClickCounter, 0);
     EXPECT_EQ(TMessageManager::Instance()->QueueSize(), 1u);
     Run(room, 0.5f);
-    EXPECT_NEAR(beam->angle, 30.0f * kDeg, 1e-4f);
+    EXPECT_NEAR(beam->angle, 30.0f * kDegToRad, 1e-4f);
     // The same tool again moves the item to the other plate.
     ASSERT_TRUE(Drop(room, "w0", beam->LeftPlate()));
     EXPECT_TRUE(beam->LeftPlate()->Holds(item));
     EXPECT_FALSE(beam->RightPlate()->Holds(item));
     Run(room, 1.5f);
-    EXPECT_NEAR(beam->angle, -30.0f * kDeg, 1e-4f);
+    EXPECT_NEAR(beam->angle, -30.0f * kDegToRad, 1e-4f);
     // An item lying in the room by itself is weighed as well.
     ASSERT_TRUE(Drop(room, "w9", beam->RightPlate()));
     Run(room, 1.5f);
-    EXPECT_NEAR(beam->angle, 3.0f * kDeg, 1e-4f);
+    EXPECT_NEAR(beam->angle, 3.0f * kDegToRad, 1e-4f);
     float plate[4];
     beam->RightPlate()->GetRect(plate);
     EXPECT_NEAR(room->FindObjectById("w9")->GetY() + 20, plate[1], 1.0f);
@@ -258,7 +258,7 @@ TEST_F(Weights, SaveLoadSaveGivesTheSameBytes)
     EXPECT_TRUE(beam->RightPlate()->Holds(again->FindObjectById("w9")));
     EXPECT_FALSE(again->FindObjectById("last")->IsLocked());
     Run(again, 1.0f);
-    EXPECT_NEAR(beam->angle, 30.0f * 3.0f / 45.0f * kDeg, 1e-4f);
+    EXPECT_NEAR(beam->angle, 30.0f * 3.0f / 45.0f * kDegToRad, 1e-4f);
 }
 
 // ---- Conjunct weights ---------------------------------------------------------------
@@ -289,7 +289,7 @@ TEST_F(Weights, ConjunctWeightPingPongs)
         Click(room, static_cast<int>(r[0]) + 5, static_cast<int>(r[1]) + 5);
         visited.push_back(a->CurrentPoint());
         for (int f = 0; f < 20; ++f)
-            room->Update(kDt);
+            room->Update(kWeightsStep);
     }
     EXPECT_EQ(visited, (std::vector<int>{1, 2, 1, 0, 1, 2}));
     EXPECT_EQ(static_cast<int>(a->RawX()), 180);
@@ -306,12 +306,12 @@ TEST_F(Weights, LinkedWeightsStepTogetherAndSolve)
     Click(room, 105, 105);
     EXPECT_EQ(a->CurrentPoint(), 1);
     EXPECT_EQ(b->CurrentPoint(), 1);
-    room->Update(kDt);
+    room->Update(kWeightsStep);
     const std::vector<std::string> lines = recorder.Take();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "unlock door"), 1);
     EXPECT_TRUE(room->FindObjectById("rack")->IsLocked());
     EXPECT_TRUE(a->IsLocked());
-    room->Update(kDt);
+    room->Update(kWeightsStep);
     EXPECT_TRUE(recorder.Take().empty());
 }
 
@@ -340,7 +340,7 @@ TEST_F(Weights, ConjunctWeightWithoutARowStaysPut)
         for (int i = 0; i < 3; ++i) {
             Click(room, static_cast<int>(r[0]) + 5, static_cast<int>(r[1]) + 5);
             for (int f = 0; f < 20; ++f)
-                room->Update(kDt);
+                room->Update(kWeightsStep);
         }
         if (std::string(c.name) == "OnePoint" || std::string(c.name) == "NoPoints")
             EXPECT_EQ(a->CurrentPoint(), 0);
@@ -351,7 +351,7 @@ TEST_F(Weights, ConjunctWeightWithoutARowStaysPut)
 TEST_F(Weights, EmptyConjunctParentCountsAsSolved)
 {
     TRoom* room = LoadRoom(Parent("", 3));
-    room->Update(kDt);
+    room->Update(kWeightsStep);
     EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"unlock door"}));
 }
 

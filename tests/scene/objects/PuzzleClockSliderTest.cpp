@@ -7,23 +7,23 @@
 
 #include "scene/objects/ClockObject.h"
 #include "scene/objects/SliderObject.h"
+#include "engine/Angles.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr float kDeg = 0.017453292f;
 
 float Degrees(float radians)
 {
-    return radians / kDeg;
+    return radians / kDegToRad;
 }
 
 // The point at a distance of 100 from the pivot in the given direction.
 void PointAt(int pivotX, int pivotY, float degrees, int& px, int& py)
 {
-    px = pivotX + static_cast<int>(std::lround(100.0 * std::cos(degrees * kDeg)));
-    py = pivotY + static_cast<int>(std::lround(100.0 * std::sin(degrees * kDeg)));
+    px = pivotX + static_cast<int>(std::lround(100.0 * std::cos(degrees * kDegToRad)));
+    py = pivotY + static_cast<int>(std::lround(100.0 * std::sin(degrees * kDegToRad)));
 }
 
 TEST(ClockArithmetic, AngleForAPoint)
@@ -44,7 +44,7 @@ TEST(ClockArithmetic, AngleForAPoint)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const float a = ClockDragAngle(c.start * kDeg, 100, 100, c.pressX, c.pressY, c.x, c.y);
+        const float a = ClockDragAngle(c.start * kDegToRad, 100, 100, c.pressX, c.pressY, c.x, c.y);
         EXPECT_NEAR(Degrees(a), c.expected, 1.01f);
         EXPECT_GE(a, 0.0f);
         EXPECT_LT(Degrees(a), 360.0f);
@@ -65,7 +65,7 @@ TEST(ClockArithmetic, SnapWithinFifteenDegreesAlsoAcrossZero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.angle) + " against " + std::to_string(c.right));
-        EXPECT_EQ(ClockSnaps(c.angle * kDeg, c.right * kDeg), c.snaps);
+        EXPECT_EQ(ClockSnaps(c.angle * kDegToRad, c.right * kDegToRad), c.snaps);
     }
 }
 

@@ -11,11 +11,6 @@
 
 namespace {
 
-bool Has(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 const char* const kButton =
     "<object id='lb' type='light_checkbutton' x='0' y='0' unpushtime='1.5' sound='clack' aae='sprung'>"
     "<normal_image image='red.png' x='100' y='100'/><pushed_image image='green.png' x='100' y='100'/></object>";
@@ -29,12 +24,12 @@ TEST_F(PuzzleKinds, LightCheckButtonSpringsBackAfterItsTime)
     EXPECT_TRUE(Down(room, 105, 105));
     EXPECT_TRUE(button->IsPushed());
     EXPECT_EQ(button->mClickCounter, 0);
-    EXPECT_TRUE(Has(recorder.Take(), "sound clack"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "sound clack"));
     Run(room, 1.4f);
     EXPECT_TRUE(button->IsPushed());
     Run(room, 0.2f);
     EXPECT_FALSE(button->IsPushed());
-    EXPECT_TRUE(Has(recorder.Take(), "activate sprung"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate sprung"));
 }
 
 TEST_F(PuzzleKinds, LightCheckButtonPoppedByHandDoesNotSpringLater)
@@ -54,7 +49,7 @@ TEST_F(PuzzleKinds, LightCheckButtonPoppedByHandDoesNotSpringLater)
     Down(room, 105, 105);
     Run(room, 1.0f);
     EXPECT_TRUE(button->IsPushed());
-    EXPECT_FALSE(Has(recorder.Take(), "activate sprung"));
+    EXPECT_FALSE(HasLine(recorder.Take(), "activate sprung"));
 }
 
 TEST_F(PuzzleKinds, LightCheckButtonOfTheSecondKindPopsUpWhenUnlocked)
@@ -105,11 +100,11 @@ TEST_F(PuzzleKinds, ButtonSequenceOrder)
         for (int b : c.order)
             Click(room, b * 100 + 10, 110);
         std::vector<std::string> lines = recorder.Take();
-        EXPECT_EQ(Has(lines, "activate open"), c.opens);
-        EXPECT_EQ(Has(lines, "sound bad"), c.wrong);
+        EXPECT_EQ(HasLine(lines, "activate open"), c.opens);
+        EXPECT_EQ(HasLine(lines, "sound bad"), c.wrong);
         Run(room, 0.6f);
         lines = recorder.Take();
-        EXPECT_EQ(Has(lines, "activate reset"), c.wrong);
+        EXPECT_EQ(HasLine(lines, "activate reset"), c.wrong);
         if (c.wrong) {
             EXPECT_TRUE(panel->mPressedSequence.empty());
             for (const auto& child : panel->Children())
@@ -125,7 +120,7 @@ TEST_F(PuzzleKinds, ButtonSequenceSolvedByTheProfileInAnyOrder)
     recorder.Take();
     for (int b : {3, 1, 2})
         Click(room, b * 100 + 10, 110);
-    EXPECT_TRUE(Has(recorder.Take(), "activate open"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate open"));
 }
 
 std::string CaseLock(const std::string& combination, int wheels = 3, int pictures = 3)
@@ -166,8 +161,8 @@ TEST_F(PuzzleKinds, CaseLockOpensOnItsCombination)
     Click(room, 210, 110);
     Run(room, 0.2f);
     std::vector<std::string> lines = recorder.Take();
-    EXPECT_TRUE(Has(lines, "activate open"));
-    EXPECT_FALSE(Has(lines, "activate opened"));
+    EXPECT_TRUE(HasLine(lines, "activate open"));
+    EXPECT_FALSE(HasLine(lines, "activate opened"));
     Run(room, 0.5f);
     EXPECT_EQ(recorder.Take(), std::vector<std::string>{"activate opened"});
     // Turning a wheel away and back reports again.
@@ -177,7 +172,7 @@ TEST_F(PuzzleKinds, CaseLockOpensOnItsCombination)
     Run(room, 0.2f);
     Click(room, 210, 110);
     Run(room, 0.2f);
-    EXPECT_TRUE(Has(recorder.Take(), "activate open"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate open"));
 }
 
 TEST_F(PuzzleKinds, CaseLockWithAShortCombinationNeverOpens)
@@ -191,7 +186,7 @@ TEST_F(PuzzleKinds, CaseLockWithAShortCombinationNeverOpens)
         Click(room, 110, 110);
         Run(room, 0.5f);
     }
-    EXPECT_FALSE(Has(recorder.Take(), "activate open"));
+    EXPECT_FALSE(HasLine(recorder.Take(), "activate open"));
 }
 
 TEST_F(PuzzleKinds, SlideRotatorOfOnePictureKeepsTurning)
@@ -202,7 +197,7 @@ TEST_F(PuzzleKinds, SlideRotatorOfOnePictureKeepsTurning)
     EXPECT_FALSE(wheel->IsSliding());
     EXPECT_TRUE(wheel->SlideNext());
     EXPECT_FALSE(wheel->IsSliding());
-    EXPECT_TRUE(Has(recorder.Take(), "activate open"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate open"));
 }
 
 TEST_F(PuzzleKinds, SlideRotatorWindsBackFast)
@@ -252,7 +247,7 @@ TEST_F(PuzzleKinds, MultyToolTakesItsToolsInOrder)
         EXPECT_EQ(Find<TObject>(room, "p2")->mToolApplied, s.p2);
         EXPECT_EQ(multy->mDone, s.done);
     }
-    EXPECT_TRUE(Has(recorder.Take(), "activate alldone"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate alldone"));
     // Done is saved, and a done object takes no press.
     ExpectSaveLoadSave(room, kMultyTool);
     EXPECT_TRUE(Find<TMultyToolObject>(rooms.back().get(), "m")->mDone);
@@ -282,16 +277,16 @@ TEST_F(PuzzleKinds, ChangeOnClickParentReportsWhenAllAreRight)
     EXPECT_TRUE(Click(room, 105, 105));
     EXPECT_EQ(c1->CurrentIndex(), 0);
     EXPECT_TRUE(c1->mPictures[0]->IsFading());
-    EXPECT_TRUE(Has(recorder.Take(), "activate solved"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate solved"));
     Run(room, 0.1f);
     ExpectSaveLoadSave(room, xml);
     EXPECT_EQ(Find<TChangeOnClickObject>(rooms.back().get(), "c1")->CurrentIndex(), 0);
     // Away and back round the three pictures: solved again, reported again.
     Click(room, 105, 105);
-    EXPECT_FALSE(Has(recorder.Take(), "activate solved"));
+    EXPECT_FALSE(HasLine(recorder.Take(), "activate solved"));
     Click(room, 105, 105);
     Click(room, 105, 105);
-    EXPECT_TRUE(Has(recorder.Take(), "activate solved"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate solved"));
 }
 
 TEST_F(PuzzleKinds, ChangeOnClickParentWithoutChangersCountsAsSolved)
@@ -299,7 +294,7 @@ TEST_F(PuzzleKinds, ChangeOnClickParentWithoutChangersCountsAsSolved)
     TRoom* room = Load("<object id='p' type='change_on_clickp' aae='solved'>"
                        "<object id='plain' x='10' y='10' w='20' h='20' checkonlybounds='1'/></object>");
     EXPECT_TRUE(Click(room, 15, 15));
-    EXPECT_TRUE(Has(recorder.Take(), "activate solved"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate solved"));
 }
 
 TEST_F(PuzzleKinds, ChangeOnClickIndexesAreChecked)
@@ -350,7 +345,7 @@ TEST_F(PuzzleKinds, ChangeOnActivateParentReportsOnceAndLocks)
     Run(room, 0.15f);
     EXPECT_EQ(a0->CurrentIndex(), 1);
     Run(room, 0.1f);
-    EXPECT_TRUE(Has(recorder.Take(), "activate matched"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate matched"));
     EXPECT_TRUE(Find<TChangeOnActivateParentObject>(room, "ap")->IsLocked());
     Run(room, 0.5f);
     EXPECT_TRUE(recorder.Take().empty());
@@ -378,7 +373,7 @@ TEST_F(PuzzleKinds, BlendingObjectFadesUpAndDownOnShow)
     EXPECT_TRUE(recorder.Take().empty());
     Run(room, 1.05f);
     EXPECT_NEAR(blend->alpha, 0.0f, 0.05f);
-    EXPECT_TRUE(Has(recorder.Take(), "activate blended"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate blended"));
     blend->SetAlpha(0.7f);
     blend->OnHide();
     EXPECT_EQ(blend->alpha, 0.0f);

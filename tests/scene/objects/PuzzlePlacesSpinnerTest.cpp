@@ -12,11 +12,6 @@
 
 namespace {
 
-bool Has(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 int Count(const std::vector<std::string>& lines, const std::string& line)
 {
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
@@ -48,7 +43,7 @@ TEST_F(PuzzleKinds, PlacesPiecesExchangeTheirPicturesAndReportOnce)
     EXPECT_EQ(Find<TPlacesHandleObject>(room, "h")->GetKind(), 32);
     // Taking A: the tool now carries A's picture.
     EXPECT_TRUE(Click(room, 105, 105));
-    EXPECT_TRUE(Has(recorder.Take(), "tooluse carry A"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "tooluse carry A"));
     EXPECT_TRUE(a->mTaken);
     // Dropped on B: B shows A's picture at once, A's new picture glides home.
     EXPECT_TRUE(Click(room, 205, 105, carry));
@@ -57,8 +52,8 @@ TEST_F(PuzzleKinds, PlacesPiecesExchangeTheirPicturesAndReportOnce)
     EXPECT_TRUE(a->IsMoving());
     EXPECT_FALSE(a->mTaken);
     std::vector<std::string> lines = recorder.Take();
-    EXPECT_TRUE(Has(lines, "toolapplied carry B"));
-    EXPECT_FALSE(Has(lines, "activate placed"));
+    EXPECT_TRUE(HasLine(lines, "toolapplied carry B"));
+    EXPECT_FALSE(HasLine(lines, "activate placed"));
     Run(room, 0.05f);
     const std::vector<uint8_t> midGlide = Save(room);
     Run(room, 0.1f);
@@ -73,7 +68,7 @@ TEST_F(PuzzleKinds, PlacesPiecesExchangeTheirPicturesAndReportOnce)
     room->Hide();
     room->Show();
     Run(room, 0.1f);
-    EXPECT_FALSE(Has(recorder.Take(), "activate placed"));
+    EXPECT_FALSE(HasLine(recorder.Take(), "activate placed"));
     // A piece set in play and one restored from a save show their mark at
     // the same place.
     TRoom* copy = Load(xml);
@@ -106,7 +101,7 @@ TEST_F(PuzzleKinds, PlacesDropExchangesWithTheLastPieceTaken)
     // The piece that took the other's picture can be taken again.
     recorder.Take();
     Click(room, 205, 105);
-    EXPECT_TRUE(Has(recorder.Take(), "tooluse carry B"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "tooluse carry B"));
     EXPECT_TRUE(Find<TPlacesObject>(room, "B")->mTaken);
     EXPECT_EQ(Find<TPlacesObject>(room, "A")->mTextureName, "img/green.png");
     EXPECT_EQ(Find<TPlacesObject>(room, "B")->mTextureName, "img/red.png");
@@ -239,7 +234,7 @@ TEST_F(PuzzleKinds, SpinnerSequencesAgainstCorrect)
         for (int i = 0; i < c.clicksFirst; ++i) {
             Click(room, 105, 105);
             Run(room, 0.1f);
-            EXPECT_FALSE(Has(recorder.Take(), "activate spun")); // not while rolling
+            EXPECT_FALSE(HasLine(recorder.Take(), "activate spun")); // not while rolling
             Run(room, 0.15f);
         }
         for (int i = 0; i < c.clicksSecond; ++i) {
@@ -247,7 +242,7 @@ TEST_F(PuzzleKinds, SpinnerSequencesAgainstCorrect)
             Run(room, 0.25f);
         }
         Run(room, 0.05f);
-        EXPECT_EQ(Has(recorder.Take(), "activate spun"), c.solved);
+        EXPECT_EQ(HasLine(recorder.Take(), "activate spun"), c.solved);
         if (c.solved) {
             auto* s1 = Find<TSpinnerObject>(room, "s1");
             const int before = s1->PositionIndex();
@@ -263,9 +258,9 @@ TEST_F(PuzzleKinds, SpinnerSequenceWithoutSpinnersIsSolvedAtOnce)
 {
     TRoom* room = Load("<object id='seq' type='spinner_seq' aae='spun'/>");
     Run(room, 0.01f);
-    EXPECT_TRUE(Has(recorder.Take(), "activate spun"));
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate spun"));
     Run(room, 0.1f);
-    EXPECT_FALSE(Has(recorder.Take(), "activate spun"));
+    EXPECT_FALSE(HasLine(recorder.Take(), "activate spun"));
 }
 
 TEST_F(PuzzleKinds, SpinnerIndexesAreChecked)

@@ -7,7 +7,6 @@
 
 namespace {
 
-const char* const kBackdrop = "<object id='back' x='0' y='0' w='2' h='2'/>\n";
 
 TEST_F(TextKindsTest, EveryTypeBuildsItsClassWithTheTableKind)
 {
@@ -30,7 +29,7 @@ TEST_F(TextKindsTest, ShapeTakesPressesInsideItsOutlineOnly)
         int x, y;
         bool taken;
     };
-    TRoom* room = Load(std::string(kBackdrop) +
+    TRoom* room = Load(std::string(kTinyBackdrop) +
                        "<object id='c' type='shape' points='10.10;110.10;110.40;50.40;50.80;110.80;110.110;10.110;"
                        "7;1.2.3'/>\n"
                        "<object id='bar' type='shape' points='200.20;240.30'/>\n"
@@ -56,7 +55,7 @@ TEST_F(TextKindsTest, ShapeTakesPressesInsideItsOutlineOnly)
 
 TEST_F(TextKindsTest, MouseEnterShowsItsFirstChildWhileHoveredOrSelected)
 {
-    TRoom* room = Load(std::string(kBackdrop) +
+    TRoom* room = Load(std::string(kTinyBackdrop) +
                        "<object id='m' type='mouse_enter' x='50' y='50' w='40' h='40' cob='1' canselect='1'>"
                        "<object id='glow' x='45' y='45' w='50' h='50' cob='1'/></object>\n");
     TObject* glow = room->FindObjectById("glow");
@@ -126,7 +125,7 @@ TEST_F(TextKindsTest, ClickButtonShowsItsPressedPictureFromAnAcceptedPress)
 {
     WriteSolidPng("img/up.png", 40, 40, {0, 200, 0, 255});
     WriteSolidPng("img/down.png", 40, 40, {200, 0, 0, 255});
-    TRoom* room = Load(std::string(kBackdrop) +
+    TRoom* room = Load(std::string(kTinyBackdrop) +
                        "<object id='b' type='click_button' x='100' y='100' uac='go'>"
                        "<img filename='up.png' x='100' y='100'/><img filename='down.png' x='100' y='100'/>"
                        "</object>\n");

@@ -17,7 +17,6 @@
 
 namespace {
 
-const char* const kBackdrop = "<object id='back' x='0' y='0' w='2' h='2'/>\n";
 
 int LitPixels(RenderFixture& fx, int x0, int y0, int w, int h)
 {
@@ -37,7 +36,7 @@ TEST_F(TextKindsTest, TextLineIsPlacedByItsRecordAndDrawnWithTheFont)
     fs::create_directory_symlink(source / "fonts", fx.WorkFolder() + "/assets/fonts");
     fs::copy_file(source / "fonts.xml", fx.WorkFolder() + "/assets/fonts.xml");
     LoadFontList();
-    TRoom* room = Load(std::string(kBackdrop) +
+    TRoom* room = Load(std::string(kTinyBackdrop) +
                        "<object id='label' type='text_obj' x='5' y='5'>"
                        "<object type='text' name='text' x='40' y='60' w='200' h='30' font='default' "
                        "text='Hello' flags='2' color='255.255.255.255'/></object>\n"
@@ -72,7 +71,7 @@ TEST_F(TextKindsTest, InfoSwitchHitsAndDrawsItsCurrentPictureAndSavesIt)
     });
     WriteSolidPng("img/full.png", 40, 40, {220, 220, 0, 255});
     const std::string objects =
-        std::string(kBackdrop) +
+        std::string(kTinyBackdrop) +
         "<object id='info' type='textinfoswitch' x='0' y='0' w='300' h='200' text='a note' preview='full.png' "
         "previewx='5' previewy='6'><image_switcher flag='1'><image filename='full.png' x='100' y='100'/>"
         "<image filename='half.png' x='100' y='100'/></image_switcher></object>\n";
@@ -101,7 +100,7 @@ TEST_F(TextKindsTest, InfoSwitchHitsAndDrawsItsCurrentPictureAndSavesIt)
 // are used up, and is hidden after each replay.
 TEST_F(TextKindsTest, DialogReplaysOneClickPerShow)
 {
-    const std::string objects = std::string(kBackdrop) +
+    const std::string objects = std::string(kTinyBackdrop) +
                                 "<object id='d' type='dialog_obj' x='50' y='50' w='20' h='20' uac='a;b' "
                                 "maxclicks='2'/>\n";
     TRoom* room = Load(objects);
@@ -145,7 +144,7 @@ protected:
         WriteSolidPng("img/unav.png", 30, 30, {90, 90, 90, 255});
         WriteSolidPng("img/out.png", 30, 30, {0, 160, 0, 255});
         WriteSolidPng("img/cur.png", 10, 10, {250, 250, 0, 255});
-        map = Load(std::string(kBackdrop) +
+        map = Load(std::string(kTinyBackdrop) +
                    "<object id='cave' type='map_obj' x='100' y='100' w='30' h='30' cob='1'>"
                    "<unav_img filename='unav.png' x='100' y='100'/><out_img filename='out.png' x='100' y='100'/>"
                    "<cur_img filename='cur.png' x='110' y='110'/></object>\n");

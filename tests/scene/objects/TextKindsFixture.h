@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// A 2 x 2 backdrop object under the kinds tried.
+inline const char* const kTinyBackdrop = "<object id='back' x='0' y='0' w='2' h='2'/>\n";
+
 class TextKindsTest : public ::testing::Test
 {
 protected:

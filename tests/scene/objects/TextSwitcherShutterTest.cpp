@@ -8,8 +8,7 @@
 
 namespace {
 
-const char* const kBackdrop = "<object id='back' x='0' y='0' w='2' h='2'/>\n";
-const Rgba kRed{220, 0, 0, 255}, kGreen{0, 220, 0, 255}, kBlue{0, 0, 220, 255};
+const Rgba kTextRed{220, 0, 0, 255}, kTextGreen{0, 220, 0, 255}, kTextBlue{0, 0, 220, 255};
 
 class Switchers : public TextKindsTest
 {
@@ -17,9 +16,9 @@ protected:
     void SetUp() override
     {
         TextKindsTest::SetUp();
-        WriteSolidPng("img/f0.png", 20, 20, kRed);
-        WriteSolidPng("img/f1.png", 20, 20, kGreen);
-        WriteSolidPng("img/f2.png", 20, 20, kBlue);
+        WriteSolidPng("img/f0.png", 20, 20, kTextRed);
+        WriteSolidPng("img/f1.png", 20, 20, kTextGreen);
+        WriteSolidPng("img/f2.png", 20, 20, kTextBlue);
     }
     TSwitcherObject* Switcher(TRoom* room, const char* id = "sw")
     {
@@ -31,16 +30,16 @@ protected:
 // frame and the automatic steps follow the delay.
 TEST_F(Switchers, FramesLoadAndRunModeStepsEveryDelay)
 {
-    TRoom* room = Load(std::string(kBackdrop) +
+    TRoom* room = Load(std::string(kTinyBackdrop) +
                        "<object id='sw' type='switcher' names='f0.png;f1.png;f2.png' poss='10,10;10,10;10,10' "
                        "delay='2'/>\n");
     TSwitcherObject* sw = Switcher(room);
     ASSERT_NE(sw, nullptr);
     EXPECT_EQ(sw->mFrameCount, 3);
-    EXPECT_TRUE(SameColour(PixelAt(room, 15, 15), kRed));
+    EXPECT_TRUE(SameColour(PixelAt(room, 15, 15), kTextRed));
     sw->Start(0, 0, 0);
     EXPECT_EQ(sw->mShownFrame, 1);
-    EXPECT_TRUE(SameColour(PixelAt(room, 15, 15), kGreen));
+    EXPECT_TRUE(SameColour(PixelAt(room, 15, 15), kTextGreen));
     // Two seconds are 120 steps; each step may end a step late.
     const int expected[] = {2, 0, 1, 2};
     int steps = 0;
@@ -60,7 +59,7 @@ TEST_F(Switchers, FramesLoadAndRunModeStepsEveryDelay)
 // also without any frame; drawing never indexes outside the frames.
 TEST_F(Switchers, OnceHoldsTheLastFrameAndStaysInRange)
 {
-    TRoom* room = Load(std::string(kBackdrop) +
+    TRoom* room = Load(std::string(kTinyBackdrop) +
                        "<object id='sw' type='switcher' names='f0.png;f1.png' animtype='once' runtype='step' "
                        "onclick='1' x='10' y='10' w='20' h='20' cob='1'/>\n"
                        "<object id='empty' type='switcher' animtype='once' speed='0.5'/>\n"
@@ -84,7 +83,7 @@ TEST_F(Switchers, OnceHoldsTheLastFrameAndStaysInRange)
 
 TEST_F(Switchers, ClicksStepOnlyWhenClickableAndOnceOnlyBeforeItStarted)
 {
-    TRoom* room = Load(std::string(kBackdrop) +
+    TRoom* room = Load(std::string(kTinyBackdrop) +
                        "<object id='sw' type='switcher' names='f0.png;f1.png;f2.png' x='10' y='10' w='20' h='20' "
                        "cob='1'/>\n"
                        "<object id='once' type='switcher' names='f0.png;f1.png;f2.png' onclick='1' animtype='once' "
@@ -103,7 +102,7 @@ TEST_F(Switchers, ClicksStepOnlyWhenClickableAndOnceOnlyBeforeItStarted)
 
 TEST_F(Switchers, FadeCrossesToTheNextFrameAndSavesMidFade)
 {
-    const std::string objects = std::string(kBackdrop) +
+    const std::string objects = std::string(kTinyBackdrop) +
                                 "<object id='sw' type='switcher' names='f0.png;f1.png' poss='10,10;10,10' speed='1' "
                                 "activate='1'/>\n";
     TRoom* room = Load(objects);
@@ -119,12 +118,12 @@ TEST_F(Switchers, FadeCrossesToTheNextFrameAndSavesMidFade)
     Run(room, 0.55f);
     EXPECT_EQ(sw->mFading, 0);
     EXPECT_EQ(sw->mShownFrame, 1);
-    EXPECT_TRUE(SameColour(PixelAt(room, 15, 15), kGreen));
+    EXPECT_TRUE(SameColour(PixelAt(room, 15, 15), kTextGreen));
 }
 
 TEST_F(Switchers, StandsAtItsFramePositionAndKeepsItsChildrenWhenUnloaded)
 {
-    TRoom* room = Load(std::string(kBackdrop) +
+    TRoom* room = Load(std::string(kTinyBackdrop) +
                        "<object id='sw' type='switcher' names='f0.png;f1.png' startcadr='1' poss='10,20;30,40'>"
                        "<object id='kid' x='5' y='5' w='4' h='4'/></object>\n");
     TSwitcherObject* sw = Switcher(room);
@@ -140,7 +139,7 @@ TEST_F(Switchers, StandsAtItsFramePositionAndKeepsItsChildrenWhenUnloaded)
     sw->LoadResources();
     EXPECT_EQ(sw->mFrameCount, 2);
     EXPECT_EQ(sw->Children().size(), 1u);
-    EXPECT_TRUE(SameColour(PixelAt(room, 35, 45), kGreen));
+    EXPECT_TRUE(SameColour(PixelAt(room, 35, 45), kTextGreen));
 }
 
 // ---- Shutter -------------------------------------------------------------------
@@ -174,7 +173,7 @@ protected:
     }
     static std::string Objects(const std::string& ball)
     {
-        return std::string(kBackdrop) +
+        return std::string(kTinyBackdrop) +
                "<object id='sh' type='shutter_object' x='200.7' y='50' w='40' h='40' shutter_offset='100' "
                "ball_offset='50' uae='ballgone;slid'>"
                "<object id='pin' x='210' y='60' w='4' h='4'/>" + ball + "</object>\n";
