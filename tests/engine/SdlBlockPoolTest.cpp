@@ -11,7 +11,7 @@
 #include <sanitizer/asan_interface.h>
 
 namespace {
-bool Poisoned(const void* data, size_t offset)
+bool IsPoisonedAt(const void* data, size_t offset)
 {
     return __asan_address_is_poisoned(static_cast<const char*>(data) + offset) != 0;
 }
@@ -27,18 +27,18 @@ TEST(SdlBlockPool, FreedAndUnaskedBytesStayPoisoned)
         SCOPED_TRACE(c.first);
         auto* block = static_cast<unsigned char*>(SDL_malloc(c.first));
         ASSERT_NE(block, nullptr);
-        EXPECT_FALSE(Poisoned(block, 0));
-        EXPECT_FALSE(Poisoned(block, c.first - 1));
-        EXPECT_TRUE(Poisoned(block, c.first));
+        EXPECT_FALSE(IsPoisonedAt(block, 0));
+        EXPECT_FALSE(IsPoisonedAt(block, c.first - 1));
+        EXPECT_TRUE(IsPoisonedAt(block, c.first));
         SDL_free(block);
-        EXPECT_TRUE(Poisoned(block, 0));
-        EXPECT_TRUE(Poisoned(block, c.first - 1));
+        EXPECT_TRUE(IsPoisonedAt(block, 0));
+        EXPECT_TRUE(IsPoisonedAt(block, c.first - 1));
 
         auto* again = static_cast<unsigned char*>(SDL_calloc(1, c.second));
         ASSERT_NE(again, nullptr);
-        EXPECT_FALSE(Poisoned(again, 0));
-        EXPECT_FALSE(Poisoned(again, c.second - 1));
-        EXPECT_TRUE(Poisoned(again, c.second + 7));
+        EXPECT_FALSE(IsPoisonedAt(again, 0));
+        EXPECT_FALSE(IsPoisonedAt(again, c.second - 1));
+        EXPECT_TRUE(IsPoisonedAt(again, c.second + 7));
         EXPECT_EQ(again[0], 0);
         EXPECT_EQ(again[c.second - 1], 0);
         SDL_free(again);
@@ -57,8 +57,8 @@ TEST(SdlBlockPool, ReallocKeepsTheBytes)
         block = moved;
         for (size_t i = 0; i < 500; ++i)
             ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7)) << size;
-        EXPECT_FALSE(Poisoned(block, size - 1));
-        EXPECT_TRUE(Poisoned(block, size + 7));
+        EXPECT_FALSE(IsPoisonedAt(block, size - 1));
+        EXPECT_TRUE(IsPoisonedAt(block, size + 7));
     }
     SDL_free(block);
 }

@@ -23,7 +23,7 @@ constexpr size_t kLargeBlock = 1024;
 constexpr size_t kKeptBlocks = 64;
 constexpr size_t kKeptBytes = 96u * 1024u * 1024u;
 
-struct Block {
+struct SdlBlock {
     void* data;
     size_t capacity;
 };
@@ -36,7 +36,7 @@ public:
         if (size < kLargeBlock)
             return std::malloc(size);
         std::lock_guard<std::mutex> lock(mMutex);
-        Block block{nullptr, 0};
+        SdlBlock block{nullptr, 0};
         // The smallest kept block that fits, at most twice the size asked.
         auto best = mKept.end();
         for (auto it = mKept.begin(); it != mKept.end(); ++it)
@@ -48,7 +48,7 @@ public:
             mKeptBytes -= block.capacity;
             mKept.erase(best);
         } else {
-            block = Block{std::malloc(size), size};
+            block = SdlBlock{std::malloc(size), size};
             if (!block.data)
                 return nullptr;
         }
@@ -101,13 +101,13 @@ public:
             std::free(data);
             return;
         }
-        const Block block{data, it->second.capacity};
+        const SdlBlock block{data, it->second.capacity};
         mLive.erase(it);
         ASAN_POISON_MEMORY_REGION(block.data, block.capacity);
         mKept.push_back(block);
         mKeptBytes += block.capacity;
         while (mKept.size() > kKeptBlocks || mKeptBytes > kKeptBytes) {
-            const Block oldest = mKept.front();
+            const SdlBlock oldest = mKept.front();
             mKept.pop_front();
             mKeptBytes -= oldest.capacity;
             ASAN_UNPOISON_MEMORY_REGION(oldest.data, oldest.capacity);
@@ -122,12 +122,12 @@ private:
     };
     std::mutex mMutex;
     std::unordered_map<void*, Live> mLive;
-    std::deque<Block> mKept;
+    std::deque<SdlBlock> mKept;
     size_t mKeptBytes = 0;
 };
 
 // Never destroyed: SDL may free blocks while the program ends.
-BlockPool& Pool()
+BlockPool& SdlBlocks()
 {
     static BlockPool* const pool = new BlockPool;
     return *pool;
@@ -136,11 +136,11 @@ BlockPool& Pool()
 struct InstallBlockPool {
     InstallBlockPool()
     {
-        Pool();
-        SDL_SetMemoryFunctions([](size_t size) { return Pool().Allocate(size); },
-                               [](size_t count, size_t size) { return Pool().AllocateZeroed(count, size); },
-                               [](void* data, size_t size) { return Pool().Reallocate(data, size); },
-                               [](void* data) { Pool().Free(data); });
+        SdlBlocks();
+        SDL_SetMemoryFunctions([](size_t size) { return SdlBlocks().Allocate(size); },
+                               [](size_t count, size_t size) { return SdlBlocks().AllocateZeroed(count, size); },
+                               [](void* data, size_t size) { return SdlBlocks().Reallocate(data, size); },
+                               [](void* data) { SdlBlocks().Free(data); });
     }
 };
 const InstallBlockPool gInstallBlockPool;
