@@ -54,9 +54,9 @@ void BoardFrame(benchmark::State& state, bool maxZoom)
     BoardStage stage(big);
     TBoardMahjong* board = GetBoard();
     if (maxZoom)
-        board->mPicture.zoom = board->mPicture.maxZoom;
+        board->mPicture.SetZoom(board->mPicture.View().maxZoom);
     const auto kind = static_cast<FrameKind>(state.range(0));
-    board->mPicture.composeLayers = kind != kLayers;
+    board->mPicture.Canvas().composeLayers = kind != kLayers;
     GetWindowManager()->SetFrameCache(kind == kStill || kind == kMoving);
     const char* labels[] = {"still, kept frame copied", "moving", "every layer drawn", "still, screen drawn"};
     state.SetLabel(std::string(labels[kind]) + (big ? ", large picture" : "") + ", " + BoardStage::RendererName());
@@ -79,7 +79,7 @@ void BoardFrame(benchmark::State& state, bool maxZoom)
         state.SetIterationTime(Seconds(t1, t2));
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["regions"] = static_cast<double>(board->mPicture.regions.size());
+    state.counters["regions"] = static_cast<double>(board->mPicture.Model().regions.size());
     state.counters["picture_px"] = static_cast<double>(board->mPicture.GetWidth()) * board->mPicture.GetHeight();
     state.counters["frame_ms"] = full / n * 1000.0;
     state.counters["empty_frame_ms"] = empty / n * 1000.0;
@@ -112,8 +112,8 @@ BENCHMARK(BM_BoardFrameMaxZoom)
 bool PointToPaint(int& x, int& y)
 {
     TColorByNumber& picture = GetBoard()->mPicture;
-    for (ColorRegion& region : picture.regions) {
-        if (region.painted || region.number != picture.selectedColor)
+    for (ColorRegion& region : picture.Model().regions) {
+        if (region.painted || region.number != picture.Model().selectedColor)
             continue;
         const PictureRect r = picture.GetNumberRect(region);
         for (int dy = 0; dy < r.h; ++dy) {
@@ -121,7 +121,7 @@ bool PointToPaint(int& x, int& y)
                 WindowMouseEvent e;
                 e.x = e.designX = r.x + dx;
                 e.y = e.designY = r.y + dy;
-                if (picture.view.Contains(e.x, e.y) && picture.RegionAt(e) == &region) {
+                if (picture.View().rect.Contains(e.x, e.y) && picture.RegionAt(e) == &region) {
                     x = e.x;
                     y = e.y;
                     return true;
@@ -143,7 +143,7 @@ void BM_BoardPaintClick(benchmark::State& state)
         int x = 0, y = 0;
         if (!PointToPaint(x, y)) {
             // Next colour, or the picture again from the start.
-            const int next = board->mPalette.NextFreeColor(board->mPicture.selectedColor);
+            const int next = board->mPalette.NextFreeColor(board->mPicture.Model().selectedColor);
             if (next >= 0) {
                 board->OnColorSelected(next);
             } else {

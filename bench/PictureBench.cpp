@@ -108,7 +108,7 @@ void LoadAgainstDecoding(benchmark::State& state, const std::string& file)
 {
     const std::string stem = "assets/" + file.substr(0, file.size() - 4);
     TColorByNumber pic;
-    pic.view = kView;
+    pic.SetViewRect(kView);
     double decode = 0.0, load = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -151,7 +151,7 @@ void BM_RegionAtPoint(benchmark::State& state)
 {
     PictureStage stage;
     TColorByNumber pic;
-    pic.view = kView;
+    pic.SetViewRect(kView);
     pic.LoadPicture(LargestPicture(), "1");
     std::vector<WindowMouseEvent> points;
     for (int y = kView.y; y < kView.y + kView.h; y += 37)
@@ -162,7 +162,7 @@ void BM_RegionAtPoint(benchmark::State& state)
         benchmark::DoNotOptimize(pic.RegionAt(points[i]));
         i = (i + 1) % points.size();
     }
-    state.SetLabel(std::to_string(pic.regions.size()) + " regions");
+    state.SetLabel(std::to_string(pic.Model().regions.size()) + " regions");
 }
 BENCHMARK(BM_RegionAtPoint);
 
@@ -170,23 +170,23 @@ void BM_PaintRegionAndSaveProgress(benchmark::State& state)
 {
     PictureStage stage;
     TColorByNumber pic;
-    pic.view = kView;
-    pic.freeMode = true; // every click paints, so each iteration does the same work
+    pic.SetViewRect(kView);
+    pic.SetFreeMode(true); // every click paints, so each iteration does the same work
     pic.LoadPicture(LargestPicture(), "1");
     // The point of the region with the largest rectangle.
     size_t largest = 0;
-    for (size_t i = 0; i < pic.regions.size(); ++i)
-        if (pic.regions[i].rect.w * pic.regions[i].rect.h >
-            pic.regions[largest].rect.w * pic.regions[largest].rect.h)
+    for (size_t i = 0; i < pic.Model().regions.size(); ++i)
+        if (pic.Model().regions[i].rect.w * pic.Model().regions[i].rect.h >
+            pic.Model().regions[largest].rect.w * pic.Model().regions[largest].rect.h)
             largest = i;
-    const ColorRegion& region = pic.regions[largest];
+    const ColorRegion& region = pic.Model().regions[largest];
     WindowMouseEvent hit{};
     hit.button = 1;
     for (int y = region.rect.y; y < region.rect.y + region.rect.h && !hit.x; ++y)
         for (int x = region.rect.x; x < region.rect.x + region.rect.w; ++x) {
             WindowMouseEvent e{};
-            e.x = pic.GetOrigin().x + static_cast<int>((static_cast<float>(x) + 0.5f) * pic.zoom);
-            e.y = pic.GetOrigin().y + static_cast<int>((static_cast<float>(y) + 0.5f) * pic.zoom);
+            e.x = pic.GetOrigin().x + static_cast<int>((static_cast<float>(x) + 0.5f) * pic.View().zoom);
+            e.y = pic.GetOrigin().y + static_cast<int>((static_cast<float>(y) + 0.5f) * pic.View().zoom);
             e.button = 1;
             if (pic.RegionAt(e) == &region) {
                 hit = e;
@@ -196,7 +196,7 @@ void BM_PaintRegionAndSaveProgress(benchmark::State& state)
     int flip = 0;
     for (auto _ : state) {
         // Alternate two colours so the region is repainted every time.
-        pic.freeColor = (++flip & 1) ? ColorRGBA(1.0f, 0.2f, 0.2f, 1.0f) : ColorRGBA(0.2f, 0.2f, 1.0f, 1.0f);
+        pic.SetFreeColor((++flip & 1) ? ColorRGBA(1.0f, 0.2f, 0.2f, 1.0f) : ColorRGBA(0.2f, 0.2f, 1.0f, 1.0f));
         pic.OnMouseDown(hit);
         pic.OnMouseUp(hit);
     }
@@ -208,10 +208,10 @@ void BM_DrawPictureWithNumbers(benchmark::State& state)
 {
     PictureStage stage;
     TColorByNumber pic;
-    pic.view = kView;
+    pic.SetViewRect(kView);
     pic.LoadPicture(LargestPicture(), "1");
     if (state.range(0) == 1)
-        pic.zoom = pic.maxZoom;
+        pic.SetZoom(pic.View().maxZoom);
     SDL_Renderer* renderer = GetSDLRenderer();
     double empty = 0.0, full = 0.0;
     for (auto _ : state) {

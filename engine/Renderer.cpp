@@ -32,8 +32,10 @@ Renderer::Renderer(SDL_Renderer* renderer) : mRenderer(renderer)
     if (!mRenderer)
         return;
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(mRenderer, &info) == 0 && info.name)
+    if (SDL_GetRendererInfo(mRenderer, &info) == 0 && info.name) {
         isDirect3D = std::strcmp(info.name, "direct3d") == 0;
+        mSoftware = std::strcmp(info.name, "software") == 0;
+    }
 }
 
 Renderer::~Renderer()

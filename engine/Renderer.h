@@ -30,9 +30,13 @@ public:
 
     // True when SDL picked the "direct3d" driver.
     bool isDirect3D = false;
+    // True for SDL's software renderer (asked once, when the renderer is
+    // taken: drawing code asks this on every copy).
+    bool IsSoftware() const { return mSoftware; }
 
 private:
     SDL_Renderer* mRenderer = nullptr;
+    bool mSoftware = false;
 };
 
 // Replaces the renderer of the main window (Globals().mWindow) with a new one

@@ -245,7 +245,8 @@ TextureMemory MeasureLiveTextures()
 
 void TTexture::Draw(const DrawParams& p) const
 {
-    SDL_Renderer* renderer = GetSDLRenderer();
+    const Renderer* engineRenderer = GetRenderer();
+    SDL_Renderer* renderer = engineRenderer ? engineRenderer->Handle() : nullptr;
     if (IsEmpty() || !renderer || !(p.alpha > 0.0f))
         return;
     const auto& m = p.matrix.m;
@@ -316,7 +317,8 @@ void TTexture::Draw(const DrawParams& p) const
 
     const bool tinted = (modR & modG & modB & modA) != 255;
     if (p.angle == 0.0f && flip == SDL_FLIP_NONE && sx == 1.0f && sy == 1.0f && srcW == static_cast<float>(src.w) &&
-        srcH == static_cast<float>(src.h) && DrawVisiblePart(renderer, src, dst.x, dst.y, blend, tinted))
+        srcH == static_cast<float>(src.h) && engineRenderer->IsSoftware() &&
+        DrawVisiblePart(renderer, src, dst.x, dst.y, blend, tinted))
         return;
     const double degrees = static_cast<double>(p.angle * 57.295776f);
     SDL_RenderCopyExF(renderer, texture, &src, &dst, degrees, &centre, static_cast<SDL_RendererFlip>(flip));
@@ -326,14 +328,6 @@ bool TTexture::DrawVisiblePart(SDL_Renderer* renderer, const SDL_Rect& src, floa
                                bool tinted) const
 {
     if (!mAlphaKnown || (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD))
-        return false;
-    // The software renderer places a copy at whole pixels (truncated) and
-    // stretches a source that leaves the texture; pieces are only the same
-    // copy there, at scale 1 and with a source inside the texture. (Other
-    // renderers place and filter at fractions of a pixel, and blend at no
-    // cost.)
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strcmp(info.name, "software") != 0)
         return false;
     float scaleX = 0.0f;
     float scaleY = 0.0f;

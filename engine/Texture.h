@@ -77,7 +77,11 @@ private:
     // rows and columns that hold visible texels are copied, and rows opaque
     // from edge to edge are copied without blending when nothing tints the
     // texture. The pixels are those of the whole copy. False when the copy
-    // is not of that kind.
+    // is not of that kind. Only for the software renderer (the caller
+    // checks): it places a copy at whole pixels (truncated) and stretches a
+    // source that leaves the texture, so pieces are the same copy there, at
+    // scale 1 and with a source inside the texture. Other renderers place
+    // and filter at fractions of a pixel, and blend at no cost.
     bool DrawVisiblePart(SDL_Renderer* renderer, const SDL_Rect& src, float x, float y, int blend, bool tinted) const;
     // Keeps a width x height image of one opaque colour (0xRRGGBB) without
     // an SDL texture.

@@ -173,16 +173,18 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
 
     mGameType = mLevel->gameType;
     mPicture.listener = this;
-    mPicture.freeMode = mFreeMode;
+    mPicture.SetFreeMode(mFreeMode);
 
     ReleaseTileImages();
     SelectTilesetByName(TilesetForLevel());
 
+    PictureRect viewRect = mPicture.View().rect;
     if (const TUIBaseBox* view = GlobalUIInfoHolder.FindObject("paintview"))
-        mPicture.view = PictureRect{view->mX, view->mY, view->mW, view->mH};
+        viewRect = PictureRect{view->mX, view->mY, view->mW, view->mH};
     // The hint strip of these levels has a band of its own under the picture.
     if (ShowsFlyHints())
-        mPicture.view.h = std::max(0, std::min(mPicture.view.h, FlyHintTop() - mPicture.view.y));
+        viewRect.h = std::max(0, std::min(viewRect.h, FlyHintTop() - viewRect.y));
+    mPicture.SetViewRect(viewRect);
 
     std::string folder;
     if (TSettings* settings = GetSettings())
@@ -192,19 +194,20 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     ApplyBackPicker();
     ApplyFreePicker();
 
-    mPalette.Build(mPicture.paletteColors, mPicture.colorCount);
+    const PictureModel& model = mPicture.Model();
+    mPalette.Build(model.paletteColors, model.colorCount);
     mPicture.UpdateColorComplete();
-    if (mPicture.selectedColor >= 0 && mPicture.selectedColor < static_cast<int>(mPalette.items.size()))
-        mPalette.SelectOnly(mPicture.selectedColor);
+    const int selected = model.selectedColor;
+    if (selected >= 0 && selected < static_cast<int>(mPalette.items.size()))
+        mPalette.SelectOnly(selected);
     else if (!mPalette.items.empty())
         mPalette.SelectOnly(0);
-    mPalette.MarkComplete(mPicture.colorComplete);
+    mPalette.MarkComplete(model.colorComplete);
     if (mColorCompleteBtn) {
-        if (mFreeMode || mPicture.selectedColor < 0 ||
-            mPicture.selectedColor >= static_cast<int>(mPicture.paletteColors.size()))
+        if (mFreeMode || selected < 0 || selected >= static_cast<int>(model.paletteColors.size()))
             mColorCompleteBtn->fillColor = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
         else
-            mColorCompleteBtn->fillColor = mPicture.paletteColors[static_cast<size_t>(mPicture.selectedColor)];
+            mColorCompleteBtn->fillColor = model.paletteColors[static_cast<size_t>(selected)];
     }
 
     mOffsetTable.SetListener(this);
@@ -316,7 +319,7 @@ void TBoardMahjong::Judge()
         JudgeFreeColouring();
         return;
     }
-    mStats.errors = mPicture.mistakes;
+    mStats.errors = mPicture.Model().mistakes;
     mStats.hints = mHintsUsed;
 
     mResult.reserved = 0;

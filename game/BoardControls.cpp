@@ -301,7 +301,7 @@ void TBoardMahjong::ApplyFreePicker()
 {
     TMyImage* picker = mFreeColorPicker;
     if (!picker) {
-        mPicture.freeColor = mFreeColor;
+        mPicture.SetFreeColor(mFreeColor);
         return;
     }
     TUserInfo* user = GetUserInfo();
@@ -314,7 +314,7 @@ void TBoardMahjong::ApplyFreePicker()
     uint8_t rgb[3] = {255, 255, 255};
     if (PickerColourAt(picker, user->mColorPickX, user->mColorPickY, rgb))
         mFreeColor = ColorRGBA(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f);
-    mPicture.freeColor = mFreeColor;
+    mPicture.SetFreeColor(mFreeColor);
     MovePickerMarker(picker, user->mColorPickX, user->mColorPickY);
 }
 
@@ -341,7 +341,7 @@ void TBoardMahjong::HandlePicker(TMyWindow* window, const WindowMouseEvent& even
         user->mColorPickX = event.x;
         user->mColorPickY = event.y;
         mFreeColor = ColorRGBA(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f);
-        mPicture.freeColor = mFreeColor;
+        mPicture.SetFreeColor(mFreeColor);
     }
     MovePickerMarker(picker, event.x, event.y);
     if (save) {
@@ -395,7 +395,7 @@ void TBoardMahjong::OnColorPicked(ColorRegion* region)
     mFreeColor = c;
     mFreeColor.a = 1.0f;
     MovePickerMarker(mFreeColorPicker, foundX, foundY);
-    mPicture.freeColor = mFreeColor;
+    mPicture.SetFreeColor(mFreeColor);
 }
 
 void TBoardMahjong::OnMouseDown(const WindowMouseEvent& event)
@@ -430,7 +430,7 @@ void TBoardMahjong::OnMouseUp(const WindowMouseEvent& event)
     if (mPalette.visible && mPalette.OnRelease(event))
         return;
     mPicture.OnMouseUp(event);
-    mPalette.MarkComplete(mPicture.colorComplete);
+    mPalette.MarkComplete(mPicture.Model().colorComplete);
     CheckComplete(mPicture);
     UpdateProgressCaptions();
 }
@@ -470,9 +470,9 @@ void TBoardMahjong::OnWheel(const WindowMouseEvent& event)
         return;
     }
     if (event.button == 1)
-        mPicture.zoom = std::min(mPicture.zoom + kWheelZoomStep, mPicture.maxZoom);
+        mPicture.SetZoom(std::min(mPicture.View().zoom + kWheelZoomStep, mPicture.View().maxZoom));
     else
-        mPicture.zoom = std::max(mPicture.zoom - kWheelZoomStep, mPicture.minZoom);
+        mPicture.SetZoom(std::max(mPicture.View().zoom - kWheelZoomStep, mPicture.View().minZoom));
     mPicture.UpdateMagnifier(event);
     SetScaleSliderFromZoom();
 }
@@ -494,9 +494,10 @@ void TBoardMahjong::SetScaleSliderFromZoom()
 {
     if (!mScaleSlider)
         return;
-    const float range = mPicture.maxZoom - mPicture.minZoom;
-    mScaleSlider->SetRange(mPicture.minZoom, mPicture.maxZoom);
-    mScaleSlider->SetPosition(range > 0.0f ? (mPicture.zoom - mPicture.minZoom) / range : 0.0f);
+    const PictureView& view = mPicture.View();
+    const float range = view.maxZoom - view.minZoom;
+    mScaleSlider->SetRange(view.minZoom, view.maxZoom);
+    mScaleSlider->SetPosition(range > 0.0f ? (view.zoom - view.minZoom) / range : 0.0f);
 }
 
 void TBoardMahjong::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMyButton* button)
@@ -562,7 +563,7 @@ std::vector<Point> TBoardMahjong::CollectHintTargets(const std::vector<ColorRegi
     std::vector<Point> targets;
     for (const ColorRegion* region : candidates) {
         const PictureRect r = mPicture.GetNumberRect(*region);
-        if (Intersects(r, mPicture.view))
+        if (Intersects(r, mPicture.View().rect))
             targets.push_back(Point(r.x + r.w / 2, r.y + r.h / 2));
     }
     return targets;
@@ -609,7 +610,7 @@ void TBoardMahjong::UpdateProgressCaptions()
         button->SetFill(all > 0 ? static_cast<float>(done) / static_cast<float>(all) : 0.0f);
     };
     apply(mColorCompleteBtn, mPicture.CountSelectedColorPainted(), mPicture.CountSelectedColorRegions());
-    apply(mColorsCompleteBtn, mPicture.CountPaintedRegions(), static_cast<int>(mPicture.regions.size()));
+    apply(mColorsCompleteBtn, mPicture.CountPaintedRegions(), static_cast<int>(mPicture.Model().regions.size()));
 }
 
 int TBoardMahjong::ErrorIndicatorCount() const
@@ -625,7 +626,7 @@ void TBoardMahjong::ApplyErrorIndicators()
     const int count = ErrorIndicatorCount();
     for (size_t i = 0; i < mErrorIndicators.size(); ++i) {
         mErrorIndicators[i]->visible = static_cast<int>(i) < count;
-        mErrorIndicators[i]->showChecked = static_cast<int>(i) < mPicture.mistakes;
+        mErrorIndicators[i]->showChecked = static_cast<int>(i) < mPicture.Model().mistakes;
     }
 }
 
@@ -644,12 +645,13 @@ void TBoardMahjong::OnSettingsChanged()
 
 void TBoardMahjong::OnColorSelected(int index)
 {
-    if (!mPicture.freeMode) {
-        mPicture.HighlightColor(mPicture.selectedColor, index);
-        mPicture.selectedColor = index;
+    if (!mPicture.Model().freeMode) {
+        mPicture.HighlightColor(mPicture.Model().selectedColor, index);
+        mPicture.SetSelectedColor(index);
     }
-    if (!mFreeMode && mColorCompleteBtn && index >= 0 && index < static_cast<int>(mPicture.paletteColors.size()))
-        mColorCompleteBtn->fillColor = mPicture.paletteColors[static_cast<size_t>(index)];
+    const std::vector<ColorRGBA>& paletteColors = mPicture.Model().paletteColors;
+    if (!mFreeMode && mColorCompleteBtn && index >= 0 && index < static_cast<int>(paletteColors.size()))
+        mColorCompleteBtn->fillColor = paletteColors[static_cast<size_t>(index)];
     UpdateProgressCaptions();
     if (!SoundPlaying("colorcomplete"))
         PlaySoundId("colorselected");
@@ -668,7 +670,7 @@ void TBoardMahjong::OnSliderChange(int sliderId, float value, TBaseSlider* slide
     if (!slider)
         return;
     if (slider == mScaleSlider) {
-        mPicture.zoom = std::clamp(slider->GetValue(), mPicture.minZoom, mPicture.maxZoom);
+        mPicture.SetZoom(std::clamp(slider->GetValue(), mPicture.View().minZoom, mPicture.View().maxZoom));
     } else if (slider == mFillColorSlider) {
         mBackColor = ColorRGBA(value, value, value, 1.0f);
         GetUserInfo()->mBackBrightness = value;
@@ -795,6 +797,7 @@ void TBoardMahjong::ShowFlyHints()
     const std::vector<std::string> lines =
         mFreeMode ? std::vector<std::string>{"flyhintfree1", "flyhintfree2", "flyhint3"}
                   : std::vector<std::string>{"flyhint1", "flyhint2", "flyhint3", "flyhint4"};
-    mMessageList.Add(kFlyHintDelay, new TQuadrelHintText(lines, mPicture.view.x, FlyHintTop(), mPicture.view.w,
-                                                         kFlyHintHeight, font, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)));
+    const PictureRect& view = mPicture.View().rect;
+    mMessageList.Add(kFlyHintDelay, new TQuadrelHintText(lines, view.x, FlyHintTop(), view.w, kFlyHintHeight, font,
+                                                         ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)));
 }

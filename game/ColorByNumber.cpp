@@ -57,8 +57,8 @@ bool TColorByNumber::TakeFiles(const std::string& file, bool preview)
         return false;
     }
     // The image names are kept with the images they name.
-    pictureImage.imageName = files.description.idImage;
-    outlineImage.imageName = files.description.outlineImage;
+    mCanvas.pictureImage.imageName = files.description.idImage;
+    mCanvas.outlineImage.imageName = files.description.outlineImage;
     mModel.regions = std::move(files.description.regions);
     mModel.SetIdMap(files.width, files.height, std::move(files.idMap));
     mCanvas.SetPictureSurface(std::move(files.picture));
@@ -73,7 +73,7 @@ bool TColorByNumber::TakeFiles(const std::string& file, bool preview)
 
 std::string TColorByNumber::ProgressReadPath() const
 {
-    return freeMode ? FreeProgressPath(progressPath) : progressPath;
+    return mModel.freeMode ? FreeProgressPath(progressPath) : progressPath;
 }
 
 bool TColorByNumber::LoadPicture(const std::string& file, const std::string& userFolder)
@@ -83,8 +83,8 @@ bool TColorByNumber::LoadPicture(const std::string& file, const std::string& use
     if (!TakeFiles(file, false))
         return false;
 
-    if (freeMode) {
-        for (const ColorRegion& region : regions)
+    if (mModel.freeMode) {
+        for (const ColorRegion& region : mModel.regions)
             mCanvas.FillEqualPixels(mModel, region, GreyOf(region.paintColor));
     }
     mModel.loaded = true;
@@ -94,8 +94,8 @@ bool TColorByNumber::LoadPicture(const std::string& file, const std::string& use
         ApplyProgress();
     }
     mCanvas.RefreshTexture();
-    if (!freeMode)
-        HighlightColor(selectedColor, selectedColor);
+    if (!mModel.freeMode)
+        HighlightColor(mModel.selectedColor, mModel.selectedColor);
     UpdateColorComplete();
     mView.Place(GetWidth(), GetHeight());
     return true;
@@ -137,7 +137,7 @@ bool TColorByNumber::PaintNormal(ColorRegion& region)
 void TColorByNumber::PaintFree(ColorRegion& region)
 {
     if (mModel.PaintFree(region))
-        mCanvas.PaintRegion(mModel, region, PackColor(freeColor));
+        mCanvas.PaintRegion(mModel, region, PackColor(mModel.freeColor));
 }
 
 void TColorByNumber::Filled(ColorRegion& region)
@@ -199,7 +199,7 @@ bool TColorByNumber::OnLeftDrag(const WindowMouseEvent& event)
     ColorRegion* region = RegionAt(event);
     if (!region)
         return false;
-    if (freeMode)
+    if (mModel.freeMode)
         PaintFree(*region);
     else if (!PaintNormal(*region))
         return false;
@@ -213,7 +213,7 @@ bool TColorByNumber::OnMouseUp(const WindowMouseEvent& event)
         ColorRegion* region = mView.InView(event.x, event.y) ? RegionAt(event) : nullptr;
         if (event.button == 1) {
             if (region) {
-                if (freeMode) {
+                if (mModel.freeMode) {
                     PaintFree(*region);
                     Filled(*region);
                 } else if (region->painted) {
@@ -222,14 +222,14 @@ bool TColorByNumber::OnMouseUp(const WindowMouseEvent& event)
                     Filled(*region);
                 } else {
                     PlaySoundId("wrongcolor");
-                    ++mistakes;
+                    ++mModel.mistakes;
                     if (listener)
                         listener->OnWrongColor(region);
                 }
             }
             UpdateColorComplete();
             SaveProgress(progressPath);
-        } else if (event.button == 2 && freeMode && !mView.HasDrag() && listener && region && region->painted) {
+        } else if (event.button == 2 && mModel.freeMode && !mView.HasDrag() && listener && region && region->painted) {
             listener->OnColorPicked(region);
         }
     }
@@ -278,7 +278,7 @@ void TColorByNumber::HighlightColor(int oldColor, int newColor)
 {
     if (!PictureSurface())
         return;
-    for (const ColorRegion& region : regions) {
+    for (const ColorRegion& region : mModel.regions) {
         if (region.painted || (region.number != oldColor && region.number != newColor))
             continue;
         mCanvas.HighlightRegion(mModel, region, region.number == newColor);
@@ -324,7 +324,7 @@ void TColorByNumber::SaveProgress(const std::string& path)
             madeUserFolder = folder;
         }
     }
-    buffer.Save(freeMode ? FreeProgressPath(path) : path, false, 0);
+    buffer.Save(mModel.freeMode ? FreeProgressPath(path) : path, false, 0);
 }
 
 void TColorByNumber::LoadProgress(const std::string& path)
@@ -334,7 +334,7 @@ void TColorByNumber::LoadProgress(const std::string& path)
         return;
     if (!mModel.ReadProgress(buffer)) {
         TLog::Instance()->Printf("progress %s: %zu bytes where %zu regions need %zu; ignored", path.c_str(),
-                                 buffer.Size(), regions.size(), mModel.ProgressSize());
+                                 buffer.Size(), mModel.regions.size(), mModel.ProgressSize());
         KeepDamagedFile(path);
     }
 }
@@ -343,7 +343,7 @@ void TColorByNumber::ApplyProgress()
 {
     if (!PictureSurface() || !mModel.AnyPainted())
         return;
-    for (const ColorRegion& region : regions) {
+    for (const ColorRegion& region : mModel.regions) {
         if (region.painted)
             mCanvas.FillEqualPixels(mModel, region, mModel.PaintedColor(region));
     }

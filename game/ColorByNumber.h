@@ -36,11 +36,6 @@ public:
 
 class TColorByNumber
 {
-    // Declared first: the public names below refer into them.
-    PictureModel mModel;
-    PictureView mView;
-    PictureCanvas mCanvas;
-
 public:
     TColorByNumber();
     virtual ~TColorByNumber();
@@ -121,52 +116,33 @@ public:
     void SetPan(int x, int y) { mView.SetPan(x, y); }
     bool IsMagnifierShown() const { return magnifierShown; }
 
-    // The parts themselves.
+    // What the board sets. The view rectangle is where the picture is shown
+    // on screen and takes clicks (design pixels); the zoom is taken as it is
+    // (the caller keeps it within the view's limits).
+    void SetViewRect(const PictureRect& rect) { mView.rect = rect; }
+    void SetZoom(float zoom) { mView.zoom = zoom; }
+    void SetFreeMode(bool on) { mModel.freeMode = on; }
+    void SetFreeColor(const ColorRGBA& color) { mModel.freeColor = color; }
+    // The highlight is the caller's (HighlightColor).
+    void SetSelectedColor(int index) { mModel.selectedColor = index; }
+
+    // The parts themselves: regions, palette, selection and mistakes in the
+    // model; view rectangle and zoom in the view; images in the canvas.
     PictureModel& Model() { return mModel; }
     const PictureModel& Model() const { return mModel; }
+    PictureView& View() { return mView; }
     const PictureView& View() const { return mView; }
+    PictureCanvas& Canvas() { return mCanvas; }
     const PictureCanvas& Canvas() const { return mCanvas; }
 
-    // Regions and palette (the model's).
-    std::vector<ColorRegion>& regions = mModel.regions;
-    std::vector<uint32_t>& palette = mModel.palette;
-    std::vector<ColorRGBA>& paletteColors = mModel.paletteColors;
-    int& colorCount = mModel.colorCount;
-    std::vector<bool>& colorComplete = mModel.colorComplete;
-    int& selectedColor = mModel.selectedColor;
-    // Clicks with another colour on unpainted regions since the load.
-    int& mistakes = mModel.mistakes;
-
-    // Zoom (the view's).
-    float& zoom = mView.zoom;
-    float& maxZoom = mView.maxZoom;
-    float& minZoom = mView.minZoom;
-    float& fitZoom = mView.fitZoom;
-
-    // Where the picture is shown on screen and takes clicks (design pixels).
-    PictureRect& view = mView.rect;
     TColorByNumberListener* listener = nullptr;
-    bool& freeMode = mModel.freeMode;
-    ColorRGBA& freeColor = mModel.freeColor;
 
-    // The layers are composed into a texture that is redrawn only where
-    // something changed and copied once per frame; off, every layer is drawn
-    // in every frame (the same pixels).
-    bool& composeLayers = mCanvas.composeLayers;
     // Where the last Draw composed the layers anew (screen; empty when it
     // only copied them).
     const PictureRect& ComposedArea() const { return mCanvas.ComposedArea(); }
 
     // Plays a sound by id; the sound manager's by default.
     void (*playSound)(const char* id) = nullptr;
-
-    // The canvas's images.
-    StaticImage& pictureImage = mCanvas.pictureImage;
-    StaticImage& numberSheet = mCanvas.numberSheet;
-    StaticImage& magnifierSheet = mCanvas.magnifierSheet;
-    StaticImage& netImage = mCanvas.netImage;
-    StaticImage& outlineImage = mCanvas.outlineImage;
-    StaticImage& numUnderImage = mCanvas.numUnderImage;
 
 private:
     // Resets the view and play state before a load and forgets the picture.
@@ -184,6 +160,9 @@ private:
     void Filled(ColorRegion& region);
     void PlaySoundId(const char* id) const;
 
+    PictureModel mModel;
+    PictureView mView;
+    PictureCanvas mCanvas;
     std::string progressPath;
     std::string userFolderName;
     // The player's folder already made by a save.

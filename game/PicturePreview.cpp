@@ -155,7 +155,7 @@ PicturePreview MakePicturePreview(TColorByNumber& loader, const std::string& fil
                                   bool freeMode, int size)
 {
     PicturePreview preview;
-    loader.freeMode = freeMode;
+    loader.SetFreeMode(freeMode);
     if (loader.LoadPicturePreview(file, userFolder)) {
         preview.image = ComposePreview(loader.PictureSurface(), loader.OutlineSurface(), size);
         preview.complete = loader.AllColorsComplete();

@@ -22,7 +22,7 @@ TGameMenuWindow::TGameMenuWindow(TFlyWindowListener* listener)
         boxH = box->mH;
     }
     // Free colouring is not judged: the difficulty means nothing there.
-    const bool freeColouring = GetBoard()->mPicture.freeMode;
+    const bool freeColouring = GetBoard()->mPicture.Model().freeMode;
     for (const char* childName : {"gamemenu_options", "gamemenu_help", "gamemenu_quit", "gamemenu_continue",
                                   "gamemenu_replay", "gamemenu_changedifficulty", "gamemenu_selectlevel"}) {
         auto* button = dynamic_cast<TMyButton*>(FindChild(childName));

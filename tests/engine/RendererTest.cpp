@@ -23,6 +23,21 @@ TEST(RendererTest, FillRectConvertsColourAndKeepsDrawColour)
     EXPECT_EQ((std::vector<int>{box.x, box.y, box.w, box.h}), (std::vector<int>{2, 3, 5, 4}));
 }
 
+TEST(RendererTest, KnowsWhetherEachRendererIsTheSoftwareOne)
+{
+    EXPECT_FALSE(Renderer(nullptr).IsSoftware());
+    RenderFixture fx(8, 8);
+    EXPECT_TRUE(GetRenderer()->IsSoftware());
+    DestroyRenderer();
+    EXPECT_EQ(GetRenderer(), nullptr);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    InstallRenderer(SDL_CreateSoftwareRenderer(surface));
+    ASSERT_NE(GetRenderer(), nullptr);
+    EXPECT_TRUE(GetRenderer()->IsSoftware());
+    DestroyRenderer();
+    SDL_FreeSurface(surface);
+}
+
 TEST(RendererTest, RectFrameIsOneUnitOutline)
 {
     RenderFixture fx(20, 20);
@@ -52,6 +67,7 @@ TEST(RendererTest, WindowRendererScalesDesignUnitsToWindow)
     CreateRenderer();
     ASSERT_NE(GetSDLRenderer(), nullptr);
     EXPECT_FALSE(GetRenderer()->isDirect3D);
+    EXPECT_TRUE(GetRenderer()->IsSoftware());
     SDL_RendererInfo info;
     SDL_GetRendererInfo(GetSDLRenderer(), &info);
     EXPECT_STREQ(info.name, "software");

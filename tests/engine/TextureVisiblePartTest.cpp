@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,17 +86,19 @@ std::vector<uint32_t> Pixels(RenderFixture& fx)
     return out;
 }
 
-class TextureVisiblePart : public ::testing::TestWithParam<PartCase> {};
-
-TEST_P(TextureVisiblePart, DrawsTheSamePixelsAsTheWholeCopy)
+void WriteCaseImage(const PartCase& c)
 {
-    const PartCase& c = GetParam();
-    RenderFixture fx(kSize, kSize);
-    const std::string name = FileName(c);
     if (c.band)
-        RenderFixture::WritePng(name, 24, 16, Band);
+        RenderFixture::WritePng(FileName(c), 24, 16, Band);
     else
-        RenderFixture::WritePng(name, 20, 14, Spot);
+        RenderFixture::WritePng(FileName(c), 20, 14, Spot);
+}
+
+// Draws the case's texture on the installed renderer and compares it with
+// the renderer's own copy of the whole texture.
+void ExpectSameAsWholeCopy(RenderFixture& fx, const PartCase& c)
+{
+    const std::string name = FileName(c);
     SDL_Renderer* renderer = GetSDLRenderer();
 
     TexturePtr texture;
@@ -137,6 +140,42 @@ TEST_P(TextureVisiblePart, DrawsTheSamePixelsAsTheWholeCopy)
     ASSERT_EQ(drawn.size(), expected.size());
     for (size_t i = 0; i < drawn.size(); ++i)
         ASSERT_EQ(drawn[i], expected[i]) << c.label << " at " << i % kSize << "," << i / kSize;
+}
+
+class TextureVisiblePart : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(TextureVisiblePart, DrawsTheSamePixelsAsTheWholeCopy)
+{
+    RenderFixture fx(kSize, kSize);
+    WriteCaseImage(GetParam());
+    ExpectSameAsWholeCopy(fx, GetParam());
+}
+
+// Whether pieces may be drawn is learned per renderer: a renderer put in
+// place of another (or after none at all) draws the same pixels as its own
+// whole copy too.
+TEST(TextureVisiblePartRenderers, ReplacedRendererDrawsTheSamePixels)
+{
+    const PartCase c{"band on a replaced renderer", true, -2.5f, 4.7f, {}, kBlendAlpha, 1.0f, 1.0f, true};
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> second(
+        SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888), SDL_FreeSurface);
+    ASSERT_TRUE(second);
+    RenderFixture fx(kSize, kSize);
+    WriteCaseImage(c);
+    ExpectSameAsWholeCopy(fx, c);
+
+    DestroyRenderer();
+    {
+        TexturePtr texture = LoadTextureCached(FileName(c));
+        if (texture)
+            texture->Draw(DrawParams(DrawPoint{c.x, c.y}, 1.0f, 1.0f, 0)); // no renderer: nothing drawn
+    }
+    InstallRenderer(SDL_CreateSoftwareRenderer(second.get()));
+    ASSERT_TRUE(GetRenderer()->IsSoftware());
+    ExpectSameAsWholeCopy(fx, c);
+
+    InstallRenderer(SDL_CreateSoftwareRenderer(second.get()));
+    ExpectSameAsWholeCopy(fx, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextureVisiblePart, ::testing::Values(

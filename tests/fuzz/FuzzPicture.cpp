@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size % 4 != 0)
         return 0;
     TColorByNumber pic;
-    pic.view = PictureRect{100, 100, 400, 300};
+    pic.SetViewRect(PictureRect{100, 100, 400, 300});
     if (!pic.LoadPicture("user:fuzzpic.xml", "fuzz")) {
         FUZZ_CHECK(!pic.AllColorsComplete());
         return 0;

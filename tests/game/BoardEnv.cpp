@@ -215,7 +215,7 @@ bool BoardEnv::PointOnRegion(const ColorRegion& region, int& x, int& y) const
                 WindowMouseEvent event;
                 event.x = event.designX = cx + dx;
                 event.y = event.designY = cy + dy;
-                if (!board->mPicture.view.Contains(event.x, event.y))
+                if (!board->mPicture.View().rect.Contains(event.x, event.y))
                     continue;
                 if (board->mPicture.RegionAt(event) == &region) {
                     x = event.x;
@@ -262,7 +262,7 @@ bool BoardEnv::SelectColour(int index)
     const int x = static_cast<int>(item.x + item.offsetX + item.width / 2);
     const int y = static_cast<int>(item.y + item.offsetY + item.height / 2);
     Click(x, y);
-    return board->mPicture.selectedColor == index;
+    return board->mPicture.Model().selectedColor == index;
 }
 
 void BoardEnv::ReadBack()

@@ -38,7 +38,7 @@ TBoardMahjong* Board()
 
 ColorRegion* FirstUnpainted(int colour, bool sameColour)
 {
-    for (ColorRegion& region : Board()->mPicture.regions) {
+    for (ColorRegion& region : Board()->mPicture.Model().regions) {
         if (!region.painted && ((region.number == colour) == sameColour))
             return &region;
     }
@@ -75,7 +75,7 @@ void PaintRegions(BoardEnv& env, int maxRegions = -1)
 {
     TBoardMahjong* board = Board();
     int painted = 0;
-    for (int colour = 0; colour < board->mPicture.colorCount; ++colour) {
+    for (int colour = 0; colour < board->mPicture.Model().colorCount; ++colour) {
         if (!FirstUnpainted(colour, true))
             continue;
         ASSERT_TRUE(env.SelectColour(colour)) << "colour " << colour;
@@ -118,13 +118,13 @@ TEST_F(BoardPlay, PlaysAShippedPictureToCompletionWithRealInput)
     TBoardMahjong* board = Board();
     ASSERT_EQ(board->mState, TBoardMahjong::kStatePlaying);
     ASSERT_TRUE(board->mPicture.IsLoaded());
-    ASSERT_GT(board->mPicture.regions.size(), 1u);
+    ASSERT_GT(board->mPicture.Model().regions.size(), 1u);
     EXPECT_EQ(board->mStage, 0);
     EXPECT_EQ(board->mPictureIndex, 0);
     ASSERT_NE(board->mHintBtn, nullptr);
     ASSERT_NE(board->mColorsCompleteBtn, nullptr);
     EXPECT_EQ(board->mColorsCompleteBtn->caption ? board->mColorsCompleteBtn->caption->text : u"",
-              Utf8ToUtf16("0/" + std::to_string(board->mPicture.regions.size())));
+              Utf8ToUtf16("0/" + std::to_string(board->mPicture.Model().regions.size())));
 
     // A hint points at unpainted regions only.
     int hx = 0, hy = 0;
@@ -146,24 +146,24 @@ TEST_F(BoardPlay, PlaysAShippedPictureToCompletionWithRealInput)
     }
 
     // A region of another colour is refused.
-    const int selected = board->mPicture.selectedColor;
+    const int selected = board->mPicture.Model().selectedColor;
     ColorRegion* other = FirstUnpainted(selected, false);
     ASSERT_NE(other, nullptr);
     int ox = 0, oy = 0;
     ASSERT_TRUE(env->PointOnRegion(*other, ox, oy));
     env->Click(ox, oy);
     EXPECT_FALSE(other->painted);
-    EXPECT_EQ(board->mPicture.mistakes, 1);
+    EXPECT_EQ(board->mPicture.Model().mistakes, 1);
 
     // The wheel zooms over the picture and never over the palette; the fit
     // button restores the fit zoom.
-    const float fit = board->mPicture.zoom;
+    const float fit = board->mPicture.View().zoom;
     env->Wheel(500, 400, 1);
-    EXPECT_NEAR(board->mPicture.zoom, std::min(fit + 0.1f, board->mPicture.maxZoom), 1e-4f);
-    const float zoomed = board->mPicture.zoom;
+    EXPECT_NEAR(board->mPicture.View().zoom, std::min(fit + 0.1f, board->mPicture.View().maxZoom), 1e-4f);
+    const float zoomed = board->mPicture.View().zoom;
     const int px = static_cast<int>(board->mPalette.x + 10), py = static_cast<int>(board->mPalette.y + 10);
     env->Wheel(px, py, 1);
-    EXPECT_FLOAT_EQ(board->mPicture.zoom, zoomed);
+    EXPECT_FLOAT_EQ(board->mPicture.View().zoom, zoomed);
     // A right drag pans.
     const Point before = board->mPicture.GetPan();
     env->Drag({{500, 400}, {520, 410}, {540, 420}}, true);
@@ -172,11 +172,11 @@ TEST_F(BoardPlay, PlaysAShippedPictureToCompletionWithRealInput)
     int rx = 0, ry = 0;
     ASSERT_TRUE(env->ControlCentre("rescalebtn", rx, ry));
     env->Click(rx, ry);
-    EXPECT_FLOAT_EQ(board->mPicture.zoom, board->mPicture.fitZoom);
+    EXPECT_FLOAT_EQ(board->mPicture.View().zoom, board->mPicture.View().fitZoom);
     EXPECT_EQ(board->mPicture.GetPan().x, 0);
 
     // Half the regions, then a look at the screen.
-    const int half = static_cast<int>(board->mPicture.regions.size()) / 2;
+    const int half = static_cast<int>(board->mPicture.Model().regions.size()) / 2;
     PaintRegions(*env, half);
     EXPECT_EQ(board->mPicture.CountPaintedRegions(), half);
     EXPECT_TRUE(std::filesystem::exists(ProgressFile())) << ProgressFile();
@@ -313,7 +313,7 @@ TEST_F(BoardPlay, TheLastPictureOfAStageAdvancesOnceAndReplaysItself)
 TEST_F(BoardPlay, AfterAPauseThePressAndReleaseThatFollowAreIgnored)
 {
     TBoardMahjong* board = Board();
-    ColorRegion* region = FirstUnpainted(board->mPicture.selectedColor, true);
+    ColorRegion* region = FirstUnpainted(board->mPicture.Model().selectedColor, true);
     ASSERT_NE(region, nullptr);
     int x = 0, y = 0;
     ASSERT_TRUE(env->PointOnRegion(*region, x, y));
@@ -409,7 +409,7 @@ TEST_P(BoardStars, JudgesTheRun)
     TBoardMahjong* board = Board();
     GetUserInfo()->mDifficulty = c.difficulty;
     board->mHintsUsed = c.hints;
-    board->mPicture.mistakes = c.mistakes;
+    board->mPicture.Model().mistakes = c.mistakes;
     board->ForceComplete();
     env->Run(3.0f);
     ASSERT_EQ(env->levelCompleteWindows.size(), 1u);
@@ -469,7 +469,7 @@ TEST(BoardScreenshot, MidPlayAt1024x600)
     env.Run(0.1f);
     TBoardMahjong* board = GetBoard();
     ASSERT_TRUE(board->mPicture.IsLoaded());
-    PaintRegions(env, static_cast<int>(board->mPicture.regions.size()) / 2);
+    PaintRegions(env, static_cast<int>(board->mPicture.Model().regions.size()) / 2);
     env.Frame();
     env.ReadBack();
     EXPECT_TRUE(env.SavePng(env.StartFolder() + "/board_midplay_1024x600.png"));
@@ -529,7 +529,7 @@ TEST(BoardFreeMode, PaintsWithThePickedColourAndReplayDeletesTheFreeProgress)
     board->mFreeMode = true;
     env.ShowRoom();
     env.Run(0.1f);
-    ASSERT_TRUE(board->mPicture.freeMode);
+    ASSERT_TRUE(board->mPicture.Model().freeMode);
     ASSERT_NE(board->mFreeColorPicker, nullptr);
     EXPECT_TRUE(board->mFreeColorPicker->visible);
     EXPECT_FALSE(board->mPalette.visible);
@@ -543,9 +543,9 @@ TEST(BoardFreeMode, PaintsWithThePickedColourAndReplayDeletesTheFreeProgress)
     ASSERT_TRUE(picker->mainImage.texture->RGBAt(30, 60, rgb));
     env.Click(sx + 30, sy + 60);
     EXPECT_FLOAT_EQ(board->mFreeColor.r, rgb[0] / 255.0f);
-    EXPECT_FLOAT_EQ(board->mPicture.freeColor.g, rgb[1] / 255.0f);
+    EXPECT_FLOAT_EQ(board->mPicture.Model().freeColor.g, rgb[1] / 255.0f);
 
-    ColorRegion& region = board->mPicture.regions.front();
+    ColorRegion& region = board->mPicture.Model().regions.front();
     int x = 0, y = 0;
     ASSERT_TRUE(env.PointOnRegion(region, x, y));
     env.Click(x, y);
@@ -622,11 +622,11 @@ TEST(BoardFreeMode, AFinishedFreePictureEarnsNoResultAndMovesNothing)
     board->mFreeMode = true;
     env.ShowRoom();
     env.Run(0.1f);
-    ASSERT_TRUE(board->mPicture.freeMode);
+    ASSERT_TRUE(board->mPicture.Model().freeMode);
     const TRewardConnector before = GetRewardConnector();
 
     // Any colour on every region.
-    for (ColorRegion& region : board->mPicture.regions) {
+    for (ColorRegion& region : board->mPicture.Model().regions) {
         int x = 0, y = 0;
         ASSERT_TRUE(env.PointOnRegion(region, x, y));
         env.Click(x, y);
@@ -698,13 +698,13 @@ TEST_F(BoardPlay, EachMistakeMarksTheNextErrorIndicatorAsItHappens)
         return n;
     };
     EXPECT_EQ(marked(), 0);
-    ColorRegion* other = FirstUnpainted(board->mPicture.selectedColor, false);
+    ColorRegion* other = FirstUnpainted(board->mPicture.Model().selectedColor, false);
     ASSERT_NE(other, nullptr);
     int x = 0, y = 0;
     ASSERT_TRUE(env->PointOnRegion(*other, x, y));
     for (int mistake = 1; mistake <= 2; ++mistake) {
         env->Click(x, y);
-        EXPECT_EQ(board->mPicture.mistakes, mistake);
+        EXPECT_EQ(board->mPicture.Model().mistakes, mistake);
         EXPECT_EQ(marked(), mistake);
         EXPECT_TRUE(board->mErrorIndicators[static_cast<size_t>(mistake - 1)]->showChecked);
     }
@@ -763,10 +763,10 @@ TEST_F(BoardPlay, TheHintStripHasABandOfItsOwnUnderThePicture)
     ASSERT_NE(record, nullptr);
     // Without the strip the picture has the whole view.
     ASSERT_TRUE(board->StartLevel(0, 0));
-    EXPECT_EQ(board->mPicture.view.h, record->mH);
+    EXPECT_EQ(board->mPicture.View().rect.h, record->mH);
 
     ASSERT_TRUE(board->StartLevel(0, 4));
-    const PictureRect& view = board->mPicture.view;
+    const PictureRect& view = board->mPicture.View().rect;
     env->Run(2.0f);
     const TQuadrelHintText* strip = nullptr;
     for (const TimedDrawList::Entry& entry : board->mMessageList.Entries())

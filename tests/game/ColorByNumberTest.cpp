@@ -31,14 +31,14 @@ TEST_F(SmallPictureTest, LoadBuildsRegionsPaletteAndFitZoom)
 {
     ASSERT_TRUE(Load());
     ASSERT_TRUE(pic.IsLoaded());
-    ASSERT_EQ(pic.regions.size(), 3u);
-    EXPECT_EQ(pic.colorCount, 2);
-    EXPECT_EQ(pic.palette[0], PackColor(ColorRGBA(200 / 255.0f, 0, 0, 1)));
-    EXPECT_EQ(pic.palette[1], PackColor(ColorRGBA(0, 200 / 255.0f, 0, 1)));
-    EXPECT_EQ(pic.selectedColor, 0);
-    EXPECT_FLOAT_EQ(pic.fitZoom, 10.0f);
-    EXPECT_FLOAT_EQ(pic.maxZoom, 10.0f);
-    EXPECT_FLOAT_EQ(pic.minZoom, 2.5f);
+    ASSERT_EQ(pic.Model().regions.size(), 3u);
+    EXPECT_EQ(pic.Model().colorCount, 2);
+    EXPECT_EQ(pic.Model().palette[0], PackColor(ColorRGBA(200 / 255.0f, 0, 0, 1)));
+    EXPECT_EQ(pic.Model().palette[1], PackColor(ColorRGBA(0, 200 / 255.0f, 0, 1)));
+    EXPECT_EQ(pic.Model().selectedColor, 0);
+    EXPECT_FLOAT_EQ(pic.View().fitZoom, 10.0f);
+    EXPECT_FLOAT_EQ(pic.View().maxZoom, 10.0f);
+    EXPECT_FLOAT_EQ(pic.View().minZoom, 2.5f);
     EXPECT_EQ(pic.GetOrigin().x, 100);
     EXPECT_EQ(pic.GetOrigin().y, 100);
     // The selected colour's regions are see-through, the others white, the
@@ -66,12 +66,12 @@ TEST_F(SmallPictureTest, ZoomLimitsFollowTheFitZoom)
         {{0, 0, 400, 30}, 1.0f, 5.0f, 0.5f},  // the narrower side decides
     };
     for (const Case& c : cases) {
-        pic.view = c.view;
+        pic.SetViewRect(c.view);
         ASSERT_TRUE(Load());
-        EXPECT_FLOAT_EQ(pic.fitZoom, c.fit) << c.view.w << "x" << c.view.h;
-        EXPECT_FLOAT_EQ(pic.zoom, c.fit);
-        EXPECT_FLOAT_EQ(pic.maxZoom, c.max);
-        EXPECT_FLOAT_EQ(pic.minZoom, c.min);
+        EXPECT_FLOAT_EQ(pic.View().fitZoom, c.fit) << c.view.w << "x" << c.view.h;
+        EXPECT_FLOAT_EQ(pic.View().zoom, c.fit);
+        EXPECT_FLOAT_EQ(pic.View().maxZoom, c.max);
+        EXPECT_FLOAT_EQ(pic.View().minZoom, c.min);
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(SmallPictureTest, HitTestsByKeyColour)
         e.x = c.x;
         e.y = c.y;
         ColorRegion* r = pic.RegionAt(e);
-        const int index = r ? static_cast<int>(r - pic.regions.data()) : -1;
+        const int index = r ? static_cast<int>(r - pic.Model().regions.data()) : -1;
         EXPECT_EQ(index, c.region) << c.x << "," << c.y;
     }
     Point p;
@@ -117,15 +117,15 @@ TEST_F(SmallPictureTest, RightColourPaintsAndSaves)
 {
     ASSERT_TRUE(Load());
     Click(5, 5);
-    EXPECT_TRUE(pic.regions[0].painted);
+    EXPECT_TRUE(pic.Model().regions[0].painted);
     ASSERT_EQ(listener.filled.size(), 1u);
-    EXPECT_EQ(listener.filled[0], &pic.regions[0]);
+    EXPECT_EQ(listener.filled[0], &pic.Model().regions[0]);
     EXPECT_TRUE(SameRgb(SurfacePixel(5, 5), kRed));
     EXPECT_EQ(SurfacePixel(5, 5).a, 255);
     // Only the region's own pixels: the line and the other regions stay.
     EXPECT_EQ(SurfacePixel(19, 5).a, 0);
     EXPECT_TRUE(SameRgb(SurfacePixel(30, 5), Rgba8{255, 255, 255, 255}));
-    EXPECT_EQ(pic.mistakes, 0);
+    EXPECT_EQ(pic.Model().mistakes, 0);
     EXPECT_TRUE(listener.wrong.empty());
     EXPECT_TRUE(gSoundsPlayed.empty());
     const std::vector<char> bytes = ReadBytes(ProgressFile());
@@ -134,12 +134,12 @@ TEST_F(SmallPictureTest, RightColourPaintsAndSaves)
     EXPECT_EQ(bytes[8], 0);
 
     Click(25, 20); // region 2, also red
-    EXPECT_TRUE(pic.regions[2].painted);
+    EXPECT_TRUE(pic.Model().regions[2].painted);
     EXPECT_EQ(pic.CountCompleteColors(), 1);
-    EXPECT_TRUE(pic.colorComplete[0]);
+    EXPECT_TRUE(pic.Model().colorComplete[0]);
     EXPECT_FALSE(pic.AllColorsComplete());
     pic.HighlightColor(0, 1);
-    pic.selectedColor = 1;
+    pic.SetSelectedColor(1);
     Click(25, 5);
     EXPECT_TRUE(pic.AllColorsComplete());
     EXPECT_EQ(pic.CountPaintedRegions(), 3);
@@ -150,10 +150,10 @@ TEST_F(SmallPictureTest, WrongColourIsAMistakeAndChangesNothing)
     ASSERT_TRUE(Load());
     fs::remove(ProgressFile());
     Click(25, 5); // green region while red is selected
-    EXPECT_FALSE(pic.regions[1].painted);
-    EXPECT_EQ(pic.mistakes, 1);
+    EXPECT_FALSE(pic.Model().regions[1].painted);
+    EXPECT_EQ(pic.Model().mistakes, 1);
     ASSERT_EQ(listener.wrong.size(), 1u);
-    EXPECT_EQ(listener.wrong[0], &pic.regions[1]);
+    EXPECT_EQ(listener.wrong[0], &pic.Model().regions[1]);
     EXPECT_TRUE(listener.filled.empty());
     ASSERT_EQ(gSoundsPlayed.size(), 1u);
     EXPECT_EQ(gSoundsPlayed[0], "wrongcolor");
@@ -164,14 +164,14 @@ TEST_F(SmallPictureTest, WrongColourIsAMistakeAndChangesNothing)
     Click(5, 5);
     Click(5, 5);
     EXPECT_EQ(listener.filled.size(), 1u);
-    EXPECT_EQ(pic.mistakes, 1);
+    EXPECT_EQ(pic.Model().mistakes, 1);
     // Clicks on lines and outside the picture are no mistakes either.
     Click(19, 5);
     pic.OnMouseUp(WindowMouseEvent{50, 50, 50, 50, 1, 0});
-    EXPECT_EQ(pic.mistakes, 1);
+    EXPECT_EQ(pic.Model().mistakes, 1);
     // A reload starts the count again.
     ASSERT_TRUE(Load());
-    EXPECT_EQ(pic.mistakes, 0);
+    EXPECT_EQ(pic.Model().mistakes, 0);
 }
 
 TEST_F(SmallPictureTest, DragPaintsOnlyMatchingRegionsSilently)
@@ -181,49 +181,49 @@ TEST_F(SmallPictureTest, DragPaintsOnlyMatchingRegionsSilently)
     pic.OnLeftDrag(At(25, 5));  // wrong colour: passed over
     pic.OnLeftDrag(At(25, 20)); // red: painted
     pic.OnLeftDrag(At(5, 5));
-    EXPECT_FALSE(pic.regions[1].painted);
-    EXPECT_TRUE(pic.regions[0].painted);
-    EXPECT_TRUE(pic.regions[2].painted);
+    EXPECT_FALSE(pic.Model().regions[1].painted);
+    EXPECT_TRUE(pic.Model().regions[0].painted);
+    EXPECT_TRUE(pic.Model().regions[2].painted);
     EXPECT_EQ(listener.filled.size(), 2u);
-    EXPECT_EQ(pic.mistakes, 0);
+    EXPECT_EQ(pic.Model().mistakes, 0);
     EXPECT_TRUE(gSoundsPlayed.empty());
     // A right-button drag does not paint.
     ASSERT_TRUE(Load());
     pic.OnLeftDrag(At(5, 5, 2));
-    EXPECT_FALSE(pic.regions[0].painted);
+    EXPECT_FALSE(pic.Model().regions[0].painted);
 }
 
 TEST_F(SmallPictureTest, FreeModePaintsAnyRegionWithTheFreeColour)
 {
-    pic.freeMode = true;
+    pic.SetFreeMode(true);
     ASSERT_TRUE(Load());
     // Unpainted regions show the grey of their colour: int(200 x 0.3) = 60.
     EXPECT_TRUE(SameRgb(SurfacePixel(5, 5), Rgba8{60, 60, 60, 255}));
     EXPECT_TRUE(SameRgb(SurfacePixel(25, 5), Rgba8{117, 117, 117, 255}));
-    pic.freeColor = ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f);
+    pic.SetFreeColor(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f));
     Click(25, 5);
-    EXPECT_TRUE(pic.regions[1].painted);
+    EXPECT_TRUE(pic.Model().regions[1].painted);
     EXPECT_TRUE(SameRgb(SurfacePixel(25, 5), Rgba8{0, 0, 255, 255}));
     Click(25, 5); // the same colour again still counts as filled
     EXPECT_EQ(listener.filled.size(), 2u);
-    EXPECT_EQ(pic.mistakes, 0);
+    EXPECT_EQ(pic.Model().mistakes, 0);
     EXPECT_TRUE(fs::exists(ProgressFile("pic", true)));
     EXPECT_FALSE(fs::exists(ProgressFile("pic", false)));
 
     // Right click without moving on a painted region picks its colour.
     Click(25, 5, 2);
     ASSERT_EQ(listener.picked.size(), 1u);
-    EXPECT_EQ(listener.picked[0], &pic.regions[1]);
+    EXPECT_EQ(listener.picked[0], &pic.Model().regions[1]);
     Click(5, 5, 2); // unpainted: nothing
     EXPECT_EQ(listener.picked.size(), 1u);
 
     // The free progress comes back in the free mode only.
     ASSERT_TRUE(Load());
-    EXPECT_TRUE(pic.regions[1].painted);
+    EXPECT_TRUE(pic.Model().regions[1].painted);
     EXPECT_TRUE(SameRgb(SurfacePixel(25, 5), Rgba8{0, 0, 255, 255}));
-    pic.freeMode = false;
+    pic.SetFreeMode(false);
     ASSERT_TRUE(Load());
-    EXPECT_FALSE(pic.regions[1].painted);
+    EXPECT_FALSE(pic.Model().regions[1].painted);
 }
 
 TEST_F(SmallPictureTest, RightButtonMovePansAndTheReleaseOnlyEndsThePan)
@@ -240,18 +240,18 @@ TEST_F(SmallPictureTest, RightButtonMovePansAndTheReleaseOnlyEndsThePan)
     pic.OnMouseUp(move);
     EXPECT_EQ(pic.GetPan().x, 5);
     EXPECT_EQ(pic.GetPan().y, 2);
-    EXPECT_FALSE(pic.regions[0].painted) << "the end of a pan paints nothing";
+    EXPECT_FALSE(pic.Model().regions[0].painted) << "the end of a pan paints nothing";
     EXPECT_FALSE(fs::exists(ProgressFile())) << "nor saves";
     // The picture moved with the pan: the hit test follows.
     WindowMouseEvent e;
     e.x = 105 + 50;
     e.y = 105 + 20;
     Point p;
-    EXPECT_EQ(pic.RegionAt(e, &p), &pic.regions[0]);
+    EXPECT_EQ(pic.RegionAt(e, &p), &pic.Model().regions[0]);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 0);
     // A right-button move however small also stops a colour pick.
-    pic.freeMode = true;
+    pic.SetFreeMode(true);
     ASSERT_TRUE(Load());
     Click(25, 5);
     WindowMouseEvent r = At(25, 5, 2);
@@ -261,7 +261,7 @@ TEST_F(SmallPictureTest, RightButtonMovePansAndTheReleaseOnlyEndsThePan)
     EXPECT_TRUE(listener.picked.empty());
     pic.ResetView();
     EXPECT_EQ(pic.GetPan().x, 0);
-    EXPECT_FLOAT_EQ(pic.zoom, pic.fitZoom);
+    EXPECT_FLOAT_EQ(pic.View().zoom, pic.View().fitZoom);
 }
 
 TEST_F(SmallPictureTest, HintCandidatesPreferTheSelectedColour)
@@ -277,8 +277,8 @@ TEST_F(SmallPictureTest, HintCandidatesPreferTheSelectedColour)
     hints.clear();
     EXPECT_TRUE(pic.PickHintRegions(hints)) << "no red left: every unpainted region";
     ASSERT_EQ(hints.size(), 1u);
-    EXPECT_EQ(hints[0], &pic.regions[1]);
-    pic.selectedColor = 1;
+    EXPECT_EQ(hints[0], &pic.Model().regions[1]);
+    pic.SetSelectedColor(1);
     Click(25, 5);
     hints.clear();
     EXPECT_FALSE(pic.PickHintRegions(hints));
@@ -290,16 +290,16 @@ TEST_F(SmallPictureTest, ProgressRoundTripAndMismatchedFiles)
     ASSERT_TRUE(Load());
     Click(25, 20);
     pic.HighlightColor(0, 1);
-    pic.selectedColor = 1;
+    pic.SetSelectedColor(1);
     Click(25, 5); // saves with colour 1 selected
     ASSERT_TRUE(Load());
-    EXPECT_EQ(pic.selectedColor, 1);
-    EXPECT_FALSE(pic.regions[0].painted);
-    EXPECT_TRUE(pic.regions[1].painted);
-    EXPECT_TRUE(pic.regions[2].painted);
+    EXPECT_EQ(pic.Model().selectedColor, 1);
+    EXPECT_FALSE(pic.Model().regions[0].painted);
+    EXPECT_TRUE(pic.Model().regions[1].painted);
+    EXPECT_TRUE(pic.Model().regions[2].painted);
     EXPECT_TRUE(SameRgb(SurfacePixel(25, 20), kRed));
     EXPECT_TRUE(SameRgb(SurfacePixel(25, 5), kGreen));
-    EXPECT_TRUE(pic.colorComplete[1]);
+    EXPECT_TRUE(pic.Model().colorComplete[1]);
 
     const std::vector<char> good = ReadBytes(ProgressFile());
     struct Case
@@ -313,7 +313,7 @@ TEST_F(SmallPictureTest, ProgressRoundTripAndMismatchedFiles)
         std::ofstream(ProgressFile(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         ASSERT_TRUE(Load());
         EXPECT_EQ(pic.CountPaintedRegions(), 0) << c.what;
-        EXPECT_EQ(pic.selectedColor, 0) << c.what;
+        EXPECT_EQ(pic.Model().selectedColor, 0) << c.what;
         // What can't be read is kept aside before the next save replaces it.
         if (c.size > 0) {
             const std::string keptName = ProgressFile() + ".damaged" + (kept == 0 ? "" : std::to_string(kept));
@@ -326,7 +326,7 @@ TEST_F(SmallPictureTest, ProgressRoundTripAndMismatchedFiles)
     bytes[0] = 9;
     std::ofstream(ProgressFile(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(Load());
-    EXPECT_EQ(pic.selectedColor, 0);
+    EXPECT_EQ(pic.Model().selectedColor, 0);
     EXPECT_EQ(pic.CountPaintedRegions(), 2);
 }
 
@@ -335,7 +335,7 @@ TEST_F(SmallPictureTest, PreviewColoursPaintedRegionsAndGreysTheRest)
     ASSERT_TRUE(Load());
     Click(5, 5);
     ASSERT_TRUE(pic.LoadPicturePreview("test/pic.xml", "1"));
-    EXPECT_FALSE(pic.pictureImage.GetTexture()) << "a preview makes no textures";
+    EXPECT_FALSE(pic.Canvas().pictureImage.GetTexture()) << "a preview makes no textures";
     ASSERT_NE(pic.OutlineSurface(), nullptr);
     EXPECT_TRUE(SameRgb(SurfacePixel(5, 5), kRed));
     EXPECT_EQ(SurfacePixel(5, 5).a, 255);
@@ -358,9 +358,9 @@ TEST_F(SmallPictureTest, PreviewColoursPaintedRegionsAndGreysTheRest)
     EXPECT_FALSE(none.GetTexture());
 
     // The free mode's preview shows the colours given in the free mode.
-    pic.freeMode = true;
+    pic.SetFreeMode(true);
     ASSERT_TRUE(Load());
-    pic.freeColor = ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f);
+    pic.SetFreeColor(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f));
     Click(25, 20);
     ASSERT_TRUE(pic.LoadPicturePreview("test/pic.xml", "1"));
     EXPECT_TRUE(SameRgb(SurfacePixel(25, 20), Rgba8{0, 0, 255, 255}));
@@ -380,15 +380,15 @@ TEST_F(SmallPictureTest, NumbersThatDisagreeWithThePaletteAreMended)
                       "<rect rect=\"20.15.20.15\" numrect=\"26.18.8.8\" color=\"" +
                           blue + "\" coloridx=\"7\" infocolor=\"70.80.90.255\"/>\n");
     ASSERT_TRUE(Load("wrongidx"));
-    ASSERT_EQ(pic.colorCount, 3);
-    EXPECT_EQ(pic.regions[0].number, 0);
-    EXPECT_EQ(pic.regions[1].number, 1);
-    EXPECT_EQ(pic.regions[2].number, 2);
+    ASSERT_EQ(pic.Model().colorCount, 3);
+    EXPECT_EQ(pic.Model().regions[0].number, 0);
+    EXPECT_EQ(pic.Model().regions[1].number, 1);
+    EXPECT_EQ(pic.Model().regions[2].number, 2);
     // Painting with the shown number gives each region its own colour.
-    pic.selectedColor = 1;
+    pic.SetSelectedColor(1);
     Click(25, 5);
     EXPECT_TRUE(SameRgb(SurfacePixel(25, 5), kGreen));
-    pic.selectedColor = 2;
+    pic.SetSelectedColor(2);
     Click(25, 20);
     EXPECT_TRUE(SameRgb(SurfacePixel(25, 20), Rgba8{0, 0, 200, 255}));
     const std::string log = ReadTextFile(env.Home().UserFolder() + "/log.txt");
@@ -401,7 +401,7 @@ TEST_F(SmallPictureTest, APictureThatFailsToLoadIsNeverComplete)
     ASSERT_TRUE(Load());
     Click(5, 5);
     Click(25, 20);
-    pic.selectedColor = 1;
+    pic.SetSelectedColor(1);
     Click(25, 5);
     ASSERT_TRUE(pic.AllColorsComplete());
 
@@ -417,8 +417,8 @@ TEST_F(SmallPictureTest, APictureThatFailsToLoadIsNeverComplete)
         EXPECT_FALSE(Load(c.base)) << c.base;
         EXPECT_FALSE(pic.IsLoaded());
         EXPECT_FALSE(pic.AllColorsComplete()) << c.base;
-        EXPECT_EQ(pic.colorCount, 0);
-        EXPECT_TRUE(pic.regions.empty());
+        EXPECT_EQ(pic.Model().colorCount, 0);
+        EXPECT_TRUE(pic.Model().regions.empty());
         WindowMouseEvent e = At(5, 5);
         EXPECT_EQ(pic.RegionAt(e), nullptr);
         pic.OnMouseDown(e);
@@ -439,18 +439,18 @@ TEST_F(SmallPictureTest, RectanglesOutsideTheIdImageAreClamped)
                                "<rect rect=\"200.200.5.5\" numrect=\"200.200.5.5\" color=\"0.0.200.255\" "
                                "coloridx=\"2\" infocolor=\"70.80.90.255\"/>\n");
     ASSERT_TRUE(Load("clamp"));
-    EXPECT_EQ(pic.regions[0].rect, (PictureRect{0, 0, 25, 30}));
-    EXPECT_EQ(pic.regions[0].numberRect, (PictureRect{30, 25, 10, 5}));
-    EXPECT_EQ(pic.regions[1].rect, (PictureRect{20, 0, 20, 15}));
-    EXPECT_TRUE(pic.regions[2].rect.IsEmpty());
+    EXPECT_EQ(pic.Model().regions[0].rect, (PictureRect{0, 0, 25, 30}));
+    EXPECT_EQ(pic.Model().regions[0].numberRect, (PictureRect{30, 25, 10, 5}));
+    EXPECT_EQ(pic.Model().regions[1].rect, (PictureRect{20, 0, 20, 15}));
+    EXPECT_TRUE(pic.Model().regions[2].rect.IsEmpty());
     Click(5, 5);
-    EXPECT_TRUE(pic.regions[0].painted);
+    EXPECT_TRUE(pic.Model().regions[0].painted);
     pic.HighlightColor(0, 1);
-    pic.selectedColor = 1;
+    pic.SetSelectedColor(1);
     Click(39, 5);
-    EXPECT_TRUE(pic.regions[1].painted);
+    EXPECT_TRUE(pic.Model().regions[1].painted);
     pic.Draw();
-    pic.selectedColor = 2;
+    pic.SetSelectedColor(2);
     pic.HighlightColor(1, 2);
     std::vector<ColorRegion*> hints;
     EXPECT_TRUE(pic.PickHintRegions(hints));
@@ -484,7 +484,7 @@ TEST_F(SmallPictureTest, DrawShowsNumbersOfUnpaintedRegionsOnly)
     EXPECT_TRUE(SameRgb(env.At(305, 115), Rgba8{255, 255, 255, 255}));
     EXPECT_TRUE(SameRgb(env.At(295, 150), Rgba8{0, 0, 0, 255}));
     EXPECT_TRUE(SameRgb(env.At(50, 50), Rgba8{0, 0, 255, 255}));
-    EXPECT_GT(pic.regions[1].lastNumberRect.h, 79.0f);
+    EXPECT_GT(pic.Model().regions[1].lastNumberRect.h, 79.0f);
 
     // The selected colour's unpainted region shows the net under its number.
     const Rgba8 net = env.At(305, 395);
@@ -492,7 +492,7 @@ TEST_F(SmallPictureTest, DrawShowsNumbersOfUnpaintedRegionsOnly)
     EXPECT_FALSE(SameRgb(net, Rgba8{255, 255, 255, 255}));
 
     // The free mode shows no numbers at all.
-    pic.freeMode = true;
+    pic.SetFreeMode(true);
     ASSERT_TRUE(Load());
     env.Clear(0, 0, 255);
     pic.Draw();
@@ -507,11 +507,11 @@ TEST_F(SmallPictureTest, MagnifierShowsOnlyForSmallNumbers)
     pic.OnMouseMove(At(25, 5, 0));
     EXPECT_FALSE(pic.IsMagnifierShown()) << "number drawn 80 pixels high";
     for (float h : {30.0f, 31.0f}) {
-        pic.regions[1].lastNumberRect.h = h;
+        pic.Model().regions[1].lastNumberRect.h = h;
         pic.OnMouseMove(At(25, 5, 0));
         EXPECT_EQ(pic.IsMagnifierShown(), h <= 30.0f) << h;
     }
-    pic.regions[1].lastNumberRect.h = 10.0f;
+    pic.Model().regions[1].lastNumberRect.h = 10.0f;
     pic.OnMouseMove(At(19, 5, 0));
     EXPECT_FALSE(pic.IsMagnifierShown()) << "no region under the line";
     pic.OnMouseMove(At(25, 5, 0));
@@ -547,11 +547,11 @@ TEST_F(SmallPictureTest, RenderPictureLeavesTheWindowFrameAlone)
 
 TEST_F(SmallPictureTest, ZoomedAndPannedDrawingLinesUpWithTheHitTest)
 {
-    pic.view = PictureRect{100, 100, 200, 150};
+    pic.SetViewRect(PictureRect{100, 100, 200, 150});
     ASSERT_TRUE(Load());
     Click(5, 5);
     pic.HighlightColor(0, 1);
-    pic.selectedColor = 1;
+    pic.SetSelectedColor(1);
     Click(25, 5);
     struct Case
     {
@@ -559,7 +559,7 @@ TEST_F(SmallPictureTest, ZoomedAndPannedDrawingLinesUpWithTheHitTest)
         int panX, panY;
     } cases[] = {{5.0f, 0, 0}, {8.0f, 10, 8}, {8.0f, -10, 3}, {7.5f, 6, -4}, {2.5f, 0, 0}, {6.0f, 12, 4}};
     for (const Case& c : cases) {
-        pic.zoom = c.zoom;
+        pic.SetZoom(c.zoom);
         pic.SetPan(c.panX, c.panY);
         env.Clear(0, 0, 255);
         pic.Draw();
@@ -570,7 +570,7 @@ TEST_F(SmallPictureTest, ZoomedAndPannedDrawingLinesUpWithTheHitTest)
                 WindowMouseEvent e;
                 e.x = x;
                 e.y = y;
-                const bool inView = pic.view.Contains(x, y);
+                const bool inView = pic.View().rect.Contains(x, y);
                 const Rgba8 drawn = env.At(x, y);
                 if (!inView) {
                     EXPECT_TRUE(SameRgb(drawn, Rgba8{0, 0, 255, 255})) << x << "," << y;
@@ -585,10 +585,10 @@ TEST_F(SmallPictureTest, ZoomedAndPannedDrawingLinesUpWithTheHitTest)
                         n.y = y + dy;
                         steady = steady && pic.RegionAt(n) == r;
                     }
-                if (!steady || r == &pic.regions[2])
+                if (!steady || r == &pic.Model().regions[2])
                     continue;
                 ++checked;
-                EXPECT_TRUE(SameRgb(drawn, r == &pic.regions[0] ? kRed : kGreen))
+                EXPECT_TRUE(SameRgb(drawn, r == &pic.Model().regions[0] ? kRed : kGreen))
                     << "zoom " << c.zoom << " at " << x << "," << y;
             }
         EXPECT_GT(checked, 100) << c.zoom;
@@ -604,7 +604,7 @@ TEST_F(SmallPictureTest, NumberOpacityShadeAndScreenRectangles)
     } alphas[] = {{10.0f, 1.0f}, {12.0f, 1.0f}, {2.5f, 0.0f}, {6.25f, std::log(1.0f + 5.0f) / 2.4f},
                   {3.25f, std::log(2.0f) / 2.4f}};
     for (const AlphaCase& c : alphas) {
-        pic.zoom = c.zoom;
+        pic.SetZoom(c.zoom);
         EXPECT_NEAR(pic.NumberAlpha(), c.alpha, 1e-5f) << c.zoom;
     }
     struct ShadeCase
@@ -613,12 +613,12 @@ TEST_F(SmallPictureTest, NumberOpacityShadeAndScreenRectangles)
     } shades[] = {{1.0f, 0.0f}, {0.5f, 0.0f}, {0.25f, 0.5f}, {0.0f, 1.0f}};
     for (const ShadeCase& c : shades) {
         pic.SetBackgroundBrightness(c.brightness);
-        for (const ColorRegion& r : pic.regions)
+        for (const ColorRegion& r : pic.Model().regions)
             EXPECT_FLOAT_EQ(r.numberShade, c.shade) << c.brightness;
     }
-    pic.zoom = 10.0f;
+    pic.SetZoom(10.0f);
     pic.SetPan(3, -2);
-    const PictureRect r = pic.GetNumberRect(pic.regions[1]); // numrect 26.3.8.8
+    const PictureRect r = pic.GetNumberRect(pic.Model().regions[1]); // numrect 26.3.8.8
     EXPECT_EQ(r, (PictureRect{30 + 260 + 100, -20 + 30 + 100, 80, 80}));
 }
 
@@ -633,5 +633,5 @@ TEST_F(SmallPictureTest, DoubleClickOnARegionSavesTheProgress)
     EXPECT_FALSE(fs::exists(ProgressFile()));
     pic.OnRegionClick(At(25, 5));
     EXPECT_TRUE(fs::exists(ProgressFile()));
-    EXPECT_FALSE(pic.regions[1].painted);
+    EXPECT_FALSE(pic.Model().regions[1].painted);
 }

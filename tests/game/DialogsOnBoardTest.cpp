@@ -120,8 +120,8 @@ TEST_F(DialogsOnBoard, TheFirstHintPointsAtThePlayScreenAndPassesClicksThrough)
     // A click on a region to dismiss it leaves the region as it was.
     TColorByNumber& picture = GetBoard()->mPicture;
     ColorRegion* region = nullptr;
-    for (ColorRegion& candidate : picture.regions)
-        if (!candidate.painted && candidate.number == picture.selectedColor && !region)
+    for (ColorRegion& candidate : picture.Model().regions)
+        if (!candidate.painted && candidate.number == picture.Model().selectedColor && !region)
             region = &candidate;
     ASSERT_NE(region, nullptr);
     int rx = 0, ry = 0;

@@ -60,7 +60,7 @@ TEST_F(MenusTest, FreeColouringsGameMenuOffersNoDifficulty)
 {
     Start();
     ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMainMenu>() != nullptr; }, 2000));
-    GetBoard()->mPicture.freeMode = true;
+    GetBoard()->mPicture.SetFreeMode(true);
     RecordingFlyListener listener;
     auto* menu = new TGameMenuWindow(&listener);
     GetWindowManager()->AddPopup(menu, 0.0f);

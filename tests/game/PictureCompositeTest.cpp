@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         pic.playSound = nullptr;
-        pic.view = PictureRect{60, 40, 660, 500};
+        pic.SetViewRect(PictureRect{60, 40, 660, 500});
         const std::vector<std::string> pictures = ShippedPictures();
         ASSERT_FALSE(pictures.empty());
         ASSERT_TRUE(pic.LoadPicture(pictures.front(), "1"));
@@ -41,7 +41,7 @@ protected:
     // One frame drawn one way; the pixels read back.
     std::vector<uint32_t> Frame(bool composed)
     {
-        pic.composeLayers = composed;
+        pic.Canvas().composeLayers = composed;
         env.Clear(30, 60, 90);
         SDL_RenderSetScale(GetSDLRenderer(), scale, scale);
         pic.Draw();
@@ -88,21 +88,21 @@ protected:
     // that is in view.
     void PaintOne()
     {
-        for (ColorRegion& region : pic.regions) {
-            if (!region.painted && region.number == pic.selectedColor && ClickOn(&region))
+        for (ColorRegion& region : pic.Model().regions) {
+            if (!region.painted && region.number == pic.Model().selectedColor && ClickOn(&region))
                 return;
         }
         // None in view: the colour of one that is.
-        for (ColorRegion& region : pic.regions) {
+        for (ColorRegion& region : pic.Model().regions) {
             if (region.painted)
                 continue;
-            const int old = pic.selectedColor;
+            const int old = pic.Model().selectedColor;
             pic.HighlightColor(old, region.number);
-            pic.selectedColor = region.number;
+            pic.SetSelectedColor(region.number);
             if (ClickOn(&region))
                 return;
             pic.HighlightColor(region.number, old);
-            pic.selectedColor = old;
+            pic.SetSelectedColor(old);
         }
         FAIL() << "no unpainted region takes a click";
     }
@@ -116,10 +116,13 @@ protected:
                 WindowMouseEvent e;
                 const Point o = pic.GetOrigin();
                 const Point pan = pic.GetPan();
-                e.x = e.designX = static_cast<int>(static_cast<float>(o.x) + (static_cast<float>(x + pan.x) + 0.5f) * pic.zoom);
-                e.y = e.designY = static_cast<int>(static_cast<float>(o.y) + (static_cast<float>(y + pan.y) + 0.5f) * pic.zoom);
+                const float zoom = pic.View().zoom;
+                e.x = e.designX =
+                    static_cast<int>(static_cast<float>(o.x) + (static_cast<float>(x + pan.x) + 0.5f) * zoom);
+                e.y = e.designY =
+                    static_cast<int>(static_cast<float>(o.y) + (static_cast<float>(y + pan.y) + 0.5f) * zoom);
                 e.button = 1;
-                if (!pic.view.Contains(e.x, e.y) || pic.RegionAt(e) != region)
+                if (!pic.View().rect.Contains(e.x, e.y) || pic.RegionAt(e) != region)
                     continue;
                 pic.OnMouseDown(e);
                 pic.OnMouseUp(e);
@@ -142,20 +145,20 @@ TEST_P(ComposedPictureTest, SamePixelsAsDrawingEveryLayer)
         {"another region painted", [this](TColorByNumber&) { PaintOne(); }, true},
         {"another colour selected",
          [](TColorByNumber& p) {
-             p.HighlightColor(p.selectedColor, 1);
-             p.selectedColor = 1;
+             p.HighlightColor(p.Model().selectedColor, 1);
+             p.SetSelectedColor(1);
          },
          true},
         {"a region of it painted", [this](TColorByNumber&) { PaintOne(); }, true},
         {"dark background", [](TColorByNumber& p) { p.SetBackgroundBrightness(0.2f); }, true},
-        {"zoomed in", [](TColorByNumber& p) { p.zoom = p.fitZoom * 2.7f; }, true},
+        {"zoomed in", [](TColorByNumber& p) { p.View().zoom = p.View().fitZoom * 2.7f; }, true},
         {"panned", [](TColorByNumber& p) { p.SetPan(-37, 21); }, true},
         {"still again", [](TColorByNumber&) {}, false},
         {"painted while zoomed", [this](TColorByNumber&) { PaintOne(); }, true},
-        {"maximum zoom", [](TColorByNumber& p) { p.zoom = p.maxZoom; }, true},
+        {"maximum zoom", [](TColorByNumber& p) { p.View().zoom = p.View().maxZoom; }, true},
         {"zoomed out below fit", [](TColorByNumber& p) {
              p.SetPan(0, 0);
-             p.zoom = p.minZoom * 1.3f;
+             p.SetZoom(p.View().minZoom * 1.3f);
          }, true},
         {"painted while small", [this](TColorByNumber&) { PaintOne(); }, true},
     };
@@ -167,7 +170,7 @@ TEST_P(ComposedPictureTest, SamePixelsAsDrawingEveryLayer)
         const std::vector<uint32_t> drawn = Frame(false);
         EXPECT_EQ(Compare(composed, drawn), "");
         if (step.composed)
-            EXPECT_TRUE(area == pic.view);
+            EXPECT_TRUE(area == pic.View().rect);
         else
             EXPECT_TRUE(area.IsEmpty());
     }

@@ -64,7 +64,7 @@ void SmallPictureTest::SetUp()
 {
     gSoundsPlayed.clear();
     WriteSmallPicture("pic", DefaultRegionsXml());
-    pic.view = PictureRect{100, 100, 400, 300};
+    pic.SetViewRect(PictureRect{100, 100, 400, 300});
     pic.listener = &listener;
     pic.playSound = RecordSound;
 }
@@ -79,8 +79,8 @@ WindowMouseEvent SmallPictureTest::At(int px, int py, int button) const
     WindowMouseEvent e;
     const Point o = pic.GetOrigin();
     const Point pan = pic.GetPan();
-    e.x = static_cast<int>(static_cast<float>(o.x) + (static_cast<float>(px + pan.x) + 0.5f) * pic.zoom);
-    e.y = static_cast<int>(static_cast<float>(o.y) + (static_cast<float>(py + pan.y) + 0.5f) * pic.zoom);
+    e.x = static_cast<int>(static_cast<float>(o.x) + (static_cast<float>(px + pan.x) + 0.5f) * pic.View().zoom);
+    e.y = static_cast<int>(static_cast<float>(o.y) + (static_cast<float>(py + pan.y) + 0.5f) * pic.View().zoom);
     e.designX = e.x;
     e.designY = e.y;
     e.button = button;

@@ -123,7 +123,7 @@ protected:
         Tap(static_cast<int>(item.x + item.offsetX + item.width / 2.0f),
             static_cast<int>(item.y + item.offsetY + item.height / 2.0f));
         ASSERT_EQ(palette.SelectedIndex(), number) << "the swatch of colour " << number << " took no click";
-        EXPECT_EQ(board->mPicture.selectedColor, number);
+        EXPECT_EQ(board->mPicture.Model().selectedColor, number);
     }
 
     // Clicks the middle of the region's number as the board shows it; that
@@ -134,7 +134,7 @@ protected:
         const PictureRect number = picture.GetNumberRect(region);
         const int x = number.x + number.w / 2;
         const int y = number.y + number.h / 2;
-        ASSERT_TRUE(picture.view.Contains(x, y)) << x << "," << y;
+        ASSERT_TRUE(picture.View().rect.Contains(x, y)) << x << "," << y;
         WindowMouseEvent probe;
         probe.x = probe.designX = x;
         probe.y = probe.designY = y;
@@ -151,7 +151,7 @@ protected:
     {
         TBoardMahjong* board = GetBoard();
         std::vector<ColorRegion*> order;
-        for (ColorRegion& region : board->mPicture.regions)
+        for (ColorRegion& region : board->mPicture.Model().regions)
             order.push_back(&region);
         ASSERT_FALSE(order.empty());
         std::stable_sort(order.begin(), order.end(),
@@ -162,7 +162,7 @@ protected:
             ClickRegion(*region);
             EXPECT_TRUE(region->painted);
         }
-        EXPECT_EQ(board->mPicture.mistakes, 0);
+        EXPECT_EQ(board->mPicture.Model().mistakes, 0);
     }
 
     // Time runs in steps of 40 ms: the animations between the player's
@@ -257,7 +257,7 @@ TEST_F(PlaythroughTest, NewPlayerFinishesTheFirstStageColoursFreelyAndFindsItAll
         EXPECT_FALSE(board->mFreeMode);
         if (picture == 0) {
             firstProgress = board->mPicture.GetProgressPath();
-            firstRegions = board->mPicture.regions.size();
+            firstRegions = board->mPicture.Model().regions.size();
         }
         PaintPicture();
         if (HasFatalFailure())
@@ -315,13 +315,13 @@ TEST_F(PlaythroughTest, NewPlayerFinishesTheFirstStageColoursFreelyAndFindsItAll
     ASSERT_TRUE(WaitPlaying(0));
     board = GetBoard();
     ASSERT_TRUE(board->mFreeMode);
-    ASSERT_TRUE(board->mPicture.freeMode);
-    for (const ColorRegion& region : board->mPicture.regions)
+    ASSERT_TRUE(board->mPicture.Model().freeMode);
+    for (const ColorRegion& region : board->mPicture.Model().regions)
         EXPECT_FALSE(region.painted);
     // A colour from the free picker, then one region.
     ClickWindow(board->mFreeColorPicker);
     const ColorRGBA chosen = board->mFreeColor;
-    ColorRegion& freeRegion = board->mPicture.regions.back();
+    ColorRegion& freeRegion = board->mPicture.Model().regions.back();
     ClickRegion(freeRegion);
     EXPECT_TRUE(freeRegion.painted);
     EXPECT_FALSE(freeRegion.appliedColor.Differs(chosen));
@@ -392,7 +392,7 @@ TEST_F(PlaythroughTest, NewPlayerFinishesTheFirstStageColoursFreelyAndFindsItAll
     ASSERT_TRUE(WaitPlaying(0));
     board = GetBoard();
     ASSERT_TRUE(board->mFreeMode);
-    const auto& regions = board->mPicture.regions;
+    const auto& regions = board->mPicture.Model().regions;
     for (size_t i = 0; i < regions.size(); ++i) {
         EXPECT_EQ(regions[i].painted, i + 1 == regions.size()) << "region " << i;
     }

@@ -264,7 +264,7 @@ protected:
     {
         TColorByNumber& picture = GetBoard()->mPicture;
         std::map<const ColorRegion*, std::vector<std::pair<int, int>>> hits;
-        const PictureRect& view = picture.view;
+        const PictureRect& view = picture.View().rect;
         for (int y = view.y + 1; y < view.y + view.h - 1; y += 2) {
             for (int x = view.x + 1; x < view.x + view.w - 1; x += 2) {
                 WindowMouseEvent probe;
@@ -299,7 +299,7 @@ protected:
         TBoardMahjong* board = GetBoard();
         const auto points = RegionPoints();
         int painted = 0;
-        for (ColorRegion& region : board->mPicture.regions) {
+        for (ColorRegion& region : board->mPicture.Model().regions) {
             if (count >= 0 && painted >= count)
                 break;
             auto at = points.find(&region);

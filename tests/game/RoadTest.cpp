@@ -130,11 +130,11 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
     // Next goes on to the second picture; half of it gets painted.
     ClickWindow(complete->nextLevelButton);
     ASSERT_TRUE(WaitPlaying(1));
-    const int half = static_cast<int>(board->mPicture.regions.size()) / 2;
+    const int half = static_cast<int>(board->mPicture.Model().regions.size()) / 2;
     ASSERT_GT(half, 0);
     PaintRegions(half);
     std::vector<bool> paintedBefore;
-    for (const ColorRegion& region : board->mPicture.regions)
+    for (const ColorRegion& region : board->mPicture.Model().regions)
         paintedBefore.push_back(region.painted);
 
     // The game menu leads back to the map, which shows the first picture done.
@@ -178,7 +178,7 @@ TEST_F(RoadTest, NewPlayerPaintsAPictureGoesOnAndResumesAfterARestart)
     ASSERT_TRUE(WaitPlaying(1));
     board = GetBoard();
     std::vector<bool> paintedAfter;
-    for (const ColorRegion& region : board->mPicture.regions)
+    for (const ColorRegion& region : board->mPicture.Model().regions)
         paintedAfter.push_back(region.painted);
     EXPECT_EQ(paintedAfter, paintedBefore);
 }

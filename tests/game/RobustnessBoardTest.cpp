@@ -167,7 +167,7 @@ TEST(RobustBoardTextures, MissingTexturesLeaveImagesEmpty)
     ASSERT_TRUE(board->mPicture.IsLoaded());
     // Clicks, a drag and the wheel all over the picture.
     TColorByNumber& picture = board->mPicture;
-    const PictureRect view = picture.view;
+    const PictureRect view = picture.View().rect;
     for (int y = view.y; y < view.y + view.h; y += 23) {
         for (int x = view.x; x < view.x + view.w; x += 29)
             env.Click(x, y);
@@ -180,9 +180,9 @@ TEST(RobustBoardTextures, MissingTexturesLeaveImagesEmpty)
     // palette has no images to click, so the colour is chosen directly). The
     // sweep may have finished it already and the clicks here may answer the
     // level-complete window; either way a level gets completed and judged.
-    for (int colour = 0; colour < picture.colorCount && !board->mCompleted; ++colour) {
-        picture.selectedColor = colour;
-        for (ColorRegion& region : picture.regions) {
+    for (int colour = 0; colour < picture.Model().colorCount && !board->mCompleted; ++colour) {
+        picture.SetSelectedColor(colour);
+        for (ColorRegion& region : picture.Model().regions) {
             int x = 0, y = 0;
             if (region.number == colour && !region.painted && env.PointOnRegion(region, x, y))
                 env.Click(x, y);

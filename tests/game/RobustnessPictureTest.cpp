@@ -62,7 +62,7 @@ protected:
         for (const fs::directory_entry& entry : fs::directory_iterator(source))
             fs::create_symlink(entry.path(), link / entry.path().filename());
         TPlatform::Instance()->MakeUserFolders();
-        pic.view = PictureRect{100, 100, 600, 400};
+        pic.SetViewRect(PictureRect{100, 100, 600, 400});
         pic.playSound = [](const char*) {};
     }
 
@@ -117,13 +117,13 @@ TEST_P(RobustPictureTest, LoadsWhatItCanOrFailsCleanly)
     const std::string log = ReadTextFile(env.Home().UserFolder() + "/log.txt");
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     if (!c.loads) {
-        EXPECT_EQ(pic.colorCount, 0);
-        EXPECT_TRUE(pic.regions.empty());
+        EXPECT_EQ(pic.Model().colorCount, 0);
+        EXPECT_TRUE(pic.Model().regions.empty());
     }
 
     // Play on it: clicks with every colour over the whole view, then draw.
-    for (int color = 0; color < std::max(pic.colorCount, 1); ++color) {
-        pic.selectedColor = color;
+    for (int color = 0; color < std::max(pic.Model().colorCount, 1); ++color) {
+        pic.SetSelectedColor(color);
         for (int y = 90; y < 520; y += 37) {
             for (int x = 90; x < 720; x += 41) {
                 WindowMouseEvent e;
@@ -162,7 +162,7 @@ TEST(RobustPictureProgress, DamagedProgressIsIgnored)
     for (const char* bytes : damaged) {
         WriteTextFile(env.Home().UserFolder() + "/1/balloon.dat", bytes);
         TColorByNumber pic;
-        pic.view = PictureRect{100, 100, 600, 400};
+        pic.SetViewRect(PictureRect{100, 100, 600, 400});
         pic.playSound = [](const char*) {};
         ASSERT_TRUE(pic.LoadPicture(kPicture, "1")) << bytes;
         EXPECT_EQ(pic.CountPaintedRegions(), 0) << bytes;

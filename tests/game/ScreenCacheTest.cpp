@@ -155,7 +155,7 @@ TEST_P(ScreenCacheTest, EveryFrameShowsWhatDrawingEveryWindowShows)
              Click(p.x, p.y);
          }, 2},
         {"paint a region", [&] {
-             TColorByNumber& picture = board->mPicture;
+             const PictureModel& picture = board->mPicture.Model();
              for (const ColorRegion& region : picture.regions) {
                  int x = 0, y = 0;
                  if (region.painted || region.number != picture.selectedColor || !env->PointOnRegion(region, x, y))

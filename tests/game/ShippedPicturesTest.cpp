@@ -69,7 +69,7 @@ class ShippedPicturesTest : public ::testing::Test
 protected:
     ShippedPicturesTest() : env(1366, 768)
     {
-        pic.view = PictureRect{40, 20, 960, 728};
+        pic.SetViewRect(PictureRect{40, 20, 960, 728});
         pic.playSound = NoSound;
         pic.listener = &quiet;
     }
@@ -80,10 +80,10 @@ protected:
         const Point o = pic.GetOrigin();
         const PictureRect& r = region.rect;
         // Scan the region's rectangle on screen, centre outwards by rows.
-        const int x0 = o.x + static_cast<int>(static_cast<float>(r.x) * pic.zoom);
-        const int y0 = o.y + static_cast<int>(static_cast<float>(r.y) * pic.zoom);
-        const int x1 = o.x + static_cast<int>(static_cast<float>(r.x + r.w) * pic.zoom) + 1;
-        const int y1 = o.y + static_cast<int>(static_cast<float>(r.y + r.h) * pic.zoom) + 1;
+        const int x0 = o.x + static_cast<int>(static_cast<float>(r.x) * pic.View().zoom);
+        const int y0 = o.y + static_cast<int>(static_cast<float>(r.y) * pic.View().zoom);
+        const int x1 = o.x + static_cast<int>(static_cast<float>(r.x + r.w) * pic.View().zoom) + 1;
+        const int y1 = o.y + static_cast<int>(static_cast<float>(r.y + r.h) * pic.View().zoom) + 1;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 WindowMouseEvent e;
@@ -100,8 +100,8 @@ protected:
 
     void Select(int color)
     {
-        pic.HighlightColor(pic.selectedColor, color);
-        pic.selectedColor = color;
+        pic.HighlightColor(pic.Model().selectedColor, color);
+        pic.SetSelectedColor(color);
     }
 
     // Paints the regions accepted by take through the picture's own mouse
@@ -109,10 +109,10 @@ protected:
     template <class Take> int PaintRegions(Take take)
     {
         int missed = 0;
-        for (int color = 0; color < pic.colorCount; ++color) {
+        for (int color = 0; color < pic.Model().colorCount; ++color) {
             Select(color);
-            for (size_t i = 0; i < pic.regions.size(); ++i) {
-                ColorRegion& region = pic.regions[i];
+            for (size_t i = 0; i < pic.Model().regions.size(); ++i) {
+                ColorRegion& region = pic.Model().regions[i];
                 if (region.number != color || region.painted || !take(i))
                     continue;
                 WindowMouseEvent e;
@@ -171,9 +171,9 @@ TEST_P(EveryShippedPicture, LoadsAndKeepsThePaletteRule)
     EXPECT_GE(SmallestColorDistance(palette) + 1e-6, kMinColorDistance) << "two colours too close to tell apart";
 
     ASSERT_TRUE(pic.LoadPicture(file, "1"));
-    ASSERT_EQ(pic.regions.size(), description.regions.size());
-    for (size_t i = 0; i < pic.regions.size(); ++i) {
-        const ColorRegion& r = pic.regions[i];
+    ASSERT_EQ(pic.Model().regions.size(), description.regions.size());
+    for (size_t i = 0; i < pic.Model().regions.size(); ++i) {
+        const ColorRegion& r = pic.Model().regions[i];
         EXPECT_EQ(r.rect, description.regions[i].rect) << "region " << i << " lies outside the id image";
         ASSERT_FALSE(r.numberRect.IsEmpty()) << "region " << i;
         EXPECT_GE(std::min(r.numberRect.w, r.numberRect.h), kMinNumberSide)
@@ -187,7 +187,7 @@ TEST_P(EveryShippedPicture, LoadsAndKeepsThePaletteRule)
         EXPECT_EQ(foreign, 0) << "region " << i << " number rectangle";
     }
     ASSERT_TRUE(pic.LoadPicturePreview(file, "1")) << "preview";
-    EXPECT_EQ(pic.regions.size(), description.regions.size());
+    EXPECT_EQ(pic.Model().regions.size(), description.regions.size());
 }
 
 TEST_P(EveryShippedPicture, CanBePaintedToTheEndWithItsOwnMouseOperations)
@@ -197,7 +197,7 @@ TEST_P(EveryShippedPicture, CanBePaintedToTheEndWithItsOwnMouseOperations)
     EXPECT_FALSE(pic.AllColorsComplete());
     EXPECT_EQ(PaintRegions([](size_t) { return true; }), 0) << "regions that can't be hit at the fit zoom";
     EXPECT_TRUE(pic.AllColorsComplete());
-    EXPECT_EQ(pic.CountPaintedRegions(), static_cast<int>(pic.regions.size()));
+    EXPECT_EQ(pic.CountPaintedRegions(), static_cast<int>(pic.Model().regions.size()));
     EXPECT_EQ(quiet.wrong, 0);
     // Completed, it stays complete after a reload.
     ASSERT_TRUE(pic.LoadPicture(file, "1"));
@@ -221,18 +221,18 @@ TEST_F(ShippedPicturesTest, AHalfPaintedPictureComesBackAfterAReload)
     ASSERT_TRUE(pic.LoadPicture(file, "7"));
     EXPECT_EQ(PaintRegions([](size_t i) { return i % 2 == 0; }), 0);
     std::vector<bool> painted;
-    for (const ColorRegion& r : pic.regions)
+    for (const ColorRegion& r : pic.Model().regions)
         painted.push_back(r.painted);
-    const int selected = pic.selectedColor;
+    const int selected = pic.Model().selectedColor;
     ASSERT_FALSE(pic.AllColorsComplete());
 
     TColorByNumber again;
-    again.view = pic.view;
+    again.SetViewRect(pic.View().rect);
     ASSERT_TRUE(again.LoadPicture(file, "7"));
-    ASSERT_EQ(again.regions.size(), painted.size());
+    ASSERT_EQ(again.Model().regions.size(), painted.size());
     for (size_t i = 0; i < painted.size(); ++i)
-        EXPECT_EQ(again.regions[i].painted, painted[i]) << i;
-    EXPECT_EQ(again.selectedColor, selected);
+        EXPECT_EQ(again.Model().regions[i].painted, painted[i]) << i;
+    EXPECT_EQ(again.Model().selectedColor, selected);
     EXPECT_FALSE(again.AllColorsComplete());
     // Another player's folder has nothing.
     ASSERT_TRUE(again.LoadPicture(file, "8"));
@@ -244,8 +244,8 @@ TEST_F(ShippedPicturesTest, WritesAPictureInPlay)
     const std::string file = "pictures/turkey.xml";
     ASSERT_TRUE(pic.LoadPicture(file, "1"));
     // Paint a good part of the first colours, leave the rest numbered.
-    PaintRegions([this](size_t i) { return pic.regions[i].number < pic.colorCount / 2 && i % 3 != 0; });
-    const int selected = std::min(2, pic.colorCount - 1);
+    PaintRegions([this](size_t i) { return pic.Model().regions[i].number < pic.Model().colorCount / 2 && i % 3 != 0; });
+    const int selected = std::min(2, pic.Model().colorCount - 1);
     Select(selected);
     pic.SetBackgroundBrightness(0.85f);
     pic.UpdateColorComplete();
@@ -254,9 +254,9 @@ TEST_F(ShippedPicturesTest, WritesAPictureInPlay)
     palette.SetPosition(1080.0f, 60.0f, false);
     palette.SetWidth(200);
     palette.SetHeight(520);
-    palette.Build(pic.paletteColors, pic.colorCount);
+    palette.Build(pic.Model().paletteColors, pic.Model().colorCount);
     palette.items[static_cast<size_t>(selected)].Select();
-    palette.MarkComplete(pic.colorComplete);
+    palette.MarkComplete(pic.Model().colorComplete);
 
     env.Clear(216, 216, 216);
     pic.Draw();
@@ -267,7 +267,7 @@ TEST_F(ShippedPicturesTest, WritesAPictureInPlay)
     std::printf("picture in play written to %s\n", out.c_str());
 
     // Zoomed in to 2.5 times the fit zoom and panned towards the head.
-    pic.zoom = std::min(pic.maxZoom, pic.fitZoom * 2.5f);
+    pic.SetZoom(std::min(pic.View().maxZoom, pic.View().fitZoom * 2.5f));
     pic.SetPan(-150, 120);
     env.Clear(216, 216, 216);
     pic.Draw();
