@@ -62,6 +62,9 @@ BoardEnv::BoardEnv(int realWidth, int realHeight) : mWidth(realWidth), mHeight(r
     g.mRealResolutionHeight = mHeight;
     g.mScaleX = static_cast<float>(mWidth) / static_cast<float>(g.mDesignWidth);
     g.mScaleY = static_cast<float>(mHeight) / static_cast<float>(g.mDesignHeight);
+    // The layout fills the surface: no bars left from an earlier window.
+    g.mLayoutX = 0;
+    g.mLayoutY = 0;
     ApplyRenderScale();
 
     TTerms::Instance()->Load("termins.xml");
