@@ -204,12 +204,7 @@ void BoardStage::EmptyFrame()
 
 void BoardStage::Send(int type, int param, int x, int y)
 {
-    InputMessage m;
-    m.type = type;
-    m.param = param;
-    m.x = x;
-    m.y = y;
-    GetWindowManager()->HandleMessage(m);
+    GetWindowManager()->HandleMessage(InputMessage{type, param, x, y});
 }
 
 const char* BoardStage::RendererName()

@@ -146,12 +146,7 @@ void BoardEnv::Run(float seconds, float dt)
 
 void BoardEnv::Send(int type, int param, int x, int y)
 {
-    InputMessage message;
-    message.type = type;
-    message.param = param;
-    message.x = x;
-    message.y = y;
-    GetWindowManager()->HandleMessage(message);
+    GetWindowManager()->HandleMessage(InputMessage{type, param, x, y});
 }
 
 void BoardEnv::Click(int x, int y)

@@ -160,13 +160,7 @@ TEST_F(FrameCacheTest, EveryChangeShowsOnTheNextFrame)
              GetWindowManager()->AddPopup(popup, 0.0f);
          }},
         {"pop-up closed", [&] { delete GetWindowManager()->RemoveWindow(popup); }},
-        {"pointer moved", [&] {
-             InputMessage m;
-             m.type = kMsgMouseMove;
-             m.x = 5;
-             m.y = 5;
-             GetWindowManager()->HandleMessage(m);
-         }},
+        {"pointer moved", [&] { GetWindowManager()->HandleMessage(InputMessage{kMsgMouseMove, 0, 5, 5}); }},
         {"texture pixels changed", [] { NoteTextureContentChanged(); }},
         {"render targets lost", [] { GetWindowManager()->ReloadRenderTargets(); }},
     };

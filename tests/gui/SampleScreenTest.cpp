@@ -117,12 +117,7 @@ protected:
     }
     void Send(int type, int param, int x, int y)
     {
-        InputMessage msg;
-        msg.type = type;
-        msg.param = param;
-        msg.x = x;
-        msg.y = y;
-        GetWindowManager()->HandleMessage(msg);
+        GetWindowManager()->HandleMessage(InputMessage{type, param, x, y});
     }
 
     GuiTestEnv env;
