@@ -195,6 +195,24 @@ TEST(ObjectAttributes, Table)
     }
 }
 
+// A room file may give any number: positions and sizes are held to about a
+// million design pixels either way, and what isn't a finite number is 0.
+TEST(ObjectAttributes, PositionAndSizeStayWithinTheCoordinateRange)
+{
+    auto huge = LoadObject("x='28011111111111111111' y='-9e30' w='1e38' h='-1e38'");
+    EXPECT_FLOAT_EQ(huge->x, 1048576.0f);
+    EXPECT_FLOAT_EQ(huge->y, -1048576.0f);
+    EXPECT_FLOAT_EQ(huge->width, 1048576.0f);
+    EXPECT_FLOAT_EQ(huge->height, -1048576.0f);
+    EXPECT_EQ(huge->mStartLeft, 1048576);
+    EXPECT_EQ(huge->mStartTop, -1048576);
+    auto plain = LoadObject("x='240.5' y='-12' w='64' h='32'");
+    EXPECT_FLOAT_EQ(plain->x, 240.5f);
+    EXPECT_FLOAT_EQ(plain->y, -12.0f);
+    EXPECT_FLOAT_EQ(plain->width, 64.0f);
+    EXPECT_FLOAT_EQ(plain->height, 32.0f);
+}
+
 TEST(ObjectAttributes, EmptyFolderUsesTextures)
 {
     EXPECT_EQ(LoadObject("name='key'", "")->mTextureName, "textures/key");
