@@ -126,6 +126,33 @@ int ClampByte(float v)
     return static_cast<int>(v);
 }
 
+// A copy larger than this on a side, in output pixels, is not drawn. SDL's
+// software renderer makes a scratch surface the size of a scaled copy that
+// is flipped, rotated or crosses the edge of the output; copies larger than
+// the output are cut to what shows first, so only a rotated copy or a
+// single texel this large is left out, and no scene draws either.
+constexpr float kMaxCopySide = 8192.0f;
+
+// Cuts one axis of an unrotated copy (texels start .. start + count onto
+// pos .. pos + length) down to the whole texels that land in 0 .. view,
+// each texel staying where it was. A mirrored axis takes its texels from
+// the other end. False when none of it shows.
+bool CutCopyAxis(int& start, int& count, float& pos, float& length, float view, bool mirrored)
+{
+    const double k = static_cast<double>(length) / count;
+    const double first = std::max(0.0, -static_cast<double>(pos) / k);
+    const double last = std::min(static_cast<double>(count), (static_cast<double>(view) - pos) / k);
+    if (!(first < last))
+        return false;
+    const int from = static_cast<int>(std::floor(first));
+    const int to = std::min(count, static_cast<int>(std::ceil(last)));
+    pos = static_cast<float>(pos + from * k);
+    length = static_cast<float>((to - from) * k);
+    start += mirrored ? count - to : from;
+    count = to - from;
+    return true;
+}
+
 // Names from data must stay inside the assets folder; a name that would
 // leave it is logged.
 bool IsSafeTextureName(const std::string& name)
@@ -263,7 +290,35 @@ void TTexture::Draw(const DrawParams& p) const
         srcW = p.sourceW;
         srcH = p.sourceH;
     }
-    const SDL_FRect dst{m[2][0], m[2][1], srcW * sx, srcH * sy};
+    SDL_FRect dst{m[2][0], m[2][1], srcW * sx, srcH * sy};
+    const bool sourceInside =
+        src.x >= 0 && src.y >= 0 && src.w > 0 && src.h > 0 && src.x + src.w <= mWidth && src.y + src.h <= mHeight;
+
+    // An unrotated copy larger than the output is cut to the texels that
+    // show, so that SDL never stretches more than the output holds.
+    SDL_Rect view{0, 0, 0, 0};
+    SDL_RenderGetViewport(renderer, &view);
+    if (p.angle == 0.0f && sourceInside && dst.w > 0.0f && dst.h > 0.0f &&
+        (dst.w > static_cast<float>(view.w) || dst.h > static_cast<float>(view.h))) {
+        // SDL truncates the view to whole logical pixels: one more keeps a
+        // partly shown last pixel.
+        if (!CutCopyAxis(src.x, src.w, dst.x, dst.w, static_cast<float>(view.w + 1), (p.flags & kDrawFlipX) != 0) ||
+            !CutCopyAxis(src.y, src.h, dst.y, dst.h, static_cast<float>(view.h + 1), (p.flags & kDrawFlipY) != 0))
+            return;
+        srcW = static_cast<float>(src.w);
+        srcH = static_cast<float>(src.h);
+    }
+    float outScaleX = 1.0f;
+    float outScaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &outScaleX, &outScaleY);
+    const float outW = std::fabs(dst.w * outScaleX);
+    const float outH = std::fabs(dst.h * outScaleY);
+    if (!(outW <= kMaxCopySide && outH <= kMaxCopySide && std::isfinite(dst.x) && std::isfinite(dst.y))) {
+        if (!mOversizeLogged)
+            TLog::Instance()->Printf("refused drawing %s at %.0fx%.0f pixels", mName.c_str(), outW, outH);
+        mOversizeLogged = true;
+        return;
+    }
 
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     switch (p.blendMode) {
@@ -281,8 +336,6 @@ void TTexture::Draw(const DrawParams& p) const
     // the colour modulated the way SDL modulates texels, gives the same
     // pixels (flips change nothing on one colour). A source rectangle that
     // SDL would clip takes the texture path.
-    const bool sourceInside =
-        src.x >= 0 && src.y >= 0 && src.w > 0 && src.h > 0 && src.x + src.w <= mWidth && src.y + src.h <= mHeight;
     if (mSolid && p.angle == 0.0f && sourceInside) {
         Uint8 oldR = 0, oldG = 0, oldB = 0, oldA = 0;
         SDL_BlendMode oldBlend = SDL_BLENDMODE_NONE;

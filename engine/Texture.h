@@ -92,6 +92,8 @@ private:
 
     // Mutable: a one-colour texture makes its SDL texture only when asked.
     mutable SDL_Texture* mTexture = nullptr;
+    // A copy too large to draw is logged once.
+    mutable bool mOversizeLogged = false;
     bool mSolid = false;
     bool mSolidAlphaMap = false;
     bool mSolidColorMap = false;

@@ -4,6 +4,7 @@
 #include "engine/StaticImage.h"
 #include "engine/Xml.h"
 #include "scene/Effector.h"
+#include "scene/SceneCoordinate.h"
 #include "scene/StepLists.h"
 
 #include <tinyxml.h>
@@ -14,15 +15,6 @@
 namespace {
 
 TExecuterLookup gExecuterLookup = nullptr;
-
-// Positions and sizes a room file gives lie within this many design pixels
-// of the origin, so every whole-pixel conversion of them is defined.
-constexpr float kMaxFileCoordinate = 1 << 20;
-
-float FileCoordinate(float value)
-{
-    return std::isfinite(value) ? std::clamp(value, -kMaxFileCoordinate, kMaxFileCoordinate) : 0.0f;
-}
 
 } // namespace
 
@@ -181,10 +173,10 @@ void TObject::LoadAttributes(TXmlAttributes& a, const std::string& folder)
     mBlinkValue = a.GetFloat("blink", 0.0f);
     mBlinkOffsetX = a.GetInt("bx", 0);
     mBlinkOffsetY = a.GetInt("by", 0);
-    x = baseX = FileCoordinate(a.GetFloat("x", 0.0f));
-    y = baseY = FileCoordinate(a.GetFloat("y", 0.0f));
-    width = FileCoordinate(a.GetFloat("w", 0.0f));
-    height = FileCoordinate(a.GetFloat("h", 0.0f));
+    x = baseX = SceneCoordinate(a.GetFloat("x", 0.0f));
+    y = baseY = SceneCoordinate(a.GetFloat("y", 0.0f));
+    width = SceneCoordinate(a.GetFloat("w", 0.0f));
+    height = SceneCoordinate(a.GetFloat("h", 0.0f));
     mStartLeft = static_cast<int>(GetX());
     mStartTop = static_cast<int>(GetY());
     tag = a.GetFloat("tag", 0.0f);

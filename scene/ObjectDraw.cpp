@@ -10,6 +10,7 @@
 #include "scene/Effector.h"
 #include "scene/Executer.h"
 #include "scene/GameSpace.h"
+#include "scene/SceneCoordinate.h"
 #include "scene/SceneEffects.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ float TObject::GetX() const
         left = x + static_cast<float>(static_cast<int>(width)) - scaleX * static_cast<float>(static_cast<int>(width));
     if (CentreOffsetOn())
         left += static_cast<float>(textureCentreX);
-    return left + OwnerOffsetX();
+    return SceneCoordinate(left + OwnerOffsetX());
 }
 
 float TObject::GetY() const
@@ -58,7 +59,7 @@ float TObject::GetY() const
         top = y - scaleY * h;
     if (CentreOffsetOn())
         top += static_cast<float>(textureCentreY);
-    return top + OwnerOffsetY();
+    return SceneCoordinate(top + OwnerOffsetY());
 }
 
 int TObject::GetWidth() const
@@ -159,6 +160,8 @@ void TObject::PlaceImage()
 
 void TObject::SetPosition(float px, float py, bool moveChildren)
 {
+    px = SceneCoordinate(px);
+    py = SceneCoordinate(py);
     const float dx = px - x;
     const float dy = py - y;
     x = baseX = px;

@@ -12,6 +12,7 @@
 #include "scene/ObjectListener.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
+#include "scene/SceneCoordinate.h"
 #include "scene/TrajectoryEffector.h"
 #include "scene/Tool.h"
 #include "sound/SoundManager.h"
@@ -619,8 +620,8 @@ void TObject::LoadState(TBaseBuffer& buffer)
         mQualifiedName = FullName();
     buffer.OpenSection(mQualifiedName);
     if (IsMovable()) {
-        x = baseX = static_cast<float>(buffer.ReadInt()) / 1000.0f;
-        y = baseY = static_cast<float>(buffer.ReadInt()) / 1000.0f;
+        x = baseX = SceneCoordinate(static_cast<float>(buffer.ReadInt()) / 1000.0f);
+        y = baseY = SceneCoordinate(static_cast<float>(buffer.ReadInt()) / 1000.0f);
     }
     visible = buffer.ReadByte() != 0;
     alpha = static_cast<float>(buffer.ReadInt()) / 1000.0f;

@@ -63,7 +63,7 @@ void TLabyrinthObject::LoadFromXml(const TiXmlElement* element, const std::strin
         for (int c = 0; c < mColumns; ++c)
             mCells[static_cast<size_t>(r * mColumns + c)] = Cell{left + c * cellWidth, top + r * cellHeight,
                                                                  cellWidth, cellHeight};
-    if (!desc)
+    if (!desc || count == 0)
         return;
     mRow = XmlGetInt(desc, "start_i", 0);
     mColumn = XmlGetInt(desc, "start_j", 0);

@@ -30,7 +30,7 @@ void TTextObject::SetPosition(float px, float py, bool moveChildren)
 {
     TObject::SetPosition(px, py, moveChildren);
     if (mWidget)
-        mWidget->SetPosition(static_cast<int>(px), static_cast<int>(py));
+        mWidget->SetPosition(static_cast<int>(x), static_cast<int>(y)); // as held by the object
 }
 
 void TTextObject::SetText(const std::string& bytes)

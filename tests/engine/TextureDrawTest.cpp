@@ -72,7 +72,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextureGeometry, ::testing::Values(
                  [](DrawParams& p) { p.sourceX = 2; p.sourceW = 4; p.sourceH = 3; }, {0, 0, 10, 6},
                  [](int i) { return i; }, [](int j) { return j; }},
     GeometryCase{"flip inside source", [](DrawParams& p) { p.SetSource(2, 1, 4, 3); p.flags |= kDrawFlipY; },
-                 {0, 0, 4, 3}, [](int i) { return 2 + i; }, [](int j) { return 3 - j; }}),
+                 {0, 0, 4, 3}, [](int i) { return 2 + i; }, [](int j) { return 3 - j; }},
+    GeometryCase{"larger than the output",
+                 [](DrawParams& p) { Matrix3::Scale(p.matrix, 6, 6); p.matrix.SetTranslation(-7, -5); },
+                 {-7, -5, 60, 36}, [](int i) { return i / 6; }, [](int j) { return j / 6; }},
+    GeometryCase{"larger than the output and flipped",
+                 [](DrawParams& p) {
+                     Matrix3::Scale(p.matrix, 6, 6);
+                     p.matrix.SetTranslation(-7, -5);
+                     p.flags |= kDrawFlipX | kDrawFlipY;
+                 },
+                 {-7, -5, 60, 36}, [](int i) { return 9 - i / 6; }, [](int j) { return 5 - j / 6; }},
+    GeometryCase{"larger than the output inside a source",
+                 [](DrawParams& p) {
+                     p.SetSource(2, 1, 4, 3);
+                     Matrix3::Scale(p.matrix, 15, 15);
+                     p.matrix.SetTranslation(-20, -10);
+                 },
+                 {-20, -10, 60, 45}, [](int i) { return 2 + i / 15; }, [](int j) { return 1 + j / 15; }}),
     LabelName<GeometryCase>);
 
 TEST(TextureDrawTest, FractionalSourceIsTruncatedButStretchedToFullWidth)
@@ -89,6 +106,56 @@ TEST(TextureDrawTest, FractionalSourceIsTruncatedButStretchedToFullWidth)
     EXPECT_EQ(box.h, 10);
     EXPECT_EQ(fx.Pixel(0, 0) & 0xFFFFFF, Word(Texel(2, 1)));      // source x 2.7 -> 2
     EXPECT_EQ(fx.Pixel(box.w - 1, 0) & 0xFFFFFF, Word(Texel(5, 1))); // four texels 2..5
+}
+
+// A copy far larger than the output shows the texels under the output and
+// asks SDL for no more than those.
+TEST(TextureDrawTest, CopyFarLargerThanTheOutputDrawsWhatShows)
+{
+    RenderFixture fx(48, 32);
+    RenderFixture::WritePng("grid.png", 10, 6, Texel);
+    TexturePtr t = LoadTextureCached("grid.png");
+    for (const bool flipped : {false, true}) {
+        fx.Clear(0, 0, 0);
+        DrawParams p(DrawPoint{0, 0}, 1.0f, 1.0f, flipped ? kDrawFlipX | kDrawFlipY : 0);
+        Matrix3::Scale(p.matrix, 1000.0f, 1000.0f);
+        p.matrix.SetTranslation(-4010.0f, -2010.0f); // texel (4, 2) covers the output
+        t->Draw(p);
+        fx.ReadBack();
+        const uint32_t expected = Word(flipped ? Texel(5, 3) : Texel(4, 2));
+        for (int y = 0; y < fx.Height(); ++y)
+            for (int x = 0; x < fx.Width(); ++x)
+                ASSERT_EQ(fx.Pixel(x, y) & 0xFFFFFF, expected) << "flipped " << flipped << " at " << x << "," << y;
+    }
+}
+
+// SDL turns a rotated copy on a scratch surface of its whole size, so one
+// too large to draw is left out, and logged once; so is an unrotated copy
+// whose single texel is that large (a scale from a damaged save, say).
+TEST(TextureDrawTest, CopyTooLargeIsLeftOutAndLoggedOnce)
+{
+    RenderFixture fx(48, 32);
+    RenderFixture::WritePng("grid.png", 10, 6, Texel);
+    TexturePtr t = LoadTextureCached("grid.png");
+    const auto draw = [&](float scaleX, float scaleY, float angle) {
+        fx.Clear(0, 0, 0);
+        DrawParams p(DrawPoint{0, 0}, 1.0f, 1.0f, 0);
+        Matrix3::Scale(p.matrix, scaleX, scaleY);
+        if (angle == 0.0f)
+            p.matrix.SetTranslation(-4.5f * scaleX, -2.5f * scaleY); // texel (4, 2) over the output
+        p.angle = angle;
+        t->Draw(p);
+        fx.ReadBack();
+        return fx.Bounds(0);
+    };
+    EXPECT_GT(draw(819.0f, 1.0f, 0.01f).w, 0) << "turned, 8,190 pixels long is drawn";
+    EXPECT_EQ(draw(820.0f, 1.0f, 0.01f).w, 0) << "turned, 8,200 pixels long is not";
+    EXPECT_EQ(draw(820.0f, 1.0f, 0.01f).w, 0);
+    EXPECT_EQ(draw(1e5f, 1e5f, 0.0f).w, 0) << "one texel 100,000 pixels across";
+    const std::string log = ReadTextFile(fx.Home().UserFolder() + "/log.txt");
+    const std::string line = "refused drawing " + t->Name() + " at 8200x6 pixels\n";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find("refused drawing"), log.rfind("refused drawing")) << "logged once per texture";
 }
 
 TEST(TextureDrawTest, RotationTurnsAboutTopLeftOrGivenCentre)

@@ -1,6 +1,7 @@
 // A scene object's attribute vocabulary: names, aliases, derived rules, step
 // lists and frame cutting, one table of cases; and where each draw type puts
 // the drawn rectangle.
+#include "engine/BufferBin.h"
 #include "engine/Xml.h"
 #include "scene/Object.h"
 #include "scene/StepLists.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -211,6 +214,28 @@ TEST(ObjectAttributes, PositionAndSizeStayWithinTheCoordinateRange)
     EXPECT_FLOAT_EQ(plain->y, -12.0f);
     EXPECT_FLOAT_EQ(plain->width, 64.0f);
     EXPECT_FLOAT_EQ(plain->height, 32.0f);
+}
+
+// Later moves, saved positions and scaled edges stay within the range too.
+TEST(ObjectAttributes, PositionsSetLaterStayWithinTheCoordinateRange)
+{
+    auto moved = LoadObject("x='10' y='20'");
+    moved->SetPosition(1e12f, std::nanf(""), false);
+    EXPECT_FLOAT_EQ(moved->x, 1048576.0f);
+    EXPECT_FLOAT_EQ(moved->y, 0.0f);
+
+    auto scaled = LoadObject("x='0' y='0' w='40' h='20' scale='1e30' drawtype='1'");
+    EXPECT_FLOAT_EQ(scaled->GetX(), -1048576.0f);
+    EXPECT_FLOAT_EQ(scaled->GetY(), -1048576.0f);
+
+    auto saved = LoadObject("x='10' y='20' moveable='1' effector='path'");
+    ASSERT_TRUE(saved->IsMovable());
+    TBufferBin state;
+    state.WriteInt(INT32_MAX); // thousandths of a pixel
+    state.WriteInt(-1500);
+    saved->LoadState(state);
+    EXPECT_FLOAT_EQ(saved->x, 1048576.0f);
+    EXPECT_FLOAT_EQ(saved->y, -1.5f);
 }
 
 TEST(ObjectAttributes, EmptyFolderUsesTextures)

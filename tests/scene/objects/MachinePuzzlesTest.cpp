@@ -141,6 +141,7 @@ TEST_F(Puzzles, MazeWithDamagedMapStaysInTheGrid)
         {"StartOutside", Maze("start_i=\"-5\" start_j=\"99\"")},
         {"HugeGrid", Maze("start_i=\"0\" start_j=\"0\"", "", "rows=\"100000\" cols=\"100000\"")},
         {"NegativeGrid", Maze("start_i=\"0\" start_j=\"0\"", "", "rows=\"-3\" cols=\"4\"")},
+        {"NoColumns", Maze("start_i=\"0\" start_j=\"0\"", "<map row=\"0 0 0 1\"/>", "rows=\"3\" cols=\"0\"")},
         {"NoRect", "<object id=\"maze\" type=\"labyrinth_object\" x=\"100\" y=\"100\" rows=\"3\" cols=\"4\"/>\n"},
     };
     for (const Case& c : cases) {

@@ -283,7 +283,9 @@ TEST_F(Shutters, OutOfRangePositionAndAlphaSaveWithinRange)
 {
     TRoom* room = Load(Objects(""));
     TObject* sh = room->FindObjectById("sh");
-    sh->SetPosition(3.0e9f, -3.0e9f, false);
+    // Straight into the fields: moving an object holds it to the scene's range.
+    sh->x = 3.0e9f;
+    sh->y = -3.0e9f;
     sh->alpha = 2147483.75f;
     TBufferBin buffer;
     sh->SaveState(buffer);

@@ -1,0 +1,14 @@
+#pragma once
+// Positions and sizes in a scene lie within this many design pixels of the
+// origin, whatever a room file, a saved state or a mover asks for, so every
+// whole-pixel conversion of them is defined.
+#include <algorithm>
+#include <cmath>
+
+constexpr float kMaxSceneCoordinate = 1 << 20;
+
+// value held within the range; a value that isn't a finite number is 0.
+inline float SceneCoordinate(float value)
+{
+    return std::isfinite(value) ? std::clamp(value, -kMaxSceneCoordinate, kMaxSceneCoordinate) : 0.0f;
+}
