@@ -31,24 +31,31 @@ uint32_t TargetPixelFormat(SDL_Renderer* renderer)
     }
 }
 
-TexturePtr MakeTargetTexture(SDL_Renderer* renderer, int width, int height, bool blended)
+bool TargetTextureSlot::Prepare(SDL_Renderer* renderer, int width, int height)
 {
+    mFresh = false;
+    if (!renderer || !SDL_RenderTargetSupported(renderer) || width <= 0 || height <= 0)
+        return false;
+    if (IsReady() && mRenderer == renderer && mTexture->Width() == width && mTexture->Height() == height)
+        return true;
+    Reset();
     SDL_Texture* sdl =
         SDL_CreateTexture(renderer, TargetPixelFormat(renderer), SDL_TEXTUREACCESS_TARGET, width, height);
     if (!sdl)
-        return TexturePtr();
-    SDL_SetTextureBlendMode(sdl, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        return false;
+    SDL_SetTextureBlendMode(sdl, mBlended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     // A new texture that no window shows yet.
-    TexturePtr texture = TexturePtr::CreateEmpty();
-    texture->Adopt(sdl, false);
-    return texture;
+    mTexture = TexturePtr::CreateEmpty();
+    mTexture->Adopt(sdl, false);
+    mRenderer = renderer;
+    mFresh = true;
+    return true;
 }
 
-bool TargetTextureFits(const TexturePtr& texture, SDL_Renderer* madeFor, SDL_Renderer* renderer, int width,
-                       int height)
+void TargetTextureSlot::Reset()
 {
-    return texture && texture->Handle() && madeFor == renderer && texture->Width() == width &&
-           texture->Height() == height;
+    mTexture.Reset();
+    mRenderer = nullptr;
 }
 
 namespace {
@@ -74,49 +81,32 @@ bool LayoutPixels(SDL_Renderer* renderer, int& width, int& height)
 
 bool FrameCache::Prepare()
 {
-    mFresh = false;
     SDL_Renderer* renderer = GetSDLRenderer();
-    if (!renderer || !SDL_RenderTargetSupported(renderer))
-        return false;
     int width = 0, height = 0;
-    if (!LayoutPixels(renderer, width, height))
-        return false;
-    if (TargetTextureFits(mTexture, mRenderer, renderer, width, height))
-        return true;
-    Reset();
-    mTexture = MakeTargetTexture(renderer, width, height, false);
-    if (!mTexture)
-        return false;
-    mRenderer = renderer;
-    mFresh = true;
-    return true;
+    if (renderer && !LayoutPixels(renderer, width, height))
+        width = height = 0;
+    return mSlot.Prepare(renderer, width, height);
 }
 
 bool FrameCache::CoversOutput() const
 {
     SDL_Renderer* renderer = GetSDLRenderer();
-    if (!renderer || renderer != mRenderer || !mTexture || !mTexture->Handle())
+    if (!renderer || renderer != mSlot.Renderer() || !mSlot.IsReady())
         return false;
     const EngineGlobals& g = Globals();
     int outputW = 0, outputH = 0;
     return g.mLayoutX == 0 && g.mLayoutY == 0 && SDL_GetRendererOutputSize(renderer, &outputW, &outputH) == 0 &&
-           outputW == mTexture->Width() && outputH == mTexture->Height();
-}
-
-void FrameCache::Reset()
-{
-    mTexture.Reset();
-    mRenderer = nullptr;
+           outputW == mSlot.Texture()->Width() && outputH == mSlot.Texture()->Height();
 }
 
 bool FrameCache::Begin()
 {
     SDL_Renderer* renderer = GetSDLRenderer();
-    if (!renderer || !mTexture || !mTexture->Handle() || mDrawing)
+    if (!renderer || !mSlot.IsReady() || mDrawing)
         return false;
     SDL_RenderGetScale(renderer, &mScaleX, &mScaleY);
     mOldTarget = SDL_GetRenderTarget(renderer);
-    if (SDL_SetRenderTarget(renderer, mTexture->Handle()) != 0)
+    if (SDL_SetRenderTarget(renderer, mSlot.Texture()->Handle()) != 0)
         return false;
     mDrawing = true;
     // A texture target starts at scale 1 without a clip; the clear takes the
@@ -141,12 +131,13 @@ void FrameCache::End()
 void FrameCache::Present()
 {
     SDL_Renderer* renderer = GetSDLRenderer();
-    if (!renderer || !mTexture || !mTexture->Handle() || mDrawing)
+    if (!renderer || !mSlot.IsReady() || mDrawing)
         return;
     float scaleX = 1.0f, scaleY = 1.0f;
     SDL_RenderGetScale(renderer, &scaleX, &scaleY);
-    const SDL_Rect rect{0, 0, mTexture->Width(), mTexture->Height()};
+    const TexturePtr& texture = mSlot.Texture();
+    const SDL_Rect rect{0, 0, texture->Width(), texture->Height()};
     SDL_RenderSetScale(renderer, 1.0f, 1.0f);
-    SDL_RenderCopy(renderer, mTexture->Handle(), &rect, &rect);
+    SDL_RenderCopy(renderer, texture->Handle(), &rect, &rect);
     SDL_RenderSetScale(renderer, scaleX, scaleY);
 }

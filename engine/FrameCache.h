@@ -12,12 +12,34 @@ struct SDL_Texture;
 
 // The output's pixel layout with an alpha channel.
 uint32_t TargetPixelFormat(SDL_Renderer* renderer);
-// A render-target texture of that size in the output's pixel layout,
-// blended when drawn or copied as it is; empty when it can't be made.
-TexturePtr MakeTargetTexture(SDL_Renderer* renderer, int width, int height, bool blended);
-// The texture was made for the renderer at that size and still exists.
-bool TargetTextureFits(const TexturePtr& texture, SDL_Renderer* madeFor, SDL_Renderer* renderer, int width,
-                       int height);
+
+// One render-target texture in the output's pixel layout, kept for one
+// renderer at one size and made again when either changes.
+class TargetTextureSlot
+{
+public:
+    // Blended: copied with alpha blending; otherwise copied as it is.
+    explicit TargetTextureSlot(bool blended) : mBlended(blended) {}
+
+    // Makes sure the texture exists for renderer at width x height. False
+    // without a renderer, without render targets, at an empty size or when
+    // the texture can't be made.
+    bool Prepare(SDL_Renderer* renderer, int width, int height);
+    // The texture was made anew by the last Prepare: nothing in it is valid.
+    bool IsFresh() const { return mFresh; }
+    // The texture exists and has its SDL texture.
+    bool IsReady() const { return mTexture && mTexture->Handle(); }
+    const TexturePtr& Texture() const { return mTexture; }
+    SDL_Renderer* Renderer() const { return mRenderer; }
+    // Forgets the texture (it is made again by the next Prepare).
+    void Reset();
+
+private:
+    TexturePtr mTexture;
+    SDL_Renderer* mRenderer = nullptr;
+    bool mBlended;
+    bool mFresh = false;
+};
 
 class FrameCache
 {
@@ -26,7 +48,7 @@ public:
     // False when there is no renderer or it has no render targets.
     bool Prepare();
     // The texture was made anew by the last Prepare: nothing in it is valid.
-    bool IsFresh() const { return mFresh; }
+    bool IsFresh() const { return mSlot.IsFresh(); }
     // Sends drawing into the texture at the current render scale, cleared with
     // the renderer's draw colour as the window is at the start of a frame.
     bool Begin();
@@ -37,12 +59,10 @@ public:
     // The texture exists and its copy covers the renderer's whole output.
     bool CoversOutput() const;
     // Forgets the texture (it is made again by the next Prepare).
-    void Reset();
+    void Reset() { mSlot.Reset(); }
 
 private:
-    TexturePtr mTexture;
-    SDL_Renderer* mRenderer = nullptr;
-    bool mFresh = false;
+    TargetTextureSlot mSlot{false};
     bool mDrawing = false;
     SDL_Texture* mOldTarget = nullptr;
     float mScaleX = 1.0f;

@@ -126,6 +126,14 @@ int ClampByte(float v)
     return static_cast<int>(v);
 }
 
+// A source coordinate in whole texels, truncated; one far outside any
+// texture is held where it still is, and one that isn't a number is 0.
+int WholeTexels(float v)
+{
+    constexpr float kFar = 1 << 24;
+    return std::isfinite(v) ? static_cast<int>(std::clamp(v, -kFar, kFar)) : 0;
+}
+
 // A copy larger than this on a side, in output pixels, is not drawn. SDL's
 // software renderer makes a scratch surface the size of a scaled copy that
 // is flipped, rotated or crosses the edge of the output; copies larger than
@@ -285,8 +293,8 @@ void TTexture::Draw(const DrawParams& p) const
     float srcH = static_cast<float>(mHeight);
     SDL_Rect src{0, 0, mWidth, mHeight};
     if (p.flags & kDrawUseSource) {
-        src = SDL_Rect{static_cast<int>(p.sourceX), static_cast<int>(p.sourceY), static_cast<int>(p.sourceW),
-                       static_cast<int>(p.sourceH)};
+        src = SDL_Rect{WholeTexels(p.sourceX), WholeTexels(p.sourceY), WholeTexels(p.sourceW),
+                       WholeTexels(p.sourceH)};
         srcW = p.sourceW;
         srcH = p.sourceH;
     }

@@ -1,6 +1,5 @@
 #include "game/PictureComposite.h"
 
-#include "engine/FrameCache.h"
 #include "engine/Renderer.h"
 
 #include <SDL.h>
@@ -25,34 +24,17 @@ SDL_Rect ToPixels(const PictureRect& area, float scaleX, float scaleY, int width
 
 bool PictureComposite::Prepare()
 {
-    mFresh = false;
     SDL_Renderer* renderer = GetSDLRenderer();
-    if (!renderer || !SDL_RenderTargetSupported(renderer))
-        return false;
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0)
-        return false;
-    if (TargetTextureFits(mTexture, mRenderer, renderer, width, height))
-        return true;
-    Reset();
-    mTexture = MakeTargetTexture(renderer, width, height, true);
-    if (!mTexture)
-        return false;
-    mRenderer = renderer;
-    mFresh = true;
-    return true;
-}
-
-void PictureComposite::Reset()
-{
-    mTexture.Reset();
-    mRenderer = nullptr;
+    if (renderer && SDL_GetRendererOutputSize(renderer, &width, &height) != 0)
+        width = height = 0;
+    return mSlot.Prepare(renderer, width, height);
 }
 
 void PictureComposite::Begin(const PictureRect& area)
 {
     SDL_Renderer* renderer = GetSDLRenderer();
-    if (!renderer || !mTexture || !mTexture->Handle() || mDrawing)
+    if (!renderer || !mSlot.IsReady() || mDrawing)
         return;
     SavedState& s = mSaved;
     s.target = SDL_GetRenderTarget(renderer);
@@ -68,7 +50,7 @@ void PictureComposite::Begin(const PictureRect& area)
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     SDL_GetRenderDrawBlendMode(renderer, &blend);
     s.blend = static_cast<int>(blend);
-    if (SDL_SetRenderTarget(renderer, mTexture->Handle()) != 0)
+    if (SDL_SetRenderTarget(renderer, mSlot.Texture()->Handle()) != 0)
         return;
     mDrawing = true;
     // A new target starts at scale 1 without a clip.
@@ -100,14 +82,15 @@ void PictureComposite::End()
 void PictureComposite::Present(const PictureRect& area)
 {
     SDL_Renderer* renderer = GetSDLRenderer();
-    if (!renderer || !mTexture || !mTexture->Handle())
+    if (!renderer || !mSlot.IsReady())
         return;
+    const TexturePtr& texture = mSlot.Texture();
     float scaleX = 1.0f, scaleY = 1.0f;
     SDL_RenderGetScale(renderer, &scaleX, &scaleY);
-    const SDL_Rect pixels = ToPixels(area, scaleX, scaleY, mTexture->Width(), mTexture->Height());
+    const SDL_Rect pixels = ToPixels(area, scaleX, scaleY, texture->Width(), texture->Height());
     if (pixels.w <= 0 || pixels.h <= 0)
         return;
     SDL_RenderSetScale(renderer, 1.0f, 1.0f);
-    SDL_RenderCopy(renderer, mTexture->Handle(), &pixels, &pixels);
+    SDL_RenderCopy(renderer, texture->Handle(), &pixels, &pixels);
     SDL_RenderSetScale(renderer, scaleX, scaleY);
 }

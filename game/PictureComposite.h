@@ -3,7 +3,7 @@
 // own pixel layout, that keeps the picture's composed layers (net, picture,
 // numbers, outline) between frames, so a frame with nothing new copies it
 // once instead of drawing every layer again.
-#include "engine/Texture.h"
+#include "engine/FrameCache.h"
 #include "game/ColorRegion.h"
 
 struct SDL_Renderer;
@@ -15,7 +15,7 @@ public:
     // size. False when there is no renderer or it has no render targets.
     bool Prepare();
     // The texture was made anew by the last Prepare: nothing in it is valid.
-    bool IsFresh() const { return mFresh; }
+    bool IsFresh() const { return mSlot.IsFresh(); }
 
     // Sends drawing into the texture, clipped to area (design units) and with
     // the area cleared; the render scale stays as it was.
@@ -26,12 +26,10 @@ public:
     // pixel for pixel at the same place.
     void Present(const PictureRect& area);
     // Forgets the texture (it is made again by the next Prepare).
-    void Reset();
+    void Reset() { mSlot.Reset(); }
 
 private:
-    TexturePtr mTexture;
-    SDL_Renderer* mRenderer = nullptr;
-    bool mFresh = false;
+    TargetTextureSlot mSlot{true};
     // State kept across Begin and End.
     struct SavedState
     {

@@ -108,6 +108,31 @@ TEST(TextureDrawTest, FractionalSourceIsTruncatedButStretchedToFullWidth)
     EXPECT_EQ(fx.Pixel(box.w - 1, 0) & 0xFFFFFF, Word(Texel(5, 1))); // four texels 2..5
 }
 
+// A source rectangle from damaged data far outside the texture draws
+// nothing; a coordinate that isn't a number reads as 0.
+TEST(TextureDrawTest, SourceFarOutsideTheTextureDrawsNothing)
+{
+    RenderFixture fx(48, 32);
+    RenderFixture::WritePng("grid.png", 10, 6, Texel);
+    TexturePtr t = LoadTextureCached("grid.png");
+    const float far = 3.0e9f;
+    const float nan = std::nanf("");
+    const struct
+    {
+        float x, y, w, h;
+        int drawnWidth;
+    } cases[] = {{far, 0, 4, 4, 0}, {0, -far, 4, 4, 0}, {2, 2, far, 2, 0}, {nan, nan, 4, 4, 4}};
+    for (const auto& c : cases) {
+        fx.Clear(0, 0, 0);
+        DrawParams p(DrawPoint{0, 0}, 1.0f, 1.0f, 0);
+        p.SetSource(c.x, c.y, c.w, c.h);
+        t->Draw(p);
+        fx.ReadBack();
+        EXPECT_EQ(fx.Bounds(0).w, c.drawnWidth) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    }
+    EXPECT_EQ(fx.Pixel(0, 0) & 0xFFFFFF, Word(Texel(0, 0)));
+}
+
 // A copy far larger than the output shows the texels under the output and
 // asks SDL for no more than those.
 TEST(TextureDrawTest, CopyFarLargerThanTheOutputDrawsWhatShows)

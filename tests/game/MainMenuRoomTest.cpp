@@ -59,8 +59,9 @@ protected:
                 continue;
             fs::create_symlink(entry.path(), assets / entry.path().filename());
         }
-        if (text)
+        if (text) {
             ASSERT_TRUE(WriteTextFile((assets / "mainmenu.xml").string(), text));
+        }
     }
 
     TMainMenu* ReachMainMenu()
@@ -115,8 +116,9 @@ TEST_F(MainMenuRoomTest, TheRoomIsDrawnUnderTheMenuAndTheMusicPlays)
 
     // The menu's own music keeps playing under its room (rooms without
     // music of their own leave it alone; RoomFileTest covers the fades).
-    if (TAlSoundDevice::Instance()->HasContext())
+    if (TAlSoundDevice::Instance()->HasContext()) {
         EXPECT_TRUE(TSoundManager::Instance()->IsMusicPlaying("mainmenu"));
+    }
     ExpectWorkingMenu(menu);
 }
 

@@ -104,8 +104,9 @@ TEST_F(PictureProgressionTest, EveryModeGrowsFromGentleToRichPictures)
             }
             const size_t median = Median(stageCounts);
             EXPECT_GE(median, previousMedian) << "a stage is no richer than the one before";
-            if (s + 1 == list.size())
+            if (s + 1 == list.size()) {
                 EXPECT_GE(median, kRichMedian) << "the last stage holds rich pictures";
+            }
             previousMedian = median;
             regionCounts.insert(regionCounts.end(), stageCounts.begin(), stageCounts.end());
         }

@@ -209,8 +209,9 @@ TEST_F(FrameCacheTest, WindowsThatChangeByThemselvesAreDrawnEveryFrame)
             // Its colour changes with nothing telling the manager.
             changing->colour = ColorRGBA(0.3f * static_cast<float>(i), 0.5f, 0.5f, 1.0f);
             const uint32_t shown = Draw()[static_cast<size_t>(130 * 1366 + 730)];
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_NE(shown, previous) << "frame " << i;
+            }
             previous = shown;
         }
         EXPECT_EQ(changing->draws, draws + 3);

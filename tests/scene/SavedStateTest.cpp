@@ -353,8 +353,9 @@ TEST(RoomState, MismatchedStreamLoadsWhatMatchesAndLogsOnce)
         EXPECT_EQ(room->name, "rich");
         TObject* back = room->FindObjectById("back");
         ASSERT_NE(back, nullptr);
-        if (c.firstObjectLoaded)
+        if (c.firstObjectLoaded) {
             EXPECT_EQ(back->mClickCounter, 3);
+        }
         // Whatever didn't match keeps its loaded values: visible, opaque.
         for (const auto& object : room->Objects()) {
             EXPECT_TRUE(object->visible);

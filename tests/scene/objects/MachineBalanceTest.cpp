@@ -81,8 +81,9 @@ TEST_F(Machines, BalanceWeightTable)
             balance->ShowWeight(weight, false);
         }
         EXPECT_NEAR(Slider(room, "balance_right")->Value(), c.right, 1e-4f);
-        if (c.right != 0.25f)
+        if (c.right != 0.25f) {
             EXPECT_NEAR(Slider(room, "balance_left")->Value(), 1.0f - c.right, 1e-4f);
+        }
     }
 }
 

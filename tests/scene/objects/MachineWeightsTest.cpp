@@ -108,8 +108,9 @@ TEST_F(Weights, BeamAngleTable)
         EXPECT_EQ(beam->LeftPlate()->GetKind(), 82);
         EXPECT_NEAR(beam->BeamTarget(), c.targetDegrees * kDegToRad, 1e-4f);
         EXPECT_TRUE(std::isfinite(beam->BeamDuration()));
-        if (c.targetDegrees != 0.0f || c.seconds != 0.0f)
+        if (c.targetDegrees != 0.0f || c.seconds != 0.0f) {
             EXPECT_NEAR(beam->BeamDuration(), c.seconds, 1e-4f);
+        }
         Run(room, c.seconds + 0.1f);
         EXPECT_NEAR(beam->angle, c.targetDegrees * kDegToRad, 1e-4f);
         EXPECT_TRUE(std::isfinite(beam->angle));
@@ -342,8 +343,9 @@ TEST_F(Weights, ConjunctWeightWithoutARowStaysPut)
             for (int f = 0; f < 20; ++f)
                 room->Update(kWeightsStep);
         }
-        if (std::string(c.name) == "OnePoint" || std::string(c.name) == "NoPoints")
+        if (std::string(c.name) == "OnePoint" || std::string(c.name) == "NoPoints") {
             EXPECT_EQ(a->CurrentPoint(), 0);
+        }
     }
 }
 
