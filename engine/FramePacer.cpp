@@ -64,12 +64,13 @@ int DisplayRefreshHz(SDL_Window* window)
 void PaceFrameAfterPresent()
 {
     static FramePacer pacer;
-    static SDL_Renderer* configuredFor = nullptr;
-    SDL_Renderer* renderer = GetSDLRenderer();
+    static uint64_t configuredFor = 0;
+    const Renderer* engineRenderer = GetRenderer();
+    SDL_Renderer* renderer = engineRenderer ? engineRenderer->Handle() : nullptr;
     if (!renderer || !Globals().mWindow)
         return;
-    if (renderer != configuredFor) {
-        configuredFor = renderer;
+    if (engineRenderer->Serial() != configuredFor) {
+        configuredFor = engineRenderer->Serial();
         SDL_RendererInfo info{};
         const bool vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         pacer.Configure(DisplayRefreshHz(Globals().mWindow), vsync);

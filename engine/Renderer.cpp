@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,8 @@ Uint8 ColorByte(float component)
 
 Renderer::Renderer(SDL_Renderer* renderer) : mRenderer(renderer)
 {
+    static std::atomic<uint64_t> made{0};
+    mSerial = ++made;
     if (!mRenderer)
         return;
     SDL_RendererInfo info;

@@ -3,6 +3,8 @@
 // design size to the window, and solid rectangles.
 #include "engine/Color.h"
 
+#include <cstdint>
+
 struct SDL_Renderer;
 
 struct IntRect
@@ -33,10 +35,14 @@ public:
     // True for SDL's software renderer (asked once, when the renderer is
     // taken: drawing code asks this on every copy).
     bool IsSoftware() const { return mSoftware; }
+    // A number no other renderer of this run has had, not even one made
+    // later at the same address.
+    uint64_t Serial() const { return mSerial; }
 
 private:
     SDL_Renderer* mRenderer = nullptr;
     bool mSoftware = false;
+    uint64_t mSerial = 0;
 };
 
 // Replaces the renderer of the main window (Globals().mWindow) with a new one

@@ -38,6 +38,22 @@ TEST(RendererTest, KnowsWhetherEachRendererIsTheSoftwareOne)
     SDL_FreeSurface(surface);
 }
 
+// The frame pacer tells renderers apart by serial: SDL may well make the
+// next renderer at the address of the last one.
+TEST(RendererTest, EachRendererHasItsOwnSerial)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    uint64_t previous = 0;
+    for (int i = 0; i < 3; ++i) {
+        InstallRenderer(SDL_CreateSoftwareRenderer(surface));
+        ASSERT_NE(GetRenderer(), nullptr);
+        EXPECT_GT(GetRenderer()->Serial(), previous);
+        previous = GetRenderer()->Serial();
+        DestroyRenderer();
+    }
+    SDL_FreeSurface(surface);
+}
+
 TEST(RendererTest, RectFrameIsOneUnitOutline)
 {
     RenderFixture fx(20, 20);
