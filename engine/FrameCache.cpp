@@ -91,7 +91,7 @@ bool FrameCache::Prepare()
 bool FrameCache::CoversOutput() const
 {
     SDL_Renderer* renderer = GetSDLRenderer();
-    if (!renderer || renderer != mSlot.Renderer() || !mSlot.IsReady())
+    if (!renderer || renderer != mSlot.MadeFor() || !mSlot.IsReady())
         return false;
     const EngineGlobals& g = Globals();
     int outputW = 0, outputH = 0;

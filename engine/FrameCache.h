@@ -30,7 +30,8 @@ public:
     // The texture exists and has its SDL texture.
     bool IsReady() const { return mTexture && mTexture->Handle(); }
     const TexturePtr& Texture() const { return mTexture; }
-    SDL_Renderer* Renderer() const { return mRenderer; }
+    // The renderer the texture was made for.
+    SDL_Renderer* MadeFor() const { return mRenderer; }
     // Forgets the texture (it is made again by the next Prepare).
     void Reset();
 

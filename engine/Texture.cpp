@@ -1,5 +1,6 @@
 #include "engine/Texture.h"
 
+#include "engine/Angles.h"
 #include "engine/DrawState.h"
 #include "engine/Files.h"
 #include "engine/ImageFile.h"
@@ -378,10 +379,10 @@ void TTexture::Draw(const DrawParams& p) const
 
     const bool tinted = (modR & modG & modB & modA) != 255;
     if (p.angle == 0.0f && flip == SDL_FLIP_NONE && sx == 1.0f && sy == 1.0f && srcW == static_cast<float>(src.w) &&
-        srcH == static_cast<float>(src.h) && engineRenderer->IsSoftware() &&
+        srcH == static_cast<float>(src.h) && outScaleX == 1.0f && outScaleY == 1.0f && engineRenderer->IsSoftware() &&
         DrawVisiblePart(renderer, src, dst.x, dst.y, blend, tinted))
         return;
-    const double degrees = static_cast<double>(p.angle * 57.295776f);
+    const double degrees = static_cast<double>(p.angle * kRadToDeg);
     SDL_RenderCopyExF(renderer, texture, &src, &dst, degrees, &centre, static_cast<SDL_RendererFlip>(flip));
 }
 
@@ -390,10 +391,7 @@ bool TTexture::DrawVisiblePart(SDL_Renderer* renderer, const SDL_Rect& src, floa
 {
     if (!mAlphaKnown || (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD))
         return false;
-    float scaleX = 0.0f;
-    float scaleY = 0.0f;
-    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
-    if (scaleX != 1.0f || scaleY != 1.0f || !(std::fabs(x) < 1e7f) || !(std::fabs(y) < 1e7f))
+    if (!(std::fabs(x) < 1e7f) || !(std::fabs(y) < 1e7f))
         return false;
     if (src.x < 0 || src.y < 0 || src.w > mWidth - src.x || src.h > mHeight - src.y)
         return false;

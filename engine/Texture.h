@@ -77,8 +77,8 @@ private:
     // rows and columns that hold visible texels are copied, and rows opaque
     // from edge to edge are copied without blending when nothing tints the
     // texture. The pixels are those of the whole copy. False when the copy
-    // is not of that kind. Only for the software renderer (the caller
-    // checks): it places a copy at whole pixels (truncated) and stretches a
+    // is not of that kind. Only for the software renderer at render scale 1
+    // (the caller checks): it places a copy at whole pixels (truncated) and stretches a
     // source that leaves the texture, so pieces are the same copy there, at
     // scale 1 and with a source inside the texture. Other renderers place
     // and filter at fractions of a pixel, and blend at no cost.

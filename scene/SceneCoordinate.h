@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-constexpr float kMaxSceneCoordinate = 1 << 20;
+constexpr int kMaxScenePixel = 1 << 20;
+constexpr float kMaxSceneCoordinate = kMaxScenePixel;
 
 // value held within the range; a value that isn't a finite number is 0.
 inline float SceneCoordinate(float value)

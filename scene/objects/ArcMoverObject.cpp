@@ -5,6 +5,7 @@
 #include "engine/SaveStream.h"
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
+#include "scene/SceneCoordinate.h"
 #include "sound/SoundManager.h"
 
 #include <tinyxml.h>
@@ -14,12 +15,10 @@
 
 namespace {
 
-// The path's rectangle lies within this many design pixels of the origin.
-constexpr int kMaxArcCoordinate = 1 << 20;
-
+// The path's rectangle lies within the scene's range.
 int Bounded(int value)
 {
-    return std::clamp(value, -kMaxArcCoordinate, kMaxArcCoordinate);
+    return std::clamp(value, -kMaxScenePixel, kMaxScenePixel);
 }
 
 float Finite(float value)

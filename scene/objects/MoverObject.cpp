@@ -4,6 +4,7 @@
 #include "engine/SaveStream.h"
 #include "engine/StringUtils.h"
 #include "engine/Xml.h"
+#include "scene/SceneCoordinate.h"
 
 #include <tinyxml.h>
 
@@ -15,9 +16,6 @@ namespace {
 
 // Points or times beyond this are data errors.
 constexpr size_t kMaxMoverPoints = 4096;
-// Points lie within this many design pixels of the origin.
-constexpr int32_t kMaxCoordinate = 1 << 20;
-
 std::vector<std::string> SplitEntries(const std::string& text)
 {
     std::vector<std::string> out;
@@ -51,8 +49,8 @@ void TMoverObject::LoadFromXml(const TiXmlElement* element, const std::string& f
         int px = 0, py = 0;
         if (std::sscanf(entry.c_str(), "%d,%d", &px, &py) != 2)
             px = py = 0;
-        mPoints.push_back(Point{std::clamp(px, -kMaxCoordinate, kMaxCoordinate),
-                                std::clamp(py, -kMaxCoordinate, kMaxCoordinate)});
+        mPoints.push_back(Point{std::clamp(px, -kMaxScenePixel, kMaxScenePixel),
+                                std::clamp(py, -kMaxScenePixel, kMaxScenePixel)});
     }
     mPointCount = static_cast<int>(mPoints.size());
     if (!mPoints.empty()) {
@@ -196,8 +194,8 @@ void TMoverObject::ReadMoverState(TBaseBuffer& buffer)
         static_cast<size_t>(count) * 8 <= buffer.BytesLeft()) {
         mPoints.resize(static_cast<size_t>(count));
         for (Point& p : mPoints) {
-            p.x = std::clamp(LoadInt32(buffer), -kMaxCoordinate, kMaxCoordinate);
-            p.y = std::clamp(LoadInt32(buffer), -kMaxCoordinate, kMaxCoordinate);
+            p.x = std::clamp(LoadInt32(buffer), -kMaxScenePixel, kMaxScenePixel);
+            p.y = std::clamp(LoadInt32(buffer), -kMaxScenePixel, kMaxScenePixel);
         }
     }
     mPointCount = static_cast<int>(mPoints.size());
@@ -234,9 +232,9 @@ void TTargetObject::LoadFromXml(const TiXmlElement* element, const std::string& 
     TMoverObject::LoadFromXml(element, folder);
     mTargetRadius = XmlGetInt(element, "targetradius", mTargetRadius);
     mMaxRadius = XmlGetInt(element, "maxradius", mMaxRadius);
-    const int r = std::clamp(mMaxRadius, -kMaxCoordinate, kMaxCoordinate);
-    const int left = static_cast<int>(std::clamp(GetX(), -1.0f * kMaxCoordinate, 1.0f * kMaxCoordinate));
-    const int top = static_cast<int>(std::clamp(GetY(), -1.0f * kMaxCoordinate, 1.0f * kMaxCoordinate));
+    const int r = std::clamp(mMaxRadius, -kMaxScenePixel, kMaxScenePixel);
+    const int left = static_cast<int>(GetX()); // within the scene's range
+    const int top = static_cast<int>(GetY());
     mPoints = {{left, top}, {left + r, top}, {left, top}, {left - r, top},
                {left, top}, {left, top + r}, {left, top}, {left, top - r}};
     mPointCount = 8;
