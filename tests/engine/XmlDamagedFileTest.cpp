@@ -106,6 +106,7 @@ std::string Repeat(const std::string& piece, int times)
 TEST_F(XmlDamagedFile, DeepNestingIsRefusedBeforeParsing)
 {
     constexpr int kDeep = 100000;
+    const std::string kUtf8 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
     const struct
     {
         const char* name;
@@ -116,6 +117,20 @@ TEST_F(XmlDamagedFile, DeepNestingIsRefusedBeforeParsing)
         {"WithAttributes", "<?xml version=\"1.0\"?>" + Repeat("<a x='>' y=\"/\">", kDeep)},
         {"AfterComments", Repeat("<!-- </a> --><_b>", kDeep)},
         {"OneLevelTooDeep", Repeat("<a>", kMaxXmlNesting + 1) + Repeat("</a>", kMaxXmlNesting + 1)},
+        // The parser takes every byte from 0x7F up as a letter.
+        {"NamesStartingWith7F", "<room>" + Repeat("<\x7f>", kDeep)},
+        {"NamesStartingWithFF", "<room>" + Repeat("<\xff>", kDeep)},
+        // Markup the parser reads past, though it looks like an end tag or
+        // a quote: a UTF-8 lead byte takes the bytes of its sequence along,
+        // a numeric entity runs to its ';', and a declaration reads its
+        // version as a quoted value and then anything up to a '>'.
+        {"EndTagsInsideMultiByteCharacters", kUtf8 + Repeat("<a>\xF0</a>", kDeep)},
+        {"QuotesInsideMultiByteCharacters", kUtf8 + Repeat("<a x='\xF0'></a>'>", kDeep)},
+        {"EndTagsInsideEntities", Repeat("<a>&#x</a>x;", kDeep)},
+        {"QuotesInsideEntities", Repeat("<a x='&#x'></a>x;'>", kDeep)},
+        {"EndTagsInsideDeclarations", Repeat("<a><?xml version='>'</a>", kDeep)},
+        // Other markup ends at its first '>', quotes or not.
+        {"QuotesInUnknownMarkup", "<r>" + Repeat("<1 \"><a>", kDeep)},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
