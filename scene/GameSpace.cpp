@@ -8,6 +8,7 @@
 #include "scene/GameSpaceCommand.h"
 #include "scene/EffectorBinding.h"
 #include "scene/Object.h"
+#include "scene/SceneCoordinate.h"
 #include "scene/SceneFactories.h"
 #include "scene/StepLists.h"
 #include "scene/Tool.h"
@@ -104,6 +105,9 @@ void TGameSpace::LoadAttributes(const TiXmlElement* element)
     mHelpFontName = XmlGetString(element, "helpfontname", mHelpFontName);
     mResetButtonAvailable = XmlGetBool(element, "resetbtnavalible", mResetButtonAvailable);
     XmlGetRect(element, "cliprect", mClipRect[0], mClipRect[1], mClipRect[2], mClipRect[3], ".");
+    if (HoldSceneRect(mClipRect))
+        TLog::Instance()->Printf("%s: cliprect held within %d pixels of the origin", mFileName.c_str(),
+                                 kMaxScenePixel);
     mVirtualWidth = XmlGetInt(element, "virtualwidth", 0);
     mVirtualHeight = XmlGetInt(element, "virtualheight", 0);
     mShowSound = XmlGetString(element, "showsound");

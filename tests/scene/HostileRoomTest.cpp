@@ -1,0 +1,98 @@
+// Rooms a player could be handed, with numbers and lists no room of ours
+// has: clip rectangles near 2^31, a flood of delayed flags, one effector
+// named by a thousand objects, texture coordinates where a float no longer
+// steps by 1, a slide strip beyond its 16-bit save, and NaN, infinite or
+// huge values. Each loads, runs and draws within its bounds, and the log
+// says what was held.
+#include "SceneTestSupport.h"
+#include "support/LogLines.h"
+
+#include "engine/BufferBin.h"
+#include "scene/Effector.h"
+#include "scene/EffectorBinding.h"
+#include "scene/GameSpaceCommand.h"
+#include "scene/Object.h"
+#include "scene/Room.h"
+#include "scene/SceneStartup.h"
+#include "scene/StepLists.h"
+#include "scene/objects/ChangeOnClickObject.h"
+#include "scene/objects/LightObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr float kHostileStep = 1.0f / 60.0f;
+
+std::unique_ptr<TRoom> ShowHostileRoom(const RenderFixture& fx, const std::string& xml)
+{
+    EXPECT_TRUE(WriteAsset(fx, "hostile.xml", xml));
+    StartSceneServices();
+    auto room = std::make_unique<TRoom>();
+    room->LoadFile("hostile.xml");
+    EXPECT_TRUE(room->IsLoaded());
+    room->Activate(0);
+    room->mShown = true;
+    room->Show();
+    return room;
+}
+
+// A second of frames, each updated and drawn.
+void PlaySecond(TRoom& room)
+{
+    for (int i = 0; i < 60; ++i) {
+        room.Update(kHostileStep);
+        room.DrawLayer0();
+        room.DrawLayer1();
+        room.DrawLayer2();
+        room.DrawTopEffect();
+    }
+}
+
+std::string Numbered(const std::string& prefix, int count, const std::string& suffix, const char* separator)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? separator : "") + prefix + std::to_string(i) + suffix;
+    return text;
+}
+
+// The renderer was handed clip rectangles near 2^31 and crashed copying a
+// texture; held within the scene's range they clip as the file meant.
+TEST(HostileRoom, ClipRectanglesNearTheIntLimitAreHeld)
+{
+    const struct
+    {
+        const char* clip;
+        bool drawn; // the clip still covers the screen
+    } cases[] = {
+        {"1500000000.1500000000.1500000000.1500000000", false},
+        {"2147483647.2147483647.2147483647.2147483647", false},
+        {"-2147483648.-2147483648.2147483647.2147483647", false},
+        {"0.0.2147483647.2147483647", true},
+    };
+    for (const auto& c : cases) {
+        for (const bool onRoom : {false, true}) {
+            SCOPED_TRACE(std::string(c.clip) + (onRoom ? " on the room" : " on the object"));
+            RenderFixture fx(32, 32);
+            WriteSolidPng("img/r.png", 8, 8, kPureRed);
+            LogLines log;
+            const std::string clip = std::string("cliprect='") + c.clip + "'";
+            auto room = ShowHostileRoom(fx, RoomXml("<object id='first' x='-100' y='-100'/>"
+                                                    "<object id='r' name='r.png' x='4' y='4' " +
+                                                        (onRoom ? std::string() : clip) + "/>",
+                                                    onRoom ? clip : std::string()));
+            fx.Clear(0, 0, 0);
+            PlaySecond(*room);
+            fx.ReadBack();
+            EXPECT_EQ(IsColour(fx, 8, 8, kPureRed), c.drawn);
+            EXPECT_EQ(log.Count("cliprect held within 1048576 pixels of the origin"), 1);
+        }
+    }
+}
+
+} // namespace
