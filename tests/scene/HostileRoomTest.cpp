@@ -95,4 +95,24 @@ TEST(HostileRoom, ClipRectanglesNearTheIntLimitAreHeld)
     }
 }
 
+// A first show posted every distinct delayed flag of "flagsshow", each after
+// a search of the whole queue: a list of 300,000 froze the frame for
+// minutes. The list is bounded like every other; the queue knows its names.
+TEST(HostileRoom, FloodOfDelayedFlagsIsBounded)
+{
+    RenderFixture fx(16, 16);
+    ClearGameSpaceCommands();
+    LogLines log;
+    const int flags = 5000;
+    auto room = ShowHostileRoom(
+        fx, RoomXml("<object id='a'/>", "flagsshow='" + Numbered("f", flags, ".3", ",") + "'"));
+    EXPECT_EQ(GameSpaceCommandQueue().size(), kMaxStepListEntries);
+    EXPECT_TRUE(IsGameSpaceCommandQueued("f0"));
+    EXPECT_TRUE(IsGameSpaceCommandQueued("f" + std::to_string(kMaxStepListEntries - 1)));
+    EXPECT_FALSE(IsGameSpaceCommandQueued("f" + std::to_string(kMaxStepListEntries)));
+    EXPECT_EQ(log.Count("more than 1024 entries, the rest are left out"), 1);
+    PlaySecond(*room);
+    ClearGameSpaceCommands();
+}
+
 } // namespace
