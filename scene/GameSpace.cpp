@@ -273,6 +273,7 @@ void TGameSpace::LoadEffectors(const TiXmlElement* element)
 {
     if (!element || !gEffectorsFactory)
         return;
+    TEffectorCopies copies(mPendingEffectorNames, mEffectors, mFileName);
     for (const TiXmlElement* child = element->FirstChildElement("effector"); child;
          child = child->NextSiblingElement("effector")) {
         const std::string type = XmlGetString(child, "type");
@@ -283,35 +284,13 @@ void TGameSpace::LoadEffectors(const TiXmlElement* element)
             continue;
         }
         effector->LoadFromXml(child);
-        const std::string effectorName = effector->GetName();
-        int n = 0;
-        for (const std::string* pending : mPendingEffectorNames)
-            if (*pending == effectorName)
-                ++n;
-        while (n > 1) {
-            const std::string cloneName = effectorName + "_" + std::to_string(n);
-            for (std::string* pending : mPendingEffectorNames) {
-                if (*pending == effectorName) {
-                    *pending = cloneName;
-                    break;
-                }
-            }
-            std::unique_ptr<TEffector> clone(effector->Clone());
-            if (clone) {
-                clone->SetName(cloneName);
-                mEffectors.push_back(std::move(clone));
-            }
-            --n;
-        }
-        mEffectors.push_back(std::move(effector));
+        copies.Add(std::move(effector), mEffectors);
     }
 }
 
 void TGameSpace::BindEffectors()
 {
-    for (const auto& object : mObjects)
-        for (const auto& effector : mEffectors)
-            object->BindEffector(effector.get());
+    BindEffectorsByName(mObjects, mEffectors);
     LogUnboundEffectors(mFileName, mEffectors, mObjects);
 }
 

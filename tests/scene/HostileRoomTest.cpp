@@ -115,4 +115,46 @@ TEST(HostileRoom, FloodOfDelayedFlagsIsBounded)
     ClearGameSpaceCommands();
 }
 
+// An effector was copied whole for every object naming it: 20,000 objects
+// and 1,024 keys on each of seven channels took 1.2 GB. A room file gives a
+// channel 256 keys, and the copies of a room stop at a bound of keys.
+TEST(HostileRoom, EffectorCopiesStopAtTheRoomsKeyBound)
+{
+    RenderFixture fx(16, 16);
+    LogLines log;
+    const int objects = 1000;
+    const int keys = 300;
+    std::string effector = "<effector name='busy' loop='-1'>";
+    for (const char* channel : {"x", "y", "a", "o", "s", "sx", "sy"})
+        effector += Numbered("<key id='" + std::string(channel) + "' time='", keys, "' value='1'/>", "");
+    effector += "</effector>";
+    auto room = ShowHostileRoom(fx, RoomXml(Numbered("<object id='o", objects, "' effector='busy'/>", ""),
+                                            std::string(), effector));
+    const size_t perEffector = 7 * TEffector::kMaxFileKeysPerChannel;
+    const size_t moving = kMaxSpaceEffectorKeys / perEffector;
+    ASSERT_LT(moving, static_cast<size_t>(objects));
+    EXPECT_EQ(log.Count("effector busy: more than 256 keys on a channel, the rest are ignored"), 1);
+    EXPECT_EQ(log.Count("effector \"busy\" (1792 keys) is named by 1000 objects; only the first " +
+                        std::to_string(moving) + " move"),
+              1);
+    ASSERT_EQ(room->Effectors().size(), moving);
+    for (const auto& e : room->Effectors())
+        EXPECT_EQ(e->Channel(kChannelX).track.values.size(), TEffector::kMaxFileKeysPerChannel);
+    // The first objects in the file move, each with its own copy; the rest
+    // stay still and name nothing.
+    for (int i = 0; i < objects; ++i) {
+        const TObject* object = room->FindObjectById("o" + std::to_string(i));
+        ASSERT_NE(object, nullptr);
+        const bool moves = static_cast<size_t>(i) < moving;
+        ASSERT_EQ(object->mEffector != nullptr, moves) << i;
+        if (moves)
+            EXPECT_EQ(object->mEffector->GetTarget(), object);
+        else
+            EXPECT_TRUE(object->mEffectorName.empty());
+    }
+    PlaySecond(*room);
+    EXPECT_FLOAT_EQ(room->FindObjectById("o0")->x, 1.0f);
+    EXPECT_FLOAT_EQ(room->FindObjectById("o" + std::to_string(objects - 1))->x, 0.0f);
+}
+
 } // namespace
