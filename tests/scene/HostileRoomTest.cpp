@@ -157,4 +157,33 @@ TEST(HostileRoom, EffectorCopiesStopAtTheRoomsKeyBound)
     EXPECT_FLOAT_EQ(room->FindObjectById("o" + std::to_string(objects - 1))->x, 0.0f);
 }
 
+// The UV object stepped a float by 1 from "u1": from 2^24 on the step
+// changed nothing and the cut list grew until memory ran out.
+TEST(HostileRoom, UvObjectCutsAreCountedForAnyCoordinates)
+{
+    RenderFixture fx(32, 32);
+    WriteSolidPng("img/uv.png", 8, 8, kPureRed);
+    const struct
+    {
+        const char* u;
+        size_t cells;
+    } cases[] = {
+        {"u1='0.5' u2='2.25'", 3},
+        {"u1='100000000' u2='100000010'", 8},
+        {"u1='16777216' u2='16777226'", 10},
+        {"u1='-1e9' u2='1e9'", 64},
+        {"u1='-1e40' u2='1e40'", 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.u);
+        auto room = ShowHostileRoom(fx, RoomXml(std::string("<object id='first' x='-100' y='-100'/>"
+                                                            "<object id='uv' type='uv_obj' name='uv.png' ") +
+                                                c.u + "/>"));
+        const auto* uv = dynamic_cast<const TUVObject*>(room->FindObjectById("uv"));
+        ASSERT_NE(uv, nullptr);
+        EXPECT_EQ(uv->Cells().size(), c.cells);
+        PlaySecond(*room);
+    }
+}
+
 } // namespace
