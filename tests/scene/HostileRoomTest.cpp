@@ -186,4 +186,49 @@ TEST(HostileRoom, UvObjectCutsAreCountedForAnyCoordinates)
     }
 }
 
+// The slide rotator computed picture x height in int, and its state keeps
+// the source rectangle and the picture in 16 bits: a strip beyond that is
+// held to what the state keeps, so what is shown comes back after a save.
+TEST(HostileRoom, SlideRotatorIsHeldToItsSavedState)
+{
+    RenderFixture fx(32, 32);
+    WriteSolidPng("img/strip.png", 8, 64, kPureRed);
+    const struct
+    {
+        const char* attributes;
+        int pictures, current, top, height;
+    } cases[] = {
+        {"num_of_images='70000' cur_image='60000' vis_rect='0.0.10.60000'", 2, 0, 0, 32767},
+        {"num_of_images='1000' cur_image='400' vis_rect='0.0.10.100'", 328, 0, 0, 100},
+        {"num_of_images='1000' cur_image='300' vis_rect='0.0.10.100'", 328, 300, 30000, 100},
+        {"num_of_images='3' cur_image='2' vis_rect='70000.-70000.10.20'", 3, 2, 40, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        LogLines log;
+        const std::string xml = RoomXml(std::string("<object id='first' x='-100' y='-100'/>"
+                                                    "<object id='s' type='slide_rotator' w='10' h='10' ") +
+                                        c.attributes + "><img filename='strip.png'/></object>");
+        auto room = ShowHostileRoom(fx, xml);
+        auto* rotator = dynamic_cast<TSlideImageRotator*>(room->FindObjectById("s"));
+        ASSERT_NE(rotator, nullptr);
+        EXPECT_EQ(rotator->mPictureCount, c.pictures);
+        EXPECT_EQ(rotator->CurrentPicture(), c.current);
+        EXPECT_EQ(rotator->mSource[1], c.top);
+        EXPECT_EQ(rotator->mSource[3], c.height);
+        EXPECT_EQ(log.Count("slide rotator \"s\": \"vis_rect\" and \"num_of_images\" held"), 1);
+        PlaySecond(*room);
+
+        TBufferBin saved;
+        rotator->SaveState(saved);
+        auto again = ShowHostileRoom(fx, xml);
+        auto* restored = dynamic_cast<TSlideImageRotator*>(again->FindObjectById("s"));
+        ASSERT_NE(restored, nullptr);
+        restored->LoadState(saved);
+        EXPECT_EQ(restored->CurrentPicture(), rotator->CurrentPicture());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(restored->mSource[i], rotator->mSource[i]) << i;
+    }
+}
+
 } // namespace
