@@ -29,9 +29,18 @@ int ReadInt(const char* text)
     return static_cast<int>(v);
 }
 
+// A number from a file is finite and converts to a whole int: NaN reads
+// as 0, anything beyond the int range as its nearest end.
+float HoldFloat(double value)
+{
+    if (std::isnan(value))
+        return 0.0f;
+    return static_cast<float>(std::clamp(value, kMinXmlFloat, kMaxXmlFloat));
+}
+
 float ReadFloat(const char* text)
 {
-    return static_cast<float>(std::atof(text));
+    return HoldFloat(std::atof(text));
 }
 
 // Splits at the operator the grammar picks; false when there is none.
@@ -321,9 +330,14 @@ float ParseFloatExpr(const std::string& text)
     bool plus = false;
     if (!SplitExpr(text, left, right, plus))
         return ReadFloat(text.c_str());
-    const float a = ReadFloat(left.c_str());
-    const float b = ReadFloat(right.c_str());
-    return plus ? a + b : a - b;
+    const double a = ReadFloat(left.c_str());
+    const double b = ReadFloat(right.c_str());
+    return HoldFloat(plus ? a + b : a - b);
+}
+
+float XmlNumber(const std::string& text)
+{
+    return ReadFloat(text.c_str());
 }
 
 ColorRGBA ParseColor(const std::string& text, const ColorRGBA& def)

@@ -150,7 +150,7 @@ void TObject::LoadAttributes(TXmlAttributes& a, const std::string& folder)
     mCacheColours = a.GetBool("cachergb", mCacheColours);
     if (!mAcceptedTools.empty() && mMaxToolClicks == kUnlimitedClicks)
         mMaxToolClicks = 1;
-    mAlphaThreshold = a.GetInt("testalpha", 25) * 255 / 100;
+    mAlphaThreshold = std::clamp(a.GetInt("testalpha", 25), 0, 100) * 255 / 100;
     visible = a.GetBool("v", true, "visible");
     mDummy = a.GetBool("d", false, "dummy");
     mHideOnClick = a.GetBool("hideonclick", false);

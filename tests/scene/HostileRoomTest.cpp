@@ -231,4 +231,48 @@ TEST(HostileRoom, SlideRotatorIsHeldToItsSavedState)
     }
 }
 
+// Numbers the sanitized build stopped at: "testalpha" 2147483648 overflowed
+// its scaling, a NaN move time and NaN, infinite or huge beam angles were
+// turned into whole pixels.
+TEST(HostileRoom, AbsurdNumbersAreHeldWhereTheyAreRead)
+{
+    RenderFixture fx(32, 32);
+    WriteSolidPng("img/p.png", 8, 8, kPureRed);
+    const struct
+    {
+        const char* threshold;
+        int stored;
+    } thresholds[] = {{"2147483648", 255}, {"-2147483649", 0}, {"150", 255}, {"-5", 0}, {"50", 127}, {"nan", 0}};
+    for (const auto& t : thresholds) {
+        SCOPED_TRACE(t.threshold);
+        auto room = ShowHostileRoom(fx, RoomXml(std::string("<object id='first' x='-100' y='-100'/>"
+                                                            "<object id='o' name='p.png' testalpha='") +
+                                                t.threshold + "'/>"));
+        EXPECT_EQ(room->FindObjectById("o")->mAlphaThreshold, t.stored);
+    }
+
+    for (const char* value : {"nan", "inf", "-inf", "1e308", "-1e308", "1e40"}) {
+        SCOPED_TRACE(value);
+        const std::string v = value;
+        const std::string plate = " w='60' h='20' platew='60'";
+        auto room = ShowHostileRoom(
+            fx, RoomXml("<object id='first' x='-100' y='-100'/>"
+                        "<object id='t1' type='trajectorymovercadr2' filename='img/p.png' trtype='1' "
+                        "points='0,0;100,0;100,0;100,100' movetime='" + v + ";" + v + "' delayafter='" + v + "'/>"
+                        "<object id='t2' type='trajectorymovercadr2' filename='img/p.png' trtype='2' "
+                        "points='0,0;50,50;100,0' movetime='" + v + "' startagaintime='" + v + "' addangle='" + v +
+                        "' scale='" + v + "'/>"
+                        "<object id='beam' type='weight_system' x='16' y='16' w='4' h='4' sholder='10' maxangle='" +
+                        v + "' maxweightdif='" + v + "'>"
+                        "<object id='left' type='weight_part'" + plate + "><object id='w' w='4' h='4' tag='" + v +
+                        "'/></object><object id='right' type='weight_part'" + plate + "/></object>"));
+        PlaySecond(*room);
+        for (const char* id : {"beam", "left", "right"}) {
+            const TObject* object = room->FindObjectById(id);
+            ASSERT_NE(object, nullptr) << id;
+            EXPECT_TRUE(std::isfinite(object->angle) && std::isfinite(object->x) && std::isfinite(object->y)) << id;
+        }
+    }
+}
+
 } // namespace
