@@ -53,14 +53,6 @@ void PlaySecond(TRoom& room)
     }
 }
 
-std::string Numbered(const std::string& prefix, int count, const std::string& suffix, const char* separator)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += (i ? separator : "") + prefix + std::to_string(i) + suffix;
-    return text;
-}
-
 // The renderer was handed clip rectangles near 2^31 and crashed copying a
 // texture; held within the scene's range they clip as the file meant.
 TEST(HostileRoom, ClipRectanglesNearTheIntLimitAreHeld)
@@ -105,7 +97,7 @@ TEST(HostileRoom, FloodOfDelayedFlagsIsBounded)
     LogLines log;
     const int flags = 5000;
     auto room = ShowHostileRoom(
-        fx, RoomXml("<object id='a'/>", "flagsshow='" + Numbered("f", flags, ".3", ",") + "'"));
+        fx, RoomXml("<object id='a'/>", "flagsshow='" + NumberedText("f", flags, ".3,") + "'"));
     EXPECT_EQ(GameSpaceCommandQueue().size(), kMaxStepListEntries);
     EXPECT_TRUE(IsGameSpaceCommandQueued("f0"));
     EXPECT_TRUE(IsGameSpaceCommandQueued("f" + std::to_string(kMaxStepListEntries - 1)));
@@ -126,9 +118,9 @@ TEST(HostileRoom, EffectorCopiesStopAtTheRoomsKeyBound)
     const int keys = 300;
     std::string effector = "<effector name='busy' loop='-1'>";
     for (const char* channel : {"x", "y", "a", "o", "s", "sx", "sy"})
-        effector += Numbered("<key id='" + std::string(channel) + "' time='", keys, "' value='1'/>", "");
+        effector += NumberedText("<key id='" + std::string(channel) + "' time='", keys, "' value='1'/>");
     effector += "</effector>";
-    auto room = ShowHostileRoom(fx, RoomXml(Numbered("<object id='o", objects, "' effector='busy'/>", ""),
+    auto room = ShowHostileRoom(fx, RoomXml(NumberedText("<object id='o", objects, "' effector='busy'/>"),
                                             std::string(), effector));
     const size_t perEffector = 7 * TEffector::kMaxFileKeysPerChannel;
     const size_t moving = kMaxSpaceEffectorKeys / perEffector;
