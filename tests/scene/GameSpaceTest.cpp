@@ -92,10 +92,7 @@ TEST(ObjectHitTest, ObjectsSharingTheFirstObjectsImageKeepTheirMaps)
     ASSERT_NE(second, nullptr);
     ASSERT_NE(third, nullptr);
     // Where the second object is drawn: opaque left half, faint right half.
-    fx.Clear(0, 0, 0);
-    second->Draw(1.0f);
-    fx.ReadBack();
-    const SDL_Rect drawn = fx.Bounds(0xFF000000u);
+    const SDL_Rect drawn = DrawnBounds(fx, *second);
     ASSERT_EQ(drawn.w, 8);
     EXPECT_TRUE(room->FindObjectById("first")->HitTestTree(6, 2, true)) << "the first: its rectangle";
     EXPECT_TRUE(second->HitTestTree(drawn.x + 1, drawn.y + 1, true));

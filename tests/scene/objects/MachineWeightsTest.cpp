@@ -1,7 +1,7 @@
 // Weighing puzzles: the beam's angle table, drops onto the plates and the
 // drops that are refused, completion, and the conjunct weights.
 #include "../SceneRecorder.h"
-#include "support/RenderFixture.h"
+#include "../SceneTestSupport.h"
 
 #include "engine/BufferBin.h"
 #include "engine/Messages.h"
@@ -291,10 +291,7 @@ TEST(WeightsSampleRoom, PlatesTakeDropsWhereTheyAreDrawn)
         TObject* weight = room.FindObjectById("w1");
         ASSERT_NE(plate, nullptr);
         ASSERT_NE(weight, nullptr);
-        fx.Clear(0, 0, 0);
-        plate->Draw(1.0f);
-        fx.ReadBack();
-        const SDL_Rect drawn = fx.Bounds(0xFF000000u);
+        const SDL_Rect drawn = DrawnBounds(fx, *plate);
         ASSERT_GT(drawn.w, 100);
         // The bar the weights stand on is the picture's bottom rows.
         const int barY = drawn.y + drawn.h - 6;
