@@ -148,10 +148,10 @@ void DrawRectFrame(int x, int y, int w, int h, float r, float g, float b, float 
 ScopedClipRect::ScopedClipRect(const IntRect& rect)
 {
     SDL_Renderer* sdl = GetSDLRenderer();
-    if (!sdl || rect.w <= 0 || rect.h <= 0)
+    if (!sdl || rect.w <= 0)
         return;
     const auto beyond = [](int64_t edge) { return edge < -kMaxClipCoordinate || edge > kMaxClipCoordinate; };
-    if (beyond(rect.x) || beyond(rect.y) || beyond(int64_t{rect.x} + rect.w) || beyond(int64_t{rect.y} + rect.h))
+    if (beyond(rect.x) || beyond(rect.y) || beyond(int64_t{rect.x} + rect.w) || beyond(int64_t{rect.y} + std::max(rect.h, 0)))
         return;
     mHadClip = SDL_RenderIsClipEnabled(sdl) == SDL_TRUE;
     if (mHadClip) {
@@ -159,7 +159,8 @@ ScopedClipRect::ScopedClipRect(const IntRect& rect)
         SDL_RenderGetClipRect(sdl, &old);
         mPrevious = IntRect{old.x, old.y, old.w, old.h};
     }
-    const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h};
+    // A rectangle without height clips everything away.
+    const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h > 0 ? rect.h : 0};
     SDL_RenderSetClipRect(sdl, &clip);
     mActive = true;
 }
