@@ -4,6 +4,7 @@
 
 #include "engine/BufferBin.h"
 #include "engine/Messages.h"
+#include "engine/SaveStream.h"
 #include "scene/objects/ConjunctWeightObject.h"
 #include "scene/objects/WeightSystemObject.h"
 #include "engine/Angles.h"
@@ -314,6 +315,56 @@ TEST_F(Weights, LinkedWeightsStepTogetherAndSolve)
     EXPECT_TRUE(a->IsLocked());
     room->Update(kWeightsStep);
     EXPECT_TRUE(recorder.Take().empty());
+}
+
+// A weight's point and the way it goes are kept: restored, it stands where
+// it stood (or was heading, when saved mid-step) and goes on the same way.
+TEST_F(Weights, ConjunctWeightRestoresItsPointAndWay)
+{
+    const std::string objects = Parent(Conjunct("a", "ppos=\"100,100;140,100;180,100\"") +
+                                           Conjunct("b", "ppos=\"100,200;140,200;180,200\" inc=\"0\" cpos=\"2\""),
+                                       5);
+    TRoom* room = LoadRoom(objects);
+    auto* a = dynamic_cast<TConjunctWeightObject*>(room->FindObjectById("a"));
+    // Points 1, 2, then back towards 1: saved in the middle of that step.
+    for (int point : {0, 1, 2}) {
+        Click(room, 105 + point * 40, 105);
+        if (point < 2)
+            for (int f = 0; f < 20; ++f)
+                room->Update(kWeightsStep);
+    }
+    room->Update(kWeightsStep);
+    ASSERT_TRUE(a->IsMoving());
+    ASSERT_EQ(a->CurrentPoint(), 1);
+    ASSERT_FALSE(a->MovesForward());
+    TBufferBin state;
+    room->SaveState(state);
+
+    TRoom* again = LoadRoom(objects);
+    again->LoadState(state);
+    auto* restored = dynamic_cast<TConjunctWeightObject*>(again->FindObjectById("a"));
+    auto* other = dynamic_cast<TConjunctWeightObject*>(again->FindObjectById("b"));
+    EXPECT_EQ(restored->CurrentPoint(), 1);
+    EXPECT_FALSE(restored->MovesForward());
+    EXPECT_FALSE(restored->IsMoving());
+    EXPECT_EQ(static_cast<int>(restored->RawX()), 140);
+    EXPECT_EQ(other->CurrentPoint(), 2);
+    EXPECT_EQ(static_cast<int>(other->RawX()), 180);
+    // Pressed where it stands, it goes on backwards to point 0.
+    Click(again, 145, 105);
+    EXPECT_EQ(restored->CurrentPoint(), 0);
+    for (int f = 0; f < 20; ++f)
+        again->Update(kWeightsStep);
+    EXPECT_EQ(static_cast<int>(restored->RawX()), 100);
+
+    // A point the row doesn't have leaves the weight where it is.
+    TBufferBin damaged;
+    restored->TObject::SaveState(damaged);
+    SaveInt32(damaged, 7);
+    SaveBool(damaged, true);
+    restored->LoadState(damaged);
+    EXPECT_EQ(restored->CurrentPoint(), 0);
+    EXPECT_EQ(static_cast<int>(restored->RawX()), 100);
 }
 
 // One point or none, and a "cpos" outside the row: the weight stays put.

@@ -351,6 +351,58 @@ TEST_F(PuzzleKinds, ChangeOnActivateParentReportsOnceAndLocks)
     EXPECT_TRUE(recorder.Take().empty());
 }
 
+// Restored, each changer shows its picture (the one a change under way comes
+// to rest on) and the solved parent stays solved without reporting again.
+TEST_F(PuzzleKinds, ChangeOnActivateRestoresItsPicture)
+{
+    const std::string xml = "<object id='ap' type='change_on_activatep' idxs='1,1' aae='matched'>"
+                            "<object id='a0' type='change_on_activate' alpha_time='0.1' cur_idx='0'>"
+                            "<img image='red.png' x='0' y='0'/><img image='green.png' x='0' y='0'/></object>"
+                            "<object id='a1' type='change_on_activate' alpha_time='0.1' cur_idx='0'>"
+                            "<img image='red.png' x='30' y='0'/><img image='green.png' x='30' y='0'/></object>"
+                            "</object>";
+    auto colourAt = [this](TRoom* room, int x, int y) {
+        fx.Clear(0, 0, 0);
+        room->DrawLayer0();
+        fx.ReadBack();
+        return fx.At(x, y);
+    };
+    TRoom* room = Load(xml);
+    Find<TChangeOnActivateObject>(room, "a0")->Start(0, 0, 0);
+    Run(room, 0.3f);
+    // Saved while the second one fades its first picture out.
+    Find<TChangeOnActivateObject>(room, "a1")->Start(0, 0, 0);
+    Run(room, 0.05f);
+    ASSERT_EQ(Find<TChangeOnActivateObject>(room, "a1")->CurrentIndex(), 0);
+    const std::vector<uint8_t> state = Save(room);
+    recorder.Take();
+
+    TRoom* copy = Load(xml);
+    Restore(copy, state);
+    EXPECT_EQ(Find<TChangeOnActivateObject>(copy, "a0")->CurrentIndex(), 1);
+    EXPECT_EQ(Find<TChangeOnActivateObject>(copy, "a1")->CurrentIndex(), 1);
+    EXPECT_EQ(colourAt(copy, 10, 10).g, 255);
+    EXPECT_EQ(colourAt(copy, 40, 10).g, 255);
+    EXPECT_EQ(colourAt(copy, 40, 10).r, 0);
+    // Both lit: the parent locks and reports once, as it would have.
+    Run(copy, 0.1f);
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate matched"));
+    Run(copy, 0.1f);
+    EXPECT_TRUE(recorder.Take().empty());
+    // Saved solved: restored, it is locked and says nothing.
+    const std::vector<uint8_t> solved = Save(copy);
+    TRoom* again = Load(xml);
+    Restore(again, solved);
+    EXPECT_TRUE(Find<TChangeOnActivateParentObject>(again, "ap")->IsLocked());
+    EXPECT_EQ(colourAt(again, 10, 10).g, 255);
+    Run(again, 0.2f);
+    EXPECT_TRUE(recorder.Take().empty());
+    // The next start changes the picture from the one restored.
+    Find<TChangeOnActivateObject>(again, "a0")->Start(0, 0, 0);
+    Run(again, 0.3f);
+    EXPECT_EQ(Find<TChangeOnActivateObject>(again, "a0")->CurrentIndex(), 0);
+}
+
 TEST_F(PuzzleKinds, ChangeOnActivateParentWithShortIndexesStaysUnsolved)
 {
     TRoom* room = Load(Activators("0"));
