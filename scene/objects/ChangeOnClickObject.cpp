@@ -310,6 +310,20 @@ bool TBlendingObject::Update(float dt)
     return false;
 }
 
+// A blend under way is kept after the base state, so a glow saved while it
+// shows goes on fading rather than staying lit.
+void TBlendingObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    mBlend.Save(buffer);
+}
+
+void TBlendingObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    mBlend.Load(buffer);
+}
+
 void TBlendingObject::OnShow()
 {
     TObject::OnShow();

@@ -91,7 +91,9 @@ class TBlendingObject : public TObject
 public:
     int GetKind() const override { return 63; }
     bool Update(float dt) override;
+    void LoadState(TBaseBuffer& buffer) override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void SaveState(TBaseBuffer& buffer) override;
     void OnShow() override;
     void OnHide() override;
     void Start(int step, int px, int py) override;

@@ -263,6 +263,32 @@ TEST_F(Weights, SaveLoadSaveGivesTheSameBytes)
     EXPECT_NEAR(beam->angle, 30.0f * 3.0f / 45.0f * kDegToRad, 1e-4f);
 }
 
+// Restored, the beam stands at the angle its load gives at once, with the
+// plates and the weights on them where they hung, not level first.
+TEST_F(Weights, RestoredBeamHangsAsItWasSaved)
+{
+    const std::string objects = Scale("maxangle=\"30\"", "", "", "maxobj=\"0\"") + Item("w1", 300, "1") +
+                                Item("w3", 340, "3");
+    TRoom* room = LoadRoom(objects);
+    ASSERT_TRUE(Drop(room, "w1", Beam(room)->LeftPlate()));
+    ASSERT_TRUE(Drop(room, "w3", Beam(room)->RightPlate()));
+    Run(room, 2.0f);
+    TWeightSystemObject* beam = Beam(room);
+    ASSERT_NE(beam->angle, 0.0f);
+    TBufferBin state;
+    room->SaveState(state);
+
+    TRoom* again = LoadRoom(objects);
+    again->LoadState(state);
+    TWeightSystemObject* restored = Beam(again);
+    EXPECT_NEAR(restored->angle, beam->angle, 1e-5f);
+    for (const char* id : {"left", "right", "w1", "w3"}) {
+        SCOPED_TRACE(id);
+        EXPECT_NEAR(again->FindObjectById(id)->RawX(), room->FindObjectById(id)->RawX(), 1e-3f);
+        EXPECT_NEAR(again->FindObjectById(id)->RawY(), room->FindObjectById(id)->RawY(), 1e-3f);
+    }
+}
+
 // ---- Conjunct weights ---------------------------------------------------------------
 
 std::string Conjunct(const std::string& id, const std::string& attributes)
