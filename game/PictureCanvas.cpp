@@ -1,6 +1,7 @@
 #include "game/PictureCanvas.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/Files.h"
 #include "engine/Renderer.h"
 #include "game/NumberSheet.h"
 #include "game/PictureColors.h"
@@ -14,6 +15,9 @@
 #include <unordered_map>
 
 namespace {
+
+// The checked pattern the selected colour's regions show.
+const char* const kNetImage = "textures/gui/gamescreen/net.png";
 
 
 // Saves the renderer's clip and puts it back when it goes.
@@ -130,7 +134,6 @@ PictureCanvas::PictureCanvas()
 {
     numberSheet.SetImage("textures/gui/gamescreen/numbers");
     magnifierSheet.SetImage("textures/gui/gamescreen/numbersprev");
-    netImage.SetImage("textures/gui/gamescreen/net");
     numUnderImage.SetImage("textures/gui/gamescreen/numunder");
 }
 
@@ -140,8 +143,8 @@ void PictureCanvas::LoadSharedImages()
         numberSheet.SetImage("textures/gui/gamescreen/numbers");
     if (!magnifierSheet.GetTexture())
         magnifierSheet.SetImage("textures/gui/gamescreen/numbersprev");
-    if (!netImage.GetTexture())
-        netImage.SetImage("textures/gui/gamescreen/net");
+    if (!mNet)
+        mNet = LoadPictureSurface(ResolvePath(kNetImage));
     if (!numUnderImage.GetTexture())
         numUnderImage.SetImage("textures/gui/gamescreen/numunder");
 }
@@ -247,6 +250,17 @@ void PictureCanvas::FillEqualPixels(const PictureModel& model, const ColorRegion
     SetRegionPixels(model, region, color, [key](uint32_t id) { return id == key; });
 }
 
+uint32_t PictureCanvas::NetPixel(int x, int y) const
+{
+    // Without the net the region is see-through.
+    if (!mNet || mNet->w <= 0 || mNet->h <= 0)
+        return 0;
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(mNet->pixels) +
+                                                        static_cast<size_t>(y % mNet->h) *
+                                                            static_cast<size_t>(mNet->pitch));
+    return row[x % mNet->w] | kPackedAlphaMask;
+}
+
 void PictureCanvas::HighlightRegion(const PictureModel& model, const ColorRegion& region, bool selected)
 {
     if (!mPictureSurface)
@@ -257,7 +271,7 @@ void PictureCanvas::HighlightRegion(const PictureModel& model, const ColorRegion
         const uint32_t* ids = model.IdRow(y);
         for (int x = r.x; x < r.x + r.w; ++x) {
             if (IdMatchesKey(ids[x], region.keyColor))
-                row[x] = selected ? (row[x] & 0x00FFFFFFu) : (row[x] | kPackedAlphaMask);
+                row[x] = selected ? NetPixel(x, y) : WhitenedPixel(ids[x]);
         }
     }
     RefreshTexture(r);
@@ -438,8 +452,8 @@ PictureCanvas::ComposeKey PictureCanvas::MakeComposeKey(const PictureModel& mode
     key.height = model.Height();
     key.view = view.rect;
     key.freeMode = model.freeMode;
-    const StaticImage* images[4] = {&netImage, &pictureImage, &numberSheet, &outlineImage};
-    for (int i = 0; i < 4; ++i) {
+    const StaticImage* images[3] = {&pictureImage, &numberSheet, &outlineImage};
+    for (int i = 0; i < 3; ++i) {
         const TexturePtr texture = images[i]->GetTexture();
         key.textures[i] = texture ? texture->Handle() : nullptr;
     }
@@ -479,8 +493,6 @@ void PictureCanvas::DrawLayers(PictureModel& model, const PictureView& view)
                                    static_cast<int>(static_cast<float>(model.Width()) * zoom),
                                    static_cast<int>(static_cast<float>(model.Height()) * zoom)};
         const PictureRect visible = Intersect(onScreen, view.rect);
-        clip.Set(visible);
-        DrawVisiblePart(netImage, view, visible);
         clip.Set(view.rect);
         DrawVisiblePart(pictureImage, view, visible);
         if (!model.freeMode) {
