@@ -653,8 +653,10 @@ void TBoardMahjong::Draw()
     const EngineGlobals& globals = Globals();
     if (Renderer* renderer = GetRenderer())
         renderer->FillRect(IntRect{0, 0, globals.mDesignWidth, globals.mDesignHeight}, mBackColor);
-    if (mState == kStatePlaying)
+    if (mState == kStatePlaying) {
+        mPicture.SetBackdrop(mBackColor);
         mPicture.Draw();
+    }
     if (mImageBack) {
         if (const TMyWindow* room = mImageBack->parent)
             mImageBack->SetDrawOffset(static_cast<float>(room->x), static_cast<float>(room->y));

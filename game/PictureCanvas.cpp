@@ -270,8 +270,11 @@ void PictureCanvas::HighlightRegion(const PictureModel& model, const ColorRegion
         uint32_t* row = SurfaceRow(y);
         const uint32_t* ids = model.IdRow(y);
         for (int x = r.x; x < r.x + r.w; ++x) {
-            if (IdMatchesKey(ids[x], region.keyColor))
-                row[x] = selected ? NetPixel(x, y) : WhitenedPixel(ids[x]);
+            if (!IdMatchesKey(ids[x], region.keyColor))
+                continue;
+            // Only what shows as the region takes the net.
+            const uint32_t unpainted = WhitenedPixel(ids[x]);
+            row[x] = selected && unpainted != 0 ? NetPixel(x, y) : unpainted;
         }
     }
     RefreshTexture(r);
@@ -427,7 +430,7 @@ bool PictureCanvas::ComposeKey::operator==(const ComposeKey& o) const
            scaleX == o.scaleX && scaleY == o.scaleY && offX == o.offX && offY == o.offY && originX == o.originX &&
            originY == o.originY && globalOffX == o.globalOffX && globalOffY == o.globalOffY &&
            selectedColor == o.selectedColor && width == o.width && height == o.height && view == o.view &&
-           freeMode == o.freeMode && std::equal(std::begin(textures), std::end(textures), std::begin(o.textures));
+           freeMode == o.freeMode && backdrop == o.backdrop && std::equal(std::begin(textures), std::end(textures), std::begin(o.textures));
 }
 
 PictureCanvas::ComposeKey PictureCanvas::MakeComposeKey(const PictureModel& model, const PictureView& view) const
@@ -452,6 +455,7 @@ PictureCanvas::ComposeKey PictureCanvas::MakeComposeKey(const PictureModel& mode
     key.height = model.Height();
     key.view = view.rect;
     key.freeMode = model.freeMode;
+    key.backdrop = PackColor(backdrop);
     const StaticImage* images[3] = {&pictureImage, &numberSheet, &outlineImage};
     for (int i = 0; i < 3; ++i) {
         const TexturePtr texture = images[i]->GetTexture();
@@ -493,6 +497,10 @@ void PictureCanvas::DrawLayers(PictureModel& model, const PictureView& view)
                                    static_cast<int>(static_cast<float>(model.Width()) * zoom),
                                    static_cast<int>(static_cast<float>(model.Height()) * zoom)};
         const PictureRect visible = Intersect(onScreen, view.rect);
+        clip.Set(visible);
+        if (Renderer* renderer = GetRenderer())
+            renderer->FillRect(IntRect{visible.x, visible.y, visible.w, visible.h}, ColorRGBA(backdrop.r, backdrop.g,
+                                                                                            backdrop.b, 1.0f));
         clip.Set(view.rect);
         DrawVisiblePart(pictureImage, view, visible);
         if (!model.freeMode) {

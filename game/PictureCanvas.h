@@ -75,6 +75,11 @@ public:
     // only copied them).
     const PictureRect& ComposedArea() const { return mComposedArea; }
 
+    // The colour of the screen behind the picture, laid under it so that its
+    // background and its lines show what lies behind (and the composed
+    // layers stay opaque, the same pixels as drawing every layer).
+    ColorRGBA backdrop{1.0f, 1.0f, 1.0f, 1.0f};
+
     StaticImage pictureImage;
     StaticImage numberSheet;
     StaticImage magnifierSheet;
@@ -102,6 +107,7 @@ private:
         int offX, offY, originX, originY, globalOffX, globalOffY, selectedColor, width, height;
         PictureRect view;
         bool freeMode;
+        uint32_t backdrop;
         const void* textures[3];
         bool operator==(const ComposeKey& o) const;
     };

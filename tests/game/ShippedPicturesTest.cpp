@@ -323,7 +323,9 @@ TEST_F(ShippedPicturesTest, TheSelectedColourShowsTheNetAndTheBackgroundShowsWha
     const uint32_t key = selected->keyColor;
     ASSERT_TRUE(findPixel([key](uint32_t id) { return (id | 0xFF000000u) == key; }, sx, sy));
 
-    env.Clear(90, 140, 60);
+    // The board tells the picture the colour of the screen behind it.
+    pic.SetBackdrop(ColorRGBA(90 / 255.0f, 140 / 255.0f, 60 / 255.0f, 1.0f));
+    env.Clear(0, 0, 0);
     pic.Draw();
     env.ReadBack();
     const Point o = pic.GetOrigin();
@@ -333,9 +335,9 @@ TEST_F(ShippedPicturesTest, TheSelectedColourShowsTheNetAndTheBackgroundShowsWha
                       o.y + static_cast<int>((static_cast<float>(py) + 0.5f) * zoom));
     };
     const Rgba background = screen(bx, by);
-    EXPECT_EQ(background.r, 90);
-    EXPECT_EQ(background.g, 140);
-    EXPECT_EQ(background.b, 60);
+    EXPECT_NEAR(background.r, 90, 1);
+    EXPECT_NEAR(background.g, 140, 1);
+    EXPECT_NEAR(background.b, 60, 1);
     // The selected region: a grey of the net, neither white nor the backdrop.
     const Rgba marked = screen(sx, sy);
     EXPECT_EQ(marked.r, marked.g);
@@ -346,7 +348,7 @@ TEST_F(ShippedPicturesTest, TheSelectedColourShowsTheNetAndTheBackgroundShowsWha
     // Selecting another colour gives the region its unpainted white back.
     const int other = model.selectedColor == 0 ? 1 : 0;
     Select(other);
-    env.Clear(90, 140, 60);
+    env.Clear(0, 0, 0);
     pic.Draw();
     env.ReadBack();
     const Rgba unpainted = screen(sx, sy);
