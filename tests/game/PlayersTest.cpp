@@ -63,17 +63,12 @@ protected:
     {
         MoveTo(683, 745);
         Frames(30);
+        const FramePixels frame = ReadFrame();
         const int inset = (box.w - TLayoutItem::kPreviewSize) / 2;
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        ToWindow(box.x + inset, box.y + inset, x0, y0);
-        ToWindow(box.x + inset + TLayoutItem::kPreviewSize, box.y + inset + TLayoutItem::kPreviewSize, x1, y1);
-        std::vector<uint32_t> pixels(static_cast<size_t>((x1 - x0) * (y1 - y0)));
-        SDL_Renderer* renderer = GetSDLRenderer();
-        SDL_RenderSetViewport(renderer, nullptr);
-        SDL_RenderSetScale(renderer, 1.0f, 1.0f);
-        const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-        EXPECT_EQ(SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(), rect.w * 4), 0);
-        ApplyRenderScale();
+        std::vector<uint32_t> pixels;
+        for (int y = box.y + inset; y < box.y + inset + TLayoutItem::kPreviewSize; ++y)
+            for (int x = box.x + inset; x < box.x + inset + TLayoutItem::kPreviewSize; ++x)
+                pixels.push_back(frame.At(x, y));
         return pixels;
     }
 
