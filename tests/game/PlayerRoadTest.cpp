@@ -14,6 +14,7 @@
 #include "gui/EditBox.h"
 #include "gui/TextWidgets.h"
 #include "gui/TutorialWindow.h"
+#include "gui/UiSound.h"
 #include "game/RoadSupport.h"
 
 #include <memory>
@@ -296,6 +297,31 @@ TEST_F(PlayerRoadTest, TheMapsFirstTipLetsTheClickOnAPictureThrough)
     Click(x, y);
     ASSERT_TRUE(WaitPlaying(0));
     EXPECT_TRUE(GetUserInfo()->HasValue("IHelpShown", "TipMapClickToPlay"));
+}
+
+TEST_F(PlayerRoadTest, TheNameBoxShakesAndSoundsAtItsLastLetter)
+{
+    std::vector<std::string> sounds;
+    SetUiSoundSink([&sounds](const std::string& id) { sounds.push_back(id); });
+    Start();
+    SkipLogos();
+    ClickWindow(TopScreenAs<TMainMenu>()->playButton);
+    auto* nameWindow = WaitPopup<TUserNameWindow>();
+    ASSERT_NE(nameWindow, nullptr);
+    TMyEditWindow* edit = nameWindow->edit;
+    Type("Abcdefghij");
+    ASSERT_EQ(edit->GetText(), u"Abcdefghij");
+    EXPECT_EQ(edit->ShakeOffset(), 0);
+    sounds.clear();
+    Type("k");
+    EXPECT_EQ(edit->GetText(), u"Abcdefghij");
+    EXPECT_EQ(edit->caret, 10);
+    EXPECT_NE(edit->ShakeOffset(), 0);
+    EXPECT_EQ(sounds, std::vector<std::string>{"wrongcolor"});
+    // It settles back in place.
+    Frames(30);
+    EXPECT_EQ(edit->ShakeOffset(), 0);
+    SetUiSoundSink(nullptr);
 }
 
 } // namespace
