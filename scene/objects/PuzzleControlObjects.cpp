@@ -1,6 +1,7 @@
 #include "scene/objects/PuzzleControlObjects.h"
 
 #include "engine/BufferBin.h"
+#include "engine/Log.h"
 #include "engine/UserInfoBase.h"
 #include "engine/Xml.h"
 #include "scene/ObjectListener.h"
@@ -359,10 +360,13 @@ bool TMultyToolObject::OnMouseDown(const TMouseRecord& mouse)
 {
     if (!HitTestTree(mouse.x, mouse.y, true) || mDone)
         return false;
+    LogDebug(TLog::Instance(), "Click on multyobject %s tool %s %d", name.c_str(),
+             mouse.tool ? mouse.tool->GetName().c_str() : "", mouse.tool ? mouse.tool->GetKind() : -1);
     if (mouse.tool) {
         if (HasTools()) {
             if (AcceptsTool(mouse.tool)) {
                 if (mouse.tool->IsComplete()) {
+                    LogDebug(TLog::Instance(), "Apply tool %s", mouse.tool->GetName().c_str());
                     TObject* target = FindTarget(mouse);
                     if (target && AdvanceClickCounter(target->mToolClickCounter, target->mMaxToolClicks))
                         target->OnToolSuccess(mouse);

@@ -1,6 +1,7 @@
 // Weighing puzzles: the beam's angle table, drops onto the plates and the
 // drops that are refused, completion, and the conjunct weights.
 #include "../SceneRecorder.h"
+#include "../SceneTestSupport.h"
 
 #include "engine/BufferBin.h"
 #include "engine/Messages.h"
@@ -10,10 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr float kWeightsStep = 1.0f / 60.0f;
 
@@ -260,6 +264,53 @@ TEST_F(Weights, SaveLoadSaveGivesTheSameBytes)
     EXPECT_FALSE(again->FindObjectById("last")->IsLocked());
     Run(again, 1.0f);
     EXPECT_NEAR(beam->angle, 30.0f * 3.0f / 45.0f * kDegToRad, 1e-4f);
+}
+
+// The sample room's plates (pictures with a texture centre) take a drop
+// where they are drawn: the plate's picture is found from its drawn pixels,
+// then pressed on its left part, which must take the weight, and just
+// right of it, which must not.
+TEST(WeightsSampleRoom, PlatesTakeDropsWhereTheyAreDrawn)
+{
+    RenderFixture fx(1366, 768);
+    fs::remove_all(fx.WorkFolder() + "/assets");
+    fs::create_directory_symlink(fs::path(RZ_SOURCE_DIR) / "assets", fx.WorkFolder() + "/assets");
+    StartSceneServices();
+    {
+        TRoom room;
+        room.LoadFile("rooms/samples/machines/weights.xml");
+        ASSERT_TRUE(room.IsLoaded());
+        room.Activate(0);
+        room.mShown = true;
+        room.Show();
+        for (int i = 0; i < 30; ++i)
+            room.Update(kWeightsStep);
+        auto* beam = dynamic_cast<TWeightSystemObject*>(room.FindObjectById("scale"));
+        ASSERT_NE(beam, nullptr);
+        TWeightPartObject* plate = beam->LeftPlate();
+        TObject* weight = room.FindObjectById("w1");
+        ASSERT_NE(plate, nullptr);
+        ASSERT_NE(weight, nullptr);
+        const SDL_Rect drawn = DrawnBounds(fx, *plate);
+        ASSERT_GT(drawn.w, 100);
+        // The bar the weights stand on is the picture's bottom rows.
+        const int barY = drawn.y + drawn.h - 6;
+        TTool tool;
+        tool.mName = "w1";
+        tool.mCollected = tool.mPartCount;
+        TMouseRecord mouse;
+        mouse.press = 1;
+        mouse.tool = &tool;
+        mouse.x = drawn.x + drawn.w + 20;
+        mouse.y = barY;
+        room.OnMouseDown(mouse);
+        EXPECT_FALSE(plate->Holds(weight)) << "beside the drawn plate";
+        mouse.x = drawn.x + 12;
+        room.OnMouseDown(mouse);
+        EXPECT_TRUE(plate->Holds(weight)) << "on the drawn plate's left part";
+        TMessageManager::Instance()->Clear();
+    }
+    FreeSceneServices();
 }
 
 // ---- Conjunct weights ---------------------------------------------------------------
