@@ -367,6 +367,9 @@ void TWeightSystemObject::CheckComplete()
     OnToolSuccess(TMouseRecord());
 }
 
+// What each plate carries, by item id: the items stay in their holders, so
+// without the lists a restored beam would stand empty and level, with the
+// weights already used up.
 void TWeightSystemObject::SaveState(TBaseBuffer& buffer)
 {
     TObject::SaveState(buffer);
