@@ -74,7 +74,16 @@ template <class Piece> void TPlacesPiece<Piece>::Start(int step, int px, int py)
     (void)step;
     (void)px;
     (void)py;
-    mPlacedByStart = true;
+    if (!mExchanging)
+        mPlacedByStart = true;
+}
+
+template <class Piece> bool TPlacesPiece<Piece>::CountPress(const TMouseRecord& mouse, bool exchange)
+{
+    mExchanging = exchange;
+    const bool taken = TObject::OnMouseDown(mouse);
+    mExchanging = false;
+    return taken;
 }
 
 template <class Piece> bool TPlacesPiece<Piece>::MarkToolUseDone(int index, std::vector<TToolUse>& list)
@@ -251,14 +260,16 @@ bool TPlacesObject::OnMouseDown(const TMouseRecord& mouse)
 {
     if (mLocked)
         return false;
+    bool exchange = false;
     if (IsPressOn(*this, mouse)) {
         if (!mToolSound.empty())
             TSoundManager::Instance()->PlaySound(mToolSound);
         if (TPlacesObject* source = SourcePiece<TPlacesObject>(*this, mouse); source && source != this) {
             SwapWith(*source);
+            exchange = true;
         }
     }
-    return TObject::OnMouseDown(mouse);
+    return CountPress(mouse, exchange);
 }
 
 void TPlacesObject::SwapWith(TPlacesObject& other)
@@ -401,7 +412,7 @@ bool TPlacesItemsObject::OnMouseDown(const TMouseRecord& mouse)
         source = nullptr;
     // The drop is counted before the exchange: a piece the exchange sets in
     // place locks itself and would refuse the tool, leaving it in the hand.
-    const bool taken = TObject::OnMouseDown(mouse);
+    const bool taken = CountPress(mouse, source != nullptr);
     if (source) {
         PlayObjectSound(*this, mToolSound);
         const int former = source->mIndex;

@@ -175,6 +175,55 @@ TEST_F(PuzzleKinds, PlacesItemPiecesExchangeTheirIndexes)
     EXPECT_EQ(Find<TPlacesItemsObject>(rooms.back().get(), "Q")->mIndex, 1);
 }
 
+// A drop that exchanges pictures counts as a use of the tool, but it is no
+// start: the piece dropped on is right only when it now shows its wanted
+// picture, so it neither locks nor shows its mark with another one. A drop
+// while no piece is taken starts the piece as ever.
+TEST_F(PuzzleKinds, PlacesExchangeDropIsNoStart)
+{
+    TTool* carry = AddTool("carry");
+    const std::string set = "lock_after_set='1'";
+    const struct
+    {
+        const char* label;
+        std::string xml;
+    } cases[] = {
+        // A's green goes to B, which wants blue.
+        {"picture pieces", Places(Piece("A", 100, "green.png", "red.png", set) + Piece("B", 200, "red.png", "blue.png", set))},
+        // Both show their first child and want the second.
+        {"item pieces", "<object id='h' type='placesitems_handle_object' aae='placed'>" + ItemPiece("A", 100, 0, 1, set) +
+                            ItemPiece("B", 200, 0, 1, set) + "</object>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRoom* room = Load(c.xml);
+        EXPECT_TRUE(Click(room, 105, 105));
+        EXPECT_TRUE(Click(room, 205, 105, carry));
+        Run(room, 0.5f);
+        const std::vector<std::string> lines = recorder.Take();
+        EXPECT_TRUE(HasLine(lines, "toolapplied carry B")) << "the drop is a use of the tool";
+        EXPECT_FALSE(HasLine(lines, "activate placed"));
+        auto expectUnset = [](auto* piece) {
+            ASSERT_NE(piece, nullptr);
+            EXPECT_FALSE(piece->mPlacedByStart);
+            EXPECT_FALSE(piece->mInPlace);
+            EXPECT_FALSE(piece->IsLocked());
+            EXPECT_FALSE(piece->mSetImage.visible);
+        };
+        if (auto* picture = Find<TPlacesObject>(room, "B")) {
+            EXPECT_EQ(picture->mTextureName, "img/green.png");
+            expectUnset(picture);
+        } else {
+            EXPECT_EQ(Find<TPlacesItemsObject>(room, "B")->mIndex, 0);
+            expectUnset(Find<TPlacesItemsObject>(room, "B"));
+        }
+    }
+    TRoom* room = Load(Places(Piece("A", 100, "green.png", "red.png")));
+    EXPECT_TRUE(Click(room, 105, 105, carry));
+    EXPECT_TRUE(Find<TPlacesObject>(room, "A")->mPlacedByStart);
+    EXPECT_TRUE(Find<TPlacesHandleObject>(room, "h")->AllPlaced());
+}
+
 // Taking a piece plays its take sound and puts the piece's picture on the
 // tool's first fly image (an item piece: the picture of the child it
 // shows), so the player sees which piece they carry.
