@@ -8,6 +8,7 @@
 #include "sound/SoundManager.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -300,12 +301,14 @@ void TPlacesObject::StartMoveHome()
 bool TPlacesObject::Update(float dt)
 {
     TObject::Update(dt);
-    if (!mMove.running)
-        return false;
-    mMove.Update(dt);
-    if (mImage)
-        mImage->SetPosition(mMove.currentX, mMove.currentY, false);
-    if (!mMove.running && mHandle && !mHandle->IsLocked() && mHandle->AllPlaced())
+    bool check = std::exchange(mCheckAfterLoad, false);
+    if (mMove.running) {
+        mMove.Update(dt);
+        if (mImage)
+            mImage->SetPosition(mMove.currentX, mMove.currentY, false);
+        check = check || !mMove.running;
+    }
+    if (check && mHandle && !mHandle->IsLocked() && mHandle->AllPlaced())
         mHandle->ReportSolved();
     return false;
 }
@@ -337,6 +340,7 @@ void TPlacesObject::LoadState(TBaseBuffer& buffer)
     mPlacedByStart = LoadBool(buffer);
     mInPlace = LoadBool(buffer);
     mMove.running = false;
+    mCheckAfterLoad = !mInPlace && IsRight();
     SyncImage();
     if (mInPlace && mLockAfterSet) {
         Lock();

@@ -101,6 +101,11 @@ public:
 
     std::string mNeededPicture;
     MoveTween mMove;
+
+private:
+    // Restored right but not yet set in place: the glide whose end would
+    // have found it was not saved, so the handle looks on the next update.
+    bool mCheckAfterLoad = false;
 };
 
 class TPlacesHandleObject : public TPlacesHandle<TPlacesObject>

@@ -912,6 +912,30 @@ TEST_F(DecorRoom, AsterixSpinsEndlessly)
     EXPECT_TRUE(s->mSpin.running);
 }
 
+// A started asterix is restored spinning: its turn goes on from the angle it
+// was saved at, where a fresh one stands still.
+TEST_F(DecorRoom, AsterixRestoredKeepsSpinning)
+{
+    const std::string xml = "<object id='s' type='asterix' rot_time='2' w='8' h='8'/>";
+    TRoom* room = Load(xml);
+    auto* s = Find<TAsterixObject>(room, "s");
+    s->Start(0, 0, 0);
+    Run(room, 0.5f, kDecorStep);
+    TBufferBin saved;
+    s->SaveState(saved);
+
+    TRoom* again = Load(xml);
+    auto* restored = Find<TAsterixObject>(again, "s");
+    restored->LoadState(saved);
+    const float before = restored->angle;
+    Run(again, 0.5f, kDecorStep);
+    EXPECT_GT(std::fabs(restored->angle - before), 0.5f);
+    EXPECT_TRUE(restored->mSpin.running);
+    TRoom* fresh = Load(xml);
+    Run(fresh, 0.5f, kDecorStep);
+    EXPECT_EQ(Find<TAsterixObject>(fresh, "s")->angle, 0.0f);
+}
+
 // ---- Saved state ----------------------------------------------------------------
 
 const char* const kEveryKind =

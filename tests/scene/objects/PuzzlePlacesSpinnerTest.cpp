@@ -86,6 +86,49 @@ TEST_F(PuzzleKinds, PlacesPiecesExchangeTheirPicturesAndReportOnce)
     EXPECT_EQ(Save(mid), midGlide);
 }
 
+// A piece is set in place once, when the handle finds it right: a puzzle
+// saved while its last exchanged picture still glides home was not yet
+// found solved. Restored into a shown room it is found solved once: it
+// reports, and the piece that locks after set locks with its mark; a
+// finished puzzle restored the same way reports nothing.
+TEST_F(PuzzleKinds, PlacesRestoredMidGlideIsFoundSolvedOnce)
+{
+    const std::string xml =
+        Places(Piece("A", 100, "green.png", "red.png") + Piece("B", 200, "red.png", "green.png", "lock_after_set='1'"));
+    TTool* carry = AddTool("carry");
+    TRoom* room = Load(xml);
+    Click(room, 105, 105);
+    Click(room, 205, 105, carry);
+    Run(room, 0.05f);
+    ASSERT_TRUE(Find<TPlacesObject>(room, "A")->IsMoving());
+    const std::vector<uint8_t> midGlide = Save(room);
+    Run(room, 0.2f);
+    ASSERT_EQ(Count(recorder.Take(), "activate placed"), 1);
+    const std::vector<uint8_t> finished = Save(room);
+
+    TRoom* mid = Load(xml);
+    Restore(mid, midGlide);
+    EXPECT_FALSE(HasLine(recorder.Take(), "activate placed")) << "nothing is reported by the restore itself";
+    Run(mid, 0.2f);
+    EXPECT_EQ(Count(recorder.Take(), "activate placed"), 1);
+    auto* b = Find<TPlacesObject>(mid, "B");
+    EXPECT_TRUE(b->mInPlace);
+    EXPECT_TRUE(b->IsLocked());
+    EXPECT_TRUE(b->mSetImage.visible);
+    EXPECT_EQ(b->mSetImage.GetX(), Find<TPlacesObject>(room, "B")->mSetImage.GetX());
+    Run(mid, 0.2f);
+    mid->Hide();
+    mid->Show();
+    Run(mid, 0.2f);
+    EXPECT_FALSE(HasLine(recorder.Take(), "activate placed"));
+
+    TRoom* done = Load(xml);
+    Restore(done, finished);
+    Run(done, 0.2f);
+    EXPECT_FALSE(HasLine(recorder.Take(), "activate placed"));
+    EXPECT_TRUE(Find<TPlacesObject>(done, "B")->IsLocked());
+}
+
 TEST_F(PuzzleKinds, PlacesDropExchangesWithTheLastPieceTaken)
 {
     // A tool that no tool list holds, as a host gives it.
