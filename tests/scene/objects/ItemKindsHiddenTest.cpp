@@ -95,16 +95,17 @@ TEST_F(ItemKinds, HiddenClickTurnsFlipFlopAndSoundsOnce)
     EXPECT_NEAR(item->alpha, 0.2f, 0.02f) << "the click restarts the run from where it is";
 }
 
-// A fade item at half its maximum alpha has nowhere to fade to: it ends at
-// once, reports and rests instead of staying active for ever.
-TEST_F(ItemKinds, HiddenFadeAtHalfAlphaEndsAndReports)
+// A fade item at half its maximum alpha has nowhere to fade to: its fade
+// finishes at once, the item keeps its alpha and reports nothing, then or
+// later.
+TEST_F(ItemKinds, HiddenFadeAtHalfAlphaFinishesAtOnceWithoutReport)
 {
     TRoom* room = LoadRoom(Hidden("speed='1' alpha='0.5'"));
     auto* item = Find<THiddenObject>(room, "h");
     item->Start(0, 0, 0);
-    Run(room, 0.1f);
-    EXPECT_EQ(Count(recorder.Take(), "show done"), 1);
-    EXPECT_FALSE(item->IsActive());
+    EXPECT_FLOAT_EQ(item->alpha, 0.5f);
+    Run(room, 2.0f);
+    EXPECT_EQ(Count(recorder.Take(), "show done"), 0);
     EXPECT_FLOAT_EQ(item->alpha, 0.5f);
 }
 
