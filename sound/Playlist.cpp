@@ -255,7 +255,7 @@ float TMusicPlayList::SecondsUntilDue() const
     if (mCurrent) {
         due = std::min(due, mCurrent->SecondsUntilDue());
         if (mCurrent->PlaysToAnEnd())
-            due = std::min(due, kPlaybackPollSeconds);
+            due = std::min(due, kTrackEndPollTime);
     }
     return due;
 }

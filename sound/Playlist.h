@@ -78,6 +78,10 @@ public:
     static constexpr float kShortFadeTime = 0.1f;
     // A running fade's volume steps at least this often.
     static constexpr float kFadeStepTime = 1.0f / 30.0f;
+    // How often a track playing to its end is looked at while the game waits
+    // for input: the next one starts from silence, so a little more of it
+    // between two tracks is not heard.
+    static constexpr float kTrackEndPollTime = 0.25f;
 
     TMusicPlayList(const TiXmlElement* element, const std::string& childName);
     ~TMusicPlayList() override;

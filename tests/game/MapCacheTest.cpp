@@ -25,8 +25,11 @@ protected:
         WaitMap();
         map = TopScreenAs<TMapWindow>();
         ASSERT_NE(map, nullptr);
-        // A new player's first tip comes up over the map; once closed it
-        // stays away.
+    }
+    // A new player's first tip comes up over the map; once closed it stays
+    // away.
+    void CloseFirstTip()
+    {
         ASSERT_TRUE(FramesUntil([] { return FindTutorialWindow() && FindTutorialWindow()->IsHintUp(); }));
         ASSERT_TRUE(DismissHint(683, 750));
         Settle();
@@ -76,8 +79,31 @@ protected:
     TMapWindow* map = nullptr;
 };
 
+// Before its first tip, the still map waits for the tip's countdown and
+// no longer: the tip shows when it is due.
+TEST_F(MapCacheTest, AStillMapWaitsForItsFirstTip)
+{
+    // Still, with less than the longest wait left.
+    ASSERT_TRUE(FramesUntil([&] {
+        const uint64_t presented = GetFrameCounts().presented;
+        RunFrame();
+        return GetFrameCounts().presented == presented && map->tipCountdown1 < 0.3f;
+    }));
+    ASSERT_GT(map->tipCountdown1, 0.0f) << "the tip was due before the map stood still";
+    const float countdown = map->tipCountdown1;
+    // The windows wait for the countdown (the music's fade may wake the
+    // loop sooner).
+    EXPECT_NEAR(GetWindowManager()->SecondsUntilDue(), countdown, 1e-4f);
+    EXPECT_LE(static_cast<float>(GetFrameCounts().lastWaitMs), countdown * 1000.0f + 1.0f);
+    const int steps = static_cast<int>(countdown / kStep) + 2;
+    for (int i = 0; i < steps && !(FindTutorialWindow() && FindTutorialWindow()->IsHintUp()); ++i)
+        RunFrame();
+    EXPECT_TRUE(FindTutorialWindow() && FindTutorialWindow()->IsHintUp());
+}
+
 TEST_F(MapCacheTest, AStillMapDrawsNoWindowAndPresentsNothing)
 {
+    CloseFirstTip();
     TMyWindowManager* manager = GetWindowManager();
     EXPECT_EQ(manager->ChangingWindow(), nullptr);
     const uint64_t composed = manager->ComposedFrames();
@@ -97,6 +123,7 @@ TEST_F(MapCacheTest, AStillMapDrawsNoWindowAndPresentsNothing)
 
 TEST_F(MapCacheTest, EveryChangeShowsOnTheNextFrame)
 {
+    CloseFirstTip();
     ASSERT_GE(map->ShownBoxes().size(), 2u);
     const SDL_Point first = BoxCentre(*map->ShownBoxes()[0]);
     const SDL_Point second = BoxCentre(*map->ShownBoxes()[1]);
