@@ -74,6 +74,12 @@ public:
     }
     bool HasAlphaMap() const { return mSolid ? mSolidAlphaMap : !mAlphaMap.empty(); }
     bool HasColorMap() const { return mSolid ? mSolidColorMap : !mColorMap.empty(); }
+    // Builds the alpha map and the colour map that the loader switches ask
+    // for now and that this texture was loaded without (a texture shared
+    // through the cache is loaded once, with the switches of its first
+    // load), reading its image file again. False when a map that is asked
+    // for can't be built.
+    bool KeepRequestedMaps();
 
 private:
     bool CreateFromSurface(SDL_Surface* surface);
