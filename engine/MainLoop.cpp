@@ -30,7 +30,7 @@ bool gPresentOwed = true;
 // The cursor as the frame presented last drew it.
 uint64_t gCursorState = 0;
 
-// Events after which the window shows what is presented next only.
+// Events after which the window needs its picture presented again.
 bool AsksForPresent(const SDL_Event& event)
 {
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET)
