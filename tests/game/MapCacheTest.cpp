@@ -27,11 +27,13 @@ protected:
         ASSERT_NE(map, nullptr);
     }
     // A new player's first tip comes up over the map; once closed it stays
-    // away.
+    // away. The map's tip passes its closing click on to the map, so it is
+    // closed below the page dots, where the map has nothing to press.
     void CloseFirstTip()
     {
         ASSERT_TRUE(FramesUntil([] { return FindTutorialWindow() && FindTutorialWindow()->IsHintUp(); }));
-        ASSERT_TRUE(DismissHint(683, 750));
+        Click(683, 750);
+        ASSERT_TRUE(FramesUntil([] { return !FindTutorialWindow() || !FindTutorialWindow()->IsHintUp(); }));
         Settle();
     }
 
