@@ -7,6 +7,8 @@
 #include "gui/WindowManager.h"
 #include "sound/SoundManager.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kPauseWindowId = 304;
 
@@ -39,6 +41,12 @@ void TGameHost::FreeGlobals()
 void TGameHost::Update(float dt)
 {
     TSoundManager::Instance()->Update(dt);
+}
+
+float TGameHost::SecondsUntilDue()
+{
+    const float windows = TWindowHost::SecondsUntilDue();
+    return TSoundManager::HasInstance() ? std::min(windows, TSoundManager::Instance()->SecondsUntilDue()) : windows;
 }
 
 void TGameHost::FocusChanged(bool focused)

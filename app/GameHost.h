@@ -16,6 +16,8 @@ public:
     void FreeGlobals() override;
     // The sound manager's step.
     void Update(float dt) override;
+    // The windows' and the sound manager's.
+    float SecondsUntilDue() override;
     // Sound pauses and the pause window opens while the focus is away.
     void FocusChanged(bool focused) override;
 };

@@ -4,6 +4,7 @@
 // application object, the data and the windows. Every operation has an empty
 // default, so a test can run frames with a host that only routes messages.
 #include "engine/InputMessage.h"
+#include "engine/Timer.h"
 
 class TGameAppBase;
 
@@ -34,6 +35,15 @@ public:
     virtual void UpdateWindows(float dt) { (void)dt; }
     // Draws the windows (the cursor follows).
     virtual void Draw() {}
+    // Asked after the update: false when Draw would show exactly what the
+    // frame presented last showed (nothing it draws changed since, and no
+    // message came), so the frame needs neither drawing nor presenting. The
+    // default draws every frame.
+    virtual bool NeedsDraw() { return true; }
+    // Seconds until something the update advances is due without showing
+    // it by then (a timer, a delay, a fade of the music); kNothingDue when
+    // nothing is. A frame that needs no drawing waits this long for events.
+    virtual float SecondsUntilDue() { return kNothingDue; }
     // True when Draw clears the output itself where it needs a clear (it
     // covers the whole output with a kept frame): the frame then skips its
     // clear.

@@ -1,5 +1,6 @@
 #include "engine/Cursors.h"
 
+#include "engine/DrawState.h"
 #include "engine/Files.h"
 #include "engine/ImageFile.h"
 #include "engine/Log.h"
@@ -244,6 +245,19 @@ void TGameCursors::Draw()
 {
     if (mouseInside && enabled && DrawsThePointer())
         current->Draw(mouseX, mouseY);
+}
+
+bool TGameCursors::AddDrawState(DrawState& state) const
+{
+    const bool drawn = mouseInside && enabled && DrawsThePointer();
+    state.Add(drawn);
+    if (!drawn)
+        return true;
+    state.Add(current);
+    state.Add(current->image.texture.Get());
+    for (int v : {mouseX, mouseY, current->frame})
+        state.Add(v);
+    return current->frames <= 1;
 }
 
 bool TGameCursors::DrawsThePointer() const

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class DrawState;
 class TiXmlElement;
 struct SDL_Cursor;
 
@@ -106,6 +107,9 @@ public:
     void SetSoftwareMode(bool on);
     void Update(float dt);
     void Draw();
+    // Adds what Draw shows (whether the pointer is drawn, which cursor,
+    // where, which frame); false while the drawn cursor animates.
+    bool AddDrawState(DrawState& state) const;
     void Clear();
     // The game draws the pointer itself: drawn cursors are on and the
     // current one has an image. Otherwise the system pointer is shown, so

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 uint32_t TargetPixelFormat(SDL_Renderer* renderer)
@@ -31,13 +32,33 @@ uint32_t TargetPixelFormat(SDL_Renderer* renderer)
     }
 }
 
+namespace {
+std::atomic<uint64_t> gRenderTargetLosses{0};
+} // namespace
+
+void NoteRenderTargetsLost()
+{
+    gRenderTargetLosses.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool TargetTextureSlot::HoldsDrawing() const
+{
+    return IsReady() && mRenderer == GetSDLRenderer() &&
+           mLossesSeen == gRenderTargetLosses.load(std::memory_order_relaxed);
+}
+
 bool TargetTextureSlot::Prepare(SDL_Renderer* renderer, int width, int height)
 {
     mFresh = false;
     if (!renderer || !SDL_RenderTargetSupported(renderer) || width <= 0 || height <= 0)
         return false;
-    if (IsReady() && mRenderer == renderer && mTexture->Width() == width && mTexture->Height() == height)
+    const uint64_t losses = gRenderTargetLosses.load(std::memory_order_relaxed);
+    if (IsReady() && mRenderer == renderer && mTexture->Width() == width && mTexture->Height() == height) {
+        // The texture stays; what it held is gone with the render targets.
+        mFresh = mLossesSeen != losses;
+        mLossesSeen = losses;
         return true;
+    }
     Reset();
     SDL_Texture* sdl =
         SDL_CreateTexture(renderer, TargetPixelFormat(renderer), SDL_TEXTUREACCESS_TARGET, width, height);
@@ -49,6 +70,7 @@ bool TargetTextureSlot::Prepare(SDL_Renderer* renderer, int width, int height)
     mTexture->Adopt(sdl, false);
     mRenderer = renderer;
     mFresh = true;
+    mLossesSeen = losses;
     return true;
 }
 

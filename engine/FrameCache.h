@@ -13,6 +13,10 @@ struct SDL_Texture;
 // The output's pixel layout with an alpha channel.
 uint32_t TargetPixelFormat(SDL_Renderer* renderer);
 
+// The renderer lost what its render-target textures held (SDL reports it):
+// every slot below counts as made anew at its next Prepare.
+void NoteRenderTargetsLost();
+
 // One render-target texture in the output's pixel layout, kept for one
 // renderer at one size and made again when either changes.
 class TargetTextureSlot
@@ -25,10 +29,14 @@ public:
     // without a renderer, without render targets, at an empty size or when
     // the texture can't be made.
     bool Prepare(SDL_Renderer* renderer, int width, int height);
-    // The texture was made anew by the last Prepare: nothing in it is valid.
+    // The texture was made anew by the last Prepare, or render targets were
+    // lost since the one before: nothing in it is valid.
     bool IsFresh() const { return mFresh; }
     // The texture exists and has its SDL texture.
     bool IsReady() const { return mTexture && mTexture->Handle(); }
+    // The texture exists for the current renderer and still holds what was
+    // drawn into it (no render targets were lost since the last Prepare).
+    bool HoldsDrawing() const;
     const TexturePtr& Texture() const { return mTexture; }
     // The renderer the texture was made for.
     SDL_Renderer* MadeFor() const { return mRenderer; }
@@ -40,6 +48,8 @@ private:
     SDL_Renderer* mRenderer = nullptr;
     bool mBlended;
     bool mFresh = false;
+    // The count of render-target losses the texture's pixels were drawn after.
+    uint64_t mLossesSeen = 0;
 };
 
 class FrameCache
@@ -59,6 +69,9 @@ public:
     void Present();
     // The texture exists and its copy covers the renderer's whole output.
     bool CoversOutput() const;
+    // The texture exists for the current renderer and still holds the frame
+    // last drawn into it.
+    bool HoldsFrame() const { return mSlot.HoldsDrawing(); }
     // Forgets the texture (it is made again by the next Prepare).
     void Reset() { mSlot.Reset(); }
 

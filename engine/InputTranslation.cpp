@@ -4,6 +4,7 @@
 #include "engine/Display.h"
 #include "engine/DrawState.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FrameCache.h"
 #include "engine/LayoutMapping.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -195,6 +196,7 @@ bool TranslateSdlEvent(const SDL_Event& event, InputMessages& out)
         TLog::Instance()->Printf("SDL_RENDER_TARGETS_RESET");
         // Whatever was kept in a render target is gone, focus or not.
         NoteTextureContentChanged();
+        NoteRenderTargetsLost();
         if (Globals().mFocused) {
             if (TAppHost* host = GetAppHost())
                 host->ReloadRenderTargets();
@@ -203,6 +205,7 @@ bool TranslateSdlEvent(const SDL_Event& event, InputMessages& out)
     case SDL_RENDER_DEVICE_RESET:
         TLog::Instance()->Printf("SDL_RENDER_DEVICE_RESET");
         NoteTextureContentChanged();
+        NoteRenderTargetsLost();
         break;
     default:
         break;

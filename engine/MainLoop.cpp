@@ -3,6 +3,7 @@
 #include "engine/AppHost.h"
 #include "engine/Cursors.h"
 #include "engine/Display.h"
+#include "engine/DrawState.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FramePacer.h"
 #include "engine/GameApp.h"
@@ -14,11 +15,88 @@
 #include "engine/Renderer.h"
 
 #include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
 uint32_t gFixedStepMs = 0;
 InputObserver gObserver;
+FrameCounts gCounts;
+// The next frame is presented whatever the host says: nothing was presented
+// yet, a message came, or the window needs its picture again.
+bool gPresentOwed = true;
+// The cursor as the frame presented last drew it.
+uint64_t gCursorState = 0;
+
+// Events after which the window needs its picture presented again.
+bool AsksForPresent(const SDL_Event& event)
+{
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET)
+        return true;
+    if (event.type != SDL_WINDOWEVENT)
+        return false;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the cursor draws; still is false while it animates.
+uint64_t CursorState(bool& still)
+{
+    DrawState state;
+    still = TGameCursors::Instance()->AddDrawState(state);
+    return state.Value();
+}
+
+bool FrameNeedsDrawing()
+{
+    if (gPresentOwed)
+        return true;
+    TAppHost* host = GetAppHost();
+    if (!host || host->NeedsDraw())
+        return true;
+    bool still = false;
+    const uint64_t cursor = CursorState(still);
+    return !still || cursor != gCursorState;
+}
+
+// How long a frame that showed nothing new waits for events.
+uint32_t IdleWaitMs()
+{
+    float due = kNothingDue;
+    if (TAppHost* host = GetAppHost())
+        due = host->SecondsUntilDue();
+    if (TMessageManager::Exists()) {
+        // In real time the queue advances twice per update (UpdateFrame).
+        const float messages = TMessageManager::Instance()->SecondsUntilDue();
+        due = std::min(due, gFixedStepMs > 0 ? messages : messages * 0.5f);
+    }
+    // Not a number or beyond the longest wait: the longest wait.
+    if (!(due * 1000.0f < static_cast<float>(kMaxIdleWaitMs)))
+        return kMaxIdleWaitMs;
+    return std::max<uint32_t>(1u, static_cast<uint32_t>(std::ceil(std::max(0.0f, due) * 1000.0f)));
+}
+
+void WaitForEvents()
+{
+    ++gCounts.waited;
+    gCounts.lastWaitMs = IdleWaitMs();
+    // A fixed step (tests) never waits for real time.
+    if (gFixedStepMs == 0)
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(gCounts.lastWaitMs));
+}
 
 void OnFocusChanged(bool focused)
 {
@@ -114,9 +192,12 @@ void RunFrame()
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             g.mQuit = true;
+        if (AsksForPresent(event))
+            gPresentOwed = true;
         messages.clear();
         if (!TranslateSdlEvent(event, messages))
             continue;
+        gPresentOwed = true;
         for (const InputMessage& msg : messages) {
             if (!DispatchInputMessage(msg)) {
                 g.mQuit = true;
@@ -133,17 +214,32 @@ void RunFrame()
     else if (now != g.mLastTicks)
         UpdateFrame(static_cast<float>(static_cast<uint32_t>(now - g.mLastTicks)) / 1000.0f);
     g.mLastTicks = now;
+    ++gCounts.frames;
 
+    if (!FrameNeedsDrawing()) {
+        WaitForEvents();
+        return;
+    }
+    gPresentOwed = false;
+    bool cursorStill = false;
+    gCursorState = CursorState(cursorStill);
     SDL_Renderer* renderer = GetSDLRenderer();
     const TAppHost* host = GetAppHost();
     if (renderer && !(host && host->ClearsOutput()))
         SDL_RenderClear(renderer);
     DrawFrame();
-    if (renderer)
+    if (renderer) {
         SDL_RenderPresent(renderer);
+        ++gCounts.presented;
+    }
     // A fixed step (tests) runs as fast as it can.
     if (gFixedStepMs == 0)
         PaceFrameAfterPresent();
+}
+
+const FrameCounts& GetFrameCounts()
+{
+    return gCounts;
 }
 
 void SetFixedFrameStep(uint32_t ms)

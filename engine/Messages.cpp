@@ -1,6 +1,7 @@
 #include "engine/Messages.h"
 
 #include "engine/Log.h"
+#include "engine/Timer.h"
 
 #include <algorithm>
 
@@ -183,6 +184,14 @@ void TMessageManager::Update(float dt)
         if (it != mQueue.end())
             mQueue.erase(it);
     }
+}
+
+float TMessageManager::SecondsUntilDue() const
+{
+    float due = kNothingDue;
+    for (const TMyMessagePtr& message : mQueue)
+        due = std::min(due, std::max(0.0f, message->GetDelay()));
+    return due;
 }
 
 void TMessageManager::Clear()

@@ -92,6 +92,9 @@ public:
     void Update(float dt);
     // Drops every queued message and every subscription.
     void Clear();
+    // The shortest delay left of a queued message, in seconds of updates;
+    // kNothingDue with an empty queue.
+    float SecondsUntilDue() const;
 
     size_t QueueSize() const { return mQueue.size(); }
     size_t SubscriptionCount() const { return mSubscriptions.size(); }

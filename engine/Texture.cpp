@@ -113,6 +113,24 @@ bool HasAlphaWords(const SDL_Surface* surface)
            !SDL_HasColorKey(const_cast<SDL_Surface*>(surface));
 }
 
+// True when no texel of the surface can be other than opaque, which its
+// layout tells without looking at a texel: no alpha channel and no colour
+// key, or a palette whose every entry is opaque and no colour key.
+bool IsOpaqueByLayout(SDL_Surface* surface)
+{
+    if (SDL_HasColorKey(surface))
+        return false;
+    const SDL_PixelFormat* format = surface->format;
+    if (!SDL_ISPIXELFORMAT_INDEXED(format->format))
+        return format->Amask == 0;
+    if (!format->palette)
+        return false;
+    for (int i = 0; i < format->palette->ncolors; ++i)
+        if (format->palette->colors[i].a != SDL_ALPHA_OPAQUE)
+            return false;
+    return true;
+}
+
 // Images at least this large are checked for being one opaque colour: below
 // it a texture costs less than the check.
 constexpr long kSolidCheckMinTexels = 64L * 64L;
@@ -576,7 +594,15 @@ bool TTexture::CreateFromSurface(SDL_Surface* surface)
     // Converting a decoded image only to scan its alpha would cost more than
     // the decoding; images of other layouts are drawn whole.
     SDL_Surface* const words = scanned ? scanned.get() : (HasAlphaWords(surface) ? surface : nullptr);
-    if (words) {
+    if (!words && IsOpaqueByLayout(surface)) {
+        // Every row is opaque from edge to edge.
+        mVisible[0] = mVisible[1] = 0;
+        mVisible[2] = mWidth;
+        mVisible[3] = mHeight;
+        mOpaqueTop = 0;
+        mOpaqueBottom = mHeight;
+        mAlphaKnown = true;
+    } else if (words) {
         if (SDL_MUSTLOCK(words))
             SDL_LockSurface(words);
         // The alpha byte of an ARGB8888 or ABGR8888 word in memory.

@@ -64,6 +64,14 @@ public:
     bool IsSolid() const { return mSolid; }
     const std::string& FilePath() const { return mFilePath; }
     const std::string& MaskPath() const { return mMaskPath; }
+    // True when every texel is known to be opaque (an image without alpha,
+    // a palette without a transparent entry, alpha 255 throughout, or one
+    // opaque colour): an alpha-blended copy of it is a plain copy, and the
+    // software renderer copies it as one.
+    bool IsOpaque() const
+    {
+        return mSolid || (mAlphaKnown && mOpaqueTop == 0 && mOpaqueBottom == mHeight && mHeight > 0);
+    }
     bool HasAlphaMap() const { return mSolid ? mSolidAlphaMap : !mAlphaMap.empty(); }
     bool HasColorMap() const { return mSolid ? mSolidColorMap : !mColorMap.empty(); }
     // Builds the alpha map and the colour map that the loader switches ask

@@ -37,6 +37,13 @@ bool TTimer::Update(float dt)
     return runOut;
 }
 
+float TTimer::SecondsLeft() const
+{
+    if (!mActive)
+        return kNothingDue;
+    return mDuration > mElapsed ? mDuration - mElapsed : 0.0f;
+}
+
 TMyTask::TMyTask()
     : mDueTime(SDL_GetTicks())
 {

@@ -3,8 +3,12 @@
 // frame's time step, and TMyTask, a periodic task on the millisecond tick
 // count.
 #include <cstdint>
+#include <limits>
 
 class TBaseBuffer;
+
+// The seconds until something is due when nothing is.
+constexpr float kNothingDue = std::numeric_limits<float>::infinity();
 
 class TTimerListener
 {
@@ -30,6 +34,9 @@ public:
     // Adds dt while active; on running out the timer becomes inactive and
     // the listener hears about it. True when run out (or not active).
     bool Update(float dt);
+    // Seconds of updates until the timer runs out; kNothingDue while it is
+    // not active.
+    float SecondsLeft() const;
     // Reads the duration (32-bit milliseconds) and the active flag (a byte);
     // answers the active flag. The elapsed time is not stored.
     bool Load(TBaseBuffer& buffer);

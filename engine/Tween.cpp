@@ -1,5 +1,6 @@
 #include "engine/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 
 void Tween::Init(float seconds)
@@ -68,4 +69,11 @@ bool Tween::Update(float dt)
             listener->OnTweenFinished(*this);
     }
     return done;
+}
+
+float Tween::SecondsLeft() const
+{
+    if (paused || done)
+        return kNothingDue;
+    return std::max(0.0f, delay) + std::max(0.0f, duration - elapsed);
 }

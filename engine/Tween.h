@@ -2,6 +2,7 @@
 // Linear animation of one float, embedded by value in its users and stepped
 // from their Update with the frame's elapsed seconds.
 #include "engine/SaveStream.h"
+#include "engine/Timer.h"
 
 class Tween;
 
@@ -26,6 +27,9 @@ public:
     void SetValue(float v);
     // Advances by dt; answers done.
     bool Update(float dt);
+    // Seconds of updates until the tween finishes (its delay included);
+    // kNothingDue while it is done or paused.
+    float SecondsLeft() const;
 
     template <class Buffer> void Save(Buffer& buffer) const;
     template <class Buffer> void Load(Buffer& buffer);

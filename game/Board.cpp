@@ -729,6 +729,15 @@ bool TBoardMahjong::AddDrawState(DrawState& state) const
     return pictureStill || mState != kStatePlaying;
 }
 
+float TBoardMahjong::SecondsUntilDue() const
+{
+    if (mPauseCount > 0)
+        return kNothingDue;
+    if (mState == kStatePlaying)
+        return mTutorialTween.SecondsLeft();
+    return mState == kStateWon && !mLevelCompleteWindow ? 0.0f : kNothingDue;
+}
+
 void TBoardMahjong::DrawOver()
 {
     if (mShade)

@@ -79,6 +79,9 @@ public:
     void Draw() override;
     void DrawOver() override;
     bool AddDrawState(DrawState& state) const override;
+    // The countdown to a tutorial tip; at once when a won picture waits for
+    // its judging.
+    float SecondsUntilDue() const override;
     void Update(float dt) override;
     void OnMouseMove(const WindowMouseEvent& event) override;
     void OnMouseUp(const WindowMouseEvent& event) override;

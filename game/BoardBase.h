@@ -1,6 +1,7 @@
 #pragma once
 // The base of the board: a game shown by a room window. Every operation is an
 // empty default; the colouring board overrides what it needs.
+#include "engine/Timer.h"
 #include "gui/WindowEvents.h"
 
 #include <string>
@@ -46,6 +47,9 @@ public:
         return false;
     }
     virtual void Update(float dt) { (void)dt; }
+    // Seconds of updates until something the update advances is due while
+    // the game keeps still (see TMyWindowContainer::SecondsUntilDue).
+    virtual float SecondsUntilDue() const { return kNothingDue; }
     virtual void OnMouseMove(const WindowMouseEvent& event) { (void)event; }
     virtual void OnMouseUp(const WindowMouseEvent& event) { (void)event; }
     virtual void OnMouseDown(const WindowMouseEvent& event) { (void)event; }

@@ -1,6 +1,7 @@
 #include "gui/PageShower.h"
 
 #include "engine/Cursors.h"
+#include "engine/DrawState.h"
 #include "gui/ui/UIButtonRecords.h"
 
 TPointPageShower::TPointPageShower(TMyWindow* parentWindow) : TMyWindow(parentWindow) {}
@@ -71,6 +72,21 @@ void TPointPageShower::DrawSelf()
                                static_cast<float>(y) + drawOffsetY + static_cast<float>(p.y - ih / 2), false);
         pointImage.Draw(drawAlpha);
     }
+}
+
+bool TPointPageShower::AddDrawState(DrawState& state) const
+{
+    if (!IsOwnClass<TPointPageShower>())
+        return false;
+    AddImageState(state, pointImage);
+    state.Add(currentPage);
+    state.Add(pageCount);
+    state.Add(points.size());
+    for (const Point& point : points) {
+        state.Add(point.x);
+        state.Add(point.y);
+    }
+    return true;
 }
 
 void TPointPageShower::OnMouseUp(const WindowMouseEvent& event)

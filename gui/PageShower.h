@@ -31,6 +31,7 @@ public:
     void SetPageListener(TPointPageShowerListener* value) { pageListener = value; }
 
     void DrawSelf() override;
+    bool AddDrawState(DrawState& state) const override;
     void OnMouseMove(const WindowMouseEvent& event) override;
     void OnMouseUp(const WindowMouseEvent& event) override;
 

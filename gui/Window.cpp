@@ -2,6 +2,7 @@
 
 #include "engine/Cursors.h"
 #include "engine/DrawState.h"
+#include "engine/Timer.h"
 #include "gui/UiSound.h"
 
 #include <algorithm>
@@ -75,6 +76,14 @@ bool TMyWindowContainer::AddDrawState(DrawState& state) const
     (void)state;
     // A plain window draws nothing of its own.
     return IsOwnClass<TMyWindowContainer>() || IsOwnClass<TMyWindow>();
+}
+
+float TMyWindowContainer::SecondsUntilDue() const
+{
+    float due = kNothingDue;
+    for (const auto& child : children)
+        due = std::min(due, child->SecondsUntilDue());
+    return due;
 }
 
 void TMyWindowContainer::ReleaseImages()

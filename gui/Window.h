@@ -71,6 +71,12 @@ public:
     // still only by answering for itself: a subclass that doesn't is taken
     // as changing, whatever its base answers (see IsOwnClass).
     virtual bool AddDrawState(DrawState& state) const;
+    // Seconds of updates until something the window's update advances is
+    // due while nothing it draws moves (a countdown to a tip): a still frame
+    // waits no longer than that for input. The soonest of the children by
+    // default (kNothingDue without any). Only windows that keep still need
+    // to answer: one that changes is drawn and updated every frame anyway.
+    virtual float SecondsUntilDue() const;
 
     TMyWindow* FindChild(const std::string& childName) const;
     TMyWindow* FindChildById(int childId) const;

@@ -23,6 +23,16 @@ bool TWindowHost::ClearsOutput() const
     return TMyWindowManager::Exists() && TMyWindowManager::Instance()->ClearsOutput();
 }
 
+bool TWindowHost::NeedsDraw()
+{
+    return !TMyWindowManager::Exists() || !TMyWindowManager::Instance()->ShowsKeptFrame();
+}
+
+float TWindowHost::SecondsUntilDue()
+{
+    return TMyWindowManager::Exists() ? TMyWindowManager::Instance()->SecondsUntilDue() : kNothingDue;
+}
+
 void TWindowHost::FocusChanged(bool focused)
 {
     TMyWindowManager::Instance()->SetPausedAll(!focused);

@@ -1,7 +1,8 @@
 #pragma once
 // The frame's host for a program made of windows: messages, the windows'
 // step, drawing and the render targets go to the window manager; a focus
-// change pauses or resumes every window.
+// change pauses or resumes every window. A frame in which the windows show
+// what they showed is not drawn (the window manager keeps its frame).
 #include "engine/AppHost.h"
 
 class TWindowHost : public TAppHost
@@ -11,6 +12,8 @@ public:
     void UpdateWindows(float dt) override;
     void Draw() override;
     bool ClearsOutput() const override;
+    bool NeedsDraw() override;
+    float SecondsUntilDue() override;
     void FocusChanged(bool focused) override;
     void ReloadRenderTargets() override;
 };

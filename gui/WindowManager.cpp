@@ -4,6 +4,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Messages.h"
 #include "engine/Renderer.h"
+#include "engine/Timer.h"
 
 #include <SDL.h>
 
@@ -500,8 +501,32 @@ void TMyWindowManager::Draw()
         }
     }
     mInputSinceFrame = false;
+    mDrewOver = mActiveTransition != nullptr;
     if (mActiveTransition)
         mActiveTransition->Draw();
+}
+
+bool TMyWindowManager::ShowsKeptFrame()
+{
+    if (!mCacheFrames || !mFrameKept || mInputSinceFrame || mDrewOver || mActiveTransition ||
+        !mFrameCache.HoldsFrame())
+        return false;
+    DrawState state;
+    return AddFrameState(state) && state.Value() == mFrameState;
+}
+
+float TMyWindowManager::SecondsUntilDue() const
+{
+    float due = kNothingDue;
+    for (const TMyWindow* w : mPending)
+        due = std::min(due, std::max(0.0f, w->delay));
+    for (const TMyWindow* w : mScreens)
+        if (!w->IsPaused())
+            due = std::min(due, w->SecondsUntilDue());
+    for (const TMyWindow* w : mPopups)
+        if ((w->updateFlags & 1) && !w->IsPaused())
+            due = std::min(due, w->SecondsUntilDue());
+    return due;
 }
 
 // ---- input -----------------------------------------------------------------

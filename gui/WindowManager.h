@@ -87,6 +87,14 @@ public:
     // output, no bars beside the layout, so a frame that copies it needs no
     // clear).
     bool ClearsOutput() const;
+    // True when the next Draw would only copy the kept frame, as it stands,
+    // with nothing drawn over it: the frame last drawn still shows what the
+    // windows show. Always false with the kept frame off.
+    bool ShowsKeptFrame();
+    // Seconds of updates until a pending pop-up's delay or something a
+    // window that is updated waits for is due (see
+    // TMyWindowContainer::SecondsUntilDue); kNothingDue when nothing is.
+    float SecondsUntilDue() const;
     // Frames that drew the windows (rather than copying the kept frame).
     uint64_t ComposedFrames() const { return mComposedFrames; }
     // The window that made the last frame draw anew by not keeping still,
@@ -143,6 +151,8 @@ private:
     bool mFrameKept = false;
     uint64_t mFrameState = 0;
     bool mInputSinceFrame = true;
+    // The last Draw drew a transition over the windows.
+    bool mDrewOver = false;
     uint64_t mComposedFrames = 0;
     TWindowRef mChangingWindow;
     // The last ClearsOutput answered true: the next Draw clears where needed.

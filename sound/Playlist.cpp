@@ -4,6 +4,7 @@
 #include "engine/Xml.h"
 #include "sound/SoundBackend.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 // ---- TPlayList ----
@@ -21,6 +22,14 @@ void TPlayList::Update(float dt)
 {
     for (auto& sound : mSounds)
         sound->Update(dt);
+}
+
+float TPlayList::SecondsUntilDue() const
+{
+    float due = kNothingDue;
+    for (const auto& sound : mSounds)
+        due = std::min(due, sound->SecondsUntilDue());
+    return due;
 }
 
 void TPlayList::LoadFromXml(const TiXmlElement* element, const std::string& childName, bool loadNow)
@@ -103,6 +112,11 @@ void TSoundPlayList::Update(float dt)
     if (mPaused)
         return;
     TPlayList::Update(dt);
+}
+
+float TSoundPlayList::SecondsUntilDue() const
+{
+    return mPaused ? kNothingDue : TPlayList::SecondsUntilDue();
 }
 
 void TSoundPlayList::SetVolume(float level)
@@ -231,6 +245,19 @@ void TMusicPlayList::Update(float dt)
         mCurrent->SetVolume(mVolume * mFade.Level());
         mCurrent->Update(dt);
     }
+}
+
+float TMusicPlayList::SecondsUntilDue() const
+{
+    if (mPaused)
+        return kNothingDue;
+    float due = mFade.IsRunning() ? kFadeStepTime : kNothingDue;
+    if (mCurrent) {
+        due = std::min(due, mCurrent->SecondsUntilDue());
+        if (mCurrent->PlaysToAnEnd())
+            due = std::min(due, kTrackEndPollTime);
+    }
+    return due;
 }
 
 void TMusicPlayList::OnSoundFinished()

@@ -24,6 +24,9 @@ public:
     virtual bool IsPlaying(const std::string& id) = 0;
     virtual void Update(float dt);
     virtual void SetVolume(float level) = 0;
+    // Seconds of updates until the list's update has something to do (see
+    // TAlSoundInfo::SecondsUntilDue); kNothingDue when nothing is.
+    virtual float SecondsUntilDue() const;
 
     // Appends a sound for every child of element named childName.
     void LoadFromXml(const TiXmlElement* element, const std::string& childName, bool loadNow);
@@ -57,6 +60,7 @@ public:
     bool IsPlaying(const std::string& id) override;
     void Update(float dt) override;
     void SetVolume(float level) override;
+    float SecondsUntilDue() const override;
 
     int Channel() const { return mChannel; }
 
@@ -72,6 +76,12 @@ public:
     static constexpr float kFadeTime = 5.0f;
     // Time of a fade that has nothing to cover.
     static constexpr float kShortFadeTime = 0.1f;
+    // A running fade's volume steps at least this often.
+    static constexpr float kFadeStepTime = 1.0f / 30.0f;
+    // How often a track playing to its end is looked at while the game waits
+    // for input: the next one starts from silence, so a little more of it
+    // between two tracks is not heard.
+    static constexpr float kTrackEndPollTime = 0.25f;
 
     TMusicPlayList(const TiXmlElement* element, const std::string& childName);
     ~TMusicPlayList() override;
@@ -83,6 +93,8 @@ public:
     bool IsPlaying(const std::string& id) override;
     void Update(float dt) override;
     void SetVolume(float level) override;
+    // Also while the current track plays to its end: the next one follows.
+    float SecondsUntilDue() const override;
     // Starts the first track, or any track at random.
     virtual void PlayList(bool random);
 

@@ -5,6 +5,7 @@
 #include "engine/Xml.h"
 #include "sound/SoundBackend.h"
 
+#include <algorithm>
 #include <cmath>
 
 TAlSoundInfo::~TAlSoundInfo()
@@ -122,6 +123,14 @@ bool TAlSoundInfo::IsPlaying() const
 bool TAlSoundInfo::IsPaused() const
 {
     return mSource != 0 && SoundBackend()->IsPaused(mSource);
+}
+
+float TAlSoundInfo::SecondsUntilDue() const
+{
+    float due = mDelayTimer.SecondsLeft();
+    if (PlaysToAnEnd() && mRepeatsLeft != 0)
+        due = std::min(due, kPlaybackPollSeconds);
+    return due;
 }
 
 void TAlSoundInfo::Update(float dt)

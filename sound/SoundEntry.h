@@ -43,6 +43,12 @@ public:
     // and advances the delay.
     void Update(float dt);
     bool IsWaiting() const { return mDelayTimer.mActive; }
+    // Seconds of updates until the update has something to do: the delay
+    // runs out, or a playback with repeats left may have ended and must be
+    // restarted; kNothingDue otherwise.
+    float SecondsUntilDue() const;
+    // Playing now and ending some day (not looped by the stream).
+    bool PlaysToAnEnd() const { return mSource != 0 && mLoopCount != -1; }
 
     void OnTimerFinished() override;
 
@@ -59,6 +65,10 @@ public:
     TSoundInfoListener* mOwner = nullptr; // not owned
     bool mStreamed = true;
 };
+
+// How often a playing sound whose end starts something (a repeat, the next
+// track) is looked at while the game waits for input; nothing tells the end.
+constexpr float kPlaybackPollSeconds = 0.05f;
 
 // Clamps a volume level to 0..1, noting values outside in the debug log.
 float ClampVolume(float level, const std::string& soundId);

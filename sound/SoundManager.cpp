@@ -199,6 +199,16 @@ void TSoundManager::Update(float dt)
         entry.second->Update(dt);
 }
 
+float TSoundManager::SecondsUntilDue() const
+{
+    float due = kNothingDue;
+    for (const auto& entry : mSoundLists)
+        due = std::min(due, entry.second->SecondsUntilDue());
+    for (const auto& entry : mMusicLists)
+        due = std::min(due, entry.second->SecondsUntilDue());
+    return due;
+}
+
 void TSoundManager::PauseAll(bool pause)
 {
     for (auto& entry : mSoundLists)

@@ -60,6 +60,10 @@ public:
 
     // Once per frame, dt in seconds: delays, repeats and fades advance here.
     void Update(float dt);
+    // Seconds of updates until Update has something to do: a delay runs
+    // out, a fade steps, a playback that something follows may have ended;
+    // kNothingDue when nothing plays or waits.
+    float SecondsUntilDue() const;
     // True when the window loses the focus, false when it gets it back.
     void PauseAll(bool pause);
 

@@ -2,6 +2,7 @@
 
 #include "engine/Angles.h"
 #include "engine/Cursors.h"
+#include "engine/DrawState.h"
 #include "engine/Log.h"
 #include "game/Board.h"
 #include "game/Settings.h"
@@ -83,6 +84,18 @@ void TLayoutItem::ShowPlaceholder()
     complete = false;
     preview.SetImage("textures/map/clock");
     spinner.Start(0.0f, 1.0f, 1.0f, true);
+}
+
+bool TLayoutItem::AddDrawState(DrawState& state) const
+{
+    for (int v : {x, y, w, h})
+        state.Add(v);
+    for (bool v : {hovered, pressed, rendered, complete})
+        state.Add(v);
+    state.Add(spinner.current);
+    state.Add(preview.texture.Get());
+    state.Add(completeMark.texture.Get());
+    return rendered;
 }
 
 void TLayoutItem::Update(float dt)
@@ -371,6 +384,37 @@ void TMapWindow::DrawSelf()
     StaticImage* lock = IsStageLocked(currentStage) ? &lockVeil : nullptr;
     for (auto& box : ShownBoxes())
         box->Draw(previewOffsetX, previewOffsetY, lock);
+}
+
+bool TMapWindow::AddDrawState(DrawState& state) const
+{
+    if (!IsOwnClass<TMapWindow>() || !AddClassicState(state))
+        return false;
+    state.Add(currentStage);
+    state.Add(shownGroup);
+    state.Add(groups.size());
+    state.Add(IsStageLocked(currentStage));
+    for (int v : {previewOffsetX, previewOffsetY})
+        state.Add(v);
+    for (const StaticImage* image : {&boxFrame, &hoverFrame, &lockVeil})
+        state.Add(image->texture.Get());
+    const auto& boxes = ShownBoxes();
+    state.Add(boxes.size());
+    bool still = true;
+    for (const auto& box : boxes) {
+        state.Add(box.get());
+        still = box->AddDrawState(state) && still;
+    }
+    return still;
+}
+
+float TMapWindow::SecondsUntilDue() const
+{
+    float due = TClassicWindow::SecondsUntilDue();
+    for (float countdown : {tipCountdown1, tipCountdown2})
+        if (countdown > 0.0f)
+            due = std::min(due, countdown);
+    return due;
 }
 
 void TMapWindow::OnMouseDown(const WindowMouseEvent& event)

@@ -29,6 +29,9 @@ public:
     TLayoutItem(const std::string& file, int pictureIndex, StaticImage* frame, StaticImage* hoverFrame);
 
     void OnTweenFinished(Tween& tween) override;
+    // Adds what Draw shows besides the shared frame images; false while
+    // the clock turns.
+    bool AddDrawState(DrawState& state) const;
     // Shows the finished preview (none for a picture that can't be loaded)
     // in place of the waiting clock.
     void ShowPreview(const TMapPreviews::Ready& ready);
@@ -67,6 +70,12 @@ public:
 
     bool Update(float dt) override;
     void DrawSelf() override;
+    // The page and its boxes: which stage and page, the lock, each box's
+    // place, hover, press, mark and preview; false while a box still waits
+    // for its preview (its clock turns).
+    bool AddDrawState(DrawState& state) const override;
+    // The countdowns to the tips.
+    float SecondsUntilDue() const override;
     void OnMouseDown(const WindowMouseEvent& event) override;
     void OnMouseMove(const WindowMouseEvent& event) override;
     void OnMouseUp(const WindowMouseEvent& event) override;

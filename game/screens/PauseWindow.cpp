@@ -15,6 +15,11 @@ void TPauseWindow::DrawSelf()
     background.Draw(fade.current);
 }
 
+bool TPauseWindow::AddDrawState(DrawState& state) const
+{
+    return IsOwnClass<TPauseWindow>() && AddClassicState(state);
+}
+
 void TPauseWindow::OnTextInput(int character)
 {
     if (character == 32 || character == 27)

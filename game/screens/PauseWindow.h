@@ -12,6 +12,8 @@ public:
 
     TPauseWindow();
     void DrawSelf() override;
+    // The backdrop and its fade: once it stands the paused game rests.
+    bool AddDrawState(DrawState& state) const override;
     void OnTextInput(int character) override;
     // Escape has the same code as its character.
     bool OnKeyDown(const WindowKeyEvent& event) override;

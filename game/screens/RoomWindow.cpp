@@ -7,6 +7,8 @@
 #include "game/Settings.h"
 #include "game/UserInfo.h"
 
+#include <algorithm>
+
 TRoomWindow::TRoomWindow() : TClassicWindow(std::string("board"))
 {
     id = kWindowId;
@@ -56,6 +58,15 @@ bool TRoomWindow::AddDrawState(DrawState& state) const
         return false;
     state.Add(mGame);
     return !mGame || mGame->AddDrawState(state);
+}
+
+float TRoomWindow::SecondsUntilDue() const
+{
+    if (!mGame)
+        return kNothingDue;
+    // A paused game holds its widgets still too.
+    const float own = mGame->mPauseCount > 0 ? kNothingDue : TClassicWindow::SecondsUntilDue();
+    return std::min(own, mGame->SecondsUntilDue());
 }
 
 void TRoomWindow::OnMouseDown(const WindowMouseEvent& event)

@@ -17,6 +17,7 @@ public:
     void DrawSelf() override;
     void DrawOver() override;
     bool AddDrawState(DrawState& state) const override;
+    float SecondsUntilDue() const override;
     void OnMouseDown(const WindowMouseEvent& event) override;
     void OnMouseMove(const WindowMouseEvent& event) override;
     void OnMouseUp(const WindowMouseEvent& event) override;

@@ -1,7 +1,11 @@
 // A plain copy of a texture with transparent margins or opaque rows is drawn
 // in pieces (margins left out, opaque rows copied without blending): the
 // pixels must be exactly those of the renderer's own copy of the whole
-// texture, wherever it lands and however it is blended or tinted.
+// texture, wherever it lands and however it is blended or tinted. Images
+// that can hold nothing but opaque texels (no alpha channel, a palette
+// without a transparent entry, alpha 255 throughout) are known as opaque
+// from their load, with or without their alpha map, and copied whole
+// without blending.
 #include "support/RenderFixture.h"
 
 #include "engine/Renderer.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,10 +46,28 @@ Rgba Spot(int x, int y)
     return Rgba{uint8_t(x * 12), uint8_t(250 - y * 9), uint8_t(x * y), a};
 }
 
+// 18 x 12, opaque throughout: a colour of its own at every texel.
+Rgba Opaque(int x, int y)
+{
+    return Rgba{uint8_t(x * 14), uint8_t(255 - y * 20), uint8_t((x * y * 7) % 256), 255};
+}
+
+enum class Art
+{
+    kBand,
+    kSpot,
+    // Opaque as a PNG without alpha channel.
+    kRgb,
+    // Opaque as a grey PNG with a palette and no transparent entry.
+    kPalette,
+    // Opaque as a PNG with an alpha channel that is 255 throughout.
+    kOpaqueRgba,
+};
+
 struct PartCase
 {
     const char* label;
-    bool band; // else the spot
+    Art art;
     float x, y;
     SDL_Rect source; // w 0: the whole texture
     int blendMode;
@@ -88,10 +111,15 @@ std::vector<uint32_t> Pixels(RenderFixture& fx)
 
 void WriteCaseImage(const PartCase& c)
 {
-    if (c.band)
-        RenderFixture::WritePng(FileName(c), 24, 16, Band);
-    else
-        RenderFixture::WritePng(FileName(c), 20, 14, Spot);
+    switch (c.art) {
+    case Art::kBand: RenderFixture::WritePng(FileName(c), 24, 16, Band); break;
+    case Art::kSpot: RenderFixture::WritePng(FileName(c), 20, 14, Spot); break;
+    case Art::kRgb: RenderFixture::WriteRgbPng(FileName(c), 18, 12, Opaque); break;
+    case Art::kPalette:
+        RenderFixture::WriteGreyPalettedPng(FileName(c), 18, 12, [](int x, int y) { return uint8_t(x * 13 + y * 5); });
+        break;
+    case Art::kOpaqueRgba: RenderFixture::WritePng(FileName(c), 18, 12, Opaque); break;
+    }
 }
 
 // Draws the case's texture on the installed renderer and compares it with
@@ -156,7 +184,7 @@ TEST_P(TextureVisiblePart, DrawsTheSamePixelsAsTheWholeCopy)
 // whole copy too.
 TEST(TextureVisiblePartRenderers, ReplacedRendererDrawsTheSamePixels)
 {
-    const PartCase c{"band on a replaced renderer", true, -2.5f, 4.7f, {}, kBlendAlpha, 1.0f, 1.0f, true};
+    const PartCase c{"band on a replaced renderer", Art::kBand, -2.5f, 4.7f, {}, kBlendAlpha, 1.0f, 1.0f, true};
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> second(
         SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888), SDL_FreeSurface);
     ASSERT_TRUE(second);
@@ -178,22 +206,85 @@ TEST(TextureVisiblePartRenderers, ReplacedRendererDrawsTheSamePixels)
     ExpectSameAsWholeCopy(fx, c);
 }
 
+// Whether a load knows its texture to be opaque, with its alpha map kept and
+// without: the layouts that can hold nothing else, and alpha 255 throughout,
+// are; anything that may hold a transparent texel is not.
+TEST(TextureOpaque, KnownFromTheDecodedLayoutOrTheAlpha)
+{
+    RenderFixture fx(kSize, kSize);
+    struct OpaqueCase
+    {
+        const char* name;
+        std::function<void(const std::string&)> write;
+        bool opaque;
+        // The layout the image decodes to, when the case is about it.
+        Uint32 decoded = SDL_PIXELFORMAT_UNKNOWN;
+    };
+    const std::vector<OpaqueCase> cases = {
+        {"rgb.png", [](const std::string& n) { RenderFixture::WriteRgbPng(n, 18, 12, Opaque); }, true,
+         SDL_PIXELFORMAT_RGB24},
+        {"grey.png",
+         [](const std::string& n) { RenderFixture::WriteGreyPalettedPng(n, 18, 12, [](int x, int) { return uint8_t(x * 9); }); },
+         true, SDL_PIXELFORMAT_INDEX8},
+        {"rgba.png", [](const std::string& n) { RenderFixture::WritePng(n, 18, 12, Opaque); }, true},
+        {"photo.jpg", [](const std::string& n) { RenderFixture::WriteJpg(n, 20, 10, Rgba{40, 90, 200, 255}); }, true,
+         SDL_PIXELFORMAT_RGB24},
+        {"band.png", [](const std::string& n) { RenderFixture::WritePng(n, 24, 16, Band); }, false},
+        {"palette with a clear entry.png", [](const std::string& n) {
+             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 8, SDL_PIXELFORMAT_INDEX8);
+             ASSERT_NE(s, nullptr);
+             const SDL_Color colours[3] = {{0, 0, 0, 0}, {200, 10, 10, 255}, {10, 200, 10, 255}};
+             SDL_SetPaletteColors(s->format->palette, colours, 0, 3);
+             for (int i = 0; i < 64; ++i)
+                 static_cast<uint8_t*>(s->pixels)[i / 8 * s->pitch + i % 8] = uint8_t(i % 3);
+             EXPECT_EQ(IMG_SavePNG(s, ("assets/" + n).c_str()), 0) << SDL_GetError();
+             SDL_FreeSurface(s);
+         }, false},
+    };
+    for (const OpaqueCase& c : cases) {
+        c.write(c.name);
+        if (c.decoded != SDL_PIXELFORMAT_UNKNOWN) {
+            SDL_Surface* decoded = IMG_Load((std::string("assets/") + c.name).c_str());
+            ASSERT_NE(decoded, nullptr) << c.name;
+            EXPECT_EQ(SDL_GetPixelFormatName(decoded->format->format), SDL_GetPixelFormatName(c.decoded)) << c.name;
+            SDL_FreeSurface(decoded);
+        }
+        for (bool maps : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (maps ? " with maps" : " without maps"));
+            TTexture texture;
+            {
+                ScopedTextureMaps keep(maps, false);
+                ASSERT_TRUE(texture.LoadFromFile(c.name));
+            }
+            EXPECT_EQ(texture.IsOpaque(), c.opaque);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, TextureVisiblePart, ::testing::Values(
-    PartCase{"band", true, 3, 2, {}, kBlendAlpha, 1.0f, 1.0f, true},
-    PartCase{"band at negative fractions", true, -2.5f, 4.7f, {}, kBlendAlpha, 1.0f, 1.0f, true},
-    PartCase{"band just left of zero", true, -0.5f, -0.5f, {}, kBlendAlpha, 1.0f, 1.0f, true},
-    PartCase{"band cut by the edges", true, 30.6f, -5.2f, {}, kBlendAlpha, 1.0f, 1.0f, true},
-    PartCase{"band source", true, 5, 5, {2, 1, 12, 10}, kBlendAlpha, 1.0f, 1.0f, true},
-    PartCase{"band source of transparent rows", true, 5, 5, {0, 0, 24, 3}, kBlendAlpha, 1.0f, 1.0f, true},
-    PartCase{"band source inside the opaque rows", true, 1, 9, {3, 7, 10, 3}, kBlendAlpha, 1.0f, 1.0f, true},
-    PartCase{"band tinted", true, 4, 4, {}, kBlendAlpha, 1.0f, 0.5f, true},
-    PartCase{"band faded", true, 4, 4, {}, kBlendAlpha, 0.6f, 1.0f, true},
-    PartCase{"band added", true, 4, 4, {}, kBlendAdd, 1.0f, 1.0f, true},
-    PartCase{"band without maps", true, 7.9f, 1.1f, {}, kBlendAlpha, 1.0f, 1.0f, false},
-    PartCase{"spot", false, 4.3f, 3.9f, {}, kBlendAlpha, 1.0f, 1.0f, true},
-    PartCase{"spot added and faded", false, 9, 2, {}, kBlendAdd, 0.5f, 1.0f, true},
-    PartCase{"spot source across its margin", false, 0, 0, {2, 5, 10, 8}, kBlendAlpha, 1.0f, 1.0f, true},
-    PartCase{"spot without maps", false, -3.2f, 20.5f, {}, kBlendAlpha, 1.0f, 1.0f, false}),
+    PartCase{"band", Art::kBand, 3, 2, {}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band at negative fractions", Art::kBand, -2.5f, 4.7f, {}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band just left of zero", Art::kBand, -0.5f, -0.5f, {}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band cut by the edges", Art::kBand, 30.6f, -5.2f, {}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band source", Art::kBand, 5, 5, {2, 1, 12, 10}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band source of transparent rows", Art::kBand, 5, 5, {0, 0, 24, 3}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band source inside the opaque rows", Art::kBand, 1, 9, {3, 7, 10, 3}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"band tinted", Art::kBand, 4, 4, {}, kBlendAlpha, 1.0f, 0.5f, true},
+    PartCase{"band faded", Art::kBand, 4, 4, {}, kBlendAlpha, 0.6f, 1.0f, true},
+    PartCase{"band added", Art::kBand, 4, 4, {}, kBlendAdd, 1.0f, 1.0f, true},
+    PartCase{"band without maps", Art::kBand, 7.9f, 1.1f, {}, kBlendAlpha, 1.0f, 1.0f, false},
+    PartCase{"spot", Art::kSpot, 4.3f, 3.9f, {}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"spot added and faded", Art::kSpot, 9, 2, {}, kBlendAdd, 0.5f, 1.0f, true},
+    PartCase{"spot source across its margin", Art::kSpot, 0, 0, {2, 5, 10, 8}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"spot without maps", Art::kSpot, -3.2f, 20.5f, {}, kBlendAlpha, 1.0f, 1.0f, false},
+    PartCase{"rgb", Art::kRgb, 6.4f, 3.2f, {}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"rgb without maps", Art::kRgb, -1.5f, 30.2f, {}, kBlendAlpha, 1.0f, 1.0f, false},
+    PartCase{"rgb source without maps", Art::kRgb, 2, 2, {3, 2, 9, 7}, kBlendAlpha, 1.0f, 1.0f, false},
+    PartCase{"rgb tinted without maps", Art::kRgb, 2, 2, {}, kBlendAlpha, 1.0f, 0.4f, false},
+    PartCase{"rgb faded without maps", Art::kRgb, 2, 2, {}, kBlendAlpha, 0.7f, 1.0f, false},
+    PartCase{"palette without maps", Art::kPalette, 30.5f, 1, {}, kBlendAlpha, 1.0f, 1.0f, false},
+    PartCase{"palette", Art::kPalette, 1, 1, {}, kBlendAlpha, 1.0f, 1.0f, true},
+    PartCase{"opaque rgba without maps", Art::kOpaqueRgba, 9, 9, {}, kBlendAlpha, 1.0f, 1.0f, false}),
     [](const ::testing::TestParamInfo<PartCase>& info) { return FileName(info.param).substr(0, FileName(info.param).size() - 4); });
 
 } // namespace

@@ -235,6 +235,32 @@ TEST_F(PauseTest, FocusLossOpensOnePauseThatBlocksInputUntilFocusReturns)
     EXPECT_NE(std::find(log.begin(), log.end(), "screen:down 300,300 b1"), log.end());
 }
 
+// A game left in the background shows its pause and then rests: once the
+// pause stands, frames are neither drawn nor presented until something
+// happens.
+TEST_F(PauseTest, TheGameRestsOnceThePauseStands)
+{
+    auto* screen = new TMyWindow();
+    screen->SetRect(0, 0, 1366, 768);
+    GetWindowManager()->ShowScreen(screen, false, 0);
+    Focus(false);
+    uint64_t presented = GetFrameCounts().presented;
+    for (int i = 0; i < 60; ++i) {
+        RunFrame();
+        if (GetFrameCounts().presented == presented)
+            break;
+        presented = GetFrameCounts().presented;
+    }
+    ASSERT_NE(GetWindowManager()->FindWindowById(TPauseWindow::kWindowId), nullptr);
+    for (int i = 0; i < 5; ++i)
+        RunFrame();
+    EXPECT_EQ(GetFrameCounts().presented, presented);
+    Focus(true);
+    RunFrame();
+    EXPECT_EQ(GetFrameCounts().presented, presented + 1);
+    EXPECT_EQ(GetWindowManager()->FindWindowById(TPauseWindow::kWindowId), nullptr);
+}
+
 TEST_F(PauseTest, SpaceClosesThePauseOtherKeysDoNot)
 {
     Focus(false);

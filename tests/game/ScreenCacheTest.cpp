@@ -2,7 +2,8 @@
 // fixed step: with the window manager's kept frame every frame shows the
 // same pixels as drawing every window (hover, press, colour choice, paint,
 // zoom, a dialog flying in over a fading shade), a change shows on the very
-// next frame, and a still board draws no window at all.
+// next frame, a still board draws no window and presents nothing at all,
+// and lost render targets bring the picture composed anew.
 #include "BoardEnv.h"
 
 #include "app/GameHost.h"
@@ -14,13 +15,13 @@
 #include "game/UserInfo.h"
 #include "gui/Button.h"
 #include "gui/WindowManager.h"
+#include "gui/support/FramePixels.h"
 #include "gui/support/SdlEvents.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,52 +53,28 @@ protected:
         env.reset();
     }
 
-    std::vector<uint32_t> ReadPixels() const
-    {
-        const int w = GetParam().first, h = GetParam().second;
-        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-        EXPECT_EQ(SDL_RenderReadPixels(GetSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4), 0);
-        for (uint32_t& p : pixels)
-            p &= 0xFFFFFFu; // the window has no alpha channel
-        return pixels;
-    }
-    // The frame drawn again as the loop draws it, with nothing updated.
-    std::vector<uint32_t> Redraw() const
-    {
-        if (!GetAppHost()->ClearsOutput())
-            SDL_RenderClear(GetSDLRenderer());
-        DrawFrame();
-        return ReadPixels();
-    }
-    std::string Differ(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) const
-    {
-        int count = 0;
-        std::string first;
-        for (size_t i = 0; i < a.size(); ++i) {
-            if (a[i] == b[i])
-                continue;
-            if (count++ == 0) {
-                char text[96];
-                const size_t w = static_cast<size_t>(GetParam().first);
-                std::snprintf(text, sizeof text, "; first at %zu,%zu: %06x kept, %06x drawn", i % w, i / w, a[i], b[i]);
-                first = text;
-            }
-        }
-        return count == 0 ? std::string() : std::to_string(count) + " pixels differ" + first;
-    }
     // One frame of the loop; its pixels, the same frame drawn again (a copy
     // of the kept frame) and drawn with every window must agree.
     void FrameAndCompare(const std::string& what)
     {
         SCOPED_TRACE(what);
         RunFrame();
-        const std::vector<uint32_t> shown = ReadPixels();
-        const std::vector<uint32_t> again = Redraw();
-        GetWindowManager()->SetFrameCache(false);
-        const std::vector<uint32_t> drawn = Redraw();
-        GetWindowManager()->SetFrameCache(true);
-        EXPECT_EQ(Differ(shown, drawn), "");
-        EXPECT_EQ(Differ(again, drawn), "");
+        const std::vector<uint32_t> shown = ReadFramePixels();
+        const std::vector<uint32_t> again = RedrawFrame();
+        const std::vector<uint32_t> drawn = RedrawEveryWindow();
+        EXPECT_EQ(FrameDifference(shown, drawn), "");
+        EXPECT_EQ(FrameDifference(again, drawn), "");
+    }
+    // Frames until whatever moves after the start has settled and the
+    // frame is kept.
+    void Settle()
+    {
+        TMyWindowManager* manager = GetWindowManager();
+        for (int i = 0; i < 600 && manager->ChangingWindow(); ++i)
+            RunFrame();
+        RunFrame();
+        RunFrame();
+        ASSERT_EQ(manager->ChangingWindow(), nullptr) << manager->ChangingWindow()->name << " keeps changing";
     }
     // A design point as a window point.
     static SDL_Point ToWindow(int x, int y)
@@ -181,31 +158,62 @@ TEST_P(ScreenCacheTest, EveryFrameShowsWhatDrawingEveryWindowShows)
     EXPECT_FALSE(env->gameMenus.empty()) << "the game menu did not open";
 }
 
-TEST_P(ScreenCacheTest, AStillBoardDrawsNoWindow)
+TEST_P(ScreenCacheTest, AStillBoardDrawsNoWindowAndPresentsNothing)
 {
     TMyWindowManager* manager = GetWindowManager();
-    // Whatever moves after the start settles within these frames.
-    for (int i = 0; i < 600 && manager->ChangingWindow(); ++i)
-        RunFrame();
-    RunFrame();
-    ASSERT_EQ(manager->ChangingWindow(), nullptr) << manager->ChangingWindow()->name << " keeps changing";
+    Settle();
     const uint64_t composed = manager->ComposedFrames();
-    const std::vector<uint32_t> before = ReadPixels();
+    const uint64_t presented = GetFrameCounts().presented;
+    const uint64_t waited = GetFrameCounts().waited;
+    const std::vector<uint32_t> before = ReadFramePixels();
     for (int i = 0; i < 5; ++i)
         RunFrame();
     EXPECT_EQ(manager->ComposedFrames(), composed);
-    EXPECT_EQ(Differ(ReadPixels(), before), "");
+    EXPECT_EQ(GetFrameCounts().presented, presented);
+    EXPECT_EQ(GetFrameCounts().waited, waited + 5);
+    EXPECT_EQ(FrameDifference(ReadFramePixels(), before), "");
     // A hover shows on the very next frame, and its frame is kept in turn.
     const SDL_Point p = Centre(GetBoard()->mMenuBtn);
     Motion(p.x, p.y);
     RunFrame();
     EXPECT_EQ(manager->ComposedFrames(), composed + 1);
-    EXPECT_NE(Differ(ReadPixels(), before), "") << "the hovered button looks the same";
+    EXPECT_EQ(GetFrameCounts().presented, presented + 1);
+    EXPECT_NE(FrameDifference(ReadFramePixels(), before), "") << "the hovered button looks the same";
     RunFrame();
     RunFrame();
     const uint64_t settled = manager->ComposedFrames();
+    const uint64_t settledPresents = GetFrameCounts().presented;
     RunFrame();
     EXPECT_EQ(manager->ComposedFrames(), settled);
+    EXPECT_EQ(GetFrameCounts().presented, settledPresents);
+}
+
+// Lost render targets take what the composed picture held: the picture is
+// composed anew from its layers, not copied from what the target held.
+TEST_P(ScreenCacheTest, LostRenderTargetsComposeThePictureAnew)
+{
+    Settle();
+    const std::vector<uint32_t> before = ReadFramePixels();
+    // The picture's texture changes behind the composed layers' back, as
+    // the lost target's pixels would: nothing tells the picture.
+    PictureCanvas& canvas = GetBoard()->mPicture.Canvas();
+    const TexturePtr texture = canvas.pictureImage.GetTexture();
+    ASSERT_TRUE(texture && texture->Handle());
+    const std::vector<uint32_t> magenta(static_cast<size_t>(texture->Width()) * texture->Height(), 0xFFFF00FFu);
+    ASSERT_EQ(SDL_UpdateTexture(texture->Handle(), nullptr, magenta.data(), texture->Width() * 4), 0);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(FrameDifference(ReadFramePixels(), before), "") << "the picture was composed without reason";
+
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_TARGETS_RESET;
+    Push(reset);
+    RunFrame();
+    const std::vector<uint32_t> shown = ReadFramePixels();
+    EXPECT_NE(FrameDifference(shown, before), "") << "the picture's old composition was shown";
+    canvas.composeLayers = false;
+    EXPECT_EQ(FrameDifference(shown, RedrawEveryWindow()), "");
+    canvas.composeLayers = true;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenCacheTest,

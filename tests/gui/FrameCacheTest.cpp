@@ -9,6 +9,7 @@
 #include "gui/MyImage.h"
 #include "gui/TextWidgets.h"
 #include "gui/support/GuiTestEnv.h"
+#include "gui/support/SwatchWindow.h"
 #include "gui/ui/UITextRecords.h"
 
 #include <SDL.h>
@@ -20,32 +21,7 @@
 
 namespace {
 
-// A window that fills its rectangle with its colour and answers for itself.
-class Swatch : public TMyWindow
-{
-public:
-    Swatch(TMyWindow* parentWindow, int rx, int ry, int rw, int rh) : TMyWindow(parentWindow)
-    {
-        SetRect(rx, ry, rw, rh);
-    }
-    void DrawSelf() override
-    {
-        ++draws;
-        if (Renderer* renderer = GetRenderer())
-            renderer->FillRect({x + static_cast<int>(drawOffsetX), y + static_cast<int>(drawOffsetY), w, h}, colour);
-    }
-    bool AddDrawState(DrawState& state) const override
-    {
-        if (!IsOwnClass<Swatch>())
-            return false;
-        for (float v : {colour.r, colour.g, colour.b, colour.a})
-            state.Add(v);
-        return !animating;
-    }
-    ColorRGBA colour{0.2f, 0.6f, 0.9f, 1.0f};
-    bool animating = false;
-    int draws = 0;
-};
+using Swatch = SwatchWindow;
 
 // Draws like its base but says nothing for itself.
 class PlainSwatch : public Swatch

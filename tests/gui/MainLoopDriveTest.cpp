@@ -49,15 +49,15 @@ public:
 class MainLoopDriveTest : public ::testing::Test, protected SdlEventDriver
 {
 protected:
-    void SetUp() override { FlushEvents(); }
-    // One frame of the loop, then the windows' update and drawing.
-    void Frame(float dt = 0.05f)
+    // Frames of a fixed 50 ms step: no frame waits for real time.
+    void SetUp() override
     {
-        RunFrame();
-        GetWindowManager()->Update(dt);
-        env.Canvas().Clear();
-        GetWindowManager()->Draw();
+        FlushEvents();
+        SetFixedFrameStep(50);
     }
+    void TearDown() override { SetFixedFrameStep(0); }
+    // One frame of the loop: events, the windows' update and drawing.
+    void Frame() { RunFrame(); }
 
     GuiTestEnv env;
 };

@@ -159,6 +159,57 @@ TEST_F(PlaylistTest, LookupsLoadingAndUnsafeNames)
     EXPECT_FALSE(list->IsPlaying("xy"));
 }
 
+// While the game waits for input, a list says how soon its update has
+// something to do: a delay that runs out, a repeat to start, a fade step, a
+// track's end that the next track follows. Nothing else wakes the game.
+TEST_F(PlaylistTest, SaysHowSoonItsUpdateHasSomethingToDo)
+{
+    struct Case
+    {
+        const char* list;
+        bool music;
+        float played; // seconds run after the start
+        float due;
+    };
+    const Case cases[] = {
+        {"<sound id='x' name='a'/>", false, 0.0f, kNothingDue},
+        {"<sound id='x' name='a' delay='2.0'/>", false, 0.5f, 1.5f},
+        {"<sound id='x' name='a' loop='3'/>", false, 0.5f, kPlaybackPollSeconds},
+        {"<sound id='x' name='a' loop='-1'/>", false, 0.5f, kNothingDue},
+        {"<music id='x' name='long1'/>", true, 1.0f, TMusicPlayList::kFadeStepTime},
+        {"<music id='x' name='long1'/>", true, 6.0f, TMusicPlayList::kTrackEndPollTime},
+        {"<music id='x' name='long1' loop='-1'/>", true, 6.0f, kNothingDue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " after " + std::to_string(c.played) + " s");
+        std::unique_ptr<TPlayList> list;
+        if (c.music)
+            list = MusicList(c.list);
+        else
+            list = SoundList(c.list);
+        EXPECT_EQ(list->SecondsUntilDue(), kNothingDue) << "before playing";
+        ASSERT_TRUE(list->Play("x"));
+        Run(*list, c.played);
+        if (c.due == kNothingDue)
+            EXPECT_EQ(list->SecondsUntilDue(), kNothingDue);
+        else
+            EXPECT_NEAR(list->SecondsUntilDue(), c.due, 1e-3f);
+        // Paused, nothing of it runs.
+        list->Pause(true);
+        EXPECT_EQ(list->SecondsUntilDue(), kNothingDue);
+        list->Pause(false);
+    }
+    // The delay runs out after the seconds said, not before.
+    fake.mStarts.clear();
+    auto list = SoundList("<sound id='x' name='a' delay='0.5'/>");
+    list->Play("x");
+    const float due = list->SecondsUntilDue();
+    list->Update(due - 0.01f);
+    EXPECT_EQ(Starts("a"), 0);
+    list->Update(0.01f);
+    EXPECT_EQ(Starts("a"), 1);
+}
+
 TEST_F(PlaylistTest, MusicListPlaysItsTracksInTurn)
 {
     auto list = MusicList("<music id='A' name='a'/><music id='B' name='b'/><music id='C' name='c'/>");

@@ -107,6 +107,25 @@ void RenderFixture::WritePngFile(const std::string& path, int w, int h, const st
     SDL_FreeSurface(s);
 }
 
+void RenderFixture::WriteRgbPng(const std::string& name, int w, int h, const std::function<Rgba(int, int)>& texel)
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const Rgba c = texel(x, y);
+            uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 3;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+        }
+    }
+    const std::string path = "assets/" + name;
+    fs::create_directories(fs::path(path).parent_path());
+    EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+}
+
 void RenderFixture::WriteJpg(const std::string& name, int w, int h, Rgba color)
 {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);

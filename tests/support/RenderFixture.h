@@ -42,6 +42,8 @@ public:
     static void WritePng(const std::string& name, int w, int h, const std::function<Rgba(int, int)>& texel);
     // The same at a path relative to the working folder.
     static void WritePngFile(const std::string& path, int w, int h, const std::function<Rgba(int, int)>& texel);
+    // Writes assets/<name> as PNG without alpha channel (alpha ignored).
+    static void WriteRgbPng(const std::string& name, int w, int h, const std::function<Rgba(int, int)>& texel);
     // Writes assets/<name> as JPEG of one colour.
     static void WriteJpg(const std::string& name, int w, int h, Rgba color);
     // Writes assets/<name> as an 8-bit paletted grey PNG.
