@@ -284,6 +284,7 @@ void TBoardMahjong::BeginPlay()
 
 void TBoardMahjong::Update(float dt)
 {
+    mPicture.Update(dt);
     if (mShade) {
         if (mShade->Update(dt))
             mShade.reset();
