@@ -1,6 +1,7 @@
 #include "game/PictureCanvas.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/Files.h"
 #include "engine/Renderer.h"
 #include "game/NumberSheet.h"
 #include "game/PictureColors.h"
@@ -14,6 +15,9 @@
 #include <unordered_map>
 
 namespace {
+
+// The checked pattern the selected colour's regions show.
+const char* const kNetImage = "textures/gui/gamescreen/net.png";
 
 
 // Saves the renderer's clip and puts it back when it goes.
@@ -130,7 +134,6 @@ PictureCanvas::PictureCanvas()
 {
     numberSheet.SetImage("textures/gui/gamescreen/numbers");
     magnifierSheet.SetImage("textures/gui/gamescreen/numbersprev");
-    netImage.SetImage("textures/gui/gamescreen/net");
     numUnderImage.SetImage("textures/gui/gamescreen/numunder");
 }
 
@@ -140,8 +143,8 @@ void PictureCanvas::LoadSharedImages()
         numberSheet.SetImage("textures/gui/gamescreen/numbers");
     if (!magnifierSheet.GetTexture())
         magnifierSheet.SetImage("textures/gui/gamescreen/numbersprev");
-    if (!netImage.GetTexture())
-        netImage.SetImage("textures/gui/gamescreen/net");
+    if (!mNet)
+        mNet = LoadPictureSurface(ResolvePath(kNetImage));
     if (!numUnderImage.GetTexture())
         numUnderImage.SetImage("textures/gui/gamescreen/numunder");
 }
@@ -203,21 +206,21 @@ void PictureCanvas::SetTextureFromSurface(StaticImage& image, SDL_Surface* surfa
     image.dirty = true;
 }
 
-uint32_t PictureCanvas::RegionLook::Shown(uint32_t id) const
+uint32_t PictureCanvas::Shown(const RegionLook& look, uint32_t id, int x, int y) const
 {
-    uint32_t color = WhitenedPixel(id);
-    if (PackedAlpha(id) == 255) {
-        if (hasFill)
-            color = fill;
-    } else if (hasMatchFill) {
-        color = matchFill;
+    const uint32_t unpainted = WhitenedPixel(id);
+    switch (look.highlight) {
+    case RegionLook::kNet:
+        // Only what shows as the region takes the net.
+        return unpainted != 0 ? NetPixel(x, y) : 0u;
+    case RegionLook::kUnpainted:
+        return unpainted;
+    case RegionLook::kNone:
+        break;
     }
-    switch (alpha) {
-    case kClear: return color & ~kPackedAlphaMask;
-    case kOpaque: return color | kPackedAlphaMask;
-    case kAsItIs: break;
-    }
-    return color;
+    if (PackedAlpha(id) == 255)
+        return look.hasFill ? look.fill : unpainted;
+    return look.hasMatchFill ? look.matchFill : unpainted;
 }
 
 int PictureCanvas::FirstOfKey(uint32_t id) const
@@ -257,7 +260,7 @@ void PictureCanvas::ShownRow(const PictureModel& model, int y, int x0, int x1, u
             first = lastFirst;
         }
         const int owner = first < 0 ? -1 : OwnerOf(model, x, y, first);
-        out[x - x0] = owner < 0 ? WhitenedPixel(id) : mLooks[static_cast<size_t>(owner)].Shown(id);
+        out[x - x0] = owner < 0 ? WhitenedPixel(id) : Shown(mLooks[static_cast<size_t>(owner)], id, x, y);
     });
 }
 
@@ -320,7 +323,7 @@ void PictureCanvas::PaintRegion(const PictureModel& model, const ColorRegion& re
         return;
     look->hasFill = look->hasMatchFill = true;
     look->fill = look->matchFill = color;
-    look->alpha = RegionLook::kAsItIs;
+    look->highlight = RegionLook::kNone;
     RefreshTexture(model, RegionArea(model, region));
 }
 
@@ -333,12 +336,23 @@ void PictureCanvas::FillEqualPixels(const PictureModel& model, const ColorRegion
     look->fill = color;
 }
 
+uint32_t PictureCanvas::NetPixel(int x, int y) const
+{
+    // Without the net the region is see-through.
+    if (!mNet || mNet->w <= 0 || mNet->h <= 0)
+        return 0;
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(mNet->pixels) +
+                                                        static_cast<size_t>(y % mNet->h) *
+                                                            static_cast<size_t>(mNet->pitch));
+    return row[x % mNet->w] | kPackedAlphaMask;
+}
+
 void PictureCanvas::HighlightRegion(const PictureModel& model, const ColorRegion& region, bool selected)
 {
     RegionLook* look = LookOf(model, region);
     if (!look)
         return;
-    look->alpha = selected ? RegionLook::kClear : RegionLook::kOpaque;
+    look->highlight = selected ? RegionLook::kNet : RegionLook::kUnpainted;
     RefreshTexture(model, RegionArea(model, region));
 }
 
@@ -530,7 +544,7 @@ bool PictureCanvas::ComposeKey::operator==(const ComposeKey& o) const
            scaleX == o.scaleX && scaleY == o.scaleY && offX == o.offX && offY == o.offY && originX == o.originX &&
            originY == o.originY && globalOffX == o.globalOffX && globalOffY == o.globalOffY &&
            selectedColor == o.selectedColor && width == o.width && height == o.height && view == o.view &&
-           freeMode == o.freeMode && std::equal(std::begin(textures), std::end(textures), std::begin(o.textures));
+           freeMode == o.freeMode && backdrop == o.backdrop && std::equal(std::begin(textures), std::end(textures), std::begin(o.textures));
 }
 
 PictureCanvas::ComposeKey PictureCanvas::MakeComposeKey(const PictureModel& model, const PictureView& view) const
@@ -555,8 +569,9 @@ PictureCanvas::ComposeKey PictureCanvas::MakeComposeKey(const PictureModel& mode
     key.height = model.Height();
     key.view = view.rect;
     key.freeMode = model.freeMode;
-    const StaticImage* images[4] = {&netImage, &pictureImage, &numberSheet, &outlineImage};
-    for (int i = 0; i < 4; ++i) {
+    key.backdrop = PackColor(backdrop);
+    const StaticImage* images[3] = {&pictureImage, &numberSheet, &outlineImage};
+    for (int i = 0; i < 3; ++i) {
         const TexturePtr texture = images[i]->GetTexture();
         key.textures[i] = texture ? texture->Handle() : nullptr;
     }
@@ -598,7 +613,9 @@ void PictureCanvas::DrawLayers(PictureModel& model, const PictureView& view, con
         const PictureRect shown = within.IsEmpty() ? view.rect : Intersect(view.rect, within);
         const PictureRect visible = Intersect(onScreen, shown);
         clip.Set(visible);
-        DrawVisiblePart(netImage, view, visible);
+        if (Renderer* renderer = GetRenderer())
+            renderer->FillRect(IntRect{visible.x, visible.y, visible.w, visible.h}, ColorRGBA(backdrop.r, backdrop.g,
+                                                                                            backdrop.b, 1.0f));
         clip.Set(shown);
         DrawVisiblePart(pictureImage, view, visible);
         if (!model.freeMode) {

@@ -1,11 +1,12 @@
 #pragma once
 // The pixels of a colouring picture and how they reach the screen: the
 // picture's texture (the id image's regions, white until painted), made from
-// the id map and what each region looks like, the outline, the net under the
-// picture and the number sheets, the layers composed into one texture
-// between frames, the magnifier, and rendering the picture into a texture of
-// its own. No copy of the picture's pixels is kept besides its texture:
-// a change computes the pixels of its rectangle and updates that part.
+// the id map and what each region looks like, the outline, the net that
+// marks the selected colour's regions and the number sheets, the layers
+// composed into one texture between frames, the magnifier, and rendering the
+// picture into a texture of its own. No copy of the picture's pixels is kept
+// besides its texture: a change computes the pixels of its rectangle and
+// updates that part.
 #include "engine/StaticImage.h"
 #include "game/ColorRegion.h"
 #include "game/PictureComposite.h"
@@ -44,8 +45,9 @@ public:
     // The region's pixels of exactly its key colour take the colour; the
     // texture is left as it is.
     void FillEqualPixels(const PictureModel& model, const ColorRegion& region, uint32_t color);
-    // The region's pixels become see-through (selected) or opaque again, and
-    // that part of the texture is refreshed.
+    // The region's pixels show the net (selected) or the unpainted fill
+    // again, and that part of the texture is refreshed. The picture's
+    // background stays clear, so it never looks like a selected region.
     void HighlightRegion(const PictureModel& model, const ColorRegion& region, bool selected);
     // The picture texture is brought up to date with the regions' looks:
     // only the given rectangle, or all of it when empty. Without a texture
@@ -56,7 +58,7 @@ public:
     // them (ABGR8888), written to out.
     void ShownRow(const PictureModel& model, int y, int x0, int x1, uint32_t* out) const;
 
-    // Draws net, picture, numbers (not in the free mode) and outline in the
+    // Draws picture, numbers (not in the free mode) and outline in the
     // view, through the composed texture when it can. While the view moves
     // (it changed less than kRestSeconds of update time ago) and nothing else
     // changed, the texture composed before is drawn moved and scaled to
@@ -91,10 +93,14 @@ public:
     // only copied them).
     const PictureRect& ComposedArea() const { return mComposedArea; }
 
+    // The colour of the screen behind the picture, laid under it so that its
+    // background and its lines show what lies behind (and the composed
+    // layers stay opaque, the same pixels as drawing every layer).
+    ColorRGBA backdrop{1.0f, 1.0f, 1.0f, 1.0f};
+
     StaticImage pictureImage;
     StaticImage numberSheet;
     StaticImage magnifierSheet;
-    StaticImage netImage;
     StaticImage outlineImage;
     StaticImage numUnderImage;
 
@@ -102,11 +108,14 @@ private:
     // What a region's pixels show, by what happened to them since the load.
     struct RegionLook
     {
-        enum Alpha : uint8_t
+        enum Highlight : uint8_t
         {
-            kAsItIs,
-            kClear,
-            kOpaque,
+            // Not highlighted since it was painted (or ever): its fill.
+            kNone,
+            // Its colour is selected: the net where it shows white.
+            kNet,
+            // Its colour was selected before: the unpainted fill again.
+            kUnpainted,
         };
         // The colour of its pixels of exactly its key colour, once given.
         bool hasFill = false;
@@ -116,10 +125,10 @@ private:
         bool hasMatchFill = false;
         uint32_t matchFill = 0;
         // The highlight last given to the unpainted region.
-        Alpha alpha = kAsItIs;
-
-        uint32_t Shown(uint32_t id) const;
+        Highlight highlight = kNone;
     };
+    // What a pixel (x, y) of the region with that look shows for its id.
+    uint32_t Shown(const RegionLook& look, uint32_t id, int x, int y) const;
     // The first region in file order whose key colour the id has (at any
     // alpha); -1 when none.
     int FirstOfKey(uint32_t id) const;
@@ -131,8 +140,11 @@ private:
     PictureRect RegionArea(const PictureModel& model, const ColorRegion& region) const;
     void DrawNumber(ColorRegion& region, const PictureView& view, int selectedColor, float alpha);
     void DrawVisiblePart(StaticImage& image, const PictureView& view, const PictureRect& visible);
-    // Draws net, picture, numbers and outline, only inside within (design
-    // units) when it is given.
+    // The net's pixel that lies under a picture pixel (the net tiles the
+    // picture from its corner).
+    uint32_t NetPixel(int x, int y) const;
+    // Draws picture, numbers and outline, only inside within (design units)
+    // when it is given.
     void DrawLayers(PictureModel& model, const PictureView& view, const PictureRect& within = PictureRect());
     // Where the view puts the picture: its zoom and the screen point of its
     // top-left corner.
@@ -153,7 +165,8 @@ private:
         int offX, offY, originX, originY, globalOffX, globalOffY, selectedColor, width, height;
         PictureRect view;
         bool freeMode;
-        const void* textures[4];
+        uint32_t backdrop;
+        const void* textures[3];
         bool operator==(const ComposeKey& o) const;
     };
     ComposeKey MakeComposeKey(const PictureModel& model, const PictureView& view) const;
@@ -186,6 +199,8 @@ private:
     std::vector<int> mNextOfKey;
     // Rows of pixels on their way to the texture.
     std::vector<uint32_t> mRows;
+    // The net tile "textures/gui/gamescreen/net", kept as pixels.
+    PictureSurfacePtr mNet;
     PictureComposite mComposite;
     ComposeKey mComposedKey{};
     bool mComposedValid = false;

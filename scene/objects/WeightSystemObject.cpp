@@ -394,7 +394,13 @@ void TWeightSystemObject::LoadState(TBaseBuffer& buffer)
                 PutOn(*plate, item);
         }
     }
+    // The beam stands at once at the angle its load gives, the plates and
+    // what they carry with it, as when it was saved.
     Rebalance();
+    if (mBeam.running)
+        mBeam.SetValue(mBeam.to);
+    angle = mBeam.current;
+    PlaceArms();
 }
 
 bool TWeightSystemObject::Update(float dt)

@@ -182,6 +182,52 @@ TEST_F(DecorRoom, BringToTopLiftsThePressedChild)
     EXPECT_EQ(order(), "cab");
 }
 
+// Restored, the children come back in the order the presses gave them, each
+// with its own state (they are saved in the file's order).
+TEST_F(DecorRoom, BringToTopRestoresItsOrderAndEachChildsState)
+{
+    const std::string xml = "<object id='frame' type='bring_to_top'>" + DecorBox("a", 0, "maxclicks='3'") +
+                            DecorBox("b", 30, "l='1'") + DecorBox("c", 60, "a='0.5'") + "</object>";
+    auto order = [](TRoom* room) {
+        std::string ids;
+        for (const auto& child : room->FindObjectById("frame")->Children())
+            ids += child->name;
+        return ids;
+    };
+    TRoom* room = Load(xml);
+    room->OnMouseDown(MouseAt(5, 5));
+    ASSERT_EQ(order(room), "bca");
+    TBufferBin state;
+    room->SaveState(state);
+
+    // Into a frame whose presses gave it another order.
+    TRoom* again = Load(xml);
+    again->OnMouseDown(MouseAt(5, 5));
+    again->OnMouseDown(MouseAt(65, 5));
+    ASSERT_EQ(order(again), "bac");
+    again->LoadState(state);
+    EXPECT_EQ(order(again), "bca");
+    EXPECT_EQ(again->FindObjectById("a")->mClickCounter, 0);
+    EXPECT_EQ(again->FindObjectById("a")->alpha, 1.0f);
+    EXPECT_FALSE(again->FindObjectById("a")->IsLocked());
+    EXPECT_TRUE(again->FindObjectById("b")->IsLocked());
+    EXPECT_EQ(again->FindObjectById("c")->alpha, 0.5f);
+    EXPECT_EQ(again->FindObjectById("c")->mClickCounter, -1);
+    TBufferBin second;
+    again->SaveState(second);
+    EXPECT_EQ(second.Data(), state.Data());
+
+    // An order naming a child twice is not this frame's: the file's order.
+    TObject* frame = again->FindObjectById("frame");
+    TBufferBin damaged;
+    frame->TObject::SaveState(damaged);
+    for (int32_t v : {3, 1, 1, 0})
+        for (int i = 0; i < 4; ++i)
+            damaged.WriteByte(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    frame->LoadState(damaged);
+    EXPECT_EQ(order(again), "abc");
+}
+
 TEST_F(DecorRoom, GroupsSpreadLockVisibilityAndCursor)
 {
     TRoom* room = Load("<object id='g' type='group' tool='key'>" + DecorBox("a", 0) + DecorBox("b", 30) +
