@@ -135,7 +135,6 @@ protected:
     Quiet quiet;
 };
 
-} // namespace
 
 // One case per shipped picture: rich pictures take a while to paint through,
 // and each reports on its own.
@@ -400,7 +399,8 @@ TEST_F(ShippedPicturesTest, WritesAPictureInPlay)
 // decodes it: pixels of no region white where the id image is a plain colour
 // and clear on its lines and background; a region's pixels its paint colour
 // once painted, else white, and the net (tiled from the picture's corner)
-// where it shows white while its number is the selected one. Checked on a picture with a palette and on one without, half painted.
+// where it shows white while its number is the selected one. Checked on a
+// picture with a palette and on one without, half painted.
 TEST_F(ShippedPicturesTest, ThePictureTextureShowsTheIdImageAndThePaintedRegions)
 {
     for (const char* file : {"pictures/rooster.xml", "pictures/garland.xml"}) {
@@ -461,3 +461,5 @@ TEST_F(ShippedPicturesTest, ThePictureTextureShowsTheIdImageAndThePaintedRegions
         EXPECT_EQ(translucentKeys, 0) << "a shipped id image has a region's key at a lower alpha";
     }
 }
+
+} // namespace
