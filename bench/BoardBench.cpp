@@ -7,7 +7,7 @@
 //   changing (the window manager's kept frame of the whole screen copied),
 //   with the picture still but the rest of the screen drawn every frame (no
 //   kept frame; the picture's composed layers copied), with its view moving
-//   every frame (composed anew each frame), and with every layer drawn in
+//   every frame (the composite drawn last moved), and with every layer drawn in
 //   every frame as the board did before it kept them composed;
 // - a click that paints a region, its progress save handed to the save
 //   writer, against the press and release of a click on the empty side
@@ -42,7 +42,7 @@ namespace {
 enum FrameKind
 {
     kStill = 0,   // nothing changed: the kept frame of the screen is copied
-    kMoving = 1,  // the view moves a pixel every frame: composed anew
+    kMoving = 1,  // the view moves a pixel every frame: the last composite moved
     kLayers = 2,  // every layer drawn in every frame, the screen too
     kScreen = 3,  // the picture still (its composed layers copied), the
                   // rest of the screen drawn every frame (no kept frame)

@@ -293,6 +293,7 @@ void TBoardMahjong::BeginPlay()
 
 void TBoardMahjong::Update(float dt)
 {
+    mPicture.Update(dt);
     if (mShade) {
         if (mShade->Update(dt))
             mShade.reset();

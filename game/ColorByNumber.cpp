@@ -60,8 +60,8 @@ bool TColorByNumber::TakeFiles(const std::string& file, bool preview)
     mCanvas.pictureImage.imageName = files.description.idImage;
     mCanvas.outlineImage.imageName = files.description.outlineImage;
     mModel.regions = std::move(files.description.regions);
-    mModel.SetIdMap(files.width, files.height, std::move(files.idMap));
-    mCanvas.SetPictureSurface(std::move(files.picture));
+    mModel.SetIdMap(std::move(files.idMap));
+    mCanvas.Reset(mModel);
     if (preview)
         mCanvas.SetOutlineSurface(std::move(files.outline));
     else
@@ -93,9 +93,10 @@ bool TColorByNumber::LoadPicture(const std::string& file, const std::string& use
         LoadProgress(readPath);
     // Blank regions are painted from the start, with or without progress.
     ApplyProgress();
-    mCanvas.RefreshTexture();
     if (!mModel.freeMode)
         HighlightColor(mModel.selectedColor, mModel.selectedColor);
+    // The texture is made once, with everything the load gave the regions.
+    mCanvas.RefreshTexture(mModel);
     UpdateColorComplete();
     mView.Place(GetWidth(), GetHeight());
     return true;
@@ -110,15 +111,9 @@ bool TColorByNumber::LoadPicturePreview(const std::string& file, const std::stri
     const std::string readPath = ProgressReadPath();
     if (FileExists(readPath))
         LoadProgress(readPath);
-    RebuildPreviewImage();
     UpdateColorComplete();
     mView.Place(GetWidth(), GetHeight());
     return true;
-}
-
-void TColorByNumber::RebuildPreviewImage()
-{
-    mCanvas.RebuildPreview(mModel);
 }
 
 void TColorByNumber::SetTextureFromSurface(StaticImage& image, SDL_Surface* surface)
@@ -276,7 +271,7 @@ int TColorByNumber::CountCompleteColors() const
 
 void TColorByNumber::HighlightColor(int oldColor, int newColor)
 {
-    if (!PictureSurface())
+    if (!mModel.HasIdMap())
         return;
     for (const ColorRegion& region : mModel.regions) {
         if (region.painted || (region.number != oldColor && region.number != newColor))
@@ -341,13 +336,21 @@ void TColorByNumber::LoadProgress(const std::string& path)
 
 void TColorByNumber::ApplyProgress()
 {
-    if (!PictureSurface() || !mModel.AnyPainted())
+    if (!mModel.HasIdMap() || !mModel.AnyPainted())
         return;
     for (const ColorRegion& region : mModel.regions) {
         if (region.painted)
             mCanvas.FillEqualPixels(mModel, region, mModel.PaintedColor(region));
     }
-    mCanvas.RefreshTexture();
+    // A picture still loading makes its texture afterwards.
+    if (mCanvas.HasPictureTexture())
+        mCanvas.RefreshTexture(mModel);
+}
+
+void TColorByNumber::Update(float dt)
+{
+    mView.Place(GetWidth(), GetHeight());
+    mCanvas.Update(mView, dt);
 }
 
 void TColorByNumber::Draw()

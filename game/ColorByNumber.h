@@ -54,7 +54,8 @@ public:
     // folder. False (and logged) when the description or the id image can't
     // be read: the picture is then empty and never complete.
     bool LoadPicture(const std::string& file, const std::string& userFolder);
-    // Loads the picture as a still preview: surfaces only, no textures.
+    // Loads the picture as a still preview: the id map, the regions with
+    // the player's progress and the outline surface; no textures.
     bool LoadPicturePreview(const std::string& file, const std::string& userFolder);
     // Renders the picture and its outline into a new texture of that size,
     // which becomes the target's texture. Nothing is presented.
@@ -62,8 +63,11 @@ public:
     // Gives the image a texture made from the surface (nothing for null).
     static void SetTextureFromSurface(StaticImage& image, SDL_Surface* surface);
 
-    // Frees regions, surfaces and the id map; the images drop their textures.
+    // Frees regions, the outline surface and the id map; the images drop
+    // their textures.
     void Clear();
+    // Counts the update time the view has rested (see PictureCanvas::Draw).
+    void Update(float dt);
     void Draw();
     void DrawMagnifier();
     // Adds what Draw and DrawMagnifier show; false when Draw would compose
@@ -99,15 +103,14 @@ public:
     void SaveProgress(const std::string& path);
     void LoadProgress(const std::string& path);
     void ApplyProgress();
-    // Recomputes the preview surface from the id map and the painted flags.
-    void RebuildPreviewImage();
 
     // The picture loaded (description and id image).
     bool IsLoaded() const { return mModel.loaded; }
     int GetWidth() const { return mModel.Width(); }
     int GetHeight() const { return mModel.Height(); }
     const std::string& GetProgressPath() const { return progressPath; }
-    SDL_Surface* PictureSurface() const { return mCanvas.PictureSurface(); }
+    // The outline of a preview load (null for play, whose outline is a
+    // texture).
     SDL_Surface* OutlineSurface() const { return mCanvas.OutlineSurface(); }
     // Id-map value at a picture pixel (0 outside).
     uint32_t IdAt(int px, int py) const { return mModel.IdAt(px, py); }

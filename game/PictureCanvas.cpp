@@ -151,26 +151,43 @@ void PictureCanvas::LoadSharedImages()
 
 void PictureCanvas::Clear()
 {
-    mPictureSurface.reset();
     mOutlineSurface.reset();
     pictureImage.FreeImage();
     outlineImage.FreeImage();
-    mWidth = mHeight = 0;
+    mLooks.clear();
+    mFirstOfCode.clear();
+    mFirstOfKey.clear();
+    mNextOfKey.clear();
+    mRows = std::vector<uint32_t>();
     mComposedValid = false;
     mChangedPixels = PictureRect();
 }
 
-void PictureCanvas::SetPictureSurface(PictureSurfacePtr surface)
+void PictureCanvas::Reset(const PictureModel& model)
 {
-    mPictureSurface = std::move(surface);
-    mWidth = mPictureSurface ? mPictureSurface->w : 0;
-    mHeight = mPictureSurface ? mPictureSurface->h : 0;
-}
-
-uint32_t* PictureCanvas::SurfaceRow(int y) const
-{
-    auto* bytes = static_cast<uint8_t*>(mPictureSurface->pixels);
-    return reinterpret_cast<uint32_t*>(bytes + static_cast<size_t>(y) * static_cast<size_t>(mPictureSurface->pitch));
+    const std::vector<ColorRegion>& regions = model.regions;
+    mLooks.assign(regions.size(), RegionLook());
+    mNextOfKey.assign(regions.size(), -1);
+    mFirstOfKey.clear();
+    // Regions sharing a key colour are chained in file order.
+    std::unordered_map<uint32_t, int> lastOfKey;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const uint32_t key = regions[i].keyColor;
+        const int index = static_cast<int>(i);
+        const auto last = lastOfKey.find(key);
+        if (last == lastOfKey.end())
+            mFirstOfKey.emplace(key, index);
+        else
+            mNextOfKey[static_cast<size_t>(last->second)] = index;
+        lastOfKey[key] = index;
+    }
+    const std::vector<uint32_t>& values = model.IdMap().Values();
+    mFirstOfCode.assign(values.size(), -1);
+    for (size_t code = 0; code < values.size(); ++code) {
+        const auto first = mFirstOfKey.find(values[code] | kPackedAlphaMask);
+        if (first != mFirstOfKey.end())
+            mFirstOfCode[code] = first->second;
+    }
 }
 
 void PictureCanvas::SetTextureFromSurface(StaticImage& image, SDL_Surface* surface)
@@ -189,65 +206,134 @@ void PictureCanvas::SetTextureFromSurface(StaticImage& image, SDL_Surface* surfa
     image.dirty = true;
 }
 
-void PictureCanvas::RefreshTexture(const PictureRect& changed)
+uint32_t PictureCanvas::Shown(const RegionLook& look, uint32_t id, int x, int y) const
 {
-    if (!mPictureSurface)
+    const uint32_t unpainted = WhitenedPixel(id);
+    switch (look.highlight) {
+    case RegionLook::kNet:
+        // Only what shows as the region takes the net.
+        return unpainted != 0 ? NetPixel(x, y) : 0u;
+    case RegionLook::kUnpainted:
+        return unpainted;
+    case RegionLook::kNone:
+        break;
+    }
+    if (PackedAlpha(id) == 255)
+        return look.hasFill ? look.fill : unpainted;
+    return look.hasMatchFill ? look.matchFill : unpainted;
+}
+
+int PictureCanvas::FirstOfKey(uint32_t id) const
+{
+    const auto first = mFirstOfKey.find(id | kPackedAlphaMask);
+    return first == mFirstOfKey.end() ? -1 : first->second;
+}
+
+int PictureCanvas::OwnerOf(const PictureModel& model, int x, int y, int index) const
+{
+    const std::vector<ColorRegion>& regions = model.regions;
+    while (index >= 0 && static_cast<size_t>(index) < regions.size() &&
+           !regions[static_cast<size_t>(index)].rect.Contains(x, y))
+        index = mNextOfKey[static_cast<size_t>(index)];
+    return static_cast<size_t>(index) < mLooks.size() ? index : -1;
+}
+
+void PictureCanvas::ShownRow(const PictureModel& model, int y, int x0, int x1, uint32_t* out) const
+{
+    const PictureIdMap& ids = model.IdMap();
+    if (y < 0 || y >= ids.Height() || x0 < 0 || x1 > ids.Width())
         return;
-    MarkChanged(changed.IsEmpty() ? PictureRect{0, 0, mWidth, mHeight} : changed);
+    const bool coded = ids.CodeBytes() != 4;
+    // Without codes the candidates are looked up by colour, once for each
+    // run of pixels of one colour.
+    uint32_t lastId = 0;
+    int lastFirst = coded ? -1 : FirstOfKey(0);
+    ids.ForEachInRow(y, x0, x1, [&](int x, uint32_t id, uint32_t code) {
+        int first = -1;
+        if (coded) {
+            first = code < mFirstOfCode.size() ? mFirstOfCode[code] : -1;
+        } else {
+            if (id != lastId) {
+                lastId = id;
+                lastFirst = FirstOfKey(id);
+            }
+            first = lastFirst;
+        }
+        const int owner = first < 0 ? -1 : OwnerOf(model, x, y, first);
+        out[x - x0] = owner < 0 ? WhitenedPixel(id) : Shown(mLooks[static_cast<size_t>(owner)], id, x, y);
+    });
+}
+
+PictureCanvas::RegionLook* PictureCanvas::LookOf(const PictureModel& model, const ColorRegion& region)
+{
+    const std::vector<ColorRegion>& regions = model.regions;
+    if (regions.empty() || &region < regions.data() || &region >= regions.data() + regions.size())
+        return nullptr;
+    const auto index = static_cast<size_t>(&region - regions.data());
+    return index < mLooks.size() ? &mLooks[index] : nullptr;
+}
+
+PictureRect PictureCanvas::RegionArea(const PictureModel& model, const ColorRegion& region) const
+{
+    return region.rect.ClampedTo(model.Width(), model.Height());
+}
+
+void PictureCanvas::RefreshTexture(const PictureModel& model, const PictureRect& changed)
+{
+    const int width = model.Width();
+    const int height = model.Height();
+    if (width <= 0 || height <= 0 || mLooks.size() != model.regions.size())
+        return;
+    PictureRect area = changed.IsEmpty() ? PictureRect{0, 0, width, height} : changed.ClampedTo(width, height);
     TexturePtr texture = pictureImage.GetTexture();
-    if (!texture || texture->Width() != mWidth || texture->Height() != mHeight) {
+    if (!texture || texture->Width() != width || texture->Height() != height) {
+        if (!changed.IsEmpty())
+            return;
         SDL_Renderer* renderer = GetSDLRenderer();
         if (!renderer)
             return;
         SDL_Texture* sdl =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, mWidth, mHeight);
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
         if (!sdl)
             return;
         texture = TexturePtr::CreateEmpty();
         texture->Adopt(sdl);
         pictureImage.SetTexture(texture);
-        SDL_UpdateTexture(sdl, nullptr, mPictureSurface->pixels, mPictureSurface->pitch);
+        area = PictureRect{0, 0, width, height};
+    }
+    if (area.IsEmpty())
         return;
+    MarkChanged(area);
+    // A band of rows at a time, so a whole picture needs no copy of its size.
+    const int bandRows = std::max(1, std::min(area.h, 65536 / area.w));
+    mRows.resize(static_cast<size_t>(area.w) * static_cast<size_t>(bandRows));
+    for (int top = area.y; top < area.y + area.h; top += bandRows) {
+        const int rows = std::min(bandRows, area.y + area.h - top);
+        for (int r = 0; r < rows; ++r)
+            ShownRow(model, top + r, area.x, area.x + area.w, &mRows[static_cast<size_t>(r) * static_cast<size_t>(area.w)]);
+        const SDL_Rect rect{area.x, top, area.w, rows};
+        SDL_UpdateTexture(texture->Handle(), &rect, mRows.data(), area.w * 4);
     }
-    if (changed.IsEmpty()) {
-        SDL_UpdateTexture(texture->Handle(), nullptr, mPictureSurface->pixels, mPictureSurface->pitch);
-        return;
-    }
-    const SDL_Rect rect{changed.x, changed.y, changed.w, changed.h};
-    const auto* start = reinterpret_cast<const uint8_t*>(SurfaceRow(changed.y)) + static_cast<size_t>(changed.x) * 4;
-    SDL_UpdateTexture(texture->Handle(), &rect, start, mPictureSurface->pitch);
-}
-
-template <typename IdTest>
-PictureRect PictureCanvas::SetRegionPixels(const PictureModel& model, const ColorRegion& region, uint32_t color,
-                                           IdTest test)
-{
-    const PictureRect r = region.rect.ClampedTo(std::min(mWidth, model.Width()), std::min(mHeight, model.Height()));
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        uint32_t* row = SurfaceRow(y);
-        const uint32_t* ids = model.IdRow(y);
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            if (test(ids[x]))
-                row[x] = color;
-        }
-    }
-    return r;
 }
 
 void PictureCanvas::PaintRegion(const PictureModel& model, const ColorRegion& region, uint32_t color)
 {
-    if (!mPictureSurface)
+    RegionLook* look = LookOf(model, region);
+    if (!look)
         return;
-    const uint32_t key = region.keyColor;
-    RefreshTexture(SetRegionPixels(model, region, color, [key](uint32_t id) { return IdMatchesKey(id, key); }));
+    look->hasFill = look->hasMatchFill = true;
+    look->fill = look->matchFill = color;
+    look->highlight = RegionLook::kNone;
+    RefreshTexture(model, RegionArea(model, region));
 }
 
 void PictureCanvas::FillEqualPixels(const PictureModel& model, const ColorRegion& region, uint32_t color)
 {
-    if (!mPictureSurface)
+    RegionLook* look = LookOf(model, region);
+    if (!look)
         return;
-    const uint32_t key = region.keyColor;
-    SetRegionPixels(model, region, color, [key](uint32_t id) { return id == key; });
+    look->hasFill = true;
+    look->fill = color;
 }
 
 uint32_t PictureCanvas::NetPixel(int x, int y) const
@@ -263,58 +349,11 @@ uint32_t PictureCanvas::NetPixel(int x, int y) const
 
 void PictureCanvas::HighlightRegion(const PictureModel& model, const ColorRegion& region, bool selected)
 {
-    if (!mPictureSurface)
+    RegionLook* look = LookOf(model, region);
+    if (!look)
         return;
-    const PictureRect r = region.rect.ClampedTo(std::min(mWidth, model.Width()), std::min(mHeight, model.Height()));
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        uint32_t* row = SurfaceRow(y);
-        const uint32_t* ids = model.IdRow(y);
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            if (!IdMatchesKey(ids[x], region.keyColor))
-                continue;
-            // Only what shows as the region takes the net.
-            const uint32_t unpainted = WhitenedPixel(ids[x]);
-            row[x] = selected && unpainted != 0 ? NetPixel(x, y) : unpainted;
-        }
-    }
-    RefreshTexture(r);
-}
-
-void PictureCanvas::RebuildPreview(const PictureModel& model)
-{
-    if (!mPictureSurface || !model.HasIdMap() || mWidth != model.Width() || mHeight != model.Height())
-        return;
-    const std::vector<ColorRegion>& regions = model.regions;
-    std::unordered_map<uint32_t, size_t> byKey;
-    for (size_t i = regions.size(); i-- > 0;)
-        byKey[regions[i].keyColor] = i;
-    const ColorRegion* previous = regions.empty() ? nullptr : &regions.front();
-    for (int y = 0; y < mHeight; ++y) {
-        uint32_t* row = SurfaceRow(y);
-        const uint32_t* ids = model.IdRow(y);
-        for (int x = 0; x < mWidth; ++x) {
-            const uint32_t id = ids[x];
-            if (PackedAlpha(id) != 255) {
-                row[x] = 0;
-                continue;
-            }
-            const ColorRegion* region = nullptr;
-            if (previous && IdMatchesKey(id, previous->keyColor)) {
-                region = previous;
-            } else {
-                const auto it = byKey.find(id | kPackedAlphaMask);
-                if (it != byKey.end())
-                    region = &regions[it->second];
-            }
-            if (!region) {
-                // Not part of any region: shown as it is in play.
-                row[x] = WhitenedPixel(id);
-                continue;
-            }
-            previous = region;
-            row[x] = region->painted ? model.PaintedColor(*region) : GreyOf(region->paintColor);
-        }
-    }
+    look->highlight = selected ? RegionLook::kNet : RegionLook::kUnpainted;
+    RefreshTexture(model, RegionArea(model, region));
 }
 
 void PictureCanvas::DrawNumber(ColorRegion& region, const PictureView& view, int selectedColor, float alpha)
@@ -378,6 +417,28 @@ void PictureCanvas::DrawVisiblePart(StaticImage& image, const PictureView& view,
     image.ClearSourceRect();
 }
 
+PictureCanvas::Placement PictureCanvas::PlacementOf(const PictureView& view)
+{
+    const Point origin = view.Origin();
+    const Point offset = view.DrawOffset();
+    return Placement{view.zoom, origin.x + offset.x, origin.y + offset.y};
+}
+
+void PictureCanvas::NotePlacement(const Placement& placement)
+{
+    if (placement == mPlacement)
+        return;
+    mPlacement = placement;
+    mSinceViewMoved = 0.0f;
+}
+
+void PictureCanvas::Update(const PictureView& view, float dt)
+{
+    NotePlacement(PlacementOf(view));
+    if (dt > 0.0f && mSinceViewMoved < kRestSeconds)
+        mSinceViewMoved += dt;
+}
+
 void PictureCanvas::Draw(PictureModel& model, const PictureView& view)
 {
     const int width = model.Width();
@@ -385,6 +446,7 @@ void PictureCanvas::Draw(PictureModel& model, const PictureView& view)
     if (!model.loaded || width <= 0 || height <= 0)
         return;
     mComposedArea = PictureRect();
+    NotePlacement(PlacementOf(view));
     if (!composeLayers || !mComposite.Prepare()) {
         DrawLayers(model, view);
         return;
@@ -394,23 +456,75 @@ void PictureCanvas::Draw(PictureModel& model, const PictureView& view)
     // whole copy does, so a partial redraw would not give the same pixels.
     const std::vector<ColorRegion>& regions = model.regions;
     const ComposeKey key = MakeComposeKey(model, view);
-    bool changed = mComposite.IsFresh() || !mComposedValid || !(key == mComposedKey) ||
-                   mComposedLooks.size() != regions.size() || !mChangedPixels.IsEmpty();
-    for (size_t i = 0; !changed && i < regions.size(); ++i)
-        changed = !(LookOf(regions[i]) == mComposedLooks[i]);
-    if (changed) {
-        mComposite.Begin(view.rect);
-        DrawLayers(model, view);
-        mComposite.End();
-        mComposedArea = view.rect;
-        mComposedLooks.clear();
-        for (const ColorRegion& region : regions)
-            mComposedLooks.push_back(LookOf(region));
-        mComposedKey = key;
-        mComposedValid = true;
+    bool numbersChanged = mComposedLooks.size() != regions.size();
+    for (size_t i = 0; !numbersChanged && i < regions.size(); ++i)
+        numbersChanged = !(NumberLookOf(regions[i]) == mComposedLooks[i]);
+    const bool valid = !mComposite.IsFresh() && mComposedValid && !numbersChanged && mChangedPixels.IsEmpty();
+    if (valid && key == mComposedKey) {
+        mComposite.Present(view.rect);
+        return;
     }
+    // While the view moves, the picture drawn last moves with it.
+    if (valid && IsViewMoving() && DrawMoved(model, view, key))
+        return;
+    mComposite.Begin(view.rect);
+    DrawLayers(model, view);
+    mComposite.End();
+    mComposedArea = view.rect;
+    mComposedLooks.clear();
+    for (const ColorRegion& region : regions)
+        mComposedLooks.push_back(NumberLookOf(region));
+    mComposedKey = key;
+    mComposedValid = true;
     mChangedPixels = PictureRect();
     mComposite.Present(view.rect);
+}
+
+bool PictureCanvas::DrawMoved(PictureModel& model, const PictureView& view, const ComposeKey& key)
+{
+    // Only the place may differ.
+    ComposeKey placed = key;
+    placed.zoom = mComposedKey.zoom;
+    placed.offX = mComposedKey.offX;
+    placed.offY = mComposedKey.offY;
+    placed.originX = mComposedKey.originX;
+    placed.originY = mComposedKey.originY;
+    if (!(placed == mComposedKey) || !(mComposedKey.zoom > 0.0f))
+        return false;
+    const float scale = key.zoom / mComposedKey.zoom;
+    if (!(scale >= 0.5f && scale <= 2.0f))
+        return false;
+    const float fromX = static_cast<float>(mComposedKey.originX + mComposedKey.offX);
+    const float fromY = static_cast<float>(mComposedKey.originY + mComposedKey.offY);
+    const float toX = static_cast<float>(key.originX + key.offX);
+    const float toY = static_cast<float>(key.originY + key.offY);
+    // The view composed before, where it lies now; the rest of the view is
+    // drawn anew, in up to four bands around it.
+    const PictureRect& v = view.rect;
+    const float left = toX + (static_cast<float>(v.x) - fromX) * scale;
+    const float top = toY + (static_cast<float>(v.y) - fromY) * scale;
+    const float right = left + static_cast<float>(v.w) * scale;
+    const float bottom = top + static_cast<float>(v.h) * scale;
+    const int coverLeft = std::clamp(static_cast<int>(std::ceil(left)), v.x, v.x + v.w);
+    const int coverTop = std::clamp(static_cast<int>(std::ceil(top)), v.y, v.y + v.h);
+    const int coverRight = std::clamp(static_cast<int>(std::floor(right)), coverLeft, v.x + v.w);
+    const int coverBottom = std::clamp(static_cast<int>(std::floor(bottom)), coverTop, v.y + v.h);
+    const PictureRect bands[4] = {
+        {v.x, v.y, v.w, coverTop - v.y},
+        {v.x, coverBottom, v.w, v.y + v.h - coverBottom},
+        {v.x, coverTop, coverLeft - v.x, coverBottom - coverTop},
+        {coverRight, coverTop, v.x + v.w - coverRight, coverBottom - coverTop},
+    };
+    const long covered = static_cast<long>(coverRight - coverLeft) * (coverBottom - coverTop);
+    // Drawing more than half the view anew is the cost of composing it.
+    if (covered * 2 < static_cast<long>(v.w) * v.h)
+        return false;
+    mComposite.PresentMoved(v, fromX, fromY, toX, toY, scale, v);
+    for (const PictureRect& band : bands) {
+        if (!band.IsEmpty())
+            DrawLayers(model, view, band);
+    }
+    return true;
 }
 
 bool PictureCanvas::IsComposedFor(const PictureModel& model, const PictureView& view) const
@@ -419,7 +533,7 @@ bool PictureCanvas::IsComposedFor(const PictureModel& model, const PictureView& 
         !(MakeComposeKey(model, view) == mComposedKey) || mComposedLooks.size() != model.regions.size())
         return false;
     for (size_t i = 0; i < model.regions.size(); ++i)
-        if (!(LookOf(model.regions[i]) == mComposedLooks[i]))
+        if (!(NumberLookOf(model.regions[i]) == mComposedLooks[i]))
             return false;
     return true;
 }
@@ -470,7 +584,7 @@ bool PictureCanvas::NumberLook::operator==(const NumberLook& o) const
            rect == o.rect;
 }
 
-PictureCanvas::NumberLook PictureCanvas::LookOf(const ColorRegion& region)
+PictureCanvas::NumberLook PictureCanvas::NumberLookOf(const ColorRegion& region)
 {
     return NumberLook{region.painted, region.number, region.numberShade, region.numberColor, region.numberRect};
 }
@@ -480,7 +594,7 @@ void PictureCanvas::MarkChanged(const PictureRect& pictureRect)
     mChangedPixels = Union(mChangedPixels, pictureRect);
 }
 
-void PictureCanvas::DrawLayers(PictureModel& model, const PictureView& view)
+void PictureCanvas::DrawLayers(PictureModel& model, const PictureView& view, const PictureRect& within)
 {
     const float numberAlpha = view.NumberAlpha();
     const float zoom = view.zoom;
@@ -496,12 +610,13 @@ void PictureCanvas::DrawLayers(PictureModel& model, const PictureView& view)
         const PictureRect onScreen{origin.x + offset.x, origin.y + offset.y,
                                    static_cast<int>(static_cast<float>(model.Width()) * zoom),
                                    static_cast<int>(static_cast<float>(model.Height()) * zoom)};
-        const PictureRect visible = Intersect(onScreen, view.rect);
+        const PictureRect shown = within.IsEmpty() ? view.rect : Intersect(view.rect, within);
+        const PictureRect visible = Intersect(onScreen, shown);
         clip.Set(visible);
         if (Renderer* renderer = GetRenderer())
             renderer->FillRect(IntRect{visible.x, visible.y, visible.w, visible.h}, ColorRGBA(backdrop.r, backdrop.g,
                                                                                             backdrop.b, 1.0f));
-        clip.Set(view.rect);
+        clip.Set(shown);
         DrawVisiblePart(pictureImage, view, visible);
         if (!model.freeMode) {
             for (ColorRegion& region : model.regions) {
@@ -550,8 +665,9 @@ void PictureCanvas::DrawMagnifier(const ColorRegion& region, int x, int y)
 void PictureCanvas::RenderPicture(StaticImage& target, int targetWidth, int targetHeight)
 {
     SDL_Renderer* renderer = GetSDLRenderer();
-    const int width = mWidth;
-    const int height = mHeight;
+    const TexturePtr picture = pictureImage.GetTexture();
+    const int width = picture ? picture->Width() : 0;
+    const int height = picture ? picture->Height() : 0;
     if (!renderer || width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0)
         return;
     SDL_Texture* sdl = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, targetWidth,

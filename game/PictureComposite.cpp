@@ -81,8 +81,14 @@ void PictureComposite::End()
 
 void PictureComposite::Present(const PictureRect& area)
 {
+    PresentMoved(area, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, area);
+}
+
+void PictureComposite::PresentMoved(const PictureRect& area, float fromX, float fromY, float toX, float toY,
+                                    float scale, const PictureRect& clip)
+{
     SDL_Renderer* renderer = GetSDLRenderer();
-    if (!renderer || !mSlot.IsReady())
+    if (!renderer || !mSlot.IsReady() || !(scale > 0.0f))
         return;
     const TexturePtr& texture = mSlot.Texture();
     float scaleX = 1.0f, scaleY = 1.0f;
@@ -90,7 +96,28 @@ void PictureComposite::Present(const PictureRect& area)
     const SDL_Rect pixels = ToPixels(area, scaleX, scaleY, texture->Width(), texture->Height());
     if (pixels.w <= 0 || pixels.h <= 0)
         return;
+    // Output pixels: a texel at o lands at to + (o - from) * scale.
+    const SDL_FRect moved{toX * scaleX + (static_cast<float>(pixels.x) - fromX * scaleX) * scale,
+                          toY * scaleY + (static_cast<float>(pixels.y) - fromY * scaleY) * scale,
+                          static_cast<float>(pixels.w) * scale, static_cast<float>(pixels.h) * scale};
+    SDL_Rect within = ToPixels(clip, scaleX, scaleY, texture->Width(), texture->Height());
+    const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
+    SDL_Rect oldClip{0, 0, 0, 0};
+    SDL_RenderGetClipRect(renderer, &oldClip);
     SDL_RenderSetScale(renderer, 1.0f, 1.0f);
-    SDL_RenderCopy(renderer, texture->Handle(), &pixels, &pixels);
+    if (clipped) {
+        // The clip given before is in units of the old scale.
+        const SDL_Rect before{static_cast<int>(std::floor(static_cast<float>(oldClip.x) * scaleX)),
+                              static_cast<int>(std::floor(static_cast<float>(oldClip.y) * scaleY)),
+                              static_cast<int>(std::ceil(static_cast<float>(oldClip.w) * scaleX)),
+                              static_cast<int>(std::ceil(static_cast<float>(oldClip.h) * scaleY))};
+        if (!SDL_IntersectRect(&within, &before, &within))
+            within = SDL_Rect{0, 0, 0, 0};
+    }
+    if (within.w > 0 && within.h > 0) {
+        SDL_RenderSetClipRect(renderer, &within);
+        SDL_RenderCopyF(renderer, texture->Handle(), &pixels, &moved);
+    }
     SDL_RenderSetScale(renderer, scaleX, scaleY);
+    SDL_RenderSetClipRect(renderer, clipped ? &oldClip : nullptr);
 }

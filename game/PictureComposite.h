@@ -25,6 +25,12 @@ public:
     // Copies the area (design units) of the texture to the current target,
     // pixel for pixel at the same place.
     void Present(const PictureRect& area);
+    // Copies the area (design units) of the texture, composed for a picture
+    // whose top-left corner lay at (fromX, fromY), to where that picture now
+    // lies, at (toX, toY) and scaled by scale, drawing only inside clip
+    // (design units).
+    void PresentMoved(const PictureRect& area, float fromX, float fromY, float toX, float toY, float scale,
+                      const PictureRect& clip);
     // Forgets the texture (it is made again by the next Prepare).
     void Reset() { mSlot.Reset(); }
 

@@ -91,13 +91,6 @@ void LogNotLoaded(const std::string& file, const std::string& what)
     TLog::Instance()->Printf("picture %s: %s; the picture is not loaded", file.c_str(), what.c_str());
 }
 
-uint32_t ShownPixel(uint32_t id, bool whiten)
-{
-    if (!whiten)
-        return id;
-    return WhitenedPixel(id);
-}
-
 uint32_t* PixelRow(SDL_Surface* surface, int y)
 {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
@@ -143,68 +136,30 @@ PictureSurfacePtr LoadPictureSurface(const std::string& path)
     return ToPictureFormat(PictureSurfacePtr(LoadImageSurface(path)));
 }
 
-bool BuildPictureIdMapByColor(PictureSurfacePtr decoded, bool whiten, PictureFiles& out)
+bool BuildPictureIdMapByColor(PictureSurfacePtr decoded, PictureFiles& out)
 {
-    PictureSurfacePtr surface = ToPictureFormat(std::move(decoded));
+    const PictureSurfacePtr surface = ToPictureFormat(std::move(decoded));
     if (!surface)
         return false;
-    const int width = surface->w;
-    const int height = surface->h;
-    out.idMap.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        uint32_t* row = PixelRow(surface.get(), y);
-        uint32_t* ids = &out.idMap[static_cast<size_t>(y) * static_cast<size_t>(width)];
-        std::copy(row, row + width, ids);
-        if (whiten) {
-            for (int x = 0; x < width; ++x)
-                row[x] = ShownPixel(row[x], true);
-        }
-    }
-    out.width = width;
-    out.height = height;
-    out.picture = std::move(surface);
-    return true;
+    out.idMap = PictureIdMap::FromPackedSurface(surface.get());
+    out.width = out.idMap.Width();
+    out.height = out.idMap.Height();
+    return !out.idMap.Empty();
 }
 
-bool BuildPictureIdMapFromPalette(SDL_Surface* decoded, bool whiten, PictureFiles& out)
+bool BuildPictureIdMapFromPalette(SDL_Surface* decoded, PictureFiles& out)
 {
     const std::vector<uint32_t> ids = PaletteIds(decoded);
     if (ids.empty())
         return false;
-    const int width = decoded->w;
-    const int height = decoded->h;
-    if (width <= 0 || height <= 0)
-        return false;
-    const size_t count = ids.size();
-    uint32_t shown[256];
-    for (size_t i = 0; i < count; ++i)
-        shown[i] = ShownPixel(ids[i], whiten);
     // An index past the palette has no colour of its own: such an image is
     // left to the conversion.
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* indexes = static_cast<const uint8_t*>(decoded->pixels) +
-                                 static_cast<size_t>(y) * static_cast<size_t>(decoded->pitch);
-        if (*std::max_element(indexes, indexes + width) >= count)
-            return false;
-    }
-    PictureSurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888));
-    if (!picture)
+    PictureIdMap map = PictureIdMap::FromIndexes(decoded, ids);
+    if (map.Empty())
         return false;
-    out.idMap.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* indexes = static_cast<const uint8_t*>(decoded->pixels) +
-                                 static_cast<size_t>(y) * static_cast<size_t>(decoded->pitch);
-        uint32_t* idRow = &out.idMap[static_cast<size_t>(y) * static_cast<size_t>(width)];
-        uint32_t* row = PixelRow(picture.get(), y);
-        for (int x = 0; x < width; ++x) {
-            const uint8_t index = indexes[x];
-            idRow[x] = ids[index];
-            row[x] = shown[index];
-        }
-    }
-    out.width = width;
-    out.height = height;
-    out.picture = std::move(picture);
+    out.idMap = std::move(map);
+    out.width = out.idMap.Width();
+    out.height = out.idMap.Height();
     return true;
 }
 
@@ -228,8 +183,8 @@ bool LoadPictureFiles(const std::string& file, bool preview, PictureFiles& out)
         TLog::Instance()->Printf("picture %s: outline image \"%s\" can't be loaded", file.c_str(),
                                  description.outlineImage.c_str());
     PictureSurfacePtr decoded(description.idImage.empty() ? nullptr : LoadImageSurface(description.idImage));
-    const bool made = decoded && (BuildPictureIdMapFromPalette(decoded.get(), !preview, out) ||
-                                  BuildPictureIdMapByColor(std::move(decoded), !preview, out));
+    const bool made = decoded && (BuildPictureIdMapFromPalette(decoded.get(), out) ||
+                                  BuildPictureIdMapByColor(std::move(decoded), out));
     if (!made) {
         LogNotLoaded(file, "id image \"" + description.idImage + "\" can't be loaded");
         return false;

@@ -2,6 +2,7 @@
 // The files of a colouring picture: the description file (regions and image
 // names), the id and outline images, and the progress file's names.
 #include "game/ColorRegion.h"
+#include "game/PictureIdMap.h"
 
 #include <SDL.h>
 
@@ -43,18 +44,14 @@ std::string FreeProgressPath(const std::string& path);
 PictureSurfacePtr LoadPictureSurface(const std::string& path);
 
 // A picture's three files read in one pass: the description, the outline
-// image and the id image with the id map made from it.
+// image and the id map made from the id image.
 struct PictureFiles
 {
     PictureDescription description;
     // ABGR8888; null when the outline image can't be loaded.
     PictureSurfacePtr outline;
-    // The picture's own pixels (ABGR8888, the id image's size): for play the
-    // pixels of empty regions are opaque white and all others transparent;
-    // for a preview the id image as it is.
-    PictureSurfacePtr picture;
-    // The id image's pixels as packed colours, rows top to bottom.
-    std::vector<uint32_t> idMap;
+    // The id image's colours.
+    PictureIdMap idMap;
     int width = 0;
     int height = 0;
 };
@@ -68,14 +65,13 @@ struct PictureFiles
 // read, or the id image can't be loaded; a missing outline is logged only.
 bool LoadPictureFiles(const std::string& file, bool preview, PictureFiles& out);
 
-// The id map and the picture's pixels of a decoded id image with a palette,
-// straight from each pixel's index (whiten gives the play form of the
-// pixels). False, with nothing made, for an image without a usable palette.
-bool BuildPictureIdMapFromPalette(SDL_Surface* decoded, bool whiten, PictureFiles& out);
-// The same for an image of any format, by converting every pixel; the
-// decoded surface becomes the picture's when it is ABGR8888 already. False
+// The id map of a decoded id image with a palette, straight from each
+// pixel's index. False, with nothing made, for an image without a usable
+// palette.
+bool BuildPictureIdMapFromPalette(SDL_Surface* decoded, PictureFiles& out);
+// The same for an image of any format, by converting every pixel. False
 // when it can't be converted.
-bool BuildPictureIdMapByColor(PictureSurfacePtr decoded, bool whiten, PictureFiles& out);
+bool BuildPictureIdMapByColor(PictureSurfacePtr decoded, PictureFiles& out);
 
 // Distinct paint colours in order of first use.
 std::vector<uint32_t> BuildPaletteFrom(const std::vector<ColorRegion>& regions);

@@ -10,9 +10,7 @@
 void PictureModel::ClearPicture()
 {
     regions.clear();
-    mIdMap.clear();
-    mIdMap.shrink_to_fit();
-    mWidth = mHeight = 0;
+    mIdMap.Clear();
     loaded = false;
 }
 
@@ -30,23 +28,19 @@ void PictureModel::ResetPlay()
     mistakes = 0;
 }
 
-void PictureModel::SetIdMap(int width, int height, std::vector<uint32_t> ids)
+void PictureModel::SetIdMap(PictureIdMap ids)
 {
-    mWidth = width;
-    mHeight = height;
     mIdMap = std::move(ids);
 }
 
-uint32_t PictureModel::IdAt(int px, int py) const
+void PictureModel::SetIdMap(int width, int height, const std::vector<uint32_t>& ids)
 {
-    if (px < 0 || py < 0 || px >= mWidth || py >= mHeight || mIdMap.empty())
-        return 0;
-    return IdRow(py)[px];
+    mIdMap = PictureIdMap::FromValues(width, height, ids);
 }
 
 ColorRegion* PictureModel::RegionAtPixel(int px, int py)
 {
-    if (!loaded || px < 0 || py < 0 || px >= mWidth || py >= mHeight)
+    if (!loaded || px < 0 || py < 0 || px >= Width() || py >= Height())
         return nullptr;
     const uint32_t id = IdAt(px, py);
     for (ColorRegion& region : regions) {

@@ -5,6 +5,7 @@
 // file's bytes. Plain data and rules, no renderer.
 #include "engine/Color.h"
 #include "game/ColorRegion.h"
+#include "game/PictureIdMap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,16 +24,17 @@ public:
     // Resets what a new load starts from: selected colour 0, no mistakes.
     void ResetPlay();
 
-    // Takes the id map of a width x height picture (one value per pixel, rows
-    // top to bottom).
-    void SetIdMap(int width, int height, std::vector<uint32_t> ids);
-    int Width() const { return mWidth; }
-    int Height() const { return mHeight; }
+    // Takes the id map of the picture.
+    void SetIdMap(PictureIdMap ids);
+    // The same from one value per pixel of a width x height picture, rows
+    // top to bottom.
+    void SetIdMap(int width, int height, const std::vector<uint32_t>& ids);
+    int Width() const { return mIdMap.Width(); }
+    int Height() const { return mIdMap.Height(); }
     // Id-map value at a picture pixel (0 outside).
-    uint32_t IdAt(int px, int py) const;
-    // The id-map row y (no bounds check).
-    const uint32_t* IdRow(int y) const { return &mIdMap[static_cast<size_t>(y) * static_cast<size_t>(mWidth)]; }
-    bool HasIdMap() const { return !mIdMap.empty(); }
+    uint32_t IdAt(int px, int py) const { return mIdMap.At(px, py); }
+    const PictureIdMap& IdMap() const { return mIdMap; }
+    bool HasIdMap() const { return !mIdMap.Empty(); }
     // The first region in file order whose rectangle holds the pixel and
     // whose key colour its id matches (alpha aside); null when none.
     ColorRegion* RegionAtPixel(int px, int py);
@@ -92,7 +94,5 @@ public:
     bool loaded = false;
 
 private:
-    std::vector<uint32_t> mIdMap;
-    int mWidth = 0;
-    int mHeight = 0;
+    PictureIdMap mIdMap;
 };

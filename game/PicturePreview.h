@@ -1,13 +1,13 @@
 #pragma once
 // A map box's preview of a picture as the player has painted it so far, made
 // whole without the renderer (safe on a worker thread): the picture's preview
-// images and the player's progress, the outline laid over the picture and
-// the two scaled down to the box, so all that is left for the main thread is
-// one texture upload.
+// images and the player's progress, composed at the box's size, so all that
+// is left for the main thread is one texture upload.
 #include "game/PictureFile.h"
 
 #include <string>
 
+class PictureModel;
 class TColorByNumber;
 
 struct PicturePreview
@@ -25,8 +25,17 @@ struct PicturePreview
 // size.
 PictureSurfacePtr ComposePreview(const SDL_Surface* picture, const SDL_Surface* outline, int size);
 
+// The preview of a picture loaded for preview (its id map and regions with
+// the player's progress) and its outline (ABGR8888, may be null), composed at
+// the box's size: every box pixel shows the region under its centre in the
+// id map (its paint colour when painted, else its grey; in the free mode the
+// colour it was given), and the outline, averaged down to the box as
+// ComposePreview does, lies over it. Null for a model without an id map or
+// an empty size.
+PictureSurfacePtr ComposePicturePreview(const PictureModel& model, const SDL_Surface* outline, int size);
+
 // Loads the picture's preview with the player's progress through loader
 // (which must never have had textures made for its picture) and composes it;
-// the loader's surfaces are freed afterwards.
+// the loader's picture is freed afterwards.
 PicturePreview MakePicturePreview(TColorByNumber& loader, const std::string& file, const std::string& userFolder,
                                   bool freeMode, int size);

@@ -5,7 +5,8 @@ const char* const kShadeImageName = "textures/gui/sh1";
 
 TFaderShadow::TFaderShadow()
 {
-    shade.SetImage(kShadeImageName);
+    // The shade is a screen-sized image that no first frame shows: it loads
+    // when the first fade starts.
     tween.snapEqual = true;
     tween.Start(0.0f, 0.0f, 0.0f, false);
     tween.done = true;
@@ -13,8 +14,15 @@ TFaderShadow::TFaderShadow()
 
 TFaderShadow::~TFaderShadow() = default;
 
+void TFaderShadow::LoadShade()
+{
+    if (!shade.GetTexture())
+        shade.SetImage(kShadeImageName);
+}
+
 void TFaderShadow::Start()
 {
+    LoadShade();
     tween.Start(0.0f, 1.0f, totalTime * 0.5f, true);
     state = kDarkening;
     holdCounter = 0.0f;
@@ -24,6 +32,7 @@ void TFaderShadow::Start()
 
 void TFaderShadow::Start(float from, float to, float time)
 {
+    LoadShade();
     tween.Start(from, to, time, true);
     state = kDarkening;
     if (listener)
@@ -71,12 +80,18 @@ void TFaderShadow::Update(float dt)
 
 void TFaderShadow::Draw()
 {
+    if (tween.current <= 0.0f)
+        return;
+    LoadShade();
     shade.alpha = tween.current;
     shade.Draw(1.0f);
 }
 
 void TFaderShadow::ReloadImage()
 {
+    // Only a shade that was loaded comes back.
+    const bool loaded = static_cast<bool>(shade.GetTexture());
     shade.FreeImage();
-    shade.SetImage(kShadeImageName);
+    if (loaded)
+        shade.SetImage(kShadeImageName);
 }

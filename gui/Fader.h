@@ -31,7 +31,8 @@ public:
         kDone = 3,
     };
 
-    // Loads the shade image "textures/gui/sh1"; nothing runs yet.
+    // Nothing runs yet; the shade image "textures/gui/sh1" loads when a
+    // fade first starts (or first shows).
     TFaderShadow();
     ~TFaderShadow() override;
 
@@ -51,6 +52,9 @@ public:
     // Keep the end value of a darkening instead of clearing again.
     bool stayAtTarget = false;
     float holdCounter = 0.0f;
+
+private:
+    void LoadShade();
 };
 
 // The shade image of fades and dimmers.

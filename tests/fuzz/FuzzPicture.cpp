@@ -4,6 +4,7 @@
 // clicked, dragged and asked for hints as the board does.
 #include "fuzz/FuzzEnv.h"
 #include "game/ColorByNumber.h"
+#include "game/PicturePreview.h"
 
 #include <vector>
 
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TColorByNumber preview;
     if (preview.LoadPicturePreview("user:fuzzpic.xml", "fuzz")) {
-        preview.RebuildPreviewImage();
+        PictureSurfacePtr box = ComposePicturePreview(preview.Model(), preview.OutlineSurface(), 64);
+        FUZZ_CHECK(box && box->w == 64 && box->h == 64);
         preview.AllColorsComplete();
     }
 

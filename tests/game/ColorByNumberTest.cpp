@@ -4,6 +4,7 @@
 #include "engine/Files.h"
 #include "engine/Renderer.h"
 #include "game/PictureColors.h"
+#include "game/PicturePreview.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +45,14 @@ TEST_F(SmallPictureTest, LoadBuildsRegionsPaletteAndFitZoom)
     // The selected colour's regions show the net (one of its two greys), the
     // others white, the line and the white pixel transparent, the
     // half-transparent key pixel too.
-    const Rgba8 net = SurfacePixel(5, 5);
+    const Rgba8 net = TexturePixel(5, 5);
     EXPECT_EQ(net.a, 255);
     EXPECT_TRUE(net.r == net.g && net.g == net.b && net.r < 245) << int(net.r);
-    EXPECT_EQ(SurfacePixel(30, 5).a, 255);
-    EXPECT_TRUE(SameRgb(SurfacePixel(30, 5), Rgba8{255, 255, 255, 255}));
-    EXPECT_EQ(SurfacePixel(19, 5).a, 0);
-    EXPECT_EQ(SurfacePixel(39, 29).a, 0);
-    EXPECT_EQ(SurfacePixel(2, 2).a, 0);
+    EXPECT_EQ(TexturePixel(30, 5).a, 255);
+    EXPECT_TRUE(SameRgb(TexturePixel(30, 5), Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(TexturePixel(19, 5).a, 0);
+    EXPECT_EQ(TexturePixel(39, 29).a, 0);
+    EXPECT_EQ(TexturePixel(2, 2).a, 0);
     EXPECT_FALSE(pic.AllColorsComplete());
     EXPECT_EQ(pic.CountCompleteColors(), 0);
 }
@@ -123,11 +124,11 @@ TEST_F(SmallPictureTest, RightColourPaintsAndSaves)
     EXPECT_TRUE(pic.Model().regions[0].painted);
     ASSERT_EQ(listener.filled.size(), 1u);
     EXPECT_EQ(listener.filled[0], &pic.Model().regions[0]);
-    EXPECT_TRUE(SameRgb(SurfacePixel(5, 5), kRed));
-    EXPECT_EQ(SurfacePixel(5, 5).a, 255);
+    EXPECT_TRUE(SameRgb(TexturePixel(5, 5), kRed));
+    EXPECT_EQ(TexturePixel(5, 5).a, 255);
     // Only the region's own pixels: the line and the other regions stay.
-    EXPECT_EQ(SurfacePixel(19, 5).a, 0);
-    EXPECT_TRUE(SameRgb(SurfacePixel(30, 5), Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(TexturePixel(19, 5).a, 0);
+    EXPECT_TRUE(SameRgb(TexturePixel(30, 5), Rgba8{255, 255, 255, 255}));
     EXPECT_EQ(pic.Model().mistakes, 0);
     EXPECT_TRUE(listener.wrong.empty());
     EXPECT_TRUE(gSoundsPlayed.empty());
@@ -160,7 +161,7 @@ TEST_F(SmallPictureTest, WrongColourIsAMistakeAndChangesNothing)
     EXPECT_TRUE(listener.filled.empty());
     ASSERT_EQ(gSoundsPlayed.size(), 1u);
     EXPECT_EQ(gSoundsPlayed[0], "wrongcolor");
-    EXPECT_TRUE(SameRgb(SurfacePixel(25, 5), Rgba8{255, 255, 255, 255}));
+    EXPECT_TRUE(SameRgb(TexturePixel(25, 5), Rgba8{255, 255, 255, 255}));
     EXPECT_TRUE(fs::exists(ProgressFile())) << "a release always rewrites the progress";
 
     // A painted region ignores clicks: no paint, no mistake.
@@ -201,12 +202,12 @@ TEST_F(SmallPictureTest, FreeModePaintsAnyRegionWithTheFreeColour)
     pic.SetFreeMode(true);
     ASSERT_TRUE(Load());
     // Unpainted regions show the grey of their colour: int(200 x 0.3) = 60.
-    EXPECT_TRUE(SameRgb(SurfacePixel(5, 5), Rgba8{60, 60, 60, 255}));
-    EXPECT_TRUE(SameRgb(SurfacePixel(25, 5), Rgba8{117, 117, 117, 255}));
+    EXPECT_TRUE(SameRgb(TexturePixel(5, 5), Rgba8{60, 60, 60, 255}));
+    EXPECT_TRUE(SameRgb(TexturePixel(25, 5), Rgba8{117, 117, 117, 255}));
     pic.SetFreeColor(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f));
     Click(25, 5);
     EXPECT_TRUE(pic.Model().regions[1].painted);
-    EXPECT_TRUE(SameRgb(SurfacePixel(25, 5), Rgba8{0, 0, 255, 255}));
+    EXPECT_TRUE(SameRgb(TexturePixel(25, 5), Rgba8{0, 0, 255, 255}));
     Click(25, 5); // the same colour again still counts as filled
     EXPECT_EQ(listener.filled.size(), 2u);
     EXPECT_EQ(pic.Model().mistakes, 0);
@@ -223,7 +224,7 @@ TEST_F(SmallPictureTest, FreeModePaintsAnyRegionWithTheFreeColour)
     // The free progress comes back in the free mode only.
     ASSERT_TRUE(Load());
     EXPECT_TRUE(pic.Model().regions[1].painted);
-    EXPECT_TRUE(SameRgb(SurfacePixel(25, 5), Rgba8{0, 0, 255, 255}));
+    EXPECT_TRUE(SameRgb(TexturePixel(25, 5), Rgba8{0, 0, 255, 255}));
     pic.SetFreeMode(false);
     ASSERT_TRUE(Load());
     EXPECT_FALSE(pic.Model().regions[1].painted);
@@ -300,8 +301,8 @@ TEST_F(SmallPictureTest, ProgressRoundTripAndMismatchedFiles)
     EXPECT_FALSE(pic.Model().regions[0].painted);
     EXPECT_TRUE(pic.Model().regions[1].painted);
     EXPECT_TRUE(pic.Model().regions[2].painted);
-    EXPECT_TRUE(SameRgb(SurfacePixel(25, 20), kRed));
-    EXPECT_TRUE(SameRgb(SurfacePixel(25, 5), kGreen));
+    EXPECT_TRUE(SameRgb(TexturePixel(25, 20), kRed));
+    EXPECT_TRUE(SameRgb(TexturePixel(25, 5), kGreen));
     EXPECT_TRUE(pic.Model().colorComplete[1]);
 
     const std::vector<char> good = ReadBytes(ProgressFile());
@@ -340,20 +341,22 @@ TEST_F(SmallPictureTest, PreviewColoursPaintedRegionsAndGreysTheRest)
     ASSERT_TRUE(pic.LoadPicturePreview("test/pic.xml", "1"));
     EXPECT_FALSE(pic.Canvas().pictureImage.GetTexture()) << "a preview makes no textures";
     ASSERT_NE(pic.OutlineSurface(), nullptr);
-    EXPECT_TRUE(SameRgb(SurfacePixel(5, 5), kRed));
-    EXPECT_EQ(SurfacePixel(5, 5).a, 255);
-    EXPECT_TRUE(SameRgb(SurfacePixel(25, 5), Rgba8{117, 117, 117, 255}));
-    EXPECT_TRUE(SameRgb(SurfacePixel(25, 20), Rgba8{60, 60, 60, 255}));
-    EXPECT_EQ(SurfacePixel(19, 5).a, 0) << "line";
-    EXPECT_EQ(SurfacePixel(39, 29).a, 0) << "white background";
-    EXPECT_EQ(SurfacePixel(2, 2).a, 0) << "half-transparent key";
+    EXPECT_TRUE(SameRgb(PreviewPixel(5, 5), kRed));
+    EXPECT_EQ(PreviewPixel(5, 5).a, 255);
+    EXPECT_TRUE(SameRgb(PreviewPixel(25, 5), Rgba8{117, 117, 117, 255}));
+    EXPECT_TRUE(SameRgb(PreviewPixel(25, 20), Rgba8{60, 60, 60, 255}));
+    EXPECT_TRUE(SameRgb(PreviewPixel(19, 5), Rgba8{0, 0, 0, 255})) << "the outline over the line";
+    EXPECT_EQ(PreviewPixel(19, 5).a, 255);
+    EXPECT_EQ(PreviewPixel(39, 29).a, 0) << "white background";
+    EXPECT_EQ(PreviewPixel(2, 2).a, 0) << "half-transparent key";
     // A colour no region has stays in play (white), not a neighbour's colour.
-    EXPECT_TRUE(SameRgb(SurfacePixel(10, 29), Rgba8{255, 255, 255, 255}));
-    EXPECT_EQ(SurfacePixel(10, 29).a, 255);
+    EXPECT_TRUE(SameRgb(PreviewPixel(10, 29), Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(PreviewPixel(10, 29).a, 255);
     EXPECT_EQ(pic.CountPaintedRegions(), 1);
     // The map makes the textures itself.
     StaticImage image;
-    TColorByNumber::SetTextureFromSurface(image, pic.PictureSurface());
+    const PictureSurfacePtr box = ComposePicturePreview(pic.Model(), pic.OutlineSurface(), kPicW);
+    TColorByNumber::SetTextureFromSurface(image, box.get());
     ASSERT_TRUE(image.GetTexture());
     EXPECT_EQ(image.GetWidth(), kPicW);
     StaticImage none;
@@ -366,8 +369,8 @@ TEST_F(SmallPictureTest, PreviewColoursPaintedRegionsAndGreysTheRest)
     pic.SetFreeColor(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f));
     Click(25, 20);
     ASSERT_TRUE(pic.LoadPicturePreview("test/pic.xml", "1"));
-    EXPECT_TRUE(SameRgb(SurfacePixel(25, 20), Rgba8{0, 0, 255, 255}));
-    EXPECT_TRUE(SameRgb(SurfacePixel(5, 5), Rgba8{60, 60, 60, 255})) << "not painted in the free mode";
+    EXPECT_TRUE(SameRgb(PreviewPixel(25, 20), Rgba8{0, 0, 255, 255}));
+    EXPECT_TRUE(SameRgb(PreviewPixel(5, 5), Rgba8{60, 60, 60, 255})) << "not painted in the free mode";
 }
 
 TEST_F(SmallPictureTest, NumbersThatDisagreeWithThePaletteAreMended)
@@ -390,10 +393,10 @@ TEST_F(SmallPictureTest, NumbersThatDisagreeWithThePaletteAreMended)
     // Painting with the shown number gives each region its own colour.
     pic.SetSelectedColor(1);
     Click(25, 5);
-    EXPECT_TRUE(SameRgb(SurfacePixel(25, 5), kGreen));
+    EXPECT_TRUE(SameRgb(TexturePixel(25, 5), kGreen));
     pic.SetSelectedColor(2);
     Click(25, 20);
-    EXPECT_TRUE(SameRgb(SurfacePixel(25, 20), Rgba8{0, 0, 200, 255}));
+    EXPECT_TRUE(SameRgb(TexturePixel(25, 20), Rgba8{0, 0, 200, 255}));
     const std::string log = ReadTextFile(env.Home().UserFolder() + "/log.txt");
     EXPECT_NE(log.find("test/wrongidx.xml: region 1 has coloridx 2"), std::string::npos) << log;
     EXPECT_NE(log.find("test/wrongidx.xml: region 2 has coloridx 7 outside the palette"), std::string::npos);

@@ -2,6 +2,9 @@
 // give the same pixels as drawing every layer in every frame, through paints,
 // colour changes, zoom, pan and background changes, at scale 1 and at the
 // scale of a smaller window; a frame where nothing changed only copies.
+// While the view moves the picture composed before is shown moved and
+// scaled, where the view puts it, and once the view rests for 100 ms of
+// update time the layers are composed anew, exactly as drawing them.
 #include "PictureEnv.h"
 #include "PictureFixture.h"
 
@@ -11,6 +14,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -165,6 +170,8 @@ TEST_P(ComposedPictureTest, SamePixelsAsDrawingEveryLayer)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.change(pic);
+        // A view that moved has rested (while it moves see below).
+        pic.Update(PictureCanvas::kRestSeconds);
         const std::vector<uint32_t> composed = Frame(true);
         const PictureRect area = pic.ComposedArea();
         const std::vector<uint32_t> drawn = Frame(false);
@@ -174,6 +181,77 @@ TEST_P(ComposedPictureTest, SamePixelsAsDrawingEveryLayer)
         else
             EXPECT_TRUE(area.IsEmpty());
     }
+}
+
+// Screen points inside painted regions: the centre of each one's number
+// rectangle (which lies on the region's own pixels), where the view shows it
+// at least margin pixels inside the rectangle given.
+std::vector<std::pair<SDL_Point, uint32_t>> PaintedSpots(const TColorByNumber& pic, const PictureRect& inside,
+                                                         int margin)
+{
+    std::vector<std::pair<SDL_Point, uint32_t>> spots;
+    for (const ColorRegion& region : pic.Model().regions) {
+        if (!region.painted)
+            continue;
+        const PictureRect r = pic.View().ToScreen(region.numberRect);
+        if (r.w < 10 || r.h < 10)
+            continue;
+        const int x = r.x + r.w / 2;
+        const int y = r.y + r.h / 2;
+        if (x < inside.x + margin || y < inside.y + margin || x >= inside.x + inside.w - margin ||
+            y >= inside.y + inside.h - margin)
+            continue;
+        spots.push_back({SDL_Point{x, y}, region.paintColor});
+    }
+    return spots;
+}
+
+TEST_P(ComposedPictureTest, AMovingViewMovesThePictureAndTheRestingOneIsComposedExactly)
+{
+    for (int i = 0; i < 12; ++i)
+        PaintOne();
+    pic.Update(1.0f);
+    Frame(true);
+    ASSERT_TRUE(pic.ComposedArea() == pic.View().rect);
+    const PictureRect view = pic.View().rect;
+
+    // A gesture: a frame of update time between the view's steps, each a
+    // little zoom and pan.
+    int spotsChecked = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame) + " of the gesture");
+        pic.SetZoom(std::min(pic.View().maxZoom, pic.View().zoom * 1.04f));
+        pic.SetPan(pic.GetPan().x - 3, pic.GetPan().y + 2);
+        pic.Update(1.0f / 60.0f);
+        ASSERT_TRUE(pic.Canvas().IsViewMoving());
+        const std::vector<uint32_t> moved = Frame(true);
+        EXPECT_TRUE(pic.ComposedArea().IsEmpty()) << "the picture moved, nothing composed anew";
+        // Where the view says: a painted region shows its colour at its
+        // place (the scaled copy filters, so a few levels apart).
+        for (const auto& [point, packed] : PaintedSpots(pic, view, 6)) {
+            const int sx = static_cast<int>(static_cast<float>(point.x) * scale);
+            const int sy = static_cast<int>(static_cast<float>(point.y) * scale);
+            const uint32_t got = moved[static_cast<size_t>(sy) * static_cast<size_t>(env.Width()) + sx];
+            const int dr = static_cast<int>((got >> 16) & 0xFF) - static_cast<int>(packed & 0xFF);
+            const int dg = static_cast<int>((got >> 8) & 0xFF) - static_cast<int>((packed >> 8) & 0xFF);
+            const int db = static_cast<int>(got & 0xFF) - static_cast<int>((packed >> 16) & 0xFF);
+            EXPECT_LE(std::max({std::abs(dr), std::abs(dg), std::abs(db)}), 12)
+                << "at " << point.x << "," << point.y << std::hex << ": " << got << " for " << packed;
+            ++spotsChecked;
+        }
+    }
+    EXPECT_GT(spotsChecked, 20);
+
+    // Resting: still moved until 100 ms of update time have passed, then
+    // composed anew and exactly what drawing every layer gives.
+    pic.Update(0.05f);
+    Frame(true);
+    EXPECT_TRUE(pic.ComposedArea().IsEmpty()) << "50 ms after the last step";
+    pic.Update(0.06f);
+    const std::vector<uint32_t> rested = Frame(true);
+    EXPECT_TRUE(pic.ComposedArea() == view) << "110 ms after the last step";
+    EXPECT_EQ(Compare(rested, Frame(false)), "");
+    EXPECT_FALSE(pic.Canvas().IsViewMoving());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ComposedPictureTest, ::testing::Values(1.0f, 0.75f));

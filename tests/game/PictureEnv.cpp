@@ -1,5 +1,7 @@
 #include "PictureEnv.h"
 
+#include "engine/Renderer.h"
+
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -17,6 +19,33 @@ PictureEnv::PictureEnv(int width, int height) : RenderFixture(width, height)
         if (fs::exists(source + file))
             fs::create_symlink(source + file, assets + file);
     }
+}
+
+std::vector<uint32_t> ReadTexture(SDL_Texture* texture)
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    int w = 0, h = 0;
+    if (!renderer || !texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0)
+        return {};
+    SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target)
+        return {};
+    SDL_Texture* old = SDL_GetRenderTarget(renderer);
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(texture, &blend);
+    std::vector<uint32_t> texels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    SDL_SetRenderTarget(renderer, target);
+    SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, texels.data(), w * 4);
+    SDL_SetRenderTarget(renderer, old);
+    SDL_RenderSetScale(renderer, scaleX, scaleY);
+    SDL_DestroyTexture(target);
+    return texels;
 }
 
 void WriteRgbaPng(const std::string& path, int w, int h, const std::function<Rgba8(int, int)>& pixel)

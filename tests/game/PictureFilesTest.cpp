@@ -12,45 +12,33 @@
 
 namespace {
 
-// The picture's pixels as packed values, rows top to bottom.
-std::vector<uint32_t> Pixels(SDL_Surface* surface)
+// The id map's colours, rows top to bottom.
+std::vector<uint32_t> Values(const PictureIdMap& map)
 {
     std::vector<uint32_t> out;
-    for (int y = 0; y < surface->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                            static_cast<size_t>(y) * static_cast<size_t>(surface->pitch));
-        out.insert(out.end(), row, row + surface->w);
-    }
+    for (int y = 0; y < map.Height(); ++y)
+        for (int x = 0; x < map.Width(); ++x)
+            out.push_back(map.At(x, y));
     return out;
 }
 
-// Both ways on the same decoded image, in the play and the preview form.
-// Answers whether the image had a palette to read from.
+// Both ways on the same decoded image. Answers whether the image had a
+// palette to read from.
 bool ExpectSameBothWays(SDL_Surface* decoded, const std::string& what)
 {
-    bool paletted = false;
-    for (bool whiten : {true, false}) {
-        PictureFiles byColor;
-        EXPECT_TRUE(BuildPictureIdMapByColor(PictureSurfacePtr(SDL_DuplicateSurface(decoded)), whiten, byColor))
-            << what;
-        PictureFiles byIndex;
-        paletted = BuildPictureIdMapFromPalette(decoded, whiten, byIndex);
-        if (!paletted) {
-            EXPECT_TRUE(byIndex.idMap.empty() && !byIndex.picture) << what << ": nothing made without a palette";
-            continue;
-        }
-        EXPECT_EQ(byIndex.width, byColor.width) << what;
-        EXPECT_EQ(byIndex.height, byColor.height) << what;
-        EXPECT_TRUE(byIndex.idMap == byColor.idMap) << what << " id map, whiten " << whiten;
-        if (!byIndex.picture || !byColor.picture) {
-            ADD_FAILURE() << what << ": no picture surface";
-            continue;
-        }
-        EXPECT_EQ(byIndex.picture->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_ABGR8888));
-        EXPECT_TRUE(Pixels(byIndex.picture.get()) == Pixels(byColor.picture.get()))
-            << what << " picture pixels, whiten " << whiten;
+    PictureFiles byColor;
+    EXPECT_TRUE(BuildPictureIdMapByColor(PictureSurfacePtr(SDL_DuplicateSurface(decoded)), byColor)) << what;
+    PictureFiles byIndex;
+    const bool paletted = BuildPictureIdMapFromPalette(decoded, byIndex);
+    if (!paletted) {
+        EXPECT_TRUE(byIndex.idMap.Empty()) << what << ": nothing made without a palette";
+        return false;
     }
-    return paletted;
+    EXPECT_EQ(byIndex.width, byColor.width) << what;
+    EXPECT_EQ(byIndex.height, byColor.height) << what;
+    EXPECT_EQ(byIndex.idMap.CodeBytes(), 1) << what << ": a palette index a pixel";
+    EXPECT_TRUE(Values(byIndex.idMap) == Values(byColor.idMap)) << what << " id map";
+    return true;
 }
 
 class PictureFilesTest : public ::testing::Test
@@ -82,10 +70,10 @@ TEST_F(PictureFilesTest, ShippedIdImagesGiveTheSameIdMapFromTheirPalette)
         PictureFiles loaded;
         ASSERT_TRUE(LoadPictureFiles(c.file, c.preview, loaded)) << c.file;
         PictureFiles byColor;
-        ASSERT_TRUE(BuildPictureIdMapByColor(PictureSurfacePtr(LoadImageSurface(description.idImage)), !c.preview,
-                                             byColor));
-        EXPECT_TRUE(loaded.idMap == byColor.idMap) << c.file;
-        EXPECT_TRUE(Pixels(loaded.picture.get()) == Pixels(byColor.picture.get())) << c.file;
+        ASSERT_TRUE(BuildPictureIdMapByColor(PictureSurfacePtr(LoadImageSurface(description.idImage)), byColor));
+        EXPECT_TRUE(Values(loaded.idMap) == Values(byColor.idMap)) << c.file;
+        // Two bytes a pixel at most for a picture of few colours.
+        EXPECT_LE(loaded.idMap.CodeBytes(), 2) << c.file;
     }
 }
 

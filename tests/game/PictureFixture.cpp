@@ -1,5 +1,7 @@
 #include "PictureFixture.h"
 
+#include "game/PicturePreview.h"
+
 #include <cstdio>
 #include <fstream>
 
@@ -94,11 +96,26 @@ void SmallPictureTest::Click(int px, int py, int button)
     pic.OnMouseUp(e);
 }
 
-Rgba8 SmallPictureTest::SurfacePixel(int px, int py) const
+Rgba8 SmallPictureTest::TexturePixel(int px, int py) const
 {
-    SDL_Surface* s = pic.PictureSurface();
-    const auto* row = reinterpret_cast<const uint8_t*>(s->pixels) + py * s->pitch + px * 4;
-    return Rgba8{row[0], row[1], row[2], row[3]};
+    const TexturePtr texture = pic.Canvas().pictureImage.GetTexture();
+    const std::vector<uint32_t> texels = ReadTexture(texture ? texture->Handle() : nullptr);
+    if (texels.empty())
+        return Rgba8{0, 0, 0, 0};
+    const uint32_t v = texels[static_cast<size_t>(py) * static_cast<size_t>(texture->Width()) + static_cast<size_t>(px)];
+    return Rgba8{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
+
+Rgba8 SmallPictureTest::PreviewPixel(int px, int py) const
+{
+    // Composed at the picture's own width, the preview shows the picture at
+    // scale 1, centred: (kPicW - kPicH) / 2 rows above it.
+    const PictureSurfacePtr box = ComposePicturePreview(pic.Model(), pic.OutlineSurface(), kPicW);
+    if (!box)
+        return Rgba8{0, 0, 0, 0};
+    const int y = py + (kPicW - kPicH) / 2;
+    const uint32_t word = static_cast<const uint32_t*>(box->pixels)[y * (box->pitch / 4) + px];
+    return Rgba8{uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word), uint8_t(word >> 24)};
 }
 
 std::string SmallPictureTest::ProgressFile(const std::string& base, bool free) const

@@ -46,8 +46,11 @@ protected:
     // current zoom, origin and pan.
     WindowMouseEvent At(int px, int py, int button = 1) const;
     void Click(int px, int py, int button = 1);
-    // Picture surface pixel as bytes R, G, B, A.
-    Rgba8 SurfacePixel(int px, int py) const;
+    // A pixel of the picture's texture as bytes R, G, B, A.
+    Rgba8 TexturePixel(int px, int py) const;
+    // A pixel of the picture (loaded as a preview) in its map preview,
+    // composed at scale 1.
+    Rgba8 PreviewPixel(int px, int py) const;
     std::string ProgressFile(const std::string& base = "pic", bool free = false) const;
 
     PictureEnv env;

@@ -1,6 +1,11 @@
 // A map preview composed without the renderer: the picture scaled to fit
 // the box and centred, the outline laid over it, every box pixel the
-// average of the picture pixels it covers.
+// average of the picture pixels it covers; and a picture's preview composed
+// at the box's size from its id map, against that full composition.
+#include "PictureEnv.h"
+#include "engine/SaveWriter.h"
+#include "game/ColorByNumber.h"
+#include "game/PictureColors.h"
 #include "game/PicturePreview.h"
 
 #include <SDL.h>
@@ -8,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -114,6 +120,108 @@ TEST(PicturePreviewTest, NothingToComposeGivesNoPreview)
     PictureSurfacePtr picture = Surface(4, 4, [](int, int) { return Abgr(1, 2, 3, 255); });
     EXPECT_EQ(ComposePreview(nullptr, nullptr, 10), nullptr);
     EXPECT_EQ(ComposePreview(picture.get(), nullptr, 0), nullptr);
+}
+
+// The preview as the map made it before it was composed at the box's size:
+// the picture's preview image recoloured pixel by pixel (clear unless
+// opaque, a region's paint colour when painted, else its grey, a colour of
+// no region as in play) and then averaged down with its outline.
+PictureSurfacePtr FullSizePreview(const TColorByNumber& loaded, const std::string& file, int size)
+{
+    PictureDescription description;
+    if (!ReadPictureDescription(file, true, description))
+        return nullptr;
+    PictureSurfacePtr picture = LoadPictureSurface(description.idImage);
+    const PictureSurfacePtr outline = LoadPictureSurface(description.outlineImage);
+    if (!picture)
+        return nullptr;
+    const std::vector<ColorRegion>& regions = loaded.Model().regions;
+    std::map<uint32_t, size_t> byKey;
+    for (size_t i = regions.size(); i-- > 0;)
+        byKey[regions[i].keyColor] = i;
+    for (int y = 0; y < picture->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->pixels) + y * picture->pitch);
+        for (int x = 0; x < picture->w; ++x) {
+            const uint32_t id = row[x];
+            const auto key = byKey.find(id);
+            if (id >> 24 != 255)
+                row[x] = 0;
+            else if (key == byKey.end())
+                row[x] = WhitenedPixel(id);
+            else
+                row[x] = regions[key->second].painted ? loaded.Model().PaintedColor(regions[key->second])
+                                                      : GreyOf(regions[key->second].paintColor);
+        }
+    }
+    return ComposePreview(picture.get(), outline.get(), size);
+}
+
+class ShippedPreviewTest : public ::testing::Test
+{
+protected:
+    PictureEnv env;
+};
+
+TEST_F(ShippedPreviewTest, APreviewAtTheBoxSizeLooksLikeTheFullCompositionAndShowsProgress)
+{
+    constexpr int kSize = 176;
+    for (const char* file : {"pictures/rooster.xml", "pictures/asia.xml", "pictures/garland.xml",
+                             "pictures/autumn.xml"}) {
+        SCOPED_TRACE(file);
+        // Every other region painted.
+        TColorByNumber play;
+        ASSERT_TRUE(play.LoadPicture(file, "1"));
+        for (size_t i = 0; i < play.Model().regions.size(); i += 2)
+            play.Model().regions[i].painted = true;
+        play.SaveProgress(play.GetProgressPath());
+        WaitForSaveOf(play.GetProgressPath());
+
+        TColorByNumber loader;
+        const PicturePreview preview = MakePicturePreview(loader, file, "1", false, kSize);
+        ASSERT_TRUE(preview.image);
+        ASSERT_EQ(preview.image->w, kSize);
+        ASSERT_EQ(preview.image->h, kSize);
+        EXPECT_FALSE(preview.complete);
+        ASSERT_TRUE(loader.LoadPicturePreview(file, "1"));
+        const PictureSurfacePtr full = FullSizePreview(loader, file, kSize);
+        ASSERT_TRUE(full);
+
+        // The two differ only where the box pixel spans several picture
+        // pixels of different colours: the full composition averages them,
+        // the box takes the one under its centre (the outline lies over most
+        // of these places). The shipped picture richest in small regions
+        // (garland) differs by 6.2 of 255 on average, 3.5% of its box pixels
+        // by more than a quarter.
+        std::map<uint32_t, bool> paintColours;
+        for (const ColorRegion& r : loader.Model().regions)
+            if (r.painted)
+                paintColours[r.paintColor & 0xFFFFFFu] = true;
+        long totalDiff = 0;
+        int far = 0, painted = 0, paintedKept = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const Argb a = At(preview.image.get(), x, y);
+                const Argb b = At(full.get(), x, y);
+                const int diff = std::max({std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g),
+                                           std::abs(a.b - b.b)});
+                totalDiff += diff;
+                far += diff > 64 ? 1 : 0;
+                // A box pixel the full composition shows in a painted
+                // region's own colour lies inside that region.
+                const uint32_t rgb = static_cast<uint32_t>(b.b) << 16 | static_cast<uint32_t>(b.g) << 8 |
+                                     static_cast<uint32_t>(b.r);
+                if (b.a == 255 && paintColours.count(rgb)) {
+                    ++painted;
+                    paintedKept += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) <= 3 ? 1 : 0;
+                }
+            }
+        }
+        const double pixels = kSize * kSize;
+        EXPECT_LT(static_cast<double>(totalDiff) / pixels, 8.0) << "mean difference";
+        EXPECT_LT(far / pixels, 0.05) << "box pixels far from the full composition";
+        EXPECT_GT(painted, 200) << "painted regions show";
+        EXPECT_GT(paintedKept, painted * 95 / 100) << "where the full composition shows a painted colour";
+    }
 }
 
 } // namespace

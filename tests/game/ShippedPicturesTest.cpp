@@ -1,4 +1,5 @@
 #include "PictureEnv.h"
+#include "engine/Files.h"
 #include "game/ColorByNumber.h"
 #include "game/PalettePanel.h"
 #include "game/PictureColors.h"
@@ -392,6 +393,73 @@ TEST_F(ShippedPicturesTest, WritesAPictureInPlay)
     env.ReadBack();
     const std::string zoomed = env.StartFolder() + "/picture_in_play_zoomed.png";
     EXPECT_TRUE(env.SavePng(zoomed)) << zoomed;
+}
+
+// What the picture's texture shows, from the id image as the image loader
+// decodes it: pixels of no region white where the id image is a plain colour
+// and clear on its lines and background; a region's pixels its paint colour
+// once painted, else white, and the net (tiled from the picture's corner)
+// where it shows white while its number is the selected one. Checked on a
+// picture with a palette and on one without, half painted.
+TEST_F(ShippedPicturesTest, ThePictureTextureShowsTheIdImageAndThePaintedRegions)
+{
+    for (const char* file : {"pictures/rooster.xml", "pictures/garland.xml"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(pic.LoadPicture(file, "1"));
+        EXPECT_EQ(PaintRegions([](size_t i) { return i % 2 == 0; }), 0);
+        Select(std::min(1, pic.Model().colorCount - 1));
+
+        PictureDescription description;
+        ASSERT_TRUE(ReadPictureDescription(file, false, description));
+        const PictureSurfacePtr idImage = LoadPictureSurface(description.idImage);
+        ASSERT_TRUE(idImage);
+        const PictureSurfacePtr net = LoadPictureSurface(ResolvePath("textures/gui/gamescreen/net.png"));
+        ASSERT_TRUE(net);
+        const auto netAt = [&](int x, int y) {
+            const auto* netRow = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(net->pixels) +
+                                                                   static_cast<size_t>(y % net->h) * net->pitch);
+            return netRow[x % net->w] | 0xFF000000u;
+        };
+        const TexturePtr texture = pic.Canvas().pictureImage.GetTexture();
+        ASSERT_TRUE(texture);
+        ASSERT_EQ(texture->Width(), idImage->w);
+        ASSERT_EQ(texture->Height(), idImage->h);
+        const std::vector<uint32_t> texels = ReadTexture(texture->Handle());
+        ASSERT_EQ(texels.size(), static_cast<size_t>(idImage->w) * static_cast<size_t>(idImage->h));
+
+        const std::vector<ColorRegion>& regions = pic.Model().regions;
+        std::map<uint32_t, size_t> byKey;
+        for (size_t i = regions.size(); i-- > 0;)
+            byKey[regions[i].keyColor] = i;
+        int wrong = 0, translucentKeys = 0;
+        for (int y = 0; y < idImage->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(idImage->pixels) +
+                                                                static_cast<size_t>(y) * idImage->pitch);
+            for (int x = 0; x < idImage->w; ++x) {
+                const uint32_t id = row[x];
+                const auto key = byKey.find(id | 0xFF000000u);
+                const bool opaque = id >> 24 == 255;
+                const uint32_t rgb = id & 0xFFFFFFu;
+                uint32_t want = opaque && rgb != 0 && rgb != 0xFFFFFFu ? 0xFFFFFFFFu : 0u;
+                if (key != byKey.end() && regions[key->second].rect.Contains(x, y)) {
+                    if (!opaque) {
+                        ++translucentKeys;
+                        continue;
+                    }
+                    const ColorRegion& region = regions[key->second];
+                    if (region.painted)
+                        want = region.paintColor;
+                    else if (region.number == pic.Model().selectedColor && want != 0)
+                        want = netAt(x, y);
+                }
+                const uint32_t got = texels[static_cast<size_t>(y) * static_cast<size_t>(idImage->w) + x];
+                if (got != want && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " for " << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(translucentKeys, 0) << "a shipped id image has a region's key at a lower alpha";
+    }
 }
 
 } // namespace
