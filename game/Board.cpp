@@ -204,11 +204,13 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     const PictureModel& model = mPicture.Model();
     mPalette.Build(model.paletteColors, model.colorCount);
     mPicture.UpdateColorComplete();
+    // The picture's colour is the one framed in the palette from the start.
     const int selected = model.selectedColor;
-    if (selected >= 0 && selected < static_cast<int>(mPalette.items.size()))
-        mPalette.SelectOnly(selected);
-    else if (!mPalette.items.empty())
-        mPalette.SelectOnly(0);
+    const int framed = selected >= 0 && selected < static_cast<int>(mPalette.items.size()) ? selected : 0;
+    if (!mPalette.items.empty()) {
+        mPalette.items[static_cast<size_t>(framed)].Select();
+        mPalette.SelectOnly(framed);
+    }
     mPalette.MarkComplete(model.colorComplete);
     if (mColorCompleteBtn) {
         if (mFreeMode || selected < 0 || selected >= static_cast<int>(model.paletteColors.size()))

@@ -10,6 +10,7 @@
 #include "game/EffectGo.h"
 #include "game/EffectRemover.h"
 #include "game/QuadrelHintText.h"
+#include "game/PalettePanel.h"
 #include "game/PictureFile.h"
 #include "game/Rewards.h"
 #include "game/Stages.h"
@@ -31,6 +32,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -95,6 +97,17 @@ void PaintRegions(BoardEnv& env, int maxRegions = -1)
             ++painted;
         }
     }
+}
+
+// Every pixel of a palette swatch as last read back.
+std::vector<uint32_t> SwatchPixels(const BoardEnv& env, const TColorsTableItem& item)
+{
+    std::vector<uint32_t> pixels;
+    const int left = static_cast<int>(item.x + item.offsetX), top = static_cast<int>(item.y + item.offsetY);
+    for (int y = top; y < top + static_cast<int>(item.height); ++y)
+        for (int x = left; x < left + static_cast<int>(item.width); ++x)
+            pixels.push_back(env.PixelAtDesign(x, y));
+    return pixels;
 }
 
 } // namespace
@@ -226,6 +239,33 @@ TEST_F(BoardPlay, PlaysAShippedPictureToCompletionWithRealInput)
     EXPECT_EQ(board->mState, TBoardMahjong::kStatePlaying);
     EXPECT_FALSE(board->mCompleted);
     EXPECT_EQ(board->mHintsUsed, 0);
+}
+
+TEST_F(BoardPlay, ThePicturesColourIsFramedInThePaletteFromTheStart)
+{
+    TBoardMahjong* board = Board();
+    TColorsTableGrid& palette = board->mPalette;
+    const int start = board->mPicture.Model().selectedColor;
+    ASSERT_GE(palette.items.size(), 2u);
+    ASSERT_GE(start, 0);
+    ASSERT_LT(start, static_cast<int>(palette.items.size()));
+    EXPECT_EQ(palette.SelectedIndex(), start);
+    const TColorsTableItem& item = palette.items[static_cast<size_t>(start)];
+    env->Frame();
+    env->ReadBack();
+    const std::vector<uint32_t> atStart = SwatchPixels(*env, item);
+
+    // Another colour takes the frame away from the swatch...
+    ASSERT_TRUE(env->SelectColour(start == 0 ? 1 : 0));
+    env->Run(0.2f);
+    env->ReadBack();
+    EXPECT_NE(SwatchPixels(*env, item), atStart) << "the starting colour's swatch showed no frame";
+
+    // ...and choosing the colour again draws it as it was at the start.
+    ASSERT_TRUE(env->SelectColour(start));
+    env->Run(0.2f);
+    env->ReadBack();
+    EXPECT_EQ(SwatchPixels(*env, item), atStart);
 }
 
 TEST_F(BoardPlay, ReplayFromTheLevelCompleteWindowDeletesTheProgress)

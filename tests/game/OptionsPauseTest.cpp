@@ -10,6 +10,7 @@
 #include "gui/support/RecordingWindow.h"
 #include "game/support/ScreensEnv.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,67 @@ TEST_F(OptionsTest, WideScreenBoxShowsTheStoredStateAndIgnoresClicks)
         ClickChild(window, window->FindChild("menu"));
         Frames(60);
     }
+}
+
+// The white caption of a button as drawn: its left and right ends and the
+// height of its first letter's stem.
+struct CaptionInk
+{
+    int left = -1;
+    int right = -1;
+    int firstLetterHeight = 0;
+};
+
+CaptionInk InkOf(HeadlessCanvas& canvas, TMyWindow* button)
+{
+    CaptionInk ink;
+    int sx = 0, sy = 0;
+    button->GetScreenPos(sx, sy);
+    auto white = [&](int x, int y) {
+        const uint32_t p = canvas.At(x, y);
+        return HeadlessCanvas::Red(p) > 235 && HeadlessCanvas::Green(p) > 235 && HeadlessCanvas::Blue(p) > 235;
+    };
+    // The caption sits in the middle band, below the art's light sheen; a
+    // column holds ink when a few of its pixels are white.
+    for (int x = sx; x < sx + button->w; ++x) {
+        int top = -1, bottom = -1, count = 0;
+        for (int y = sy + button->h / 4; y < sy + button->h * 3 / 4; ++y) {
+            if (white(x, y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                ++count;
+            }
+        }
+        if (count < 3)
+            continue;
+        if (ink.left < 0)
+            ink.left = x;
+        ink.right = x;
+        // The stem stands in the first few columns of ink.
+        if (x < ink.left + 4)
+            ink.firstLetterHeight = std::max(ink.firstLetterHeight, bottom - top + 1);
+    }
+    return ink;
+}
+
+TEST_F(OptionsTest, TheButtonsCaptionsShareOneLetterSizeAndFitTheirButtons)
+{
+    TOptionsWindow* window = Open();
+    Frame();
+    std::vector<CaptionInk> inks;
+    for (const char* name : {"menu", "difficulty"}) {
+        TMyWindow* button = window->FindChild(name);
+        ASSERT_NE(button, nullptr) << name;
+        inks.push_back(InkOf(env.Canvas(), button));
+        int sx = 0, sy = 0;
+        button->GetScreenPos(sx, sy);
+        ASSERT_GE(inks.back().left, 0) << name << ": no caption drawn";
+        EXPECT_GT(inks.back().left, sx + 8) << name;
+        EXPECT_LT(inks.back().right, sx + button->w - 8) << name;
+    }
+    // "Menu" and "Difficulty" both begin with a capital's straight stem.
+    EXPECT_GT(inks[0].firstLetterHeight, 8);
+    EXPECT_NEAR(inks[1].firstLetterHeight, inks[0].firstLetterHeight, 1);
 }
 
 TEST_F(OptionsTest, DifficultyButtonOpensTheDifficultyChoice)

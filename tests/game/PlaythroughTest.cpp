@@ -158,6 +158,9 @@ protected:
                          [](const ColorRegion* a, const ColorRegion* b) { return a->number < b->number; });
         for (ColorRegion* region : order) {
             ASSERT_EQ(board->mState, TBoardMahjong::kStatePlaying) << "the picture ended early";
+            // Regions that start painted (no paint colour of their own) take no click.
+            if (region->painted)
+                continue;
             SelectColour(region->number);
             ClickRegion(*region);
             EXPECT_TRUE(region->painted);
