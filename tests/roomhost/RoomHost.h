@@ -57,6 +57,8 @@ public:
     void ClearLog() { mLog.clear(); }
     // Also writes every log line to this file (appended, flushed).
     void SetLogFile(const std::string& path) { mLogPath = path; }
+    // Whether log lines are also printed (they are by default).
+    void SetEcho(bool echo) { mEcho = echo; }
 
     // ---- Scene listener ------------------------------------------------------
     void OnSpaceFirstShown(TGameSpace* space) override;
@@ -123,6 +125,7 @@ private:
     std::vector<std::string> mLog;
     std::string mLogPath;
     bool mQuit = false;
+    bool mEcho = true;
     std::string mStatePath;
     bool mStarted = false;
 };
