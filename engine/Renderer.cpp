@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -148,6 +149,9 @@ ScopedClipRect::ScopedClipRect(const IntRect& rect)
 {
     SDL_Renderer* sdl = GetSDLRenderer();
     if (!sdl || rect.w <= 0 || rect.h <= 0)
+        return;
+    const auto beyond = [](int64_t edge) { return edge < -kMaxClipCoordinate || edge > kMaxClipCoordinate; };
+    if (beyond(rect.x) || beyond(rect.y) || beyond(int64_t{rect.x} + rect.w) || beyond(int64_t{rect.y} + rect.h))
         return;
     mHadClip = SDL_RenderIsClipEnabled(sdl) == SDL_TRUE;
     if (mHadClip) {

@@ -68,9 +68,14 @@ void ApplyRenderScale();
 void DrawRectFrame(int x, int y, int w, int h, const ColorRGBA& color);
 void DrawRectFrame(int x, int y, int w, int h, float r, float g, float b, float a);
 
+// Farthest from the origin (design units) an edge of a clip rectangle may
+// lie: the renderer scales the rectangle to whole window pixels.
+constexpr int kMaxClipCoordinate = 1 << 24;
+
 // Sets the renderer's clip rectangle (design units) for a scope and puts
 // back the clip that was set before, or none. A rectangle of width or height
-// 0 or less changes nothing.
+// 0 or less changes nothing, nor does one with an edge beyond
+// kMaxClipCoordinate.
 class ScopedClipRect
 {
 public:

@@ -5,15 +5,13 @@
 #include "engine/StringUtils.h"
 #include "engine/Xml.h"
 
-#include <cstdlib>
-
 void TTimeCadrImage::LoadTimes(const TiXmlElement* element)
 {
     stepTimes.clear();
     std::vector<std::string> items;
     SplitString(XmlGetString(element, "ctime", "").c_str(), ',', items);
     for (const std::string& item : items)
-        stepTimes.push_back(static_cast<float>(std::atof(item.c_str())));
+        stepTimes.push_back(XmlNumber(item));
     stepIndex = 0;
 }
 

@@ -29,9 +29,18 @@ int ReadInt(const char* text)
     return static_cast<int>(v);
 }
 
+// A number from a file is finite and converts to a whole int: NaN reads
+// as 0, anything beyond the int range as its nearest end.
+float HoldFloat(double value)
+{
+    if (std::isnan(value))
+        return 0.0f;
+    return static_cast<float>(std::clamp(value, kMinXmlFloat, kMaxXmlFloat));
+}
+
 float ReadFloat(const char* text)
 {
-    return static_cast<float>(std::atof(text));
+    return HoldFloat(std::atof(text));
 }
 
 // Splits at the operator the grammar picks; false when there is none.
@@ -98,68 +107,7 @@ int IntOrFraction(const std::string& text, int reference)
     return RoundToInt(static_cast<float>(reference) * fraction);
 }
 
-bool StartsWith(const std::string& text, size_t at, const char* prefix)
-{
-    return text.compare(at, std::char_traits<char>::length(prefix), prefix) == 0;
-}
-
-// The position after the next end, or the end of the text.
-size_t SkipPast(const std::string& text, size_t from, const char* end)
-{
-    const size_t at = text.find(end, from);
-    return at == std::string::npos ? text.size() : at + std::char_traits<char>::length(end);
-}
-
-// TinyXML takes a tag as an element when its first character is a letter,
-// '_' or any byte of a multi-byte character.
-bool StartsElementName(unsigned char c)
-{
-    return std::isalpha(c) || c == '_' || c >= 0x80;
-}
-
 } // namespace
-
-int XmlNestingDepth(const std::string& text)
-{
-    // Follows the parser's own rules for comments, CDATA sections, other
-    // markup, quoted attribute values and empty-element tags. Where a text
-    // could be read two ways the parser stops with an error at that point,
-    // so no deeper nesting is ever parsed than counted here.
-    int depth = 0;
-    int deepest = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        i = text.find('<', i);
-        if (i == std::string::npos)
-            break;
-        if (StartsWith(text, i, "<!--")) {
-            i = SkipPast(text, i + 4, "-->");
-        } else if (StartsWith(text, i, "<![CDATA[")) {
-            i = SkipPast(text, i + 9, "]]>");
-        } else if (StartsWith(text, i, "</")) {
-            depth = std::max(0, depth - 1);
-            i = SkipPast(text, i + 2, ">");
-        } else if (i + 1 < text.size() && StartsElementName(static_cast<unsigned char>(text[i + 1]))) {
-            size_t j = i + 1;
-            char quote = 0;
-            while (j < text.size() && (quote || text[j] != '>')) {
-                if (quote) {
-                    if (text[j] == quote)
-                        quote = 0;
-                } else if (text[j] == '"' || text[j] == '\'') {
-                    quote = text[j];
-                }
-                ++j;
-            }
-            if (j >= text.size() || text[j - 1] != '/')
-                deepest = std::max(deepest, ++depth);
-            i = j + 1;
-        } else {
-            i = SkipPast(text, i + 1, ">");
-        }
-    }
-    return deepest;
-}
 
 bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* error)
 {
@@ -187,7 +135,9 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* e
         return false;
     }
     text.append(4, '\0');
-    doc.Parse(text.c_str());
+    // Always as UTF-8: the nesting was measured stepping through the text
+    // as the parser does in that encoding.
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
         if (error)
             *error = doc.ErrorDesc() ? doc.ErrorDesc() : "";
@@ -380,9 +330,14 @@ float ParseFloatExpr(const std::string& text)
     bool plus = false;
     if (!SplitExpr(text, left, right, plus))
         return ReadFloat(text.c_str());
-    const float a = ReadFloat(left.c_str());
-    const float b = ReadFloat(right.c_str());
-    return plus ? a + b : a - b;
+    const double a = ReadFloat(left.c_str());
+    const double b = ReadFloat(right.c_str());
+    return HoldFloat(plus ? a + b : a - b);
+}
+
+float XmlNumber(const std::string& text)
+{
+    return ReadFloat(text.c_str());
 }
 
 ColorRGBA ParseColor(const std::string& text, const ColorRGBA& def)

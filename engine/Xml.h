@@ -48,6 +48,11 @@ TiXmlDocument* SharedXmlDocument();
 // Deletes the shared document (loaders that are done with it, shutdown).
 void FreeSharedXmlDocument();
 
+// Every float a reader gives lies within these (NaN reads as 0), so it
+// converts to an int without overflow.
+constexpr double kMinXmlFloat = -2147483648.0;
+constexpr double kMaxXmlFloat = 2147483520.0; // the largest float below 2^31
+
 // ---- Element readers -------------------------------------------------------
 // A value is missing when the attribute is absent or empty; then the
 // alternative name is tried (when given) and then the default is returned.
@@ -92,7 +97,10 @@ void LoadStaticImageXml(const TiXmlElement* element, StaticImage& image, const s
 // "a+b" (split at the last '+') or "a-b" (split at the last '-' unless it
 // leads the text); each side read like atoi, so only one operator counts.
 int ParseIntExpr(const std::string& text);
+// The same like atof, held within kMinXmlFloat..kMaxXmlFloat (NaN gives 0).
 float ParseFloatExpr(const std::string& text);
+// One number of a list, read by atof and held as ParseFloatExpr holds it.
+float XmlNumber(const std::string& text);
 // "r.g.b.a" (0..255 each) or hexadecimal AARRGGBB where alpha byte 0 means
 // opaque; empty text gives def.
 ColorRGBA ParseColor(const std::string& text, const ColorRGBA& def);

@@ -51,6 +51,14 @@ std::unique_ptr<TEffector> TEffector::Clone() const
     return std::unique_ptr<TEffector>(new TEffector(*this));
 }
 
+size_t TEffector::KeyCount() const
+{
+    size_t keys = 0;
+    for (const EffectorChannel& c : mChannels)
+        keys += c.track.values.size();
+    return keys;
+}
+
 void TEffector::SetTarget(DrawObject* target)
 {
     mTarget = target;
@@ -86,12 +94,13 @@ void TEffector::LoadBaseXml(const TiXmlElement* element)
         const int channel = EffectorChannelFromId(XmlGetString(key, "id"));
         if (channel < 0)
             continue;
-        if (!AddKey(channel, XmlGetFloat(key, "time", 0.0f), XmlGetFloat(key, "value", 0.0f)))
+        if (mChannels[channel].track.values.size() >= kMaxFileKeysPerChannel ||
+            !AddKey(channel, XmlGetFloat(key, "time", 0.0f), XmlGetFloat(key, "value", 0.0f)))
             dropped = true;
     }
     if (dropped)
         TLog::Instance()->Printf("effector %s: more than %d keys on a channel, the rest are ignored",
-                                 mName.c_str(), static_cast<int>(kMaxKeysPerChannel));
+                                 mName.c_str(), static_cast<int>(kMaxFileKeysPerChannel));
     if (const TiXmlElement* repeater = element->FirstChildElement("repeater"))
         SetRepeater(CreateRepeater(repeater, *this));
 }

@@ -46,6 +46,8 @@ class TEffector
 {
 public:
     // Keys a channel takes from a room file; more are logged and dropped.
+    static constexpr size_t kMaxFileKeysPerChannel = 256;
+    // Keys a channel holds (a random effector makes up to 1,001).
     static constexpr size_t kMaxKeysPerChannel = 1024;
 
     TEffector() = default;
@@ -80,6 +82,8 @@ public:
     DrawObject* GetTarget() const { return mTarget; }
     bool IsPlaying() const { return mPlaying; }
     const EffectorChannel& Channel(int index) const { return mChannels[index]; }
+    // Keys of all channels together.
+    size_t KeyCount() const;
 
     std::string mName;
     TEffectorListener* mListener = nullptr; // not owned

@@ -8,6 +8,7 @@
 #include "scene/GameSpaceCommand.h"
 #include "scene/EffectorBinding.h"
 #include "scene/Object.h"
+#include "scene/SceneCoordinate.h"
 #include "scene/SceneFactories.h"
 #include "scene/StepLists.h"
 #include "scene/Tool.h"
@@ -104,6 +105,9 @@ void TGameSpace::LoadAttributes(const TiXmlElement* element)
     mHelpFontName = XmlGetString(element, "helpfontname", mHelpFontName);
     mResetButtonAvailable = XmlGetBool(element, "resetbtnavalible", mResetButtonAvailable);
     XmlGetRect(element, "cliprect", mClipRect[0], mClipRect[1], mClipRect[2], mClipRect[3], ".");
+    if (HoldSceneRect(mClipRect))
+        TLog::Instance()->Printf("%s: cliprect held within %d pixels of the origin", mFileName.c_str(),
+                                 kMaxScenePixel);
     mVirtualWidth = XmlGetInt(element, "virtualwidth", 0);
     mVirtualHeight = XmlGetInt(element, "virtualheight", 0);
     mShowSound = XmlGetString(element, "showsound");
@@ -269,6 +273,7 @@ void TGameSpace::LoadEffectors(const TiXmlElement* element)
 {
     if (!element || !gEffectorsFactory)
         return;
+    TEffectorCopies copies(mPendingEffectorNames, mEffectors, mFileName);
     for (const TiXmlElement* child = element->FirstChildElement("effector"); child;
          child = child->NextSiblingElement("effector")) {
         const std::string type = XmlGetString(child, "type");
@@ -279,35 +284,13 @@ void TGameSpace::LoadEffectors(const TiXmlElement* element)
             continue;
         }
         effector->LoadFromXml(child);
-        const std::string effectorName = effector->GetName();
-        int n = 0;
-        for (const std::string* pending : mPendingEffectorNames)
-            if (*pending == effectorName)
-                ++n;
-        while (n > 1) {
-            const std::string cloneName = effectorName + "_" + std::to_string(n);
-            for (std::string* pending : mPendingEffectorNames) {
-                if (*pending == effectorName) {
-                    *pending = cloneName;
-                    break;
-                }
-            }
-            std::unique_ptr<TEffector> clone(effector->Clone());
-            if (clone) {
-                clone->SetName(cloneName);
-                mEffectors.push_back(std::move(clone));
-            }
-            --n;
-        }
-        mEffectors.push_back(std::move(effector));
+        copies.Add(std::move(effector), mEffectors);
     }
 }
 
 void TGameSpace::BindEffectors()
 {
-    for (const auto& object : mObjects)
-        for (const auto& effector : mEffectors)
-            object->BindEffector(effector.get());
+    BindEffectorsByName(mObjects, mEffectors);
     LogUnboundEffectors(mFileName, mEffectors, mObjects);
 }
 

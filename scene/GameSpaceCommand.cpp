@@ -30,9 +30,29 @@ TGameSpaceCommandHandler* GetGameSpaceCommandHandler()
     return gHandler;
 }
 
-std::deque<GameSpaceCommand>& GameSpaceCommandQueue()
+void TGameSpaceCommandQueue::push_back(const GameSpaceCommand& command)
 {
-    static std::deque<GameSpaceCommand> queue;
+    mCommands.push_back(command);
+    ++mNameCounts[command.name];
+}
+
+void TGameSpaceCommandQueue::pop_front()
+{
+    const auto counted = mNameCounts.find(mCommands.front().name);
+    if (--counted->second == 0)
+        mNameCounts.erase(counted);
+    mCommands.pop_front();
+}
+
+void TGameSpaceCommandQueue::clear()
+{
+    mCommands.clear();
+    mNameCounts.clear();
+}
+
+TGameSpaceCommandQueue& GameSpaceCommandQueue()
+{
+    static TGameSpaceCommandQueue queue;
     return queue;
 }
 
@@ -50,9 +70,7 @@ bool IsBlockedCommandName(const std::string& name)
 
 bool IsGameSpaceCommandQueued(const std::string& name)
 {
-    const std::deque<GameSpaceCommand>& queue = GameSpaceCommandQueue();
-    return std::any_of(queue.begin(), queue.end(),
-                       [&name](const GameSpaceCommand& c) { return c.name == name; });
+    return GameSpaceCommandQueue().Holds(name);
 }
 
 void PostGameSpaceCommand(const GameSpaceCommand& command, bool forced)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct GameSpaceCommand
@@ -45,8 +46,30 @@ public:
 void SetGameSpaceCommandHandler(TGameSpaceCommandHandler* handler);
 TGameSpaceCommandHandler* GetGameSpaceCommandHandler();
 
+// Delayed commands in posting order, with the count of each name queued so
+// that asking whether a name is queued doesn't walk the queue.
+class TGameSpaceCommandQueue
+{
+public:
+    using const_iterator = std::deque<GameSpaceCommand>::const_iterator;
+
+    void push_back(const GameSpaceCommand& command);
+    void pop_front();
+    const GameSpaceCommand& front() const { return mCommands.front(); }
+    bool empty() const { return mCommands.empty(); }
+    size_t size() const { return mCommands.size(); }
+    void clear();
+    const_iterator begin() const { return mCommands.begin(); }
+    const_iterator end() const { return mCommands.end(); }
+    bool Holds(const std::string& name) const { return mNameCounts.count(name) > 0; }
+
+private:
+    std::deque<GameSpaceCommand> mCommands;
+    std::unordered_map<std::string, size_t> mNameCounts;
+};
+
 // Delayed commands in posting order; the host consumes them from here.
-std::deque<GameSpaceCommand>& GameSpaceCommandQueue();
+TGameSpaceCommandQueue& GameSpaceCommandQueue();
 // Names whose commands are never posted and whose flags objects don't report.
 std::vector<std::string>& BlockedCommandNames();
 bool IsBlockedCommandName(const std::string& name);

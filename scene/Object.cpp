@@ -1,6 +1,7 @@
 #include "scene/Object.h"
 
 #include "engine/Angles.h"
+#include "engine/Log.h"
 #include "engine/StaticImage.h"
 #include "engine/Xml.h"
 #include "scene/Effector.h"
@@ -149,7 +150,7 @@ void TObject::LoadAttributes(TXmlAttributes& a, const std::string& folder)
     mCacheColours = a.GetBool("cachergb", mCacheColours);
     if (!mAcceptedTools.empty() && mMaxToolClicks == kUnlimitedClicks)
         mMaxToolClicks = 1;
-    mAlphaThreshold = a.GetInt("testalpha", 25) * 255 / 100;
+    mAlphaThreshold = std::clamp(a.GetInt("testalpha", 25), 0, 100) * 255 / 100;
     visible = a.GetBool("v", true, "visible");
     mDummy = a.GetBool("d", false, "dummy");
     mHideOnClick = a.GetBool("hideonclick", false);
@@ -273,6 +274,9 @@ void TObject::LoadAttributes(TXmlAttributes& a, const std::string& folder)
     if (mBlinkValue == 0.0f && (!mCursorName.empty() || !mToolUses.empty()))
         mBlinkValue = 3.0f;
     a.GetRect("cliprect", mClipRect[0], mClipRect[1], mClipRect[2], mClipRect[3], ".");
+    if (HoldSceneRect(mClipRect))
+        TLog::Instance()->Printf("object \"%s\": cliprect held within %d pixels of the origin", name.c_str(),
+                                 kMaxScenePixel);
     mCanRunXoEffect = a.GetBool("canrunxoeffect", mCanRunXoEffect);
     mDrawChildrenFirst = a.GetBool("drawchildsfirst", mDrawChildrenFirst);
     mDrawPass = a.GetInt("drawz", mDrawPass);

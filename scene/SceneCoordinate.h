@@ -13,3 +13,16 @@ inline float SceneCoordinate(float value)
 {
     return std::isfinite(value) ? std::clamp(value, -kMaxSceneCoordinate, kMaxSceneCoordinate) : 0.0f;
 }
+
+// Holds the four values of a rectangle (x, y, width, height) within the
+// range, so its edges can be added up and scaled; true when one was beyond.
+inline bool HoldSceneRect(int (&rect)[4])
+{
+    bool held = false;
+    for (int& value : rect) {
+        const int inRange = std::clamp(value, -kMaxScenePixel, kMaxScenePixel);
+        held = held || inRange != value;
+        value = inRange;
+    }
+    return held;
+}

@@ -1,7 +1,9 @@
 #include "scene/StepLists.h"
 
+#include "engine/Log.h"
 #include "engine/StringUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -77,13 +79,26 @@ TStateEntry MakeState(const std::vector<std::string>& parts)
 template <class T, class Make> void ParseSteps(const std::string& text, TStepList<T>& out, Make make)
 {
     out.clear();
+    // An empty step counts as one entry, so a list of empty steps is bounded too.
+    size_t total = 0;
+    bool cut = false;
     for (const std::vector<std::string>& entries : SplitSteps(text)) {
+        if (total >= kMaxStepListEntries) {
+            cut = true;
+            break;
+        }
+        const size_t taken = std::min(entries.size(), kMaxStepListEntries - total);
+        cut = cut || taken < entries.size();
         std::vector<T> step;
-        step.reserve(entries.size());
-        for (const std::string& entry : entries)
-            step.push_back(make(entry));
+        step.reserve(taken);
+        for (size_t i = 0; i < taken; ++i)
+            step.push_back(make(entries[i]));
         out.push_back(std::move(step));
+        total += std::max<size_t>(taken, 1);
     }
+    if (cut)
+        TLog::Instance()->Printf("list \"%.40s...\": more than %d entries, the rest are left out", text.c_str(),
+                                 static_cast<int>(kMaxStepListEntries));
 }
 
 } // namespace

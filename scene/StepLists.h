@@ -4,7 +4,12 @@
 // dropped, so ";;" or a trailing separator add nothing.
 #include "scene/SceneTypes.h"
 
+#include <cstddef>
 #include <string>
+
+// Entries one list holds, all its steps together; the rest is logged and
+// left out.
+constexpr size_t kMaxStepListEntries = 1024;
 
 // Each parser replaces out with the parsed list; an empty text gives an
 // empty list.

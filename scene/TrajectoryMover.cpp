@@ -4,8 +4,6 @@
 #include "engine/StringUtils.h"
 #include "engine/Xml.h"
 
-#include <cstdio>
-
 TTrajectoryMover::TTrajectoryMover()
     : mSet(std::make_shared<TrajectoryLibrary>())
 {
@@ -54,11 +52,8 @@ void TTrajectoryMover::LoadFromXml(const TiXmlElement* element, const std::strin
     std::vector<std::string> items;
     XmlGetList(element, "time", ';', items);
     mTimes.assign(static_cast<size_t>(mSet->Count()), 0.0f);
-    for (size_t i = 0; i < mTimes.size() && i < items.size(); ++i) {
-        float t = 0.0f;
-        if (std::sscanf(items[i].c_str(), "%f", &t) == 1)
-            mTimes[i] = t;
-    }
+    for (size_t i = 0; i < mTimes.size() && i < items.size(); ++i)
+        mTimes[i] = XmlNumber(items[i]);
     for (size_t i = 1; i < mTimes.size(); ++i)
         if (mTimes[i] == 0.0f)
             mTimes[i] = mTimes[0];

@@ -5,7 +5,11 @@
 #include "engine/Xml.h"
 #include "scene/objects/PuzzleState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -310,8 +314,32 @@ void TSlideImageRotator::LoadFromXml(const TiXmlElement* element, const std::str
     if (!images.empty())
         LoadStaticImageXml(images.front(), mSlideImage, folder);
     XmlGetRect(element, "vis_rect", mSource[0], mSource[1], mSource[2], mSource[3], ".");
+    HoldToSavedRange();
     if (!ShowPicture(mCurrentPicture))
         ShowPicture(0);
+}
+
+void TSlideImageRotator::HoldToSavedRange()
+{
+    constexpr int kLow = std::numeric_limits<int16_t>::min();
+    constexpr int kHigh = std::numeric_limits<int16_t>::max();
+    bool held = false;
+    for (int& value : mSource) {
+        const int inRange = std::clamp(value, kLow, kHigh);
+        held = held || inRange != value;
+        value = inRange;
+    }
+    // The last picture's top, (count - 1) x height, is a source value too.
+    const int height = std::abs(mSource[3]);
+    const int most = height > 0 ? kHigh / height + 1 : kHigh;
+    if (mPictureCount > most) {
+        mPictureCount = most;
+        held = true;
+    }
+    if (held)
+        TLog::Instance()->Printf("slide rotator \"%s\": \"vis_rect\" and \"num_of_images\" held to %d pictures of "
+                                 "%d x %d pixels, as its saved state keeps them",
+                                 name.c_str(), mPictureCount, mSource[2], mSource[3]);
 }
 
 void TSlideImageRotator::LoadResources()
@@ -338,7 +366,9 @@ bool TSlideImageRotator::ShowPicture(int i)
     if (i < 0 || i >= mPictureCount)
         return false;
     mCurrentPicture = i;
-    mSource[1] = i * mSource[3];
+    const int64_t top = int64_t{i} * mSource[3];
+    mSource[1] = static_cast<int>(std::clamp<int64_t>(top, std::numeric_limits<int16_t>::min(),
+                                                      std::numeric_limits<int16_t>::max()));
     ApplySource();
     return true;
 }

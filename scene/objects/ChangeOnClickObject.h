@@ -139,4 +139,7 @@ public:
 private:
     void ApplySource();
     void FinishSlide();
+    // Holds the source rectangle and the picture count to what the saved
+    // state keeps (16 bits each, and so every picture's top); logged.
+    void HoldToSavedRange();
 };

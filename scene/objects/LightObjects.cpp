@@ -78,17 +78,24 @@ void TUVObject::LoadFromXml(const TiXmlElement* element, const std::string& fold
 namespace {
 
 // a, every whole number strictly between a and b, then b. The window is
-// bounded so that a damaged room can't ask for millions of pieces.
+// bounded so that a damaged room can't ask for millions of pieces, and the
+// whole numbers are counted, not stepped to: from 2^24 on a float no longer
+// changes by 1.
 std::vector<float> Cuts(float a, float b)
 {
-    constexpr float kMaxRepeats = 64.0f;
+    constexpr double kMaxRepeats = 64.0;
     std::vector<float> cuts{a};
-    if (!(b - a <= kMaxRepeats))
-        b = a + kMaxRepeats;
-    for (float c = std::floor(a) + 1.0f; c < b; c += 1.0f)
-        if (b - c >= 0.000001f)
-            cuts.push_back(c);
-    cuts.push_back(b);
+    double end = b;
+    if (!(end - a <= kMaxRepeats))
+        end = static_cast<double>(a) + kMaxRepeats;
+    const double first = std::floor(static_cast<double>(a)) + 1.0;
+    const int count = end > first ? static_cast<int>(std::ceil(end - first)) : 0;
+    for (int i = 0; i < count; ++i) {
+        const double c = first + i;
+        if (c < end && end - c >= 0.000001)
+            cuts.push_back(static_cast<float>(c));
+    }
+    cuts.push_back(static_cast<float>(end));
     return cuts;
 }
 

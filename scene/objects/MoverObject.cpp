@@ -61,11 +61,8 @@ void TMoverObject::LoadFromXml(const TiXmlElement* element, const std::string& f
     }
     const std::vector<std::string> times = SplitEntries(XmlGetString(element, "time", ""));
     mTimes.assign(std::max(mPoints.size(), times.size()), 0.0f);
-    for (size_t i = 0; i < times.size(); ++i) {
-        float seconds = 0.0f;
-        if (std::sscanf(times[i].c_str(), "%f", &seconds) == 1 && std::isfinite(seconds))
-            mTimes[i] = seconds;
-    }
+    for (size_t i = 0; i < times.size(); ++i)
+        mTimes[i] = XmlNumber(times[i]);
     for (size_t i = 1; i < mTimes.size(); ++i)
         if (mTimes[i] == 0.0f)
             mTimes[i] = mTimes[0];

@@ -4,8 +4,6 @@
 #include "scene/GameSpace.h"
 #include "sound/SoundManager.h"
 
-#include <cstdlib>
-
 void PlayObjectSound(const TObject& object, const std::string& id)
 {
     if (id.empty())
@@ -64,7 +62,7 @@ void TDelayLoopsSoundObject::LoadFromXml(const TiXmlElement* element, const std:
     std::vector<std::string> entries;
     XmlGetList(element, "delays", ',', entries);
     for (const std::string& entry : entries)
-        mDelays.push_back(static_cast<float>(std::atof(entry.c_str())));
+        mDelays.push_back(XmlNumber(entry));
 }
 
 void TDelayLoopsSoundObject::Start(int step, int px, int py)

@@ -53,7 +53,7 @@ std::vector<TTimedEntry> ParseTimedList(const std::string& text)
         const std::size_t comma = piece.find(',');
         if (comma != std::string::npos && piece.find(',', comma + 1) == std::string::npos) {
             entry.id = piece.substr(0, comma);
-            entry.time = static_cast<float>(std::atof(piece.c_str() + comma + 1));
+            entry.time = XmlNumber(piece.substr(comma + 1));
         }
         list.push_back(entry);
         if (end == std::string::npos)

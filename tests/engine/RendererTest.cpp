@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(RendererTest, FillRectConvertsColourAndKeepsDrawColour)
@@ -52,6 +54,38 @@ TEST(RendererTest, EachRendererHasItsOwnSerial)
         DestroyRenderer();
     }
     SDL_FreeSurface(surface);
+}
+
+// A clip rectangle with an edge too far out to scale to window pixels is
+// refused (nothing clipped); the renderer was handed such edges from data.
+TEST(RendererTest, ClipScopeRefusesEdgesBeyondTheScalableRange)
+{
+    RenderFixture fx(16, 16);
+    SDL_Renderer* sdl = GetSDLRenderer();
+    constexpr int kFar = kMaxClipCoordinate;
+    const struct
+    {
+        IntRect rect;
+        bool set;
+    } cases[] = {
+        {{2, 2, 8, 8}, true},
+        {{kFar - 8, -kFar, 8, 8}, true},
+        {{2147483647 - 4, 0, 8, 8}, false},
+        {{0, 2147483647 - 4, 8, 8}, false},
+        {{1500000000, 1500000000, 1500000000, 1500000000}, false},
+        {{kFar - 7, 0, 8, 8}, false},
+        {{-kFar - 1, 0, 8, 8}, false},
+        {{0, -2147483647 - 1, 8, 2147483647}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rect.x) + "," + std::to_string(c.rect.y));
+        {
+            ScopedClipRect clip(c.rect);
+            EXPECT_EQ(clip.Active(), c.set);
+            EXPECT_EQ(SDL_RenderIsClipEnabled(sdl) == SDL_TRUE, c.set);
+        }
+        EXPECT_EQ(SDL_RenderIsClipEnabled(sdl), SDL_FALSE);
+    }
 }
 
 TEST(RendererTest, RectFrameIsOneUnitOutline)

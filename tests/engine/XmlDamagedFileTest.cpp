@@ -92,30 +92,36 @@ TEST_F(XmlDamagedFile, ReadsEveryFileAsTheParsersOwnLoaderDoes)
     }
 }
 
-std::string Repeat(const std::string& piece, int times)
-{
-    std::string out;
-    out.reserve(piece.size() * static_cast<size_t>(times));
-    for (int i = 0; i < times; ++i)
-        out += piece;
-    return out;
-}
-
 // Nesting deep enough to overflow the parser's recursion is refused before
 // the parser sees it, with the usual log line.
 TEST_F(XmlDamagedFile, DeepNestingIsRefusedBeforeParsing)
 {
     constexpr int kDeep = 100000;
+    const std::string kUtf8 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
     const struct
     {
         const char* name;
         std::string content;
     } refused[] = {
-        {"PlainElements", Repeat("<a>", kDeep)},
-        {"ClosedAtTheEnd", Repeat("<a>", kDeep) + Repeat("</a>", kDeep)},
-        {"WithAttributes", "<?xml version=\"1.0\"?>" + Repeat("<a x='>' y=\"/\">", kDeep)},
-        {"AfterComments", Repeat("<!-- </a> --><_b>", kDeep)},
-        {"OneLevelTooDeep", Repeat("<a>", kMaxXmlNesting + 1) + Repeat("</a>", kMaxXmlNesting + 1)},
+        {"PlainElements", RepeatText("<a>", kDeep)},
+        {"ClosedAtTheEnd", RepeatText("<a>", kDeep) + RepeatText("</a>", kDeep)},
+        {"WithAttributes", "<?xml version=\"1.0\"?>" + RepeatText("<a x='>' y=\"/\">", kDeep)},
+        {"AfterComments", RepeatText("<!-- </a> --><_b>", kDeep)},
+        {"OneLevelTooDeep", RepeatText("<a>", kMaxXmlNesting + 1) + RepeatText("</a>", kMaxXmlNesting + 1)},
+        // The parser takes every byte from 0x7F up as a letter.
+        {"NamesStartingWith7F", "<room>" + RepeatText("<\x7f>", kDeep)},
+        {"NamesStartingWithFF", "<room>" + RepeatText("<\xff>", kDeep)},
+        // Markup the parser reads past, though it looks like an end tag or
+        // a quote: a UTF-8 lead byte takes the bytes of its sequence along,
+        // a numeric entity runs to its ';', and a declaration reads its
+        // version as a quoted value and then anything up to a '>'.
+        {"EndTagsInsideMultiByteCharacters", kUtf8 + RepeatText("<a>\xF0</a>", kDeep)},
+        {"QuotesInsideMultiByteCharacters", kUtf8 + RepeatText("<a x='\xF0'></a>'>", kDeep)},
+        {"EndTagsInsideEntities", RepeatText("<a>&#x</a>x;", kDeep)},
+        {"QuotesInsideEntities", RepeatText("<a x='&#x'></a>x;'>", kDeep)},
+        {"EndTagsInsideDeclarations", RepeatText("<a><?xml version='>'</a>", kDeep)},
+        // Other markup ends at its first '>', quotes or not.
+        {"QuotesInUnknownMarkup", "<r>" + RepeatText("<1 \"><a>", kDeep)},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
@@ -135,11 +141,11 @@ TEST_F(XmlDamagedFile, DeepNestingIsRefusedBeforeParsing)
         std::string content;
         int depth;
     } accepted[] = {
-        {"AtTheBound", Repeat("<a>", kMaxXmlNesting) + Repeat("</a>", kMaxXmlNesting), kMaxXmlNesting},
-        {"ManySiblings", "<r>" + Repeat("<a x='1'/><b></b>", kDeep) + "</r>", 2},
-        {"TagsInAComment", "<r><!--" + Repeat("<a>", kDeep) + "--></r>", 1},
-        {"TagsInCData", "<r><![CDATA[" + Repeat("<a>", kDeep) + "]]></r>", 1},
-        {"TagsInAValue", "<r v='" + Repeat("<a>", kDeep) + "'/>", 0},
+        {"AtTheBound", RepeatText("<a>", kMaxXmlNesting) + RepeatText("</a>", kMaxXmlNesting), kMaxXmlNesting},
+        {"ManySiblings", "<r>" + RepeatText("<a x='1'/><b></b>", kDeep) + "</r>", 2},
+        {"TagsInAComment", "<r><!--" + RepeatText("<a>", kDeep) + "--></r>", 1},
+        {"TagsInCData", "<r><![CDATA[" + RepeatText("<a>", kDeep) + "]]></r>", 1},
+        {"TagsInAValue", "<r v='" + RepeatText("<a>", kDeep) + "'/>", 0},
     };
     for (const auto& c : accepted) {
         SCOPED_TRACE(c.name);

@@ -40,7 +40,36 @@ class FloatExprTest : public ::testing::TestWithParam<FloatExprCase> {};
 TEST_P(FloatExprTest, Reads) { EXPECT_FLOAT_EQ(ParseFloatExpr(GetParam().text), GetParam().expected) << GetParam().text; }
 INSTANTIATE_TEST_SUITE_P(Cases, FloatExprTest, ::testing::Values(
     FloatExprCase{"0.5+0.25", 0.75f}, FloatExprCase{"1e-5", -4.0f}, FloatExprCase{"-1.5", -1.5f},
-    FloatExprCase{"2.5-0.5", 2.0f}, FloatExprCase{"x", 0.0f}));
+    FloatExprCase{"2.5-0.5", 2.0f}, FloatExprCase{"x", 0.0f},
+    // Numbers beyond reason are held finite and within the int range.
+    FloatExprCase{"nan", 0.0f}, FloatExprCase{"-nan", 0.0f}, FloatExprCase{"inf", 2147483520.0f},
+    FloatExprCase{"-inf", -2147483648.0f}, FloatExprCase{"1e308", 2147483520.0f},
+    FloatExprCase{"-1e308", -2147483648.0f}, FloatExprCase{"1e40", 2147483520.0f},
+    FloatExprCase{"2147483648", 2147483520.0f}, FloatExprCase{"2000000000+2000000000", 2147483520.0f},
+    FloatExprCase{"-2000000000-2000000000", -2147483648.0f}));
+
+// Every way a float is read from a file holds it the same way.
+TEST(XmlReaderTest, AbsurdNumbersAreHeldByEveryFloatReader)
+{
+    Element e("<a f=\"nan\" g=\"-1e308\" fl=\"inf;nan;1e40;-inf\" pts=\"nan,1e39\"/>");
+    EXPECT_EQ(XmlGetFloat(e, "f", 1.0f), 0.0f);
+    EXPECT_EQ(XmlGetFloat(e, "g", 1.0f), -2147483648.0f);
+    std::vector<float> list;
+    XmlGetFloatList(e, "fl", list);
+    EXPECT_EQ(list, (std::vector<float>{2147483520.0f, 0.0f, 2147483520.0f, -2147483648.0f}));
+    std::vector<FloatPoint> points;
+    XmlGetFloatPointList(e, "pts", points);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].x, 0.0f);
+    EXPECT_EQ(points[0].y, 2147483520.0f);
+    TXmlAttributes attributes;
+    attributes.Load(e);
+    EXPECT_EQ(attributes.GetFloat("f", 1.0f), 0.0f);
+    EXPECT_EQ(attributes.GetFloat("g", 1.0f), -2147483648.0f);
+    EXPECT_EQ(XmlNumber("-nan"), 0.0f);
+    EXPECT_EQ(XmlNumber("1e39"), 2147483520.0f);
+    EXPECT_EQ(static_cast<int>(XmlNumber("1e39")), 2147483520);
+}
 
 struct ColorCase { const char* text; float r, g, b, a; };
 class ColorTest : public ::testing::TestWithParam<ColorCase> {};

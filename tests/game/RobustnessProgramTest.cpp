@@ -121,6 +121,14 @@ protected:
     // of links) with the given bytes.
     void ReplaceAsset(const std::string& name, const std::string& bytes)
     {
+        RemoveAsset(name);
+        WriteTextFile(mRun + "/assets/" + name, bytes);
+    }
+
+    // Removes assets/<name>; folders along the way become real folders of
+    // links.
+    void RemoveAsset(const std::string& name)
+    {
         fs::path at = mRun + "/assets";
         const fs::path rel(name);
         for (auto part = rel.begin(); part != rel.end(); ++part) {
@@ -137,7 +145,6 @@ protected:
         const fs::path file = mRun + "/assets/" + name;
         ASSERT_TRUE(fs::is_symlink(file) || fs::exists(file)) << name << " is not shipped";
         fs::remove(file);
-        WriteTextFile(file.string(), bytes);
     }
 
     // Starts the game, waits for its first screen, lets it run a little,
@@ -457,5 +464,117 @@ INSTANTIATE_TEST_SUITE_P(
                       AssetCase{"Sound", "sounds/btnmousedown.ogg", nullptr},
                       AssetCase{"TilesetFile", "tilesets/classic.xml", nullptr}),
     [](const ::testing::TestParamInfo<AssetCase>& info) { return std::string(info.param.name); });
+
+// Hostile rooms as the main menu's own room: each would crash the game,
+// freeze it or swallow its memory. The game shows its main menu, says in its
+// log what it refused or held, and quits cleanly when asked.
+// A room of the main menu's images with these objects, room attributes and
+// further elements.
+std::string MenuRoom(const std::string& objects, const std::string& attributes = std::string(),
+                     const std::string& extra = std::string())
+{
+    return "<room name=\"mainmenu\" folder=\"rooms/mainmenu/\" " + attributes + "><Objects>" + objects +
+           "</Objects>" + extra + "</room>";
+}
+
+struct HostileRoomCase
+{
+    const char* name;
+    std::string room;
+    std::vector<std::string> logged; // lines (or their beginnings) the log must hold
+};
+
+void PrintTo(const HostileRoomCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<HostileRoomCase> HostileRoomCases()
+{
+    const std::string kShown = "Show Room mainmenu";
+    std::string effector = "<effector name=\"busy\" loop=\"-1\">";
+    for (const char* channel : {"x", "y", "a", "o", "s", "sx", "sy"})
+        effector += NumberedText(std::string("<key id=\"") + channel + "\" time=\"", 256, "\" value=\"1\"/>");
+    effector += "</effector>";
+    return {
+        {"NestingOf7F", "<room>" + RepeatText("<\x7f>", 40000),
+         {"File not found mainmenu.xml error=Elements nested deeper than 128 line = 0"}},
+        {"HugeClipRectangles",
+         MenuRoom("<object id=\"sun\" name=\"sun.png\" x=\"100\" y=\"100\" "
+                  "cliprect=\"2147483647.2147483647.2147483647.2147483647\"/>",
+                  "cliprect=\"1500000000.1500000000.1500000000.1500000000\""),
+         {"object \"sun\": cliprect held within 1048576 pixels of the origin", kShown}},
+        {"FloodOfDelayedFlags",
+         MenuRoom("<object id=\"a\"/>", "flagsshow=\"" + NumberedText("flag", 100000, ".1,") + "\""),
+         {"list \"flag0.1,flag1.1,", kShown}},
+        {"SharedEffector",
+         MenuRoom(NumberedText("<object id=\"o", 5000, "\" name=\"sun.png\" effector=\"busy\"/>"), std::string(),
+                  effector),
+         {"mainmenu.xml: effector \"busy\" (1792 keys) is named by 5000 objects; only the first 585 move", kShown}},
+        {"UvCoordinatesBeyondFloatSteps",
+         MenuRoom("<object id=\"uv\" type=\"uv_obj\" name=\"haze.png\" u1=\"100000000\" u2=\"100000010\" "
+                  "v1=\"-16777216\" v2=\"-16777206\"/>"),
+         {kShown}},
+        {"AbsurdNumbers",
+         MenuRoom("<object id=\"o\" name=\"sun.png\" testalpha=\"2147483648\" scale=\"1e308\" angle=\"inf\"/>"
+                  "<object id=\"p\" name=\"sun.png\" alpha=\"1e308\" x=\"nan\" w=\"-inf\"/>"
+                  "<object id=\"t\" type=\"trajectorymovercadr2\" filename=\"rooms/mainmenu/bird.png\" trtype=\"1\" "
+                  "points=\"0,0;100,0\" movetime=\"nan\"/>"
+                  "<object id=\"s\" type=\"slide_rotator\" num_of_images=\"70000\" cur_image=\"60000\" "
+                  "vis_rect=\"0.0.10.60000\"><img filename=\"sun.png\"/></object>"
+                  "<object id=\"beam\" type=\"weight_system\" x=\"600\" y=\"300\" maxangle=\"1e308\">"
+                  "<object id=\"left\" type=\"weight_part\" w=\"60\" h=\"20\"><object id=\"w\" name=\"sun.png\" "
+                  "tag=\"inf\"/></object><object id=\"right\" type=\"weight_part\" w=\"60\" h=\"20\"/></object>"),
+         {"slide rotator \"s\": \"vis_rect\" and \"num_of_images\" held", kShown}},
+    };
+}
+
+class RobustRoomTest : public RobustProgramTest, public ::testing::WithParamInterface<HostileRoomCase>
+{
+};
+
+TEST_P(RobustRoomTest, HostileMainMenuRoomIsSurvived)
+{
+    const HostileRoomCase& c = GetParam();
+    // Straight to the main menu.
+    RemoveAsset("branding/splash1.png");
+    ReplaceAsset("mainmenu.xml", c.room);
+    ASSERT_TRUE(Launch());
+    const auto holdsAll = [&c](const std::string& log) {
+        if (CountLines(log, "run mainmenu window") == 0)
+            return false;
+        for (const std::string& line : c.logged) {
+            if (!HasLineStarting(log, line))
+                return false;
+        }
+        return true;
+    };
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < kStartWaitSteps && !ended && !holdsAll(Log()); ++i) {
+        ended = waitpid(mPid, &status, WNOHANG) == mPid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(ended) << "the game ended by itself\n" << Log() << Output();
+    ASSERT_TRUE(holdsAll(Log())) << Log() << Output();
+    // A few frames of the menu over the room, then the request to quit,
+    // answered within the same generous bound.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(mPid, SIGTERM);
+    for (int i = 0; i < kStartWaitSteps && !ended; ++i) {
+        ended = waitpid(mPid, &status, WNOHANG) == mPid;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(ended) << "no quit after SIGTERM\n" << Log();
+    mPid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Log() << Output();
+    EXPECT_EQ(CountLines(Log(), "int complete"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, RobustRoomTest, ::testing::ValuesIn(HostileRoomCases()),
+                         [](const ::testing::TestParamInfo<HostileRoomCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

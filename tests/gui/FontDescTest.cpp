@@ -1,5 +1,6 @@
 #include "engine/Utf.h"
 #include "gui/fonts/FontData.h"
+#include "support/LogLines.h"
 #include "support/TestEnv.h"
 #include "gui/support/HeadlessCanvas.h"
 
@@ -269,37 +270,15 @@ TEST(FontData, GlyphHeightAndOffsetsFollowTheMap)
 
 namespace {
 
-// Collects the lines the log hands to SDL's log.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        SDL_LogGetOutputFunction(&mOldFn, &mOldData);
-        SDL_LogSetOutputFunction(&LogCapture::Collect, this);
-    }
-    ~LogCapture() { SDL_LogSetOutputFunction(mOldFn, mOldData); }
-    const std::vector<std::string>& Lines() const { return mLines; }
-
-private:
-    static void Collect(void* self, int, SDL_LogPriority, const char* message)
-    {
-        static_cast<LogCapture*>(self)->mLines.emplace_back(message);
-    }
-    SDL_LogOutputFunction mOldFn = nullptr;
-    void* mOldData = nullptr;
-    std::vector<std::string> mLines;
-};
-
 TEST(FontData, FailureIsLoggedWithFileLineAndReason)
 {
     TempDataHome home;
     ASSERT_TRUE(WriteTextFile(home.UserFolder() + "/bad.fnt", "CreateLayer A;\n\nLayerSetAscent A\n  x;\n"));
-    LogCapture log;
+    LogLines log;
     FontData data;
     EXPECT_FALSE(data.Load("user:bad.fnt"));
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0], "error in font file user:bad.fnt line 3: Invalid Paramater Type");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "error in font file user:bad.fnt line 3: Invalid Paramater Type");
 }
 
 } // namespace

@@ -212,7 +212,7 @@ void RoomHost::HandleMessage(const InputMessage& message)
 
 void RoomHost::TakeQueuedCommands()
 {
-    std::deque<GameSpaceCommand>& queue = GameSpaceCommandQueue();
+    TGameSpaceCommandQueue& queue = GameSpaceCommandQueue();
     while (!queue.empty()) {
         const GameSpaceCommand command = queue.front();
         queue.pop_front();

@@ -71,6 +71,26 @@ TEST_F(Commands, PostingTable)
     EXPECT_FALSE(IsGameSpaceCommandQueued("FindTool"));
 }
 
+// The queue counts the names it holds: a name stays queued while any
+// command of it is left, whoever takes them out.
+TEST_F(Commands, QueuedNamesFollowWhatTheHostTakes)
+{
+    PostGameSpaceCommand(GameSpaceCommand("findtool", 500, ""));
+    PostGameSpaceCommand(GameSpaceCommand("findtool", 300, ""), true);
+    PostGameSpaceCommand(GameSpaceCommand("goback", 800, ""));
+    TGameSpaceCommandQueue& queue = GameSpaceCommandQueue();
+    queue.pop_front();
+    EXPECT_TRUE(IsGameSpaceCommandQueued("findtool"));
+    queue.pop_front();
+    EXPECT_FALSE(IsGameSpaceCommandQueued("findtool"));
+    EXPECT_TRUE(IsGameSpaceCommandQueued("goback"));
+    PostGameSpaceCommand(GameSpaceCommand("findtool", 100, ""));
+    EXPECT_EQ(QueuedNames(), (std::vector<std::string>{"goback@800", "findtool@100"}));
+    queue.clear();
+    EXPECT_FALSE(IsGameSpaceCommandQueued("goback"));
+    EXPECT_FALSE(IsGameSpaceCommandQueued("findtool"));
+}
+
 TEST_F(Commands, ImmediateWithoutHandlerLeavesNoTrace)
 {
     SetGameSpaceCommandHandler(nullptr);

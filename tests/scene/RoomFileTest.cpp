@@ -1,6 +1,7 @@
 // Room files: the object factory's kind table, types that can't be built,
 // the room's sound list and its music on show.
 #include "SceneTestSupport.h"
+#include "support/LogLines.h"
 
 #include "scene/Object.h"
 #include "scene/Room.h"
@@ -19,38 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Collects the log lines (the log hands every line to the SDL log).
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        SDL_LogGetOutputFunction(&mOldFunction, &mOldData);
-        SDL_LogSetOutputFunction(&LogCapture::Output, this);
-    }
-    ~LogCapture() { SDL_LogSetOutputFunction(mOldFunction, mOldData); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    int Count(const std::string& part) const
-    {
-        int n = 0;
-        for (const std::string& line : lines)
-            n += line.find(part) != std::string::npos;
-        return n;
-    }
-
-    std::vector<std::string> lines;
-
-private:
-    static void Output(void* data, int, SDL_LogPriority, const char* message)
-    {
-        static_cast<LogCapture*>(data)->lines.emplace_back(message);
-    }
-    SDL_LogOutputFunction mOldFunction = nullptr;
-    void* mOldData = nullptr;
-};
 
 TEST(ObjectFactory, KindTable)
 {
@@ -103,7 +72,7 @@ TEST(ObjectFactory, BuildsPlainObjectsAndRegisteredKindsOnly)
 TEST(RoomFile, UnavailableTypesAreSkippedAndLoggedOnce)
 {
     RenderFixture fx(16, 16);
-    LogCapture log;
+    LogLines log;
     ASSERT_TRUE(WriteAsset(fx, "types.xml",
                            RoomXml("<object id='a'/>"
                                    "<object id='c1' type='no_such_kind'><object id='inside'/></object>"

@@ -98,3 +98,20 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
+
+std::string RepeatText(const std::string& piece, int times)
+{
+    std::string text;
+    text.reserve(piece.size() * static_cast<size_t>(std::max(times, 0)));
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+std::string NumberedText(const std::string& prefix, int count, const std::string& suffix)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += prefix + std::to_string(i) + suffix;
+    return text;
+}

@@ -39,6 +39,10 @@ void RemoveTree(const std::string& path);
 std::u16string U(const std::string& text);
 // Whether the lines hold this line.
 bool HasLine(const std::vector<std::string>& lines, const std::string& line);
+// The piece written times times over.
+std::string RepeatText(const std::string& piece, int times);
+// prefix, 0, suffix, then prefix, 1, suffix ... count times.
+std::string NumberedText(const std::string& prefix, int count, const std::string& suffix);
 
 // The start-up's progress lines, from "int start" to "int complete", in the
 // order the program writes them (the first screen's line follows them).
