@@ -4,6 +4,7 @@
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 #include "engine/Xml.h"
+#include "scene/SceneCoordinate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,10 @@
 #include <memory>
 
 namespace {
+
+// A layer draws at most this many tiles a frame: strips 256 pixels wide
+// cover the scene's whole range with them.
+constexpr int kMaxTiles = 4096;
 
 std::string Prefixed(const std::string& name, const std::string& folder, bool useFolder)
 {
@@ -33,8 +38,12 @@ void TCloudsObject::LoadFromXml(const TiXmlElement* element, const std::string& 
 {
     TObject::LoadFromXml(element, folder);
     const std::string rect = XmlGetString(element, "rect");
-    if (!rect.empty())
+    if (!rect.empty()) {
         std::sscanf(rect.c_str(), "%d,%d,%d,%d", &mRect[0], &mRect[1], &mRect[2], &mRect[3]);
+        if (HoldSceneRect(mRect))
+            TLog::Instance()->Printf("cloud %s: rect held within %d pixels of the origin", name.c_str(),
+                                     kMaxScenePixel);
+    }
     mBackName = Prefixed(XmlGetString(element, "imgback"), folder, true);
     const bool useFolder = XmlGetBool(element, "udf", true);
     mCloudNames[0] = Prefixed(XmlGetString(element, "imgclouds"), folder, useFolder);
@@ -115,12 +124,17 @@ void TCloudsObject::Draw(float parentAlpha)
         cloud.params.blendMode = mBlendMode;
         // Tiles from the first one that reaches the area's start edge on to
         // its far edge: the layer covers the whole area.
+        // Counted in whole tiles, at most kMaxTiles of them.
         const int origin = mWorkVertical ? area.y : area.x;
         const int extent = std::max(mWorkVertical ? area.h : area.w, 1);
-        float c = static_cast<float>(origin) + mOffsets[i];
-        while (c > static_cast<float>(origin))
-            c -= static_cast<float>(tile);
-        for (; c < static_cast<float>(origin + extent); c += static_cast<float>(tile)) {
+        float first = static_cast<float>(origin) + mOffsets[i];
+        if (first > static_cast<float>(origin))
+            first -= static_cast<float>(tile);
+        const int tiles = std::min((extent + tile - 1) / tile + 1, kMaxTiles);
+        for (int t = 0; t < tiles; ++t) {
+            const float c = first + static_cast<float>(t) * static_cast<float>(tile);
+            if (c >= static_cast<float>(origin + extent))
+                break;
             if (mWorkVertical)
                 cloud.SetPosition(static_cast<float>(area.x), c, false);
             else
