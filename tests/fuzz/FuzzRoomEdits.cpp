@@ -25,6 +25,7 @@
 #include "engine/BufferBin.h"
 #include "engine/Xml.h"
 #include "fuzz/FuzzEnv.h"
+#include "fuzz/RoomRun.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
 #include "scene/SceneStartup.h"
@@ -356,18 +357,6 @@ std::string Print(TiXmlDocument& doc, const std::vector<Nest>& nests)
     return text;
 }
 
-std::unique_ptr<TRoom> ShownRoom()
-{
-    auto room = std::make_unique<TRoom>();
-    room->LoadFile(kRoomName);
-    if (!room->IsLoaded())
-        return room;
-    room->Activate(0);
-    room->mShown = true;
-    room->Show();
-    return room;
-}
-
 // Presses where the room's first objects stand.
 void PressObjects(TRoom& room, int frame)
 {
@@ -375,14 +364,7 @@ void PressObjects(TRoom& room, int frame)
     if (objects.empty())
         return;
     const TObject& object = *objects[static_cast<size_t>(frame) % objects.size()];
-    TMouseRecord mouse;
-    mouse.x = object.GetCenterX();
-    mouse.y = object.GetCenterY();
-    mouse.press = 1;
-    room.OnMouseDown(mouse);
-    mouse.x += 5;
-    room.OnMouseMove(mouse);
-    room.OnMouseUp(mouse);
+    FuzzPress(room, object.GetCenterX(), object.GetCenterY());
 }
 
 } // namespace
@@ -392,16 +374,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     FuzzSetUpWithRenderer();
     StartSceneServices();
     RoomTexts();
-    // One shown room of each file lives to the end, so that the texture
-    // cache keeps their images and an input doesn't decode them again.
     FuzzAssetsFolder assets;
-    static std::vector<std::unique_ptr<TRoom>> keepTexturesLoaded;
-    for (const std::string& name : Rooms()) {
-        auto room = std::make_unique<TRoom>();
-        room->LoadFile(name);
-        room->Activate(0);
-        keepTexturesLoaded.push_back(std::move(room));
-    }
+    FuzzKeepRoomTexturesLoaded(Rooms());
     return 0;
 }
 
@@ -425,7 +399,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzAssetsFolder assets;
     std::srand(1);
 
-    std::unique_ptr<TRoom> room = ShownRoom();
+    std::unique_ptr<TRoom> room = FuzzShownRoom(kRoomName);
     if (!room->IsLoaded())
         return 0;
     for (int frame = 0; frame < 12; ++frame) {
@@ -433,10 +407,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (frame % 3 == 1)
             PressObjects(*room, frame);
     }
-    room->DrawLayer0();
-    room->DrawLayer1();
-    room->DrawLayer2();
-    room->DrawTopEffect();
+    FuzzDrawRoom(*room);
     TBufferBin saved;
     room->SaveState(saved);
     if (!saved.WriteFailed()) {
