@@ -154,7 +154,8 @@ bool ClipRectInRange(const IntRect& rect)
 ScopedClipRect::ScopedClipRect(const IntRect& rect)
 {
     SDL_Renderer* sdl = GetSDLRenderer();
-    if (!sdl || rect.w <= 0 || rect.h <= 0 || !ClipRectInRange(rect))
+    // The edges are checked as the rectangle will be set (below).
+    if (!sdl || rect.w <= 0 || !ClipRectInRange(IntRect{rect.x, rect.y, rect.w, std::max(rect.h, 0)}))
         return;
     mHadClip = SDL_RenderIsClipEnabled(sdl) == SDL_TRUE;
     if (mHadClip) {
@@ -162,7 +163,8 @@ ScopedClipRect::ScopedClipRect(const IntRect& rect)
         SDL_RenderGetClipRect(sdl, &old);
         mPrevious = IntRect{old.x, old.y, old.w, old.h};
     }
-    const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h};
+    // A rectangle without height clips everything away.
+    const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h > 0 ? rect.h : 0};
     SDL_RenderSetClipRect(sdl, &clip);
     mActive = true;
 }

@@ -76,9 +76,9 @@ constexpr int kMaxClipCoordinate = 1 << 24;
 bool ClipRectInRange(const IntRect& rect);
 
 // Sets the renderer's clip rectangle (design units) for a scope and puts
-// back the clip that was set before, or none. A rectangle of width or height
-// 0 or less changes nothing, nor does one with an edge beyond
-// kMaxClipCoordinate.
+// back the clip that was set before, or none. A rectangle of width 0 or less
+// changes nothing, nor does one with an edge beyond kMaxClipCoordinate; one
+// with a width and a height of 0 or less lets nothing be drawn.
 class ScopedClipRect
 {
 public:

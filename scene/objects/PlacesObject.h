@@ -45,6 +45,8 @@ public:
 protected:
     // Shows the mark where the piece's picture is.
     void ShowSetImage();
+    // The texture name of the picture the piece shows now.
+    virtual std::string ShownPicture() const;
     // Whether the mark's position is its centre.
     virtual bool CentresSetImage() const { return false; }
 };
@@ -118,6 +120,7 @@ public:
 
 protected:
     bool CentresSetImage() const override { return mDrawType == 1; }
+    std::string ShownPicture() const override;
 };
 
 class TPlacesItemsHandleObject : public TPlacesHandle<TPlacesItemsObject>

@@ -76,6 +76,8 @@ TEST(RendererTest, ClipScopeRefusesEdgesBeyondTheScalableRange)
         {{kFar - 7, 0, 8, 8}, false},
         {{-kFar - 1, 0, 8, 8}, false},
         {{0, -2147483647 - 1, 8, 2147483647}, false},
+        // Without a height nothing is drawn, however far down it reaches.
+        {{0, 0, 8, -2147483647 - 1}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.rect.x) + "," + std::to_string(c.rect.y));
