@@ -129,7 +129,6 @@ void ArcMotion::SaveState(TBaseBuffer& buffer) const
     SaveScaled(buffer, elapsed);
     SaveBool(buffer, running);
     SaveBool(buffer, finished);
-    SaveInt32(buffer, laps);
 }
 
 void ArcMotion::LoadState(TBaseBuffer& buffer)
@@ -138,7 +137,8 @@ void ArcMotion::LoadState(TBaseBuffer& buffer)
     elapsed = LoadScaled(buffer);
     running = LoadBool(buffer);
     finished = LoadBool(buffer);
-    laps = std::max(0, LoadInt32(buffer));
+    // The laps of the run are not kept: a restored run counts them afresh.
+    laps = 0;
     if (!(angle >= 0.0f && angle < 360.0f))
         angle = 0.0f;
     if (!(elapsed >= 0.0f))

@@ -170,8 +170,8 @@ void TBallShooterObject::SaveState(TBaseBuffer& buffer)
     SaveScaled(buffer, mShot.speed);
     SaveScaled(buffer, mShot.slowdown);
     mFinal.Save(buffer);
-    // The part of a step left over and the ride keep a restored shot in line.
-    SaveScaled(buffer, mShot.carry);
+    // Where the projectile rides on the target: without it a restored ride
+    // would put the projectile on the target's corner.
     SaveInt32(buffer, mRideX);
     SaveInt32(buffer, mRideY);
 }
@@ -186,7 +186,8 @@ void TBallShooterObject::LoadState(TBaseBuffer& buffer)
     mShot.speed = LoadScaled(buffer);
     mShot.slowdown = LoadScaled(buffer);
     mFinal.Load(buffer);
-    mShot.carry = std::min(std::max(LoadScaled(buffer), 0.0f), TBallShot::kStep);
+    // A restored shot goes on from a whole step.
+    mShot.carry = 0.0f;
     mRideX = LoadInt32(buffer);
     mRideY = LoadInt32(buffer);
 }

@@ -92,17 +92,41 @@ bool TCloudsObject::Update(float dt)
         const int tile = TileLength(i);
         if (tile <= 0)
             continue;
-        // Wrapped by whole tiles in either direction, so the offset stays
-        // within one tile however long the layer runs.
-        const float length = static_cast<float>(tile);
-        float offset = std::fmod(mOffsets[i] + mWorkSpeeds[i] * dt, length);
-        if (!(offset >= 0.0f))
-            offset = std::isfinite(offset) ? offset + length : 0.0f;
-        if (offset >= length)
-            offset = 0.0f;
-        mOffsets[i] = offset;
+        mOffsets[i] = WrappedOffset(mOffsets[i] + mWorkSpeeds[i] * dt, mWorkSpeeds[i] > 0.0f, tile);
     }
     return false;
+}
+
+float TCloudsObject::WrappedOffset(float offset, bool forward, int tile) const
+{
+    const float length = static_cast<float>(tile);
+    if (!std::isfinite(offset))
+        return 0.0f;
+    if (forward) {
+        // Forward, the offset steps back a tile once it passes the area's
+        // width (a vertical layer: its own tile's height).
+        const float limit = mWorkVertical ? length : static_cast<float>(mWorkRect[2]);
+        if (offset > limit)
+            offset -= length;
+        // A layer moving more than a tile in one update is folded back all
+        // the way, or it would run away.
+        if (offset > limit) {
+            const float over = std::fmod(offset - limit, length);
+            offset = over > 0.0f ? limit - length + over : limit;
+        }
+        return offset;
+    }
+    // Still or backward, it steps on a tile once it falls below 0, both ways
+    // round (a vertical layer too: stepping on whenever the offset is below
+    // the tile's height would add a tile at every update).
+    if (offset < 0.0f)
+        offset += length;
+    if (offset < 0.0f) {
+        offset = std::fmod(offset, length);
+        if (offset < 0.0f)
+            offset += length;
+    }
+    return offset;
 }
 
 void TCloudsObject::Draw(float parentAlpha)

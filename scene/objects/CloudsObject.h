@@ -17,7 +17,9 @@ public:
     void UnloadResources() override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
 
-    // Scroll offset of a layer, always within [0, tile size).
+    // Scroll offset of a layer: forward within a tile below the area's width
+    // (vertical: above 0, up to the tile's height), still or backward within
+    // [0, tile size).
     float Offset(int layer) const { return mOffsets[layer]; }
 
     std::string mBackName;
@@ -37,4 +39,6 @@ public:
 private:
     // The layer's tile length along the scroll axis; 0 without a texture.
     int TileLength(int layer) const;
+    // The offset after a step, wrapped by a tile where it passes its bound.
+    float WrappedOffset(float offset, bool forward, int tile) const;
 };

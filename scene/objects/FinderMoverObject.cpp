@@ -66,6 +66,9 @@ bool TFinderMoverObject::Update(float dt)
     return false;
 }
 
+// The mover's own state is kept with the count: a finder saved in the
+// middle of a step goes on to its point and reports the arrival, and its
+// next step leaves from the point it stands on.
 void TFinderMoverObject::SaveState(TBaseBuffer& buffer)
 {
     TMoverObject::SaveState(buffer);

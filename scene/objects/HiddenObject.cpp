@@ -62,7 +62,6 @@ void THiddenObject::PlayStepSounds()
 
 void THiddenObject::StartAnimation(bool resume)
 {
-    mFadeEndPending = false;
     if (mSpeed != 0.0f) {
         if (UsesFlash()) {
             if (!resume)
@@ -77,11 +76,9 @@ void THiddenObject::StartAnimation(bool resume)
         } else {
             if (!resume)
                 mTargetAlpha = mMaxAlpha - alpha;
+            // A fade already at its target finishes at once: it runs no
+            // end and reports nothing.
             mAlphaTween.Start(alpha, mTargetAlpha, mSpeed, true);
-            // A fade that is already at its target has nothing to run, but
-            // it has ended all the same: it reports on the next update
-            // instead of staying active for ever.
-            mFadeEndPending = !mAlphaTween.running;
         }
     }
     ApplyAnimatedAlpha();
@@ -110,11 +107,6 @@ void THiddenObject::OnRunEnded(bool repeating)
 bool THiddenObject::Update(float dt)
 {
     TObject::Update(dt);
-    if (mFadeEndPending) {
-        mFadeEndPending = false;
-        alpha = mAlphaTween.current;
-        OnRunEnded(false);
-    }
     if (mAlphaTween.running && mAlphaTween.Update(dt)) {
         alpha = mAlphaTween.current;
         OnRunEnded(mMode == kFlipFlop);
@@ -164,7 +156,6 @@ void THiddenObject::ResetKind()
     mMinAlpha = 0.0f;
     mMaxAlpha = 1.0f;
     mPause = 0.0f;
-    mFadeEndPending = false;
 }
 
 void THiddenObject::SaveState(TBaseBuffer& buffer)

@@ -50,8 +50,6 @@ public:
     float mPause = 0.0f;
     Tween mPauseTween;
     std::vector<std::string> mStepSounds;
-    // A fade whose target equals the current alpha ends on the next update.
-    bool mFadeEndPending = false;
 
 private:
     bool UsesFlash() const { return mMode == kFlash || mMode == kFlashRepeat; }

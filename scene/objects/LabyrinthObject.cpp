@@ -208,6 +208,8 @@ std::string TLabyrinthObject::HintText() const
     return mRefused && !mHints.empty() ? mHints.front() : std::string();
 }
 
+// The ball's cell and its roll: a restored maze keeps the way walked, and a
+// ball saved rolling onto the exit still reports the maze solved.
 void TLabyrinthObject::SaveState(TBaseBuffer& buffer)
 {
     TObject::SaveState(buffer);

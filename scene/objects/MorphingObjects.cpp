@@ -240,13 +240,12 @@ void TMorphingObject2::SwitchPicture()
 bool TMorphingObject2::Update(float dt)
 {
     TObject::Update(dt);
-    // A stopped object keeps its pictures as they are until it is started.
-    if (!mRunning)
-        return false;
     if (mPauseTimer.mActive && PauseRunOut(mPauseTimer, dt))
         SwitchPicture();
-    // Without a pause the timer never runs: the first picture fades out
-    // once and the pictures rest.
+    // A picture resting at full alpha starts fading out, so "active" 0 only
+    // holds the first fade-out back until the first update. Without a pause
+    // the timer never runs: the first picture fades out once and the
+    // pictures rest.
     for (AlphaStaticImage& picture : mPictures)
         if (picture.Update(dt) && picture.alpha == 1.0f)
             StartMorph(false);

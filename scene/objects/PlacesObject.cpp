@@ -8,6 +8,7 @@
 #include "sound/SoundManager.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -74,7 +75,16 @@ template <class Piece> void TPlacesPiece<Piece>::Start(int step, int px, int py)
     (void)step;
     (void)px;
     (void)py;
-    mPlacedByStart = true;
+    if (!mExchanging)
+        mPlacedByStart = true;
+}
+
+template <class Piece> bool TPlacesPiece<Piece>::CountPress(const TMouseRecord& mouse, bool exchange)
+{
+    mExchanging = exchange;
+    const bool taken = TObject::OnMouseDown(mouse);
+    mExchanging = false;
+    return taken;
 }
 
 template <class Piece> bool TPlacesPiece<Piece>::MarkToolUseDone(int index, std::vector<TToolUse>& list)
@@ -251,14 +261,16 @@ bool TPlacesObject::OnMouseDown(const TMouseRecord& mouse)
 {
     if (mLocked)
         return false;
+    bool exchange = false;
     if (IsPressOn(*this, mouse)) {
         if (!mToolSound.empty())
             TSoundManager::Instance()->PlaySound(mToolSound);
         if (TPlacesObject* source = SourcePiece<TPlacesObject>(*this, mouse); source && source != this) {
             SwapWith(*source);
+            exchange = true;
         }
     }
-    return TObject::OnMouseDown(mouse);
+    return CountPress(mouse, exchange);
 }
 
 void TPlacesObject::SwapWith(TPlacesObject& other)
@@ -289,12 +301,14 @@ void TPlacesObject::StartMoveHome()
 bool TPlacesObject::Update(float dt)
 {
     TObject::Update(dt);
-    if (!mMove.running)
-        return false;
-    mMove.Update(dt);
-    if (mImage)
-        mImage->SetPosition(mMove.currentX, mMove.currentY, false);
-    if (!mMove.running && mHandle && !mHandle->IsLocked() && mHandle->AllPlaced())
+    bool check = std::exchange(mCheckAfterLoad, false);
+    if (mMove.running) {
+        mMove.Update(dt);
+        if (mImage)
+            mImage->SetPosition(mMove.currentX, mMove.currentY, false);
+        check = check || !mMove.running;
+    }
+    if (check && mHandle && !mHandle->IsLocked() && mHandle->AllPlaced())
         mHandle->ReportSolved();
     return false;
 }
@@ -326,6 +340,7 @@ void TPlacesObject::LoadState(TBaseBuffer& buffer)
     mPlacedByStart = LoadBool(buffer);
     mInPlace = LoadBool(buffer);
     mMove.running = false;
+    mCheckAfterLoad = !mInPlace && IsRight();
     SyncImage();
     if (mInPlace && mLockAfterSet) {
         Lock();
@@ -401,7 +416,7 @@ bool TPlacesItemsObject::OnMouseDown(const TMouseRecord& mouse)
         source = nullptr;
     // The drop is counted before the exchange: a piece the exchange sets in
     // place locks itself and would refuse the tool, leaving it in the hand.
-    const bool taken = TObject::OnMouseDown(mouse);
+    const bool taken = CountPress(mouse, source != nullptr);
     if (source) {
         PlayObjectSound(*this, mToolSound);
         const int former = source->mIndex;

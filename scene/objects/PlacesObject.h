@@ -43,12 +43,19 @@ public:
     std::string mTakeSound;
 
 protected:
+    // The press counted by the object as any press is. A drop that exchanges
+    // pictures is a use of the tool but starts nothing: only the picture the
+    // piece then shows says whether it is right.
+    bool CountPress(const TMouseRecord& mouse, bool exchange);
     // Shows the mark where the piece's picture is.
     void ShowSetImage();
     // The texture name of the picture the piece shows now.
     virtual std::string ShownPicture() const;
     // Whether the mark's position is its centre.
     virtual bool CentresSetImage() const { return false; }
+
+private:
+    bool mExchanging = false;
 };
 
 // What the handles of both families share: they pass the mouse to their
@@ -94,6 +101,11 @@ public:
 
     std::string mNeededPicture;
     MoveTween mMove;
+
+private:
+    // Restored right but not yet set in place: the glide whose end would
+    // have found it was not saved, so the handle looks on the next update.
+    bool mCheckAfterLoad = false;
 };
 
 class TPlacesHandleObject : public TPlacesHandle<TPlacesObject>

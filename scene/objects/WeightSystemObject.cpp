@@ -2,6 +2,7 @@
 
 #include "engine/Angles.h"
 #include "engine/BufferBin.h"
+#include "engine/Log.h"
 #include "engine/SaveStream.h"
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
@@ -368,6 +369,9 @@ void TWeightSystemObject::CheckComplete()
     OnToolSuccess(TMouseRecord());
 }
 
+// What each plate carries, by item id: the items stay in their holders, so
+// without the lists a restored beam would stand empty and level, with the
+// weights already used up.
 void TWeightSystemObject::SaveState(TBaseBuffer& buffer)
 {
     TObject::SaveState(buffer);
@@ -472,6 +476,8 @@ bool TWeightSystemObject::OnMouseDown(const TMouseRecord& mouse)
             plate->mBoundsOnly = mouse.tool != nullptr;
     if (!HitTestTree(mouse.x, mouse.y, true))
         return false;
+    LogDebug(TLog::Instance(), "Click on multyobject %s tool %s %d", name.c_str(),
+             mouse.tool ? mouse.tool->GetName().c_str() : "", mouse.tool ? mouse.tool->GetKind() : -1);
     if (!mouse.tool) {
         TObject* target = FindChildHit(mouse.x, mouse.y, true);
         if (!target)
@@ -481,10 +487,12 @@ bool TWeightSystemObject::OnMouseDown(const TMouseRecord& mouse)
             target->OnClickSuccess(mouse);
         }
     } else if (HasTools()) {
-        if (AcceptsTool(mouse.tool) && mouse.tool->IsComplete())
+        if (AcceptsTool(mouse.tool) && mouse.tool->IsComplete()) {
+            LogDebug(TLog::Instance(), "Apply tool %s", mouse.tool->GetName().c_str());
             Drop(mouse);
-        else
+        } else {
             mWrongTool = true;
+        }
     }
     if (mGroup) {
         const auto& children = Children();

@@ -19,7 +19,6 @@ protected:
     PictureEnv env;
 };
 
-} // namespace
 
 TEST_F(ColorPickerTest, KeepsItsColourMapAfterACachedLoadWithoutOne)
 {
@@ -75,3 +74,5 @@ TEST_F(ColorPickerTest, FindsAPickedColourOrFallsBackToTheCorner)
     EXPECT_EQ(at.x, 0);
     EXPECT_EQ(at.y, 0);
 }
+
+} // namespace

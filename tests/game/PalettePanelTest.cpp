@@ -55,7 +55,6 @@ protected:
     RecordingTableListener listener;
 };
 
-} // namespace
 
 TEST_F(PalettePanelTest, PagesHoldFourRowsOfFour)
 {
@@ -212,3 +211,5 @@ TEST_F(PalettePanelTest, DrawsSwatchesInTheirColoursInsideThePanel)
     const Rgba8 below = env.At(600 + 8, 100 + 198 + 8);
     EXPECT_FALSE(below.r == 255 && below.g == 0);
 }
+
+} // namespace

@@ -72,7 +72,6 @@ protected:
     fs::path mOldCwd;
 };
 
-} // namespace
 
 TEST_F(PictureProgressionTest, EveryModeGrowsFromGentleToRichPictures)
 {
@@ -128,3 +127,5 @@ TEST_F(PictureProgressionTest, TheMainMenuDemosStaySmall)
         EXPECT_LE(c.regions, kDemoMaxRegions);
     }
 }
+
+} // namespace

@@ -134,7 +134,6 @@ protected:
     Quiet quiet;
 };
 
-} // namespace
 
 // One case per shipped picture: rich pictures take a while to paint through,
 // and each reports on its own.
@@ -394,3 +393,5 @@ TEST_F(ShippedPicturesTest, WritesAPictureInPlay)
     const std::string zoomed = env.StartFolder() + "/picture_in_play_zoomed.png";
     EXPECT_TRUE(env.SavePng(zoomed)) << zoomed;
 }
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "scene/Object.h"
 #include "scene/Room.h"
 #include "scene/SceneFactories.h"
+#include "scene/Tool.h"
 #include "sound/OpenALDevice.h"
 #include "sound/SoundManager.h"
 
@@ -101,6 +102,12 @@ TEST(RoomFile, UnavailableTypesAreSkippedAndLoggedOnce)
 // files leave a usable room.
 TEST(RoomFile, OtherElementsAndDamageLeaveAUsableRoom)
 {
+    // The room's "tools" element adds to the program-wide tool list, which
+    // outlives the room: the next test starts without them.
+    struct ToolsCleared
+    {
+        ~ToolsCleared() { GlobalToolList().clear(); }
+    } toolsCleared;
     RenderFixture fx(16, 16);
     ASSERT_TRUE(WriteAsset(fx, "full.xml",
                            RoomXml("<object id='a'/>", "name='full'",

@@ -251,8 +251,9 @@ TEST_F(HostStateFile, DamagedOversizedOrForeignFilesAreKeptAsideAndTheRoomStarts
             EXPECT_TRUE(fs::exists(mState + ".damaged"));
             if (fs::exists(mState + ".damaged")) {
                 EXPECT_EQ(fs::file_size(mState + ".damaged"), size);
-                if (!c.oversized)
+                if (!c.oversized) {
                     EXPECT_EQ(BytesOf(mState + ".damaged"), c.bytes);
+                }
             }
             EXPECT_FALSE(fs::exists(mState));
             // The room as its file gives it.

@@ -384,6 +384,41 @@ TEST_F(DecorRoom, ParticleSystemAgesTwicePerUpdateAndRestarts)
     EXPECT_NE(p->System(), nullptr) << "a new system on the next update";
 }
 
+// Forward, a layer steps back a tile once its offset passes the area's width
+// (vertical: the tile's height); still or backward, it steps on a tile once
+// the offset falls below 0, vertical layers too. 30 units a second at 64
+// updates a second are 0.46875 units an update, exact in floats.
+TEST_F(DecorRoom, CloudOffsetWrapsByATileAtItsBound)
+{
+    WriteSolidPng("img/c256.png", 256, 16, Rgba{255, 0, 0, 255});
+    struct Case
+    {
+        const char* label;
+        const char* attributes;
+        std::vector<std::pair<int, float>> offsets; // after so many updates
+    };
+    const Case cases[] = {
+        {"right over an area wider than the tile", "speed='30'",
+         {{320, 150.0f}, {640, 300.0f}, {641, 44.46875f}, {1186, 299.9375f}, {1187, 44.40625f}}},
+        {"left", "speed='-30'", {{1, 255.53125f}, {545, 0.53125f}, {546, 0.0625f}, {547, 255.59375f}}},
+        {"down", "speed='30' up='1'", {{34, 15.9375f}, {35, 0.40625f}}},
+        {"up", "speed='-30' up='1'", {{1, 15.53125f}, {34, 0.0625f}, {35, 15.59375f}, {100, 1.125f}}},
+        {"still, vertical", "speed='0' up='1'", {{1, 0.0f}, {100, 0.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRoom* room = Load(std::string("<object id='c' type='cloud' rect='0,0,300,64' imgclouds='c256.png' ") +
+                           c.attributes + "/>");
+        auto* cloud = Find<TCloudsObject>(room, "c");
+        int done = 0;
+        for (const auto& [updates, offset] : c.offsets) {
+            for (; done < updates; ++done)
+                room->Update(kDecorStep);
+            EXPECT_EQ(cloud->Offset(0), offset) << "after " << updates;
+        }
+    }
+}
+
 TEST_F(DecorRoom, CloudOffsetsStayBoundedOverTenThousandFrames)
 {
     WriteSolidPng("img/c16.png", 16, 12, Rgba{255, 0, 0, 255});
@@ -391,14 +426,17 @@ TEST_F(DecorRoom, CloudOffsetsStayBoundedOverTenThousandFrames)
     {
         const char* label;
         const char* attributes;
-        int tile;
+        float low, high; // the offset stays within [low, high]
     };
     const Case cases[] = {
-        {"right", "speed='30' speed2='7'", 16},
-        {"left", "speed='-30' speed2='-7'", 16},
-        {"down", "speed='30' speed2='7' up='1'", 12},
-        {"up", "speed='-30' speed2='-0.5' up='1'", 12},
-        {"still", "speed='0' up='1'", 12},
+        {"right", "speed='30' speed2='7'", 0.0f, 64.0f},
+        {"left", "speed='-30' speed2='-7'", 0.0f, 15.999f},
+        {"down", "speed='30' speed2='7' up='1'", 0.0f, 12.0f},
+        {"up", "speed='-30' speed2='-0.5' up='1'", 0.0f, 11.999f},
+        {"still", "speed='0' up='1'", 0.0f, 0.0f},
+        // Many tiles an update.
+        {"fast right", "speed='100000' speed2='-100000'", 0.0f, 64.0f},
+        {"fast up", "speed='-100000' speed2='100000' up='1'", 0.0f, 12.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -410,7 +448,7 @@ TEST_F(DecorRoom, CloudOffsetsStayBoundedOverTenThousandFrames)
             room->Update(kDecorStep);
             for (int layer = 0; layer < 2; ++layer) {
                 const float offset = cloud->Offset(layer);
-                ASSERT_TRUE(offset >= 0.0f && offset < static_cast<float>(c.tile)) << i << ": " << offset;
+                ASSERT_TRUE(offset >= c.low && offset <= c.high) << i << ": " << offset;
             }
         }
     }
@@ -420,11 +458,11 @@ TEST_F(DecorRoom, CloudLayerCoversItsWholeArea)
 {
     WriteSolidPng("img/c16.png", 16, 16, Rgba{255, 0, 0, 255});
     for (const char* axis : {"up='0'", "up='1'"}) {
+        for (const char* speed : {"speed='-23' ", "speed='23' "})
         for (float seconds : {0.0f, 0.1f, 0.4f, 0.77f}) {
-            SCOPED_TRACE(std::string(axis) + " after " + std::to_string(seconds));
-            TRoom* room = Load(std::string("<object id='c' type='cloud' rect='8,8,48,48' imgclouds='c16.png'"
-                                           " speed='-23' ") +
-                               axis + "/>");
+            SCOPED_TRACE(std::string(axis) + speed + " after " + std::to_string(seconds));
+            TRoom* room = Load(std::string("<object id='c' type='cloud' rect='8,8,48,48' imgclouds='c16.png' ") +
+                               speed + axis + "/>");
             Run(room, seconds, kDecorStep);
             fx.Clear(0, 0, 0);
             room->FindObjectById("c")->Draw(1.0f);
@@ -630,24 +668,28 @@ TEST_F(DecorRoom, DoubleMorphFadesItsOwnImageTheOtherWay)
     EXPECT_NEAR(m->Image()->alpha, 0.5f, 0.03f);
 }
 
-TEST_F(DecorRoom, SecondMorphCrossFadesAfterItsPauseAndHonoursActive)
+TEST_F(DecorRoom, SecondMorphCrossFadesAfterItsPauseWhetherActiveOrNot)
 {
     TRoom* room = Load("<object id='m' type='morph_obj2' time='1' pause='0'/>"
                        "<object id='p' type='morph_obj2' time='1' pause='0.5'/>"
                        "<object id='s' type='morph_obj2' time='1' active='0'/>");
     // Without a pause picture 1 fades out once and nothing else happens.
     auto* m = Find<TMorphingObject2>(room, "m");
-    auto* p = Find<TMorphingObject2>(room, "p");
     // With a pause of 0.5 s: picture 2 fades in from 0.5 s on while picture
     // 1 goes on fading out; once in (1.5 s) it fades out, and 0.5 s later
     // picture 1 fades in, and so on every 3 s.
+    auto* p = Find<TMorphingObject2>(room, "p");
+    // "active" 0 only skips the fade-out at loading: picture 1 rests at
+    // alpha 1 with its fade finished, so the first update starts it, and the
+    // default pause of 1 s follows.
+    auto* s = Find<TMorphingObject2>(room, "s");
     struct Row
     {
-        float t, still1, still2, paused1, paused2;
+        float t, still1, still2, paused1, paused2, inactive1, inactive2;
     };
-    const Row rows[] = {{0.25f, 0.75f, 0.0f, 0.75f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f, 0.5f},
-                        {2.0f, 0.0f, 0.0f, 0.0f, 0.5f},    {3.25f, 0.0f, 0.0f, 0.75f, 0.0f},
-                        {4.0f, 0.0f, 0.0f, 0.0f, 0.5f},    {5.25f, 0.0f, 0.0f, 0.25f, 0.25f}};
+    const Row rows[] = {{0.25f, 0.75f, 0.0f, 0.75f, 0.0f, 0.75f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f},
+                        {2.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 1.0f},     {3.25f, 0.0f, 0.0f, 0.75f, 0.0f, 0.25f, 0.0f},
+                        {4.0f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f},     {5.25f, 0.0f, 0.0f, 0.25f, 0.25f, 0.0f, 0.25f}};
     float now = 0.0f;
     for (const Row& row : rows) {
         RunRoom(room, row.t - now);
@@ -658,14 +700,9 @@ TEST_F(DecorRoom, SecondMorphCrossFadesAfterItsPauseAndHonoursActive)
         EXPECT_NEAR(m->mPictures[1].alpha, row.still2, 0.1f);
         EXPECT_NEAR(p->mPictures[0].alpha, row.paused1, 0.1f);
         EXPECT_NEAR(p->mPictures[1].alpha, row.paused2, 0.1f);
+        EXPECT_NEAR(s->mPictures[0].alpha, row.inactive1, 0.1f);
+        EXPECT_NEAR(s->mPictures[1].alpha, row.inactive2, 0.1f);
     }
-    Run(room, 0.0f, kDecorStep);
-    auto* s = Find<TMorphingObject2>(room, "s");
-    EXPECT_FLOAT_EQ(s->mPictures[0].alpha, 1.0f) << "an inactive one stays as loaded";
-    EXPECT_FLOAT_EQ(s->mPictures[1].alpha, 0.0f);
-    s->Start(0, 0, 0);
-    Run(room, 0.5f, kDecorStep);
-    EXPECT_NEAR(s->mPictures[0].alpha, 0.5f, 0.03f);
 }
 
 // ---- Animations ----------------------------------------------------------------
@@ -873,6 +910,30 @@ TEST_F(DecorRoom, AsterixSpinsEndlessly)
     Run(room, 2.0f, kDecorStep);
     EXPECT_NEAR(s->angle, 270.0f * 0.017453292f, 0.05f);
     EXPECT_TRUE(s->mSpin.running);
+}
+
+// A started asterix is restored spinning: its turn goes on from the angle it
+// was saved at, where a fresh one stands still.
+TEST_F(DecorRoom, AsterixRestoredKeepsSpinning)
+{
+    const std::string xml = "<object id='s' type='asterix' rot_time='2' w='8' h='8'/>";
+    TRoom* room = Load(xml);
+    auto* s = Find<TAsterixObject>(room, "s");
+    s->Start(0, 0, 0);
+    Run(room, 0.5f, kDecorStep);
+    TBufferBin saved;
+    s->SaveState(saved);
+
+    TRoom* again = Load(xml);
+    auto* restored = Find<TAsterixObject>(again, "s");
+    restored->LoadState(saved);
+    const float before = restored->angle;
+    Run(again, 0.5f, kDecorStep);
+    EXPECT_GT(std::fabs(restored->angle - before), 0.5f);
+    EXPECT_TRUE(restored->mSpin.running);
+    TRoom* fresh = Load(xml);
+    Run(fresh, 0.5f, kDecorStep);
+    EXPECT_EQ(Find<TAsterixObject>(fresh, "s")->angle, 0.0f);
 }
 
 // ---- Saved state ----------------------------------------------------------------

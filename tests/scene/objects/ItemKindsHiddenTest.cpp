@@ -6,6 +6,7 @@
 #include "scene/objects/CadrObject.h"
 #include "scene/objects/HiddenObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -94,16 +95,17 @@ TEST_F(ItemKinds, HiddenClickTurnsFlipFlopAndSoundsOnce)
     EXPECT_NEAR(item->alpha, 0.2f, 0.02f) << "the click restarts the run from where it is";
 }
 
-// A fade item at half its maximum alpha has nowhere to fade to: it ends at
-// once, reports and rests instead of staying active for ever.
-TEST_F(ItemKinds, HiddenFadeAtHalfAlphaEndsAndReports)
+// A fade item at half its maximum alpha has nowhere to fade to: its fade
+// finishes at once, the item keeps its alpha and reports nothing, then or
+// later.
+TEST_F(ItemKinds, HiddenFadeAtHalfAlphaFinishesAtOnceWithoutReport)
 {
     TRoom* room = LoadRoom(Hidden("speed='1' alpha='0.5'"));
     auto* item = Find<THiddenObject>(room, "h");
     item->Start(0, 0, 0);
-    Run(room, 0.1f);
-    EXPECT_EQ(Count(recorder.Take(), "show done"), 1);
-    EXPECT_FALSE(item->IsActive());
+    EXPECT_FLOAT_EQ(item->alpha, 0.5f);
+    Run(room, 2.0f);
+    EXPECT_EQ(Count(recorder.Take(), "show done"), 0);
     EXPECT_FLOAT_EQ(item->alpha, 0.5f);
 }
 
@@ -141,6 +143,53 @@ TEST_F(ItemKinds, HiddenResumesTowardsSavedTarget)
     Run(again, 0.625f);
     EXPECT_NEAR(item->alpha, 0.0f, 0.02f);
     EXPECT_EQ(Count(recorder.Take(), "show done"), 1);
+}
+
+// A flash saved in the middle of a phase goes on as it was: restarted from
+// the alpha it was saved at, a single flash would end half seen and a
+// repeating one would swing between two equal alphas, never flashing again.
+// The restored item shows the alpha of the one that went on unsaved.
+TEST_F(ItemKinds, HiddenFlashSavedMidPhaseFlashesAsBefore)
+{
+    struct Case
+    {
+        const char* name;
+        const char* attributes;
+        int reports;
+    };
+    const std::vector<Case> cases = {
+        {"Flash", "animtype='flash' speed='0.25'", 1},
+        {"FlashRepeat", "animtype='flashrepeat' speed='0.25'", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string xml = Hidden(c.attributes);
+        TRoom* room = LoadRoom(xml);
+        auto* item = Find<THiddenObject>(room, "h");
+        item->Start(0, 0, 0);
+        Run(room, 0.125f);
+        ASSERT_NEAR(item->alpha, 0.5f, 0.05f);
+        const std::vector<uint8_t> bytes = SaveBytes(room);
+        TRoom* again = LoadRoom(xml);
+        recorder.Take();
+        LoadBytes(again, bytes);
+        auto* restored = Find<THiddenObject>(again, "h");
+        float lowest = 1.0f;
+        float highest = 0.0f;
+        int reports = 0;
+        for (int i = 0; i < 24; ++i) {
+            Run(room, 0.125f);
+            recorder.Take();
+            Run(again, 0.125f);
+            reports += Count(recorder.Take(), "show done");
+            EXPECT_NEAR(restored->alpha, item->alpha, 0.05f) << "at step " << i;
+            lowest = std::min(lowest, restored->alpha);
+            highest = std::max(highest, restored->alpha);
+        }
+        EXPECT_NEAR(lowest, 0.0f, 0.05f);
+        EXPECT_NEAR(highest, 1.0f, 0.05f);
+        EXPECT_EQ(reports, c.reports);
+    }
 }
 
 // A frame sheet without "loop" plays for ever; "loop" 2 plays twice and

@@ -296,6 +296,31 @@ TEST_F(ItemKinds, ArcLapsAsAsked)
     }
 }
 
+// A run of three one-second laps saved half way through its second lap: the
+// restored mover stands where it was and counts its laps afresh, so the
+// current lap and two more run before the report.
+TEST_F(ItemKinds, ArcRestoredCountsItsLapsAfresh)
+{
+    const std::string xml = Arc("time='1' loop='3'", "rectW='100' rectH='100'", "sweepAngle='360'");
+    TRoom* room = LoadRoom(xml);
+    Run(room, 1.5f);
+    ASSERT_EQ(Find<TArcMoverObject>(room, "a")->mMotion.laps, 1);
+    const std::vector<uint8_t> bytes = SaveBytes(room);
+    TRoom* again = LoadRoom(xml);
+    LoadBytes(again, bytes);
+    auto* arc = Find<TArcMoverObject>(again, "a");
+    EXPECT_EQ(arc->mMotion.laps, 0);
+    EXPECT_FLOAT_EQ(arc->mMotion.elapsed, 0.5f);
+    recorder.Take();
+    float reportedAt = 0.0f;
+    for (int i = 1; i <= 64; ++i) {
+        again->Update(kStep);
+        if (Count(recorder.Take(), "show done") > 0 && reportedAt == 0.0f)
+            reportedAt = static_cast<float>(i) * kStep;
+    }
+    EXPECT_FLOAT_EQ(reportedAt, 2.5f);
+}
+
 TEST_F(ItemKinds, ArcPathAndDirections)
 {
     struct PathCase

@@ -319,13 +319,12 @@ std::vector<KindBlock> KindBlocks()
     // ... then the found count.
     add("finder_mover", "poss='1,1;2,2;3,3' time='1' count='5'", "", MoverState(Block()).I32(4),
         [](TRoom*, TObject* k) { EXPECT_EQ(As<TFinderMoverObject>(k).mFound, 4); });
-    // The angle, the time run, running, finished, the laps.
+    // The angle, the time run, running, finished.
     add("arc_mover", "name='red.png' rectW='40' rectH='40' time='2'", "",
-        Block().Scaled(90).Scaled(1.5).Byte(0).Byte(1).I32(2), [](TRoom*, TObject* k) {
+        Block().Scaled(90).Scaled(1.5).Byte(0).Byte(1), [](TRoom*, TObject* k) {
             EXPECT_EQ(As<TArcMoverObject>(k).mMotion.angle, 90.0f);
             EXPECT_EQ(As<TArcMoverObject>(k).mMotion.elapsed, 1.5f);
             EXPECT_TRUE(As<TArcMoverObject>(k).mMotion.finished);
-            EXPECT_EQ(As<TArcMoverObject>(k).mMotion.laps, 2);
         });
 
     // ---- Puzzles ----
@@ -463,10 +462,9 @@ std::vector<KindBlock> KindBlocks()
             EXPECT_TRUE(As<TBalanceObject>(k).IsArmed());
             EXPECT_FALSE(As<TBalanceObject>(k).HalfReached());
         });
-    // The stage (two bytes), speed, slowdown, the final flight, the part of a
-    // step left over, the ride.
+    // The stage (two bytes), speed, slowdown, the final flight, the ride.
     add("ball_shooter_object", "ball='t' bar='p' handle='h' spring='s'", "",
-        Block().I16(TBallShooterObject::kRiding).Scaled(12.5).Scaled(1.06).Saved(SomeMove()).Scaled(0.005).I32(4).I32(-6),
+        Block().I16(TBallShooterObject::kRiding).Scaled(12.5).Scaled(1.06).Saved(SomeMove()).I32(4).I32(-6),
         [](TRoom*, TObject* k) {
             EXPECT_EQ(As<TBallShooterObject>(k).GetState(), TBallShooterObject::kRiding);
             EXPECT_EQ(As<TBallShooterObject>(k).Shot().speed, 12.5f);

@@ -196,6 +196,36 @@ TEST_F(Puzzles, MazeSavesTheBallCell)
     EXPECT_NEAR(MazeOf(third)->Ball()->GetX(), 200, 1.0f);
 }
 
+// A ball saved rolling onto the exit: the restore itself reports nothing and
+// shows the ball where it was; the roll then ends on the exit and the maze
+// reports itself solved once, as the saved room would have.
+TEST_F(Puzzles, MazeSavedRollingOntoTheExitReportsOnceAfterRestore)
+{
+    const std::string xml = Maze("start_i=\"2\" start_j=\"0\"");
+    TRoom* room = LoadRoom(xml);
+    PressCell(room, 2, 3);
+    Run(room, 0.1f);
+    ASSERT_TRUE(MazeOf(room)->IsRolling());
+    TBufferBin rolling;
+    room->SaveState(rolling);
+    recorder.Take();
+
+    TRoom* again = LoadRoom(xml);
+    recorder.Take();
+    again->LoadState(rolling);
+    EXPECT_TRUE(recorder.Take().empty());
+    TObject* ball = MazeOf(again)->Ball();
+    EXPECT_NEAR(ball->GetX(), MazeOf(room)->Ball()->GetX(), 1.0f);
+    EXPECT_NEAR(ball->GetY(), MazeOf(room)->Ball()->GetY(), 1.0f);
+    Run(again, 0.5f);
+    EXPECT_FALSE(MazeOf(again)->IsRolling());
+    EXPECT_NEAR(ball->GetX(), 240, 1.0f);
+    EXPECT_NEAR(ball->GetY(), 200, 1.0f);
+    const std::vector<std::string> lines = recorder.Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "unlock exit"), 1);
+    EXPECT_TRUE(MazeOf(again)->IsTargetReached());
+}
+
 // ---- Fifteen puzzle ---------------------------------------------------------------------
 
 std::vector<TTagObject::TileRecord> Records(int from, int to)

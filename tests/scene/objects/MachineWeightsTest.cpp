@@ -94,8 +94,11 @@ TEST_F(Weights, BeamAngleTable)
         {"EqualPlates", {"2"}, {"2"}, "maxangle=\"30\" maxweightdif=\"10\"", 0.0f, 0.0f},
         {"LeftHeavier", {"5"}, {"1"}, "maxangle=\"30\" maxweightdif=\"10\"", -12.0f, 0.4f},
         {"RightHeavier", {"1"}, {"3"}, "maxangle=\"30\" maxweightdif=\"10\"", 6.0f, 0.2f},
-        // The difference is capped on both sides: the tilt never passes the maximum.
+        // The difference is capped on both sides: the tilt never passes the
+        // maximum, however much heavier the right plate is (uncapped, 1 against
+        // 100 would swing the beam round almost a full turn).
         {"RightFarHeavier", {"1"}, {"30"}, "maxangle=\"30\" maxweightdif=\"10\"", 30.0f, 1.0f},
+        {"RightOverwhelming", {"1"}, {"100"}, "maxangle=\"30\" maxweightdif=\"10\"", 30.0f, 1.0f},
         {"LeftFarHeavier", {"30"}, {"1"}, "maxangle=\"30\" maxweightdif=\"10\"", -30.0f, 1.0f},
         // No maximum difference: any imbalance tilts fully, without a division by zero.
         {"NoMaxDifference", {"3"}, {"1"}, "maxangle=\"30\" maxweightdif=\"0\"", -30.0f, 1.0f},
@@ -119,6 +122,13 @@ TEST_F(Weights, BeamAngleTable)
         Run(room, c.seconds + 0.1f);
         EXPECT_NEAR(beam->angle, c.targetDegrees * kDegToRad, 1e-4f);
         EXPECT_TRUE(std::isfinite(beam->angle));
+        // The plates hang at the arm ends of that tilt: the heavier one lower
+        // than the pivot by at most the arm's reach at the maximum angle.
+        const float a = c.targetDegrees * kDegToRad;
+        EXPECT_NEAR(beam->RightPlate()->GetX(), 400 + std::cos(a) * 100, 1.0f);
+        EXPECT_NEAR(beam->RightPlate()->GetY(), 200 + std::sin(a) * 100, 1.0f);
+        EXPECT_NEAR(beam->LeftPlate()->GetX(), 400 - std::cos(a) * 100, 1.0f);
+        EXPECT_NEAR(beam->LeftPlate()->GetY(), 200 - std::sin(a) * 100, 1.0f);
     }
 }
 

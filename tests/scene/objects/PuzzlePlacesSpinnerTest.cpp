@@ -86,6 +86,49 @@ TEST_F(PuzzleKinds, PlacesPiecesExchangeTheirPicturesAndReportOnce)
     EXPECT_EQ(Save(mid), midGlide);
 }
 
+// A piece is set in place once, when the handle finds it right: a puzzle
+// saved while its last exchanged picture still glides home was not yet
+// found solved. Restored into a shown room it is found solved once: it
+// reports, and the piece that locks after set locks with its mark; a
+// finished puzzle restored the same way reports nothing.
+TEST_F(PuzzleKinds, PlacesRestoredMidGlideIsFoundSolvedOnce)
+{
+    const std::string xml =
+        Places(Piece("A", 100, "green.png", "red.png") + Piece("B", 200, "red.png", "green.png", "lock_after_set='1'"));
+    TTool* carry = AddTool("carry");
+    TRoom* room = Load(xml);
+    Click(room, 105, 105);
+    Click(room, 205, 105, carry);
+    Run(room, 0.05f);
+    ASSERT_TRUE(Find<TPlacesObject>(room, "A")->IsMoving());
+    const std::vector<uint8_t> midGlide = Save(room);
+    Run(room, 0.2f);
+    ASSERT_EQ(Count(recorder.Take(), "activate placed"), 1);
+    const std::vector<uint8_t> finished = Save(room);
+
+    TRoom* mid = Load(xml);
+    Restore(mid, midGlide);
+    EXPECT_FALSE(HasLine(recorder.Take(), "activate placed")) << "nothing is reported by the restore itself";
+    Run(mid, 0.2f);
+    EXPECT_EQ(Count(recorder.Take(), "activate placed"), 1);
+    auto* b = Find<TPlacesObject>(mid, "B");
+    EXPECT_TRUE(b->mInPlace);
+    EXPECT_TRUE(b->IsLocked());
+    EXPECT_TRUE(b->mSetImage.visible);
+    EXPECT_EQ(b->mSetImage.GetX(), Find<TPlacesObject>(room, "B")->mSetImage.GetX());
+    Run(mid, 0.2f);
+    mid->Hide();
+    mid->Show();
+    Run(mid, 0.2f);
+    EXPECT_FALSE(HasLine(recorder.Take(), "activate placed"));
+
+    TRoom* done = Load(xml);
+    Restore(done, finished);
+    Run(done, 0.2f);
+    EXPECT_FALSE(HasLine(recorder.Take(), "activate placed"));
+    EXPECT_TRUE(Find<TPlacesObject>(done, "B")->IsLocked());
+}
+
 TEST_F(PuzzleKinds, PlacesDropExchangesWithTheLastPieceTaken)
 {
     // A tool that no tool list holds, as a host gives it.
@@ -173,6 +216,55 @@ TEST_F(PuzzleKinds, PlacesItemPiecesExchangeTheirIndexes)
     EXPECT_EQ(Count(recorder.Take(), "activate placed"), 1);
     ExpectSaveLoadSave(room, xml);
     EXPECT_EQ(Find<TPlacesItemsObject>(rooms.back().get(), "Q")->mIndex, 1);
+}
+
+// A drop that exchanges pictures counts as a use of the tool, but it is no
+// start: the piece dropped on is right only when it now shows its wanted
+// picture, so it neither locks nor shows its mark with another one. A drop
+// while no piece is taken starts the piece as ever.
+TEST_F(PuzzleKinds, PlacesExchangeDropIsNoStart)
+{
+    TTool* carry = AddTool("carry");
+    const std::string set = "lock_after_set='1'";
+    const struct
+    {
+        const char* label;
+        std::string xml;
+    } cases[] = {
+        // A's green goes to B, which wants blue.
+        {"picture pieces", Places(Piece("A", 100, "green.png", "red.png", set) + Piece("B", 200, "red.png", "blue.png", set))},
+        // Both show their first child and want the second.
+        {"item pieces", "<object id='h' type='placesitems_handle_object' aae='placed'>" + ItemPiece("A", 100, 0, 1, set) +
+                            ItemPiece("B", 200, 0, 1, set) + "</object>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRoom* room = Load(c.xml);
+        EXPECT_TRUE(Click(room, 105, 105));
+        EXPECT_TRUE(Click(room, 205, 105, carry));
+        Run(room, 0.5f);
+        const std::vector<std::string> lines = recorder.Take();
+        EXPECT_TRUE(HasLine(lines, "toolapplied carry B")) << "the drop is a use of the tool";
+        EXPECT_FALSE(HasLine(lines, "activate placed"));
+        auto expectUnset = [](auto* piece) {
+            ASSERT_NE(piece, nullptr);
+            EXPECT_FALSE(piece->mPlacedByStart);
+            EXPECT_FALSE(piece->mInPlace);
+            EXPECT_FALSE(piece->IsLocked());
+            EXPECT_FALSE(piece->mSetImage.visible);
+        };
+        if (auto* picture = Find<TPlacesObject>(room, "B")) {
+            EXPECT_EQ(picture->mTextureName, "img/green.png");
+            expectUnset(picture);
+        } else {
+            EXPECT_EQ(Find<TPlacesItemsObject>(room, "B")->mIndex, 0);
+            expectUnset(Find<TPlacesItemsObject>(room, "B"));
+        }
+    }
+    TRoom* room = Load(Places(Piece("A", 100, "green.png", "red.png")));
+    EXPECT_TRUE(Click(room, 105, 105, carry));
+    EXPECT_TRUE(Find<TPlacesObject>(room, "A")->mPlacedByStart);
+    EXPECT_TRUE(Find<TPlacesHandleObject>(room, "h")->AllPlaced());
 }
 
 // Taking a piece plays its take sound and puts the piece's picture on the
