@@ -2,6 +2,7 @@
 
 #include "engine/Angles.h"
 #include "engine/BufferBin.h"
+#include "engine/ImageFile.h"
 #include "engine/SaveStream.h"
 #include "engine/Xml.h"
 
@@ -20,7 +21,10 @@ void TCadrImage::Init(float time, const std::string& file, int count, int width,
 void TCadrImage::SetupFrames(float time, int count, int width, int height)
 {
     currentFrame = startFrame;
-    frameRect = IntRect{0, 0, width, height};
+    // No frame is larger than an image may be, so a sheet of kMaxFrames
+    // rows of them is still within int.
+    frameRect = IntRect{0, 0, std::clamp(width, -kMaxImageSide, kMaxImageSide),
+                        std::clamp(height, -kMaxImageSide, kMaxImageSide)};
     frameCount = std::clamp(count, 0, kMaxFrames);
     frameTime = time;
     frameElapsed = 0.0f;

@@ -5,7 +5,10 @@
 void TClippingImage::Draw(float parentAlpha)
 {
     SDL_Renderer* renderer = GetSDLRenderer();
-    if (!renderer || (clip.x == 0 && clip.y == 0 && clip.w == 0 && clip.h == 0)) {
+    // A rectangle with an edge beyond the renderer's reach is not set (SDL
+    // would overflow scaling it): the picture draws unclipped, as under a
+    // clip scope.
+    if (!renderer || (clip.x == 0 && clip.y == 0 && clip.w == 0 && clip.h == 0) || !ClipRectInRange(clip)) {
         StaticImage::Draw(parentAlpha);
         return;
     }

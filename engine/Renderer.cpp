@@ -145,13 +145,17 @@ void DrawRectFrame(int x, int y, int w, int h, float r, float g, float b, float 
     DrawRectFrame(x, y, w, h, ColorRGBA(r, g, b, a));
 }
 
+bool ClipRectInRange(const IntRect& rect)
+{
+    const auto within = [](int64_t edge) { return edge >= -kMaxClipCoordinate && edge <= kMaxClipCoordinate; };
+    return within(rect.x) && within(rect.y) && within(int64_t{rect.x} + rect.w) && within(int64_t{rect.y} + rect.h);
+}
+
 ScopedClipRect::ScopedClipRect(const IntRect& rect)
 {
     SDL_Renderer* sdl = GetSDLRenderer();
-    if (!sdl || rect.w <= 0)
-        return;
-    const auto beyond = [](int64_t edge) { return edge < -kMaxClipCoordinate || edge > kMaxClipCoordinate; };
-    if (beyond(rect.x) || beyond(rect.y) || beyond(int64_t{rect.x} + rect.w) || beyond(int64_t{rect.y} + std::max(rect.h, 0)))
+    // The edges are checked as the rectangle will be set (below).
+    if (!sdl || rect.w <= 0 || !ClipRectInRange(IntRect{rect.x, rect.y, rect.w, std::max(rect.h, 0)}))
         return;
     mHadClip = SDL_RenderIsClipEnabled(sdl) == SDL_TRUE;
     if (mHadClip) {

@@ -72,6 +72,9 @@ void DrawRectFrame(int x, int y, int w, int h, float r, float g, float b, float 
 // lie: the renderer scales the rectangle to whole window pixels.
 constexpr int kMaxClipCoordinate = 1 << 24;
 
+// Whether every edge of the rectangle lies within kMaxClipCoordinate.
+bool ClipRectInRange(const IntRect& rect);
+
 // Sets the renderer's clip rectangle (design units) for a scope and puts
 // back the clip that was set before, or none. A rectangle of width 0 or less
 // changes nothing, nor does one with an edge beyond kMaxClipCoordinate; one

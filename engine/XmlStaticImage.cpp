@@ -5,6 +5,22 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
+namespace {
+
+// A picture's position, offset and centre lie within this many design units
+// of the origin: whole numbers in a float, and a few of them add up within
+// int.
+constexpr int kMaxImageCoordinate = 1 << 24;
+
+int Held(int value)
+{
+    return std::clamp(value, -kMaxImageCoordinate, kMaxImageCoordinate);
+}
+
+} // namespace
+
 void LoadStaticImageXml(const TiXmlElement* element, StaticImage& image, const std::string& folder)
 {
     if (!element)
@@ -16,16 +32,16 @@ void LoadStaticImageXml(const TiXmlElement* element, StaticImage& image, const s
     image.imageName = folder + name;
 
     const bool centre = XmlGetBool(element, "pos_is_center", false);
-    const int y = XmlGetInt(element, "y", 0);
-    const int x = XmlGetInt(element, "x", 0);
+    const int y = Held(XmlGetInt(element, "y", 0));
+    const int x = Held(XmlGetInt(element, "x", 0));
     image.SetPosition(x, y, centre);
 
     image.SetAngle(static_cast<float>(XmlGetInt(element, "angle", 0)) * 0.017453292f);
     image.SetAlpha(XmlGetFloat(element, "alpha", 1.0f));
     image.SetVisible(XmlGetBool(element, "visible", true, "v"));
 
-    const int offsetY = XmlGetInt(element, "trancey", 0);
-    const int offsetX = XmlGetInt(element, "trancex", 0);
+    const int offsetY = Held(XmlGetInt(element, "trancey", 0));
+    const int offsetX = Held(XmlGetInt(element, "trancex", 0));
     image.SetOffset(static_cast<float>(offsetX), static_cast<float>(offsetY));
 
     const float scaleX = XmlGetFloat(element, "scx", -1.0f);
@@ -33,8 +49,8 @@ void LoadStaticImageXml(const TiXmlElement* element, StaticImage& image, const s
     if (scaleX != -1.0f && scaleY != -1.0f)
         image.SetScaleXY(scaleX, scaleY);
 
-    const int centreX = XmlGetInt(element, "tcx", -1);
-    const int centreY = XmlGetInt(element, "tcy", -1);
+    const int centreX = Held(XmlGetInt(element, "tcx", -1));
+    const int centreY = Held(XmlGetInt(element, "tcy", -1));
     if (centreX != -1 && centreY != -1)
         image.SetCentre(static_cast<float>(centreX), static_cast<float>(centreY));
 

@@ -114,10 +114,15 @@ void TGameSpace::LoadAttributes(const TiXmlElement* element)
     mVirtualHeight = XmlGetInt(element, "virtualheight", 0);
     mShowSound = XmlGetString(element, "showsound");
     mHideSound = XmlGetString(element, "hidesound");
-    mX = XmlGetInt(element, "x", 0);
-    mY = XmlGetInt(element, "y", 0);
-    mW = XmlGetInt(element, "w", 0);
-    mH = XmlGetInt(element, "h", 0);
+    int box[4] = {XmlGetInt(element, "x", 0), XmlGetInt(element, "y", 0), XmlGetInt(element, "w", 0),
+                  XmlGetInt(element, "h", 0)};
+    if (HoldSceneRect(box))
+        TLog::Instance()->Printf("%s: x, y, w, h held within %d pixels of the origin", mFileName.c_str(),
+                                 kMaxScenePixel);
+    mX = box[0];
+    mY = box[1];
+    mW = box[2];
+    mH = box[3];
     mCanBeOpened = XmlGetBool(element, "canbeopened", mCanBeOpened);
     mCanShowBackHint = XmlGetBool(element, "canshowbackhint", mCanShowBackHint);
     LoadReactionLists(element);

@@ -141,10 +141,12 @@ void TObject::LoadAttributes(TXmlAttributes& a, const std::string& folder)
         mHintExecuterName = "hint";
     mHintExecuter = FindExecuter(mHintExecuterName);
     mDrawType = a.GetInt("drawtype", mDrawType);
-    mMaxClicks = a.GetInt("maxclicks", kUnlimitedClicks);
-    mMaxToolClicks = a.GetInt("maxclickstool", kUnlimitedClicks);
-    mClickFreeze = a.GetInt("freezeclicks", kUnlimitedClicks, "fc");
-    mToolClickFreeze = a.GetInt("freezetoolclicks", 1, "ftc");
+    // A negative maximum or freeze counts no click, as 0 does; held there,
+    // the counters can be compared with it less one.
+    mMaxClicks = std::max(0, a.GetInt("maxclicks", kUnlimitedClicks));
+    mMaxToolClicks = std::max(0, a.GetInt("maxclickstool", kUnlimitedClicks));
+    mClickFreeze = std::max(0, a.GetInt("freezeclicks", kUnlimitedClicks, "fc"));
+    mToolClickFreeze = std::max(0, a.GetInt("freezetoolclicks", 1, "ftc"));
     mClickDelay = a.GetFloat("delayclick", 0.0f);
     mBoundsOnly = a.GetBool("cob", false, "checkonlybounds");
     mCacheColours = a.GetBool("cachergb", mCacheColours);
@@ -167,13 +169,13 @@ void TObject::LoadAttributes(TXmlAttributes& a, const std::string& folder)
     const float sy = a.GetFloat("scaley", 1.0f);
     if (sy != 1.0f)
         scaleY = sy;
-    mHintOffsetX = a.GetInt("hpx", 0);
-    mHintOffsetY = a.GetInt("hpy", 0);
+    mHintOffsetX = ScenePixel(a.GetInt("hpx", 0));
+    mHintOffsetY = ScenePixel(a.GetInt("hpy", 0));
     const std::string blend = a.Get("blendmode");
     mBlendMode = blend == "additive" ? 2 : blend == "multiplicative" ? 3 : 1;
     mBlinkValue = a.GetFloat("blink", 0.0f);
-    mBlinkOffsetX = a.GetInt("bx", 0);
-    mBlinkOffsetY = a.GetInt("by", 0);
+    mBlinkOffsetX = ScenePixel(a.GetInt("bx", 0));
+    mBlinkOffsetY = ScenePixel(a.GetInt("by", 0));
     x = baseX = SceneCoordinate(a.GetFloat("x", 0.0f));
     y = baseY = SceneCoordinate(a.GetFloat("y", 0.0f));
     width = SceneCoordinate(a.GetFloat("w", 0.0f));
@@ -251,8 +253,8 @@ void TObject::LoadAttributes(TXmlAttributes& a, const std::string& folder)
         mExecuterName = mAcceptedTools.empty() ? "tool" : "toolaftertool";
     mExecuter = mExecuterName.empty() ? nullptr : FindExecuter(mExecuterName);
     mToolPower = a.GetFloat("toolpower", -1.0f);
-    textureCentreX = a.GetInt("tcx", 0);
-    textureCentreY = a.GetInt("tcy", 0);
+    textureCentreX = ScenePixel(a.GetInt("tcx", 0));
+    textureCentreY = ScenePixel(a.GetInt("tcy", 0));
 
     int rx = 0, ry = 0, rw = 0, rh = 0;
     if (a.GetRect("texrects", rx, ry, rw, rh, ".")) {

@@ -14,6 +14,13 @@ inline float SceneCoordinate(float value)
     return std::isfinite(value) ? std::clamp(value, -kMaxSceneCoordinate, kMaxSceneCoordinate) : 0.0f;
 }
 
+// A whole-pixel position, offset or size held within the range, so sums and
+// differences of a few of them stay within int.
+inline int ScenePixel(int value)
+{
+    return std::clamp(value, -kMaxScenePixel, kMaxScenePixel);
+}
+
 // Holds the four values of a rectangle (x, y, width, height) within the
 // range, so its edges can be added up and scaled; true when one was beyond.
 inline bool HoldSceneRect(int (&rect)[4])

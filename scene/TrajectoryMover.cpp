@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/StringUtils.h"
 #include "engine/Xml.h"
+#include "scene/SceneCoordinate.h"
 
 TTrajectoryMover::TTrajectoryMover()
     : mSet(std::make_shared<TrajectoryLibrary>())
@@ -34,17 +35,18 @@ void TTrajectoryMover::LoadFromXml(const TiXmlElement* element, const std::strin
         if (!mFileName.empty())
             mSet->Load(mFileName);
     } else {
-        const int x1 = XmlGetInt(element, "elipsex1", 0);
-        const int y1 = XmlGetInt(element, "elipsey1", 0);
-        const int w = XmlGetInt(element, "elipsew", 0);
-        const int h = XmlGetInt(element, "elipseh", 0);
-        const int bend = XmlGetInt(element, "amplituda", 0);
+        // The curve's box lies within the scene's range.
+        const int x1 = ScenePixel(XmlGetInt(element, "elipsex1", 0));
+        const int y1 = ScenePixel(XmlGetInt(element, "elipsey1", 0));
+        const int w = ScenePixel(XmlGetInt(element, "elipsew", 0));
+        const int h = ScenePixel(XmlGetInt(element, "elipseh", 0));
+        const int bend = ScenePixel(XmlGetInt(element, "amplituda", 0));
         mSet->MakeCurve(x1, y1, x1 + w, y1 + h, static_cast<float>(bend));
     }
 
     if (XmlGetBool(element, "normalize", false)) {
-        const int x = XmlGetInt(element, "x", 0);
-        const int y = XmlGetInt(element, "y", 0);
+        const int x = ScenePixel(XmlGetInt(element, "x", 0));
+        const int y = ScenePixel(XmlGetInt(element, "y", 0));
         for (int i = 0; i < mSet->Count(); ++i)
             mSet->At(i)->MoveTo(x, y);
     }

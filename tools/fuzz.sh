@@ -19,11 +19,11 @@ BUILD=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DBUILD_FUZZ=ON \
   -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target fuzz_seeds fuzz_buffer fuzz_profile fuzz_xml fuzz_fontdesc fuzz_ini \
-  fuzz_trajectories fuzz_gamesaves fuzz_picture fuzz_room fuzz_roomstate
+  fuzz_trajectories fuzz_gamesaves fuzz_picture fuzz_room fuzz_roomedits fuzz_roomstate
 
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-  TARGETS=(buffer profile gamesaves xml fontdesc ini trajectories picture room roomstate)
+  TARGETS=(buffer profile gamesaves xml fontdesc ini trajectories picture room roomedits roomstate)
 fi
 
 export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
@@ -34,12 +34,13 @@ mkdir -p "$OUT/corpus" "$OUT/logs" "$PWD/$BUILD/artifacts"
 "$BUILD/tests/fuzz/fuzz_seeds" "$OUT/seeds"
 
 # Longest input per target: descriptors and XML files are larger than the
-# binary formats, and XML must be long enough to nest deeper than the stack
-# would bear (about 120 KB of "<a>").
+# binary formats, and XML (room files too) must be long enough to nest deeper
+# than the stack would bear (about 120 KB of "<a>"). An edit script makes
+# its large rooms itself from a few bytes.
 max_len() {
   case "$1" in
-    xml|picture) echo 131072 ;;
-    room) echo 16384 ;;
+    xml|picture|room) echo 131072 ;;
+    roomedits) echo 256 ;;
     roomstate) echo 8192 ;;
     fontdesc) echo 8192 ;;
     *) echo 2048 ;;
@@ -53,6 +54,8 @@ run_target() {
   mkdir -p "$OUT/corpus/$t"
   dict=()
   [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
+  # Room files are XML.
+  [ "$t" = room ] && dict=(-dict="tests/fuzz/xml.dict")
   "$BUILD/tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2560 \
     -max_len="$(max_len "$t")" -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$PWD/$BUILD/artifacts/$t-" \

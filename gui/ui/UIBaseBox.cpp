@@ -14,6 +14,16 @@ int UIReadY(const TiXmlElement* element, const char* name, int def)
     return XmlGetIntOrFraction(element, name, Globals().mDesignHeight, def);
 }
 
+namespace {
+
+void HoldBox(int& x, int& y, int& w, int& h)
+{
+    for (int* v : {&x, &y, &w, &h})
+        *v = UICoordinate(*v);
+}
+
+} // namespace
+
 void TUIBaseBox::Read(const TiXmlElement* e)
 {
     int r[4];
@@ -28,6 +38,7 @@ void TUIBaseBox::Read(const TiXmlElement* e)
         mW = UIReadX(e, "w");
         mH = UIReadY(e, "h");
     }
+    HoldBox(mX, mY, mW, mH);
     mColor = XmlGetColor(e, "color", mColor);
     mStyle = XmlGetString(e, "style");
     mId = XmlGetInt(e, "id", 0);
@@ -62,6 +73,7 @@ void TUIBaseBox::ReadAttributes(TXmlAttributes* a)
         mW = a->GetIntOrFraction("w", Globals().mDesignWidth);
         mH = a->GetIntOrFraction("h", Globals().mDesignHeight);
     }
+    HoldBox(mX, mY, mW, mH);
     mColor = a->GetColor("color", mColor);
     mStyle = a->Get("style");
     mId = a->GetInt("id", 0);

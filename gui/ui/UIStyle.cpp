@@ -4,13 +4,16 @@
 
 void ReadUIRect(const TiXmlElement* element, const char* name, UIRect& rect)
 {
-    XmlGetRect(element, name, rect.x, rect.y, rect.w, rect.h, ".");
+    if (XmlGetRect(element, name, rect.x, rect.y, rect.w, rect.h, ".")) {
+        for (int* v : {&rect.x, &rect.y, &rect.w, &rect.h})
+            *v = UICoordinate(*v);
+    }
 }
 
 void TUIStyle::Read(const TiXmlElement* e)
 {
-    mW = XmlGetInt(e, "w", 0);
-    mH = XmlGetInt(e, "h", 0);
+    mW = UICoordinate(XmlGetInt(e, "w", 0));
+    mH = UICoordinate(XmlGetInt(e, "h", 0));
     mColor = XmlGetColor(e, "color", mColor);
     mDoFinger = XmlGetBool(e, "dofinger", false);
     mFont = XmlGetString(e, "font");

@@ -8,6 +8,15 @@
 
 class TiXmlElement;
 
+// A description's positions and sizes lie within this many design units of
+// the origin, so its edges and a few of them added up stay within int.
+constexpr int kMaxUICoordinate = 1 << 20;
+
+inline int UICoordinate(int value)
+{
+    return value < -kMaxUICoordinate ? -kMaxUICoordinate : value > kMaxUICoordinate ? kMaxUICoordinate : value;
+}
+
 struct UIRect
 {
     int x = 0, y = 0, w = 0, h = 0;

@@ -8,6 +8,7 @@
 #include "scene/objects/Placement.h"
 #include "scene/objects/SliderObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,18 @@ constexpr float kShowTime = 0.5f;
 constexpr float kArrowNear = 15.0f;
 // Most entries read from "values".
 constexpr size_t kMaxValues = 16;
+// Weights lie within this many units of 0, so a few of them add up within
+// int.
+constexpr int kMaxWeight = 1 << 24;
+
+// A share of a weight in whole units (truncated), held within the range;
+// NaN counts as 0.
+int WholeWeight(float value)
+{
+    if (!std::isfinite(value))
+        return value > 0.0f ? kMaxWeight : value < 0.0f ? -kMaxWeight : 0;
+    return static_cast<int>(std::clamp(value, static_cast<float>(-kMaxWeight), static_cast<float>(kMaxWeight)));
+}
 
 } // namespace
 
@@ -37,7 +50,8 @@ void TBalanceObject::LoadFromXml(const TiXmlElement* element, const std::string&
     XmlGetList(element, "values", ',', values);
     mValues.clear();
     for (size_t i = 0; i < values.size() && i < kMaxValues; ++i)
-        mValues.push_back(static_cast<int>(std::strtol(values[i].c_str(), nullptr, 10)));
+        mValues.push_back(static_cast<int>(std::clamp(std::strtol(values[i].c_str(), nullptr, 10),
+                                                      static_cast<long>(-kMaxWeight), static_cast<long>(kMaxWeight))));
     mBallPosition = XmlGetInt(element, "ballpos", mBallPosition);
 }
 
@@ -74,9 +88,9 @@ bool TBalanceObject::ComputeWeight(int& weight) const
     // An arrow without a range counts as resting at its lower bound.
     const int range = mArrow->mUpperBound - mArrow->mLowerBound;
     const float turned = range != 0 ? mArrow->angle * kRadToDeg / static_cast<float>(range) : 0.0f;
-    weight = static_cast<int>((1.0f - turned) * static_cast<float>(mValues[3]));
+    weight = WholeWeight((1.0f - turned) * static_cast<float>(mValues[3]));
     for (int i = 0; i < 3; ++i)
-        weight += static_cast<int>(static_cast<float>(mValues[static_cast<size_t>(i)]) * mMagnets[i]->Value());
+        weight += WholeWeight(static_cast<float>(mValues[static_cast<size_t>(i)]) * mMagnets[i]->Value());
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "scene/Tool.h"
 #include "sound/SoundManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -244,8 +245,10 @@ void TClockArrowObject::LoadState(TBaseBuffer& buffer)
 void TLimitedArrowObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
 {
     TClockArrowObject::LoadFromXml(element, folder);
-    mLowerBound = XmlGetInt(element, "lbound", mLowerBound);
-    mUpperBound = XmlGetInt(element, "ubound", mUpperBound);
+    // Far beyond any turn, yet small enough to take differences of.
+    constexpr int kMaxBoundDegrees = 1 << 20;
+    mLowerBound = std::clamp(XmlGetInt(element, "lbound", mLowerBound), -kMaxBoundDegrees, kMaxBoundDegrees);
+    mUpperBound = std::clamp(XmlGetInt(element, "ubound", mUpperBound), -kMaxBoundDegrees, kMaxBoundDegrees);
 }
 
 bool TLimitedArrowObject::OnMouseUp(const TMouseRecord& mouse)
@@ -453,6 +456,10 @@ void TMovingClockArrowObject::LoadFromXml(const TiXmlElement* element, const std
     mTickTime = XmlGetFloat(element, "time_tick", mTickTime);
     mTackTime = XmlGetFloat(element, "time_tack", mTackTime);
     mTickSound = XmlGetString(element, "tick_sound", mTickSound);
+    // A start beyond the dial shows the division it comes round to, so the
+    // count stays on the dial, as a saved one does.
+    if (HasDial())
+        mStartCount = (mStartCount % mDivisions + mDivisions) % mDivisions;
     mDivision = mStartCount;
     if (mTickTime != 0.0f) {
         mTackTime = mTimePerDivision - mTickTime;

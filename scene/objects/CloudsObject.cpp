@@ -4,6 +4,7 @@
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 #include "engine/Xml.h"
+#include "scene/SceneCoordinate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +38,12 @@ void TCloudsObject::LoadFromXml(const TiXmlElement* element, const std::string& 
 {
     TObject::LoadFromXml(element, folder);
     const std::string rect = XmlGetString(element, "rect");
-    if (!rect.empty())
+    if (!rect.empty()) {
         std::sscanf(rect.c_str(), "%d,%d,%d,%d", &mRect[0], &mRect[1], &mRect[2], &mRect[3]);
+        if (HoldSceneRect(mRect))
+            TLog::Instance()->Printf("cloud %s: rect held within %d pixels of the origin", name.c_str(),
+                                     kMaxScenePixel);
+    }
     mBackName = Prefixed(XmlGetString(element, "imgback"), folder, true);
     const bool useFolder = XmlGetBool(element, "udf", true);
     mCloudNames[0] = Prefixed(XmlGetString(element, "imgclouds"), folder, useFolder);

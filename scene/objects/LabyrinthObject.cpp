@@ -4,6 +4,7 @@
 #include "engine/SaveStream.h"
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
+#include "scene/SceneCoordinate.h"
 #include "scene/objects/Placement.h"
 #include "sound/SoundManager.h"
 
@@ -51,8 +52,10 @@ void TLabyrinthObject::LoadFromXml(const TiXmlElement* element, const std::strin
     const TiXmlElement* rect = element->FirstChildElement("rect");
     const TiXmlElement* desc = rect ? rect->NextSiblingElement("map_desc") : nullptr;
     if (rect) {
-        cellWidth = XmlGetInt(rect, "width", 0);
-        cellHeight = XmlGetInt(rect, "height", 0);
+        // Within the scene's range, a row or column of cells adds up within
+        // int.
+        cellWidth = ScenePixel(XmlGetInt(rect, "width", 0));
+        cellHeight = ScenePixel(XmlGetInt(rect, "height", 0));
     }
     const size_t count = static_cast<size_t>(mRows) * static_cast<size_t>(mColumns);
     mWalls.assign(count, 0);

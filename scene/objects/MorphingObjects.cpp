@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Texture.h"
 #include "engine/Xml.h"
+#include "scene/SceneCoordinate.h"
 
 #include <algorithm>
 
@@ -55,8 +56,8 @@ void TMorphingObject::LoadFromXml(const TiXmlElement* element, const std::string
     const float first = XmlGetFloat(element, "pause", 0.0f);
     const float second = XmlGetFloat(element, "pause2", first);
     mPauses = SharedPtr<MorphPauses>(new MorphPauses{first, second, 0});
-    mMorphX = XmlGetInt(element, "mx", mMorphX);
-    mMorphY = XmlGetInt(element, "my", mMorphY);
+    mMorphX = ScenePixel(XmlGetInt(element, "mx", mMorphX));
+    mMorphY = ScenePixel(XmlGetInt(element, "my", mMorphY));
     PlaceMorphImage();
     mScore = XmlGetInt(element, "score", mScore);
     ResetMorph();
@@ -202,7 +203,7 @@ void TMorphingObject2::LoadFromXml(const TiXmlElement* element, const std::strin
     const char* const places[2][2] = {{"x1", "y1"}, {"x2", "y2"}};
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
-            mPlaces[i][j] = XmlGetInt(element, places[i][j], mPlaces[i][j]);
+            mPlaces[i][j] = ScenePixel(XmlGetInt(element, places[i][j], mPlaces[i][j]));
     mPictures[0].SetAlpha(1.0f);
     mPictures[1].SetAlpha(0.0f);
     for (int i = 0; i < 2; ++i) {

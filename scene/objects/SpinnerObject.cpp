@@ -6,6 +6,7 @@
 #include "engine/Xml.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
+#include "scene/SceneCoordinate.h"
 #include "scene/objects/PuzzleState.h"
 
 #include <cmath>
@@ -20,10 +21,12 @@ TSpinnerObject::TSpinnerObject()
 void TSpinnerObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
 {
     TObject::LoadFromXml(element, folder);
-    mDy = XmlGetInt(element, "dy", mDy);
+    mDy = ScenePixel(XmlGetInt(element, "dy", mDy));
     mTime = XmlGetFloat(element, "time", mTime);
     int rect[4] = {0, 0, 0, 0};
     XmlGetRect(element, "rect", rect[0], rect[1], rect[2], rect[3], ",");
+    if (HoldSceneRect(rect))
+        TLog::Instance()->Printf("spinner %s: rect held within %d pixels of the origin", name.c_str(), kMaxScenePixel);
     mImages.clear();
     for (const TiXmlElement* child : PictureElements(element)) {
         auto image = std::make_unique<TClippingImage>();

@@ -4,11 +4,13 @@
 #include "engine/Log.h"
 #include "engine/TrajectoryLibrary.h"
 #include "engine/Xml.h"
+#include "scene/SceneCoordinate.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -33,8 +35,8 @@ void TParticleItem::LoadFromXml(const TiXmlElement* element)
 {
     mSystem.reset();
     const std::string description = XmlGetString(element, "particle");
-    mOffsetX = XmlGetInt(element, "x", 0);
-    mOffsetY = XmlGetInt(element, "y", 0);
+    mOffsetX = ScenePixel(XmlGetInt(element, "x", 0));
+    mOffsetY = ScenePixel(XmlGetInt(element, "y", 0));
     mZ = XmlGetInt(element, "z", 0);
     auto system = std::make_unique<ParticleSystem>();
     if (description.empty() || !system->Load(description, TexturePtr())) {
@@ -146,8 +148,8 @@ void TrajectoryMoverCadrImage2::LoadTrajectoryImages(const TiXmlElement* element
         TLog::Instance()->Printf("trajectory image \"%s\": sheet \"%s\" not found", owner.c_str(),
                                  mFrames.fileName.c_str());
 
-    mOffsetY = XmlGetInt(element, "offy", 0);
-    mOffsetX = XmlGetInt(element, "offx", 0);
+    mOffsetY = ScenePixel(XmlGetInt(element, "offy", 0));
+    mOffsetX = ScenePixel(XmlGetInt(element, "offx", 0));
     mScale = XmlGetFloat(element, "scale", 1.0f);
     const float w = XmlGetFloat(element, "w", 0.0f);
     const float h = XmlGetFloat(element, "h", 0.0f);
@@ -166,10 +168,14 @@ void TrajectoryMoverCadrImage2::LoadTrajectoryImages(const TiXmlElement* element
     std::vector<Point> points;
     if (mPathType == 1 || mPathType == 2)
         XmlGetIntPointList(element, "points", points);
-    const int pointFactor = static_cast<int>(f);
+    // Scaled, the points still lie within the scene's range.
+    const int64_t pointFactor = static_cast<int64_t>(std::clamp(f, -1024.0f, 1024.0f));
+    const auto scaled = [pointFactor](int v) {
+        return static_cast<int>(std::clamp(v * pointFactor, int64_t{-kMaxScenePixel}, int64_t{kMaxScenePixel}));
+    };
     for (Point& p : points) {
-        p.x *= pointFactor;
-        p.y *= pointFactor;
+        p.x = scaled(p.x);
+        p.y = scaled(p.y);
     }
 
     mHasPath = false;

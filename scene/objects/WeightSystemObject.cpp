@@ -6,6 +6,7 @@
 #include "engine/SaveStream.h"
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
+#include "scene/SceneCoordinate.h"
 #include "scene/Tool.h"
 #include "scene/objects/Placement.h"
 
@@ -97,9 +98,9 @@ void TWeightPartObject::LoadFromXml(const TiXmlElement* element, const std::stri
     if (!element)
         return;
     mMaxItems = XmlGetInt(element, "maxobj", mMaxItems);
-    mPlateX = static_cast<float>(XmlGetInt(element, "platex", static_cast<int>(mPlateX)));
-    mPlateY = static_cast<float>(XmlGetInt(element, "platey", static_cast<int>(mPlateY)));
-    mPlateWidth = static_cast<float>(XmlGetInt(element, "platew", static_cast<int>(mPlateWidth)));
+    mPlateX = static_cast<float>(ScenePixel(XmlGetInt(element, "platex", static_cast<int>(mPlateX))));
+    mPlateY = static_cast<float>(ScenePixel(XmlGetInt(element, "platey", static_cast<int>(mPlateY))));
+    mPlateWidth = static_cast<float>(ScenePixel(XmlGetInt(element, "platew", static_cast<int>(mPlateWidth))));
 }
 
 std::vector<TObject*> TWeightPartObject::Load() const
@@ -272,7 +273,7 @@ void TWeightSystemObject::LoadFromXml(const TiXmlElement* element, const std::st
     mGroup = XmlGetBool(element, "group", mGroup);
     mMaxAngle = XmlGetFloat(element, "maxangle", 45.0f) * kDegToRad;
     mMaxWeightDif = XmlGetFloat(element, "maxweightdif", mMaxWeightDif);
-    mArmLength = static_cast<float>(XmlGetInt(element, "sholder", 45));
+    mArmLength = static_cast<float>(ScenePixel(XmlGetInt(element, "sholder", 45)));
     mCompleteValue = XmlGetFloat(element, "completevalue", mCompleteValue);
     mHasOwner = XmlGetBool(element, "hasowner", mHasOwner);
 }

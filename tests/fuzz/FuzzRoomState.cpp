@@ -4,6 +4,7 @@
 // saved again. A state that doesn't fit its room loads what it can.
 #include "engine/BufferBin.h"
 #include "fuzz/FuzzEnv.h"
+#include "fuzz/RoomRun.h"
 #include "support/RoomFiles.h"
 #include "scene/Room.h"
 #include "scene/SceneStartup.h"
@@ -27,18 +28,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzSetUpWithRenderer();
     StartSceneServices();
-    // One shown room of each file lives to the end, so that the texture
-    // cache keeps their images and an input doesn't decode them again.
     FuzzAssetsFolder assets;
-    static std::vector<std::unique_ptr<TRoom>> keepTexturesLoaded;
-    for (const std::string& name : Rooms()) {
-        auto room = std::make_unique<TRoom>();
-        room->LoadFile(name);
-        room->Activate(0);
-        room->mShown = true;
-        room->Show();
-        keepTexturesLoaded.push_back(std::move(room));
-    }
+    FuzzKeepRoomTexturesLoaded(Rooms());
     return 0;
 }
 
@@ -48,12 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     FuzzAssetsFolder assets;
 
-    TRoom room;
-    room.LoadFile(Rooms()[data[0] % Rooms().size()]);
-    FUZZ_CHECK(room.IsLoaded());
-    room.Activate(0);
-    room.mShown = true;
-    room.Show();
+    std::unique_ptr<TRoom> shown = FuzzShownRoom(Rooms()[data[0] % Rooms().size()]);
+    FUZZ_CHECK(shown->IsLoaded());
+    TRoom& room = *shown;
 
     TBufferBin state;
     for (size_t i = 1; i < size; ++i)
@@ -69,10 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         room.OnMouseDown(mouse);
         room.OnMouseUp(mouse);
     }
-    room.DrawLayer0();
-    room.DrawLayer1();
-    room.DrawLayer2();
-    room.DrawTopEffect();
+    FuzzDrawRoom(room);
     TBufferBin saved;
     room.SaveState(saved);
     return 0;

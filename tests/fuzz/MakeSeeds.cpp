@@ -373,7 +373,8 @@ void PictureSeeds()
 }
 
 // Every room file as it is, and its saved state after a few frames, led by
-// the byte that picks the room in the state fuzzer.
+// the byte that picks the room in the state fuzzer; the edit scripts pick
+// the room by the same byte.
 void RoomSeeds()
 {
     FuzzSetUpWithRenderer();
@@ -395,6 +396,14 @@ void RoomSeeds()
         TBufferBin state;
         room.SaveState(state);
         Seed("roomstate", seedName, std::string(1, static_cast<char>(i)) + Bytes(state.Data()));
+
+        // The room unedited, and with one edit of each operation (its
+        // arguments left for the fuzzer to find).
+        const std::string pick(1, static_cast<char>(i));
+        Seed("roomedits", seedName, pick);
+        for (int op = 0; op < 8; ++op)
+            Seed("roomedits", seedName + "_op" + std::to_string(op), pick + std::string(1, static_cast<char>(op)) +
+                                                                         std::string(6, '\x01'));
     }
 }
 

@@ -360,6 +360,33 @@ const RecordCase kCases[] = {
          EXPECT_EQ(t.mFont, "");
          EXPECT_EQ(t.mW, 5);
      }},
+    // A text placed near the int range's ends overflowed adding its height
+    // to its position when drawn.
+    {"positions and sizes near the int range are held",
+     "<object name='o' type='text' x='2147483647' y='-2147483648' w='2147483647' h='2147483647' "
+     "textrect='2147483647.0.-2147483648.5'/>",
+     [](TUIBaseBox& r) {
+         auto& t = As<TUIText>(r);
+         EXPECT_EQ(t.mX, 1 << 20);
+         EXPECT_EQ(t.mY, -(1 << 20));
+         EXPECT_EQ(t.mW, 1 << 20);
+         EXPECT_EQ(t.mH, 1 << 20);
+         EXPECT_EQ(t.mTextRect.x, 1 << 20);
+         EXPECT_EQ(t.mTextRect.w, -(1 << 20));
+         EXPECT_EQ(t.mTextRect.h, 5);
+     }},
+    {"a rectangle near the int range is held", "<object name='o' rect='-2147483648.7.2147483647.9'/>",
+     [](TUIBaseBox& r) {
+         EXPECT_EQ(r.mX, -(1 << 20));
+         EXPECT_EQ(r.mY, 7);
+         EXPECT_EQ(r.mW, 1 << 20);
+         EXPECT_EQ(r.mH, 9);
+     }},
+    {"a style's size is held", "<style name='s' w='2147483647' h='-2147483648'/><object name='o' style='s'/>",
+     [](TUIBaseBox& r) {
+         EXPECT_EQ(r.mW, 1 << 20);
+         EXPECT_EQ(r.mH, -(1 << 20));
+     }},
 };
 
 TEST(UIRecords, ReadFromObjectElements)

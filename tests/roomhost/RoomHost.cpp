@@ -145,7 +145,8 @@ void RoomHost::PlaceHeldTool()
 void RoomHost::Write(const std::string& line)
 {
     mLog.push_back(line);
-    std::cout << line << std::endl;
+    if (mEcho)
+        std::cout << line << std::endl;
     if (!mLogPath.empty()) {
         std::ofstream out(mLogPath, std::ios::app);
         out << line << '\n';

@@ -59,6 +59,8 @@ public:
     void ClearLog() { mLog.clear(); }
     // Also writes every log line to this file (appended, flushed).
     void SetLogFile(const std::string& path) { mLogPath = path; }
+    // Whether log lines are also printed (they are by default).
+    void SetEcho(bool echo) { mEcho = echo; }
 
     // ---- Scene listener ------------------------------------------------------
     void OnSpaceFirstShown(TGameSpace* space) override;
@@ -131,6 +133,7 @@ private:
     std::vector<std::string> mLog;
     std::string mLogPath;
     bool mQuit = false;
+    bool mEcho = true;
     std::string mStatePath;
     // A refused state file that could not be moved aside.
     std::string mStateKeptPath;
