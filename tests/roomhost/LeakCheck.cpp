@@ -13,35 +13,32 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <cstring>
-
 // Read by the sanitizer at start-up; LSAN_OPTIONS given to the program
 // still win.
 extern "C" const char* __lsan_default_options()
 {
-    return "print_suppressions=0:suppressions=" RZ_LSAN_SUPPRESSIONS;
+    return "use_tls=0:print_suppressions=0:suppressions=" RZ_LSAN_SUPPRESSIONS;
 }
 
 namespace {
 
-int KeepDriver(dl_phdr_info* info, size_t, void*)
+int KeepLoaded(dl_phdr_info* info, size_t, void*)
 {
-    // Mesa's drivers live in a "dri" folder; SDL unloads the one it used
-    // when it closes the display.
-    if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+    // Already loaded: this only marks it never to be unloaded.
+    if (info->dlpi_name && info->dlpi_name[0] != '\0')
         dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     return 0;
 }
 
 } // namespace
 
-void KeepGraphicsDriversForLeakCheck()
+void KeepLibrariesLoadedForLeakCheck()
 {
-    dl_iterate_phdr(KeepDriver, nullptr);
+    dl_iterate_phdr(KeepLoaded, nullptr);
 }
 
 #else
 
-void KeepGraphicsDriversForLeakCheck() {}
+void KeepLibrariesLoadedForLeakCheck() {}
 
 #endif

@@ -23,7 +23,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const int status = RunRoomHost(options);
-    KeepGraphicsDriversForLeakCheck();
+    KeepLibrariesLoadedForLeakCheck();
     SDL_Quit();
     return status;
 }
