@@ -10,9 +10,11 @@ Writes under assets/rooms/samples/decor/:
   particles.xml   sparkles from a triangle and two scrolling cloud layers
   lights.xml      a flickering lamp, a repeated window and scrolling water
   morph.xml       a fading picture, a double fade and a cross-fade
-  anim.xml        a walking ball, a focuser and a stretching stem
+  anim.xml        a hopping ball, a sheet started by a press, a veil that fades
+                  in and out, presses passed to the first child
   trajectory.xml  a kite on a path with a sparkling trail
   rotators.xml    a spinning star and a wheel that turns a quarter per press
+                  (four presses)
 and the images and the sparkle description they use. Needs python3-pil.
 Usage: tools/make_sample_decor.py [ASSETS-FOLDER]
 """
@@ -150,6 +152,12 @@ ROOMS = {
       <object id="right" name="cardblue.png" x="420" y="480" maxclicks="1"/>
     </object>
     <object id="prize" name="star.png" x="560" y="480" v="0" onclick="0"/>
+    <!-- A group shows, hides, locks and unlocks its cards together: pressing
+         the blue card hides the whole group. -->
+    <object id="team" type="group" x="0" y="0">
+      <object id="g1" name="cardgreen.png" x="800" y="480" onclick="0"/>
+      <object id="g2" name="cardblue.png" x="920" y="480" hac="team"/>
+    </object>
 """,
     "sound.xml": BACK + """\
     <!-- Plays the sound "fillcell" while shown. -->
@@ -203,12 +211,14 @@ ROOMS = {
       <movedat pause="0.5" sflp="1" endX="200" endY="450" time="2" dont_move="0"/>
       <movedat pause="1" sflp="1" endX="200" endY="200" time="1.5"/>
     </object>
-    <!-- A still sheet that starts when pressed. -->
+    <!-- A still sheet that starts when pressed (its rectangle takes the
+         press: the sheet is not the object's own image). -->
     <object id="still" type="anim" filename="ballsheet.png" cadr_width="48" cadr_height="48" frames="4"
-            speed="0.15" test="1" x="700" y="200"/>
-    <!-- Press the star: the veil fades in; press again: out. -->
+            speed="0.15" test="1" x="700" y="200" w="48" h="48" cob="1" aac="still"/>
+    <!-- Press the star: the veil fades in. While it shows, it takes every
+         press: press anywhere and it fades out. -->
     <object id="star" name="star.png" x="900" y="200" aac="veil"/>
-    <object id="veil" type="focuser" name="veil.png" x="0" y="560" a="0.6" time="1" onclick="0"/>
+    <object id="veil" type="focuser" name="veil.png" x="0" y="560" a="0.6" time="1" aac="veil"/>
     <!-- A "me_group"-like passing of presses to the first child. -->
     <object id="files" type="animfile">
       <object id="fa" name="cardred.png" x="700" y="420" hac="fa"/>
@@ -228,9 +238,12 @@ ROOMS = {
     "rotators.xml": BACK + """\
     <!-- A star that spins for ever once pressed. -->
     <object id="star" type="asterix" name="star.png" x="300" y="300" rot_time="2" aac="star"/>
-    <!-- A wheel that turns a quarter per press, then shows the ball. -->
-    <object id="wheel" type="rotator" turns="0.25" time="0.8" x="600" y="250" w="160" h="160" aac="wheel"
-            vae="ball">
+    <!-- A wheel that turns a quarter at each of its first four presses (a
+         whole turn); the ball shows once the first quarter is done. Its
+         rectangle takes the presses: the wheel is the rotator's own image,
+         not the object's. -->
+    <object id="wheel" type="rotator" turns="0.25" time="0.8" x="600" y="250" w="160" h="160" cob="1"
+            aac="wheel;wheel;wheel;wheel" vae="ball">
       <img filename="wheel.png" x="680" y="330" pos_is_center="1"/>
     </object>
     <object id="ball" name="ball.png" x="820" y="300" v="0" onclick="0"/>
