@@ -74,7 +74,18 @@ template <class Piece> void TPlacesPiece<Piece>::Start(int step, int px, int py)
     (void)step;
     (void)px;
     (void)py;
-    mPlacedByStart = true;
+    // A start from outside counts the piece as right. The start that every
+    // tool use runs is a drop, which must not: the piece dropped on would
+    // count as right (and lock) whatever it shows.
+    if (!mApplyingTool)
+        mPlacedByStart = true;
+}
+
+template <class Piece> void TPlacesPiece<Piece>::OnToolSuccess(const TMouseRecord& mouse)
+{
+    mApplyingTool = true;
+    TObject::OnToolSuccess(mouse);
+    mApplyingTool = false;
 }
 
 template <class Piece> bool TPlacesPiece<Piece>::MarkToolUseDone(int index, std::vector<TToolUse>& list)
