@@ -10,8 +10,8 @@ Writes under assets/rooms/samples/decor/:
   particles.xml   sparkles from a triangle and two scrolling cloud layers
   lights.xml      a flickering lamp, a repeated window and scrolling water
   morph.xml       a fading picture, a double fade and a cross-fade
-  anim.xml        a hopping ball, a sheet started by a press, a veil that fades
-                  in and out, presses passed to the first child
+  anim.xml        a hopping ball, a ball that bounces once pressed, a veil that
+                  fades in and out, presses passed to the first child
   trajectory.xml  a kite on a path with a sparkling trail
   rotators.xml    a spinning star and a wheel that turns a quarter per press
                   (four presses)
@@ -211,10 +211,14 @@ ROOMS = {
       <movedat pause="0.5" sflp="1" endX="200" endY="450" time="2" dont_move="0"/>
       <movedat pause="1" sflp="1" endX="200" endY="200" time="1.5"/>
     </object>
-    <!-- A still sheet that starts when pressed (its rectangle takes the
-         press: the sheet is not the object's own image). -->
+    <!-- A ball at rest: press it and it starts to bounce in place. The
+         bouncing is an "anim" that is not active, so it draws nothing until
+         the press starts it and puts the resting ball away; its rectangle
+         takes the press (the sheet is not the object's own image). An
+         active "anim" would start playing as soon as the room is shown. -->
+    <object id="rest" name="ballrest.png" x="700" y="200" onclick="0"/>
     <object id="still" type="anim" filename="ballsheet.png" cadr_width="48" cadr_height="48" frames="4"
-            speed="0.15" test="1" x="700" y="200" w="48" h="48" cob="1" aac="still"/>
+            speed="0.15" x="700" y="200" w="48" h="48" cob="1" aac="still" hac="rest"/>
     <!-- Press the star: the veil fades in. While it shows, it takes every
          press: press anywhere and it fades out. -->
     <object id="star" name="star.png" x="900" y="200" aac="veil"/>
@@ -300,6 +304,7 @@ def main():
     save(strip(200, 70, (220, 226, 250), 160), folder, "strip2.png")
     save(water(128, 96).quantize(32), folder, "water.png")
     save(sheet(48, 4, ball_frame), folder, "ballsheet.png")
+    save(shape(48, 48, lambda dd, w, h: ball_frame(dd, w, h, 0)), folder, "ballrest.png")
     save(shape(1366, 208, lambda dd, w, h: dd.rectangle((0, 0, w, h), fill=(60, 40, 90, 255))).quantize(4),
          folder, "veil.png")
     save(shape(40, 40, lambda dd, w, h: dd.polygon([(w / 2, 0), (w, h / 2), (w / 2, h), (0, h / 2)],

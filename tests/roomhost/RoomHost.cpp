@@ -425,6 +425,13 @@ void RoomHost::ChangeObjects(const TNameList& list)
 void RoomHost::OnEffList(const std::vector<TReactionTarget>& list, TObject* object)
 {
     Write("eff " + IdOf(object) + " " + Names(list));
+    // An effect list starts the effectors of the objects it names.
+    if (!mRoom)
+        return;
+    for (const TReactionTarget& target : list) {
+        if (TObject* named = mRoom->FindObjectById(target.object))
+            named->EffectorStart();
+    }
 }
 
 void RoomHost::OnEffsList(const std::vector<TReactionTarget>& list, TObject* object)
