@@ -59,23 +59,15 @@ protected:
     }
     void TearDown() override { mFolder.Leave(); }
 
-    // The team card's pixel in a host started on the saved state.
-    uint32_t TeamPixelFromState(bool& loaded)
+    // The team card's pixel in a fresh host, or in one started on the saved
+    // state (loaded tells whether that state was taken).
+    uint32_t TeamPixel(bool* loaded = nullptr)
     {
         RoomHost host;
         EXPECT_TRUE(host.Open(false));
         EXPECT_TRUE(host.LoadRoom(kContainers));
-        loaded = host.LoadStateFile(mState);
-        RoomHostDriver drive(host);
-        drive.Frames(2);
-        return drive.Pixel(kTeamCardX, kTeamCardY);
-    }
-    // The team card's pixel in a fresh host.
-    uint32_t TeamPixelAtStart()
-    {
-        RoomHost host;
-        EXPECT_TRUE(host.Open(false));
-        EXPECT_TRUE(host.LoadRoom(kContainers));
+        if (loaded)
+            *loaded = host.LoadStateFile(mState);
         RoomHostDriver drive(host);
         drive.Frames(2);
         return drive.Pixel(kTeamCardX, kTeamCardY);
@@ -145,7 +137,7 @@ TEST_F(RoomHostProgram, EveryQuitSavesTheState)
          },
          "quit (quit requested)"},
     };
-    const uint32_t shown = TeamPixelAtStart();
+    const uint32_t shown = TeamPixel();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(mState);
@@ -166,7 +158,7 @@ TEST_F(RoomHostProgram, EveryQuitSavesTheState)
         EXPECT_TRUE(HasLogLine(log, "hide team"));
         EXPECT_TRUE(HasLogLine(log, "state saved " + mState));
         bool loaded = false;
-        const uint32_t restored = TeamPixelFromState(loaded);
+        const uint32_t restored = TeamPixel(&loaded);
         EXPECT_TRUE(loaded);
         EXPECT_NE(restored, shown) << "the hidden team came back hidden";
     }
@@ -177,7 +169,7 @@ TEST_F(RoomHostProgram, EveryQuitSavesTheState)
 TEST_F(RoomHostProgram, SigintQuitsAndSavesTheState)
 {
     ASSERT_NO_FATAL_FAILURE(SaveStateWithTeamHidden());
-    const uint32_t shown = TeamPixelAtStart();
+    const uint32_t shown = TeamPixel();
     fs::remove(mLog);
     const std::string exe = RZ_ROOM_HOST_EXE;
     std::vector<std::string> args = {exe, kContainers, "--log", mLog, "--state", mState};
@@ -219,7 +211,7 @@ TEST_F(RoomHostProgram, SigintQuitsAndSavesTheState)
     EXPECT_TRUE(HasLogLine(log, "quit (quit requested)"));
     EXPECT_TRUE(HasLogLine(log, "state saved " + mState));
     bool loaded = false;
-    EXPECT_NE(TeamPixelFromState(loaded), shown);
+    EXPECT_NE(TeamPixel(&loaded), shown);
     EXPECT_TRUE(loaded);
 }
 
