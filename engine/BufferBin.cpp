@@ -205,6 +205,8 @@ std::string TBaseBuffer::ReadString()
     }
     const size_t low = ReadByte();
     const size_t length = low | (static_cast<size_t>(ReadByte()) << 8);
+    if (length > kMaxBufferString)
+        return std::string();
     if (length > BytesLeft()) {
         FailRead();
         return std::string();

@@ -19,8 +19,9 @@
 // The seed of the check value of every save file written with one.
 constexpr uint32_t kSaveCrcSeed = 0x52697A75u;
 
-// Longest string WriteString can store.
-constexpr size_t kMaxBufferString = 0xFFFF;
+// Longest string WriteString can store: a stored length of 0x8000 or more
+// reads back as the empty text.
+constexpr size_t kMaxBufferString = 0x7FFF;
 
 class TBaseBuffer
 {
@@ -63,9 +64,10 @@ public:
     // the refusal is logged, the write-failed flag is set (so the buffer
     // won't be saved) and the answer is false.
     bool WriteString(const std::string& text);
-    // A length that runs past the end of the data is a read failure: the
-    // answer is "", the read position moves to the end (later values read
-    // as 0) and the read-failed flag is set.
+    // A length of 0x8000 or more reads as the empty text (only the length
+    // is taken). A length that runs past the end of the data is a read
+    // failure: the answer is "", the read position moves to the end (later
+    // values read as 0) and the read-failed flag is set.
     std::string ReadString();
     void WriteBytes(const void* data, size_t size);
     void WriteBytes(const std::vector<uint8_t>& bytes) { WriteBytes(bytes.data(), bytes.size()); }

@@ -147,7 +147,7 @@ void DrawRectFrame(int x, int y, int w, int h, float r, float g, float b, float 
 ScopedClipRect::ScopedClipRect(const IntRect& rect)
 {
     SDL_Renderer* sdl = GetSDLRenderer();
-    if (!sdl || rect.w <= 0 || rect.h <= 0)
+    if (!sdl || rect.w <= 0)
         return;
     mHadClip = SDL_RenderIsClipEnabled(sdl) == SDL_TRUE;
     if (mHadClip) {
@@ -155,7 +155,8 @@ ScopedClipRect::ScopedClipRect(const IntRect& rect)
         SDL_RenderGetClipRect(sdl, &old);
         mPrevious = IntRect{old.x, old.y, old.w, old.h};
     }
-    const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h};
+    // A rectangle without height clips everything away.
+    const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h > 0 ? rect.h : 0};
     SDL_RenderSetClipRect(sdl, &clip);
     mActive = true;
 }

@@ -69,8 +69,9 @@ void DrawRectFrame(int x, int y, int w, int h, const ColorRGBA& color);
 void DrawRectFrame(int x, int y, int w, int h, float r, float g, float b, float a);
 
 // Sets the renderer's clip rectangle (design units) for a scope and puts
-// back the clip that was set before, or none. A rectangle of width or height
-// 0 or less changes nothing.
+// back the clip that was set before, or none. A rectangle of width 0 or less
+// changes nothing; one with a width and a height of 0 or less lets nothing
+// be drawn.
 class ScopedClipRect
 {
 public:

@@ -84,6 +84,8 @@ void StaticImage::SetImage(const std::string& imageNameIn)
     if (gPreloadedFinder) {
         if (const StaticImage* preloaded = gPreloadedFinder(imageName)) {
             texture = preloaded->texture;
+            if (texture)
+                texture->KeepRequestedMaps();
             params = preloaded->params;
             customCentre = preloaded->customCentre;
             dirty = true;

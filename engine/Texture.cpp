@@ -70,6 +70,38 @@ void ForEachTexel(SDL_Surface* argb, Fn fn)
         SDL_UnlockSurface(argb);
 }
 
+// Reads the alpha bytes (one per texel) and the colour bytes (three per
+// texel) of an ARGB8888 surface into the maps that are given.
+void ReadMaps(SDL_Surface* argb, std::vector<uint8_t>* alphaMap, std::vector<uint8_t>* colorMap)
+{
+    const size_t count = static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h);
+    if (alphaMap)
+        alphaMap->assign(count, 0);
+    if (colorMap)
+        colorMap->assign(count * 3, 0);
+    ForEachTexel(argb, [&](size_t i, uint32_t word) {
+        if (alphaMap)
+            (*alphaMap)[i] = static_cast<uint8_t>(word >> 24);
+        if (colorMap) {
+            (*colorMap)[i * 3] = static_cast<uint8_t>(word >> 16);
+            (*colorMap)[i * 3 + 1] = static_cast<uint8_t>(word >> 8);
+            (*colorMap)[i * 3 + 2] = static_cast<uint8_t>(word);
+        }
+    });
+}
+
+// Three colour bytes per texel from 0x00RRGGBB words.
+std::vector<uint8_t> ColourBytes(const std::vector<uint32_t>& rgb)
+{
+    std::vector<uint8_t> bytes(rgb.size() * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        bytes[i * 3] = static_cast<uint8_t>(rgb[i] >> 16);
+        bytes[i * 3 + 1] = static_cast<uint8_t>(rgb[i] >> 8);
+        bytes[i * 3 + 2] = static_cast<uint8_t>(rgb[i]);
+    }
+    return bytes;
+}
+
 // Whether the surface has texels that are not opaque (an alpha channel, a
 // colour key or a palette, which may hold alpha).
 // A surface whose texels are 32-bit words with alpha in the top byte, as
@@ -529,20 +561,7 @@ bool TTexture::CreateFromSurface(SDL_Surface* surface)
         SurfacePtr argb = ToARGB(surface);
         if (!argb)
             return false;
-        const size_t count = static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h);
-        if (alpha)
-            mAlphaMap.assign(count, 0);
-        if (color)
-            mColorMap.assign(count * 3, 0);
-        ForEachTexel(argb.get(), [&](size_t i, uint32_t word) {
-            if (alpha)
-                mAlphaMap[i] = static_cast<uint8_t>(word >> 24);
-            if (color) {
-                mColorMap[i * 3] = static_cast<uint8_t>(word >> 16);
-                mColorMap[i * 3 + 1] = static_cast<uint8_t>(word >> 8);
-                mColorMap[i * 3 + 2] = static_cast<uint8_t>(word);
-            }
-        });
+        ReadMaps(argb.get(), alpha ? &mAlphaMap : nullptr, color ? &mColorMap : nullptr);
         texture = SDL_CreateTextureFromSurface(renderer, argb.get());
         scanned = std::move(argb);
     } else {
@@ -695,9 +714,49 @@ bool TTexture::LoadMasked(const std::string& colorName, const std::string& maskN
     Adopt(texture);
     ScanAlpha(alphaMap.data(), w, h, static_cast<size_t>(w), 1);
     mAlphaMap = std::move(alphaMap);
+    mColorMap.clear();
+    if (gKeepColorMap)
+        mColorMap = ColourBytes(rgb);
     mFilePath = colorPath;
     mMaskPath = maskPath;
     mName = colorName;
+    return true;
+}
+
+bool TTexture::KeepRequestedMaps()
+{
+    const bool alpha = gKeepAlphaMap && !HasAlphaMap();
+    const bool color = gKeepColorMap && !HasColorMap();
+    if (!alpha && !color)
+        return true;
+    if (mSolid) {
+        mSolidAlphaMap = mSolidAlphaMap || alpha;
+        mSolidColorMap = mSolidColorMap || color;
+        return true;
+    }
+    if (mFilePath.empty() || IsEmpty())
+        return false;
+    if (!mMaskPath.empty()) {
+        // A colour and mask pair always keeps its alpha map; its colour
+        // file is missing when the pair was loaded white.
+        SurfacePtr colour(PlainFileExists(mFilePath) ? LoadImageSurface(mFilePath) : nullptr);
+        SurfacePtr argb = colour ? ToARGB(colour.get()) : nullptr;
+        if (colour && (!argb || argb->w != mWidth || argb->h != mHeight))
+            return false;
+        std::vector<uint32_t> rgb(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight), 0x00FFFFFFu);
+        if (argb)
+            ForEachTexel(argb.get(), [&](size_t i, uint32_t word) { rgb[i] = word & 0x00FFFFFFu; });
+        mColorMap = ColourBytes(rgb);
+        return true;
+    }
+    SurfacePtr surface(LoadImageSurface(mFilePath));
+    SurfacePtr argb = surface ? ToARGB(surface.get()) : nullptr;
+    // The file may have changed since: only the same size is taken.
+    if (!argb || argb->w != mWidth || argb->h != mHeight) {
+        TLog::Instance()->Printf("image %s: its alpha or colour map can't be read again", mName.c_str());
+        return false;
+    }
+    ReadMaps(argb.get(), alpha ? &mAlphaMap : nullptr, color ? &mColorMap : nullptr);
     return true;
 }
 

@@ -66,6 +66,12 @@ public:
     const std::string& MaskPath() const { return mMaskPath; }
     bool HasAlphaMap() const { return mSolid ? mSolidAlphaMap : !mAlphaMap.empty(); }
     bool HasColorMap() const { return mSolid ? mSolidColorMap : !mColorMap.empty(); }
+    // Builds the alpha map and the colour map that the loader switches ask
+    // for now and that this texture was loaded without (a texture shared
+    // through the cache is loaded once, with the switches of its first
+    // load), reading its image file again. False when a map that is asked
+    // for can't be built.
+    bool KeepRequestedMaps();
 
 private:
     bool CreateFromSurface(SDL_Surface* surface);

@@ -29,8 +29,12 @@ TexturePtr FindLive(const std::string& name)
 template <class LoadFn>
 TexturePtr LoadThroughCache(const std::string& name, LoadFn load)
 {
-    if (TexturePtr hit = FindLive(name))
+    if (TexturePtr hit = FindLive(name)) {
+        // Loaded first under other switches: the maps asked for now are
+        // built on the shared texture.
+        hit->KeepRequestedMaps();
         return hit;
+    }
     TexturePtr texture = TexturePtr::CreateEmpty();
     if (!load(*texture) || texture->IsEmpty())
         return TexturePtr();

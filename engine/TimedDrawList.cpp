@@ -4,8 +4,7 @@
 
 TimedDrawList::~TimedDrawList()
 {
-    if (ownsObjects)
-        Clear();
+    Clear();
 }
 
 void TimedDrawList::Add(float delay, DrawObject* object)
@@ -89,7 +88,8 @@ DrawObject* TimedDrawList::FindByName() const
 
 void TimedDrawList::Clear()
 {
-    for (Entry& e : entries)
-        delete e.object;
+    if (ownsObjects)
+        for (Entry& e : entries)
+            delete e.object;
     entries.clear();
 }

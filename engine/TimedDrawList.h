@@ -41,7 +41,8 @@ public:
     bool Remove(DrawObject* object);
     // The first object named "909090", or null.
     DrawObject* FindByName() const;
-    // Deletes every object and entry without telling the listener.
+    // Empties the list without telling the listener, deleting the objects
+    // when the list owns them.
     void Clear();
 
     const std::list<Entry>& Entries() const { return entries; }

@@ -181,8 +181,11 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     PictureRect viewRect = mPicture.View().rect;
     if (const TUIBaseBox* view = GlobalUIInfoHolder.FindObject("paintview"))
         viewRect = PictureRect{view->mX, view->mY, view->mW, view->mH};
-    // The hint strip of these levels has a band of its own under the picture.
-    if (ShowsFlyHints())
+    // The hint strip of these levels has a band of its own under the picture
+    // while it shows.
+    mFullViewRect = viewRect;
+    mHintStripBand = ShowsFlyHints();
+    if (mHintStripBand)
         viewRect.h = std::max(0, std::min(viewRect.h, FlyHintTop() - viewRect.y));
     mPicture.SetViewRect(viewRect);
 
@@ -292,6 +295,8 @@ void TBoardMahjong::Update(float dt)
         return;
     mBackFader.Update(dt);
     mMessageList.Update(dt);
+    if (mHintStripBand && !HintStripShown())
+        GiveBackHintStripBand();
     mHintList.Update(dt);
     if (mState == kStatePlaying) {
         mPalette.Update(dt);
@@ -648,8 +653,10 @@ void TBoardMahjong::Draw()
     const EngineGlobals& globals = Globals();
     if (Renderer* renderer = GetRenderer())
         renderer->FillRect(IntRect{0, 0, globals.mDesignWidth, globals.mDesignHeight}, mBackColor);
-    if (mState == kStatePlaying)
+    if (mState == kStatePlaying) {
+        mPicture.SetBackdrop(mBackColor);
         mPicture.Draw();
+    }
     if (mImageBack) {
         if (const TMyWindow* room = mImageBack->parent)
             mImageBack->SetDrawOffset(static_cast<float>(room->x), static_cast<float>(room->y));

@@ -145,6 +145,10 @@ public:
     int mState = kStateIdle;
     TColorByNumber mPicture;
     bool mCompleted = false;
+    // The hint strip has its band under the picture; the band goes back to
+    // the picture once the strip is gone.
+    bool mHintStripBand = false;
+    PictureRect mFullViewRect;
     TVelmoraOffsetTable mOffsetTable;
     TColorsTableGrid mPalette;
     TimedDrawList mHintList;
@@ -225,6 +229,10 @@ private:
     // The first stage's later pictures show the hint strip, under the
     // picture from this design y down.
     bool ShowsFlyHints() const;
+    bool HintStripShown() const;
+    // The picture takes its whole view again: a picture at its fit zoom is
+    // fitted anew, a zoom the player chose stays within the new limits.
+    void GiveBackHintStripBand();
     int FlyHintTop() const;
     void ShowTutorial(int tag);
     std::vector<Point> CollectHintTargets(const std::vector<ColorRegion*>& candidates) const;

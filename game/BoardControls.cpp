@@ -780,6 +780,28 @@ bool TBoardMahjong::ShowsFlyHints() const
     return mStage == 0 && mPictureIndex > 1;
 }
 
+bool TBoardMahjong::HintStripShown() const
+{
+    for (const TimedDrawList::Entry& entry : mMessageList.Entries())
+        if (dynamic_cast<const TQuadrelHintText*>(entry.object))
+            return true;
+    return false;
+}
+
+void TBoardMahjong::GiveBackHintStripBand()
+{
+    mHintStripBand = false;
+    PictureView& view = mPicture.View();
+    const bool fitted = view.zoom == view.fitZoom;
+    const float chosen = view.zoom;
+    view.rect = mFullViewRect;
+    view.ComputeZoomLimits(mPicture.Model().Width(), mPicture.Model().Height());
+    if (!fitted)
+        view.zoom = std::clamp(chosen, view.minZoom, view.maxZoom);
+    mOffsetTable.Refresh();
+    SetScaleSliderFromZoom();
+}
+
 int TBoardMahjong::FlyHintTop() const
 {
     return Globals().mDesignHeight - kFlyHintHeight;

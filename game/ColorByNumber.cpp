@@ -89,10 +89,10 @@ bool TColorByNumber::LoadPicture(const std::string& file, const std::string& use
     }
     mModel.loaded = true;
     const std::string readPath = ProgressReadPath();
-    if (FileExists(readPath)) {
+    if (FileExists(readPath))
         LoadProgress(readPath);
-        ApplyProgress();
-    }
+    // Blank regions are painted from the start, with or without progress.
+    ApplyProgress();
     mCanvas.RefreshTexture();
     if (!mModel.freeMode)
         HighlightColor(mModel.selectedColor, mModel.selectedColor);

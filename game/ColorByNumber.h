@@ -123,6 +123,8 @@ public:
     void SetZoom(float zoom) { mView.zoom = zoom; }
     void SetFreeMode(bool on) { mModel.freeMode = on; }
     void SetFreeColor(const ColorRGBA& color) { mModel.freeColor = color; }
+    // The colour of the screen behind the picture (its background shows it).
+    void SetBackdrop(const ColorRGBA& color) { mCanvas.backdrop = color; }
     // The highlight is the caller's (HighlightColor).
     void SetSelectedColor(int index) { mModel.selectedColor = index; }
 

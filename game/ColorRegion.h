@@ -32,10 +32,15 @@ struct ColorRegion
     // Picture pixels; every pixel of the region lies inside.
     PictureRect rect;
     bool painted = false;
+    // Its colour can't be told from the unpainted fill: outside the free
+    // mode it starts painted, has no number and no palette entry.
+    bool blank = false;
     // Grey level of the number while its colour is selected.
     float numberShade = 0.0f;
-    // Index of the region's colour in the palette.
+    // Index of the region's colour in the palette (kNoNumber for a blank
+    // region).
     int number = 0;
+    static constexpr int kNoNumber = -1;
     // Packed colour of the region's pixels in the id image.
     uint32_t keyColor = 0;
     // Packed colour the region gets in the normal mode.

@@ -1,6 +1,7 @@
 #include "game/PictureCanvas.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/Files.h"
 #include "engine/Renderer.h"
 #include "game/NumberSheet.h"
 #include "game/PictureColors.h"
@@ -14,6 +15,9 @@
 #include <unordered_map>
 
 namespace {
+
+// The checked pattern the selected colour's regions show.
+const char* const kNetImage = "textures/gui/gamescreen/net.png";
 
 
 // Saves the renderer's clip and puts it back when it goes.
@@ -130,7 +134,6 @@ PictureCanvas::PictureCanvas()
 {
     numberSheet.SetImage("textures/gui/gamescreen/numbers");
     magnifierSheet.SetImage("textures/gui/gamescreen/numbersprev");
-    netImage.SetImage("textures/gui/gamescreen/net");
     numUnderImage.SetImage("textures/gui/gamescreen/numunder");
 }
 
@@ -140,8 +143,8 @@ void PictureCanvas::LoadSharedImages()
         numberSheet.SetImage("textures/gui/gamescreen/numbers");
     if (!magnifierSheet.GetTexture())
         magnifierSheet.SetImage("textures/gui/gamescreen/numbersprev");
-    if (!netImage.GetTexture())
-        netImage.SetImage("textures/gui/gamescreen/net");
+    if (!mNet)
+        mNet = LoadPictureSurface(ResolvePath(kNetImage));
     if (!numUnderImage.GetTexture())
         numUnderImage.SetImage("textures/gui/gamescreen/numunder");
 }
@@ -247,6 +250,17 @@ void PictureCanvas::FillEqualPixels(const PictureModel& model, const ColorRegion
     SetRegionPixels(model, region, color, [key](uint32_t id) { return id == key; });
 }
 
+uint32_t PictureCanvas::NetPixel(int x, int y) const
+{
+    // Without the net the region is see-through.
+    if (!mNet || mNet->w <= 0 || mNet->h <= 0)
+        return 0;
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(mNet->pixels) +
+                                                        static_cast<size_t>(y % mNet->h) *
+                                                            static_cast<size_t>(mNet->pitch));
+    return row[x % mNet->w] | kPackedAlphaMask;
+}
+
 void PictureCanvas::HighlightRegion(const PictureModel& model, const ColorRegion& region, bool selected)
 {
     if (!mPictureSurface)
@@ -256,8 +270,11 @@ void PictureCanvas::HighlightRegion(const PictureModel& model, const ColorRegion
         uint32_t* row = SurfaceRow(y);
         const uint32_t* ids = model.IdRow(y);
         for (int x = r.x; x < r.x + r.w; ++x) {
-            if (IdMatchesKey(ids[x], region.keyColor))
-                row[x] = selected ? (row[x] & 0x00FFFFFFu) : (row[x] | kPackedAlphaMask);
+            if (!IdMatchesKey(ids[x], region.keyColor))
+                continue;
+            // Only what shows as the region takes the net.
+            const uint32_t unpainted = WhitenedPixel(ids[x]);
+            row[x] = selected && unpainted != 0 ? NetPixel(x, y) : unpainted;
         }
     }
     RefreshTexture(r);
@@ -413,7 +430,7 @@ bool PictureCanvas::ComposeKey::operator==(const ComposeKey& o) const
            scaleX == o.scaleX && scaleY == o.scaleY && offX == o.offX && offY == o.offY && originX == o.originX &&
            originY == o.originY && globalOffX == o.globalOffX && globalOffY == o.globalOffY &&
            selectedColor == o.selectedColor && width == o.width && height == o.height && view == o.view &&
-           freeMode == o.freeMode && std::equal(std::begin(textures), std::end(textures), std::begin(o.textures));
+           freeMode == o.freeMode && backdrop == o.backdrop && std::equal(std::begin(textures), std::end(textures), std::begin(o.textures));
 }
 
 PictureCanvas::ComposeKey PictureCanvas::MakeComposeKey(const PictureModel& model, const PictureView& view) const
@@ -438,8 +455,9 @@ PictureCanvas::ComposeKey PictureCanvas::MakeComposeKey(const PictureModel& mode
     key.height = model.Height();
     key.view = view.rect;
     key.freeMode = model.freeMode;
-    const StaticImage* images[4] = {&netImage, &pictureImage, &numberSheet, &outlineImage};
-    for (int i = 0; i < 4; ++i) {
+    key.backdrop = PackColor(backdrop);
+    const StaticImage* images[3] = {&pictureImage, &numberSheet, &outlineImage};
+    for (int i = 0; i < 3; ++i) {
         const TexturePtr texture = images[i]->GetTexture();
         key.textures[i] = texture ? texture->Handle() : nullptr;
     }
@@ -480,7 +498,9 @@ void PictureCanvas::DrawLayers(PictureModel& model, const PictureView& view)
                                    static_cast<int>(static_cast<float>(model.Height()) * zoom)};
         const PictureRect visible = Intersect(onScreen, view.rect);
         clip.Set(visible);
-        DrawVisiblePart(netImage, view, visible);
+        if (Renderer* renderer = GetRenderer())
+            renderer->FillRect(IntRect{visible.x, visible.y, visible.w, visible.h}, ColorRGBA(backdrop.r, backdrop.g,
+                                                                                            backdrop.b, 1.0f));
         clip.Set(view.rect);
         DrawVisiblePart(pictureImage, view, visible);
         if (!model.freeMode) {

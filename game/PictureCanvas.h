@@ -1,7 +1,8 @@
 #pragma once
 // The pixels of a colouring picture and how they reach the screen: the
 // picture surface (the id image's regions, white until painted) and its
-// texture, the outline, the net under the picture and the number sheets, the
+// texture, the outline, the net that marks the selected colour's regions and
+// the number sheets, the
 // layers composed into one texture between frames, the magnifier, and
 // rendering the picture into a texture of its own.
 #include "engine/StaticImage.h"
@@ -40,8 +41,9 @@ public:
     // Sets the pixels whose id is exactly the region's key colour; the
     // texture is left as it is.
     void FillEqualPixels(const PictureModel& model, const ColorRegion& region, uint32_t color);
-    // The region's pixels become see-through (selected) or opaque again, and
-    // that part of the texture is refreshed.
+    // The region's pixels show the net (selected) or the unpainted fill
+    // again, and that part of the texture is refreshed. The picture's
+    // background stays clear, so it never looks like a selected region.
     void HighlightRegion(const PictureModel& model, const ColorRegion& region, bool selected);
     // The picture texture is brought up to date with the surface (only the
     // given rectangle, or all of it when empty).
@@ -49,7 +51,7 @@ public:
     // Recomputes a preview's surface from the id map and the painted flags.
     void RebuildPreview(const PictureModel& model);
 
-    // Draws net, picture, numbers (not in the free mode) and outline in the
+    // Draws picture, numbers (not in the free mode) and outline in the
     // view, through the composed texture when it can.
     void Draw(PictureModel& model, const PictureView& view);
     // True when Draw with this model and view would only copy the composed
@@ -73,10 +75,14 @@ public:
     // only copied them).
     const PictureRect& ComposedArea() const { return mComposedArea; }
 
+    // The colour of the screen behind the picture, laid under it so that its
+    // background and its lines show what lies behind (and the composed
+    // layers stay opaque, the same pixels as drawing every layer).
+    ColorRGBA backdrop{1.0f, 1.0f, 1.0f, 1.0f};
+
     StaticImage pictureImage;
     StaticImage numberSheet;
     StaticImage magnifierSheet;
-    StaticImage netImage;
     StaticImage outlineImage;
     StaticImage numUnderImage;
 
@@ -88,7 +94,10 @@ private:
     uint32_t* SurfaceRow(int y) const;
     void DrawNumber(ColorRegion& region, const PictureView& view, int selectedColor, float alpha);
     void DrawVisiblePart(StaticImage& image, const PictureView& view, const PictureRect& visible);
-    // Draws net, picture, numbers and outline.
+    // The net's pixel that lies under a picture pixel (the net tiles the
+    // picture from its corner).
+    uint32_t NetPixel(int x, int y) const;
+    // Draws picture, numbers and outline.
     void DrawLayers(PictureModel& model, const PictureView& view);
     // Everything besides the picture's pixels that the composed layers
     // depend on; any change redraws all of them.
@@ -98,7 +107,8 @@ private:
         int offX, offY, originX, originY, globalOffX, globalOffY, selectedColor, width, height;
         PictureRect view;
         bool freeMode;
-        const void* textures[4];
+        uint32_t backdrop;
+        const void* textures[3];
         bool operator==(const ComposeKey& o) const;
     };
     ComposeKey MakeComposeKey(const PictureModel& model, const PictureView& view) const;
@@ -118,6 +128,8 @@ private:
 
     PictureSurfacePtr mPictureSurface;
     PictureSurfacePtr mOutlineSurface;
+    // The net tile "textures/gui/gamescreen/net", kept as pixels.
+    PictureSurfacePtr mNet;
     int mWidth = 0;
     int mHeight = 0;
     PictureComposite mComposite;

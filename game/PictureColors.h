@@ -26,6 +26,18 @@ inline bool IsPlainPicturePixel(uint32_t id)
     const uint32_t rgb = id & 0x00FFFFFFu;
     return PackedAlpha(id) == 255 && rgb != 0 && rgb != 0x00FFFFFFu;
 }
+// The colour of an unpainted region.
+constexpr uint32_t kUnpaintedFill = 0xFFFFFFFFu;
 // How an id-image pixel shows before it is painted: a plain pixel white,
 // lines and background clear.
-inline uint32_t WhitenedPixel(uint32_t id) { return IsPlainPicturePixel(id) ? 0xFFFFFFFFu : 0u; }
+inline uint32_t WhitenedPixel(uint32_t id) { return IsPlainPicturePixel(id) ? kUnpaintedFill : 0u; }
+
+// CIE76 distance in L*a*b* (D65) between the colours of two packed values
+// (alpha aside).
+double LabDistance(uint32_t a, uint32_t b);
+// Two colours of a picture closer than this can't be told apart.
+constexpr double kSmallestColorDistance = 12.0;
+// A paint colour that can't be told from the unpainted fill: its regions
+// look the same painted or not, so they start painted and the colour is not
+// offered.
+inline bool IsBlankColor(uint32_t packed) { return LabDistance(packed, kUnpaintedFill) < kSmallestColorDistance; }

@@ -59,6 +59,19 @@ ColorRegion* PictureModel::RegionAtPixel(int px, int py)
 void PictureModel::BuildPalette()
 {
     palette = BuildPaletteFrom(regions);
+    if (!freeMode) {
+        palette.erase(std::remove_if(palette.begin(), palette.end(), IsBlankColor), palette.end());
+        for (ColorRegion& region : regions) {
+            const auto it = std::find(palette.begin(), palette.end(), region.paintColor);
+            region.blank = it == palette.end();
+            if (region.blank) {
+                region.painted = true;
+                region.number = ColorRegion::kNoNumber;
+            } else {
+                region.number = static_cast<int>(it - palette.begin());
+            }
+        }
+    }
     paletteColors.clear();
     for (uint32_t packed : palette)
         paletteColors.push_back(UnpackColor(packed));
@@ -183,7 +196,7 @@ bool PictureModel::ReadProgress(TBaseBuffer& buffer)
         selected = 0;
     selectedColor = selected;
     for (ColorRegion& region : regions) {
-        region.painted = buffer.ReadByte() != 0;
+        region.painted = buffer.ReadByte() != 0 || region.blank;
         const uint8_t r = buffer.ReadByte();
         const uint8_t g = buffer.ReadByte();
         const uint8_t b = buffer.ReadByte();

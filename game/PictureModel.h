@@ -38,6 +38,9 @@ public:
     ColorRegion* RegionAtPixel(int px, int py);
 
     // The palette from the regions' paint colours (in order of first use).
+    // Outside the free mode a colour that can't be told from the unpainted
+    // fill is left out: its regions are blank (painted from the start, no
+    // number) and the others are numbered by the palette that remains.
     void BuildPalette();
     void UpdateColorComplete();
     // True when every colour is complete (also when there are none).
@@ -72,7 +75,7 @@ public:
     size_t ProgressSize() const { return 4 + 4 * regions.size(); }
     // Reads progress of exactly ProgressSize() bytes; false (nothing
     // changed) for any other size. A selected colour outside the palette
-    // reads as 0.
+    // reads as 0; blank regions stay painted.
     bool ReadProgress(TBaseBuffer& buffer);
 
     std::vector<ColorRegion> regions;

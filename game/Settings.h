@@ -140,6 +140,9 @@ struct Resolution
 // The real resolution for a desktop size: small desktops get a fixed window
 // size, portrait displays the design width as their height.
 Resolution ComputeRealResolution(int desktopWidth, int desktopHeight, bool portrait, bool fullscreen);
+// On a desktop at most 600 pixels high the game stays full screen: a saved
+// windowed setting opens full screen, and the options refuse to leave it.
+bool DesktopAllowsWindow(int desktopHeight);
 
 // Creates the settings object of a name ("mysettings") as the global one.
 TSettings* CreateSettings(const std::string& name);

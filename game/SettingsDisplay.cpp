@@ -20,12 +20,22 @@ Resolution ComputeRealResolution(int desktopWidth, int desktopHeight, bool portr
     return real;
 }
 
+bool DesktopAllowsWindow(int desktopHeight)
+{
+    // An unknown desktop size (0) is not known to be small.
+    return desktopHeight <= 0 || desktopHeight > 600;
+}
+
 void TMySettings::SetDisplayMode(bool fullscreen, bool apply)
 {
     EngineGlobals& g = Globals();
     TLog* log = TLog::Instance();
     SetupResolution();
     log->Printf("mWidthBeforeStart %d  mHeightBeforeStart %d", g.mWidthBeforeStart, g.mHeightBeforeStart);
+    if (!fullscreen && !DesktopAllowsWindow(g.mHeightBeforeStart)) {
+        log->Printf("the desktop is %d pixels high: the game stays full screen", g.mHeightBeforeStart);
+        fullscreen = true;
+    }
 
     const Resolution real = ComputeRealResolution(g.mWidthBeforeStart, g.mHeightBeforeStart, g.mPortrait != 0,
                                                   fullscreen);

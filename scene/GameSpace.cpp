@@ -24,6 +24,8 @@ TGameSpace::TGameSpace()
     mPositionTweenX.SetValue(0.0f);
     mPositionTweenY.SetValue(0.0f);
     mThirdTween.SetValue(1.0f);
+    // What is put on the space's timed list is the space's to delete.
+    mTimedDrawList.ownsObjects = true;
 }
 
 TGameSpace::~TGameSpace()
@@ -121,9 +123,12 @@ void TGameSpace::LoadAttributes(const TiXmlElement* element)
 void TGameSpace::LoadMusic(const TiXmlElement* element)
 {
     mStartMusicNow = XmlGetBool(element, "StartMusicNow", true);
-    mMusicStopAsked = element && element->Attribute("StartMusicNow") && !mStartMusicNow;
     mStartMusicAfterShowCount = XmlGetInt(element, "AnywayStartMusicAfterShowCount", 0);
     mStopPrevMusic = XmlGetBool(element, "StopPrevMusic", true);
+    // A file that writes either switch asks for silence without music of
+    // its own; one that writes neither (the main menu's) keeps the music.
+    mMusicStopAsked = element && ((element->Attribute("StartMusicNow") && !mStartMusicNow) ||
+                                  (element->Attribute("StopPrevMusic") && mStopPrevMusic));
     mMusic.clear();
     XmlGetList(element, "music", ',', mMusic);
     if (mMusic.empty())

@@ -192,8 +192,9 @@ public:
     int mStartMusicAfterShowCount = 0;
     bool mStopPrevMusic = true;
     std::vector<std::string> mMusic;
-    // True when the element wrote "StartMusicNow" as false: only then does a
-    // space without music stop the music that plays.
+    // True when the element wrote "StartMusicNow" as false or
+    // "StopPrevMusic" as true: only then does a space without music stop the
+    // music that plays.
     bool mMusicStopAsked = false;
     std::string mFolder;
     std::string mUnusedText1, mUnusedText2, mUnusedText3;

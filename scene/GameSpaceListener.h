@@ -62,9 +62,13 @@ public:
     virtual void OnToolCountReport(int count) { (void)count; }
     virtual void OnToolApplied(TGameSpace* room, TObject* object, TTool* tool) { (void)room; (void)object; (void)tool; }
     virtual void OnToolUsed(const std::string& tool, int hold, bool& answer) { (void)tool; (void)hold; (void)answer; }
-    virtual void OnItemsListEvent(int arg) { (void)arg; }
+    // A found item of an item list gives its tool (its tool-use entry).
+    virtual void OnItemsListEvent(const TToolUse& use) { (void)use; }
     virtual void OnForwardedEvent() {}
     virtual void UnusedD() {}
     virtual void OnRoomNotify(int arg) { (void)arg; }
     virtual void OnRoomUpdate(TGameSpace* room) { (void)room; }
+    // Every active item of the room's item list at this index was found and
+    // the list's reactions applied.
+    virtual void OnItemsListDone(int index) { (void)index; }
 };

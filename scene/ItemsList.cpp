@@ -1,5 +1,6 @@
 #include "scene/ItemsList.h"
 
+#include "engine/BufferBin.h"
 #include "engine/Log.h"
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
@@ -74,8 +75,17 @@ bool ItemsList::ContainsObject(const TObject* object) const
     return FindItemContaining(object) >= 0;
 }
 
-bool ItemsList::IsComplete() const
+bool ItemsList::HasActiveItem(const TSceneItem* item) const
 {
+    for (const auto& active : mActive)
+        if (active.get() == item)
+            return true;
+    return false;
+}
+
+bool ItemsList::IsComplete()
+{
+    Update(0.0f);
     for (const auto& item : mActive)
         if (item->mFound != item->mTotal)
             return false;
@@ -99,22 +109,42 @@ void ItemsList::Bind(TGameSpace& room)
 
 void ItemsList::Update(float dt)
 {
-    // An item may tell the room, which may act on the list: take the items
-    // by index.
-    for (size_t i = 0; i < mActive.size(); ++i) {
+    // Every item is brought up to date before any is reported, so the room,
+    // told of a find, sees the others of this frame too (and asking
+    // IsComplete then finds nothing new). The room may act on the list:
+    // the items are taken by index.
+    std::vector<size_t> found;
+    for (size_t i = 0; i < mActive.size(); ++i)
+        if (mActive[i]->Update(dt))
+            found.push_back(i);
+    for (size_t i : found) {
+        if (i >= mActive.size())
+            break;
         TSceneItem* item = mActive[i].get();
-        if (!item->Update(dt))
-            continue;
         if (!item->mToolGiven && !item->mToolUse.tool.empty()) {
             item->mToolGiven = true;
             UsedToolList().push_back(item->mToolUse);
             PostGameSpaceCommand(GameSpaceCommand("findtool", 500, std::string()));
             if (mListener)
-                mListener->OnItemToolFound(item->mToolUse);
+                mListener->OnItemsListEvent0(item->mToolUse);
         }
         if (mListener)
             mListener->OnItemFound(item);
     }
+}
+
+void ItemsList::SaveState(TBaseBuffer& buffer) const
+{
+    buffer.WriteByte(mCompletionApplied ? 1 : 0);
+    for (const auto& item : mActive)
+        item->SaveState(buffer);
+}
+
+void ItemsList::LoadState(TBaseBuffer& buffer)
+{
+    mCompletionApplied = buffer.ReadByte() != 0;
+    for (const auto& item : mActive)
+        item->LoadState(buffer);
 }
 
 void ItemsList::LoadFromXml(const TiXmlElement* element)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class TBaseBuffer;
 class TGameSpace;
 class TItemsListListener;
 class TObject;
@@ -33,9 +34,12 @@ public:
     virtual int FindItemContaining(const TObject* object) const;
     // The item counts now (its active mark).
     virtual bool IsItemActive(int index) const;
-    // Every active item has been found (true without active items).
-    virtual bool IsComplete() const;
-    // Advances the active items; a found item gives its tool once.
+    // Every active item has been found (true without active items). The
+    // items are brought up to date first (Update(0)), so a find of this
+    // frame counts and is reported.
+    virtual bool IsComplete();
+    // Advances the active items; a found item gives its tool once and is
+    // reported to the listener.
     virtual void Update(float dt);
 
     void LoadFromXml(const TiXmlElement* element);
@@ -47,6 +51,12 @@ public:
     void DeleteItems();
     const std::vector<TSceneItem*>& AllItems() const { return mAll; }
     TSceneItem* ActiveItem(int index) const;
+    bool HasActiveItem(const TSceneItem* item) const;
+
+    // Saved with the room: the completion mark, then each active item's
+    // marks. Loading reports nothing and applies no reaction.
+    void SaveState(TBaseBuffer& buffer) const;
+    void LoadState(TBaseBuffer& buffer);
 
     TItemsListListener* mListener = nullptr; // not owned
     std::string mTool;

@@ -8,9 +8,8 @@ class TItemsListListener
 {
 public:
     virtual ~TItemsListListener() = default;
-    virtual void OnItemsListEvent(int arg) { (void)arg; }
-    // A found item gives its tool.
-    virtual void OnItemToolFound(const TToolUse& use) { (void)use; }
+    // A found item gives its tool: its tool-use entry.
+    virtual void OnItemsListEvent0(const TToolUse& use) { (void)use; }
     // Every object of the item has been found.
     virtual void OnItemFound(TSceneItem* item) { (void)item; }
 };

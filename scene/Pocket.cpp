@@ -214,6 +214,7 @@ void TPocket::DrawLayer0()
     }
     if (mShadow)
         mShadow->Draw();
+    DrawClosingPockets();
     if (mOpenPocket)
         mOpenPocket->DrawLayer0();
 }

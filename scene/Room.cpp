@@ -265,16 +265,26 @@ void TBaseRoom::OnItemFound(TSceneItem* item)
         ApplyStateEntries(0, item->mStates);
     }
     // A finished list applies its own reactions and the next one follows.
+    // Only a find of the current list finishes it; asking whether it is
+    // complete may report further finds, and one of those may finish it
+    // first.
     ItemsList* list = GetCurrentList();
-    if (!list || list->mCompletionApplied || !list->IsComplete())
+    if (!list || (item && !list->HasActiveItem(item)) || list->mCompletionApplied || !list->IsComplete() ||
+        list->mCompletionApplied)
         return;
     list->mCompletionApplied = true;
     ApplyFirstReactions(*list);
     if (mSceneListener)
-        mSceneListener->OnItemsListEvent(mCurrentListIndex);
+        mSceneListener->OnItemsListDone(mCurrentListIndex);
     if (mCurrentListIndex + 1 < static_cast<int>(mLists.size()))
         ++mCurrentListIndex;
     GetCurrentList();
+}
+
+void TRoom::OnItemsListEvent0(const TToolUse& use)
+{
+    if (mSceneListener)
+        mSceneListener->OnItemsListEvent(use);
 }
 
 void TRoom::UnlockObjects(const std::vector<TReactionTarget>& list)

@@ -125,6 +125,8 @@ public:
     bool OnObjectClicked(TObject* object) override;
     bool OnObjectToolApplied(TObject* object, TTool* tool, bool flag) override;
     bool OnToolUseDone(const std::vector<TToolUse>& result, TObject* object, float delay) override;
+    // A found item of a list gives its tool: the scene listener is told.
+    void OnItemsListEvent0(const TToolUse& use) override;
 
     virtual void DeactivatePockets();
     virtual void PlaceBackImage(const TiXmlElement* element) { (void)element; }

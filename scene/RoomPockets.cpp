@@ -117,10 +117,10 @@ bool TRoom::ClosePocket(bool closeAll)
     closing->mShown = false;
     closing->Hide();
     mShadow.reset();
-    if (!closing->IsZooming()) {
+    // Without a zoom-out the pocket goes at once; it keeps its resources
+    // until this room lets go of them (a zoom-out ends by releasing them).
+    if (!closing->IsZooming())
         mOpenPocket = nullptr;
-        closing->Deactivate();
-    }
     if (GetKindMask() == 8 && mCloseAfterAllToolsTaken && IsRoomDone()) {
         const GameSpaceCommand command("closepocket",
                                        mOpenPocket && mOpenPocket->mAttachedEffector ? 350 : 150, std::string());

@@ -1,5 +1,6 @@
 #include "scene/SceneItem.h"
 
+#include "engine/BufferBin.h"
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
 #include "scene/Object.h"
@@ -55,15 +56,33 @@ void TSceneItem::Bind(TGameSpace& room)
     mTotal = static_cast<int>(mObjects.size());
 }
 
+void TSceneItem::CountFound()
+{
+    mFound = static_cast<int>(
+        std::count_if(mObjects.begin(), mObjects.end(), [](const TObject* o) { return o->AllClicksUsed(); }));
+}
+
 bool TSceneItem::Update(float dt)
 {
     (void)dt;
-    mFound = static_cast<int>(
-        std::count_if(mObjects.begin(), mObjects.end(), [](const TObject* o) { return o->AllClicksUsed(); }));
+    CountFound();
     if (mReported || mTotal == 0 || mFound < mTotal)
         return false;
     mReported = true;
     return true;
+}
+
+void TSceneItem::SaveState(TBaseBuffer& buffer) const
+{
+    buffer.WriteByte(mReported ? 1 : 0);
+    buffer.WriteByte(mToolGiven ? 1 : 0);
+}
+
+void TSceneItem::LoadState(TBaseBuffer& buffer)
+{
+    mReported = buffer.ReadByte() != 0;
+    mToolGiven = buffer.ReadByte() != 0;
+    CountFound();
 }
 
 bool TSceneItem::HasObject(const TObject* object) const

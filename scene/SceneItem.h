@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class TBaseBuffer;
 class TGameSpace;
 class TObject;
 class TiXmlElement;
@@ -34,8 +35,17 @@ public:
     virtual void Bind(TGameSpace& room);
     virtual void LoadResources() {}
     virtual void ReleaseResources() {}
+    // The marks that make a find report and give its tool once: a byte
+    // each, reported then tool given. Kept with the room's saved state, so
+    // a restored room doesn't report its finds again.
+    virtual void SaveState(TBaseBuffer& buffer) const;
+    // Reads the marks back and counts the found objects again; reports
+    // nothing.
+    virtual void LoadState(TBaseBuffer& buffer);
 
     bool HasObject(const TObject* object) const;
+    // Counts the objects that have used all their presses.
+    void CountFound();
 
     std::string mId;
     std::vector<std::string> mObjectIds;

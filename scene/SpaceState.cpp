@@ -1,13 +1,14 @@
 // Saved state of game spaces and rooms: the space's fields, its effectors'
-// and objects' blocks, then the room's flags, counters, show tip and the
-// blocks of its pockets. The stream holds no names: it is read back against
-// the same room file. A stream that doesn't match the file loads what it can
-// and is logged once.
+// and objects' blocks, then the room's flags, counters, show tip, the blocks
+// of its pockets and those of its item lists. The stream holds no names: it
+// is read back against the same room file. A stream that doesn't match the
+// file loads what it can and is logged once.
 #include "scene/GameSpace.h"
 
 #include "engine/BufferBin.h"
 #include "engine/Log.h"
 #include "scene/Effector.h"
+#include "scene/ItemsList.h"
 #include "scene/Object.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
@@ -151,6 +152,11 @@ void TRoom::SaveState(TBaseBuffer& buffer)
     SaveObjectStates(buffer);
     for (const auto& pocket : mPockets)
         SaveStateBlock(buffer, [&](TBaseBuffer& block) { pocket->SaveState(block); });
+    // Last, one block per item list: which finds were already reported and
+    // whether the list's completion was applied, so that a restore neither
+    // reports them again nor loses one not yet reported.
+    for (const auto& list : mLists)
+        SaveStateBlock(buffer, [&](TBaseBuffer& block) { list->SaveState(block); });
 }
 
 void TRoom::LoadState(TBaseBuffer& buffer)
@@ -173,6 +179,12 @@ void TRoom::LoadState(TBaseBuffer& buffer)
                     buffer, [&](TBaseBuffer& block) { pocket->SaveState(block); },
                     [&](TBaseBuffer& block) { pocket->LoadState(block); }) ||
                 pocket->mStateMismatch)
+                mismatch = true;
+        }
+        for (const auto& list : mLists) {
+            if (!LoadStateBlock(
+                    buffer, [&](TBaseBuffer& block) { list->SaveState(block); },
+                    [&](TBaseBuffer& block) { list->LoadState(block); }))
                 mismatch = true;
         }
     }

@@ -324,6 +324,15 @@ const StaticImage* TTool::GetCurrentFlyImage() const
     return GetPartImage(std::string());
 }
 
+void TTool::SetFirstFlyImage(const std::string& texture)
+{
+    if (mFlyImageNames.empty())
+        return;
+    mFlyImageNames.front() = texture;
+    if (!mFlyImages.empty())
+        mFlyImages.front().SetImage(texture);
+}
+
 namespace {
 
 ToolPoint PointAt(const std::vector<ToolPoint>& points, int index, size_t flyCount, bool assembled)

@@ -89,6 +89,9 @@ public:
     // when there is none.
     const StaticImage* GetPartImage(const std::string& part) const;
     const StaticImage* GetCurrentFlyImage() const;
+    // The first fly image shows this picture from now on (also after its
+    // images are loaded again); a tool without fly images is left alone.
+    void SetFirstFlyImage(const std::string& texture);
     ToolPoint GetHandPoint() const;
     ToolPoint GetHotspot() const;
 

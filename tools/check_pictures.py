@@ -15,6 +15,9 @@ Reads assets/stages.xml (both stage lists) and the main menu's demo files
     clicked at the board's maximum zoom);
   - the picture has at most MAX_COLOURS colours, any two at least
     MIN_DELTA apart in CIE Lab;
+  - a colour closer than MIN_DELTA to the unpainted white is not a paint
+    colour (the game paints its regions from the start, and their numbers
+    need no room); at least one colour is left to paint;
   - base names of description files are unique;
 and that "settings.xml", "rewards.xml" and the tileset files read, with the
 tilesets the levels name.
@@ -173,6 +176,9 @@ def check_picture(chk, desc, render_dir):
     delta = make_picture.smallest_distance([c[:3] for c in palette])
     if delta < MIN_DELTA:
         chk.fail(where, "two colours only %.1f apart" % delta)
+    paints = make_picture.paint_colours(palette, MIN_DELTA)
+    if not paints:
+        chk.fail(where, "every colour looks like the unpainted white: nothing to paint")
 
     keys = [pack(r["infocolor"]) for r in regions]
     if len(set(keys)) != len(keys):
@@ -210,41 +216,45 @@ def check_picture(chk, desc, render_dir):
                     chk.fail(where, "region %d: numrect %s outside the image" % (i, r["numrect"]))
                 elif not mine[ny:ny + nh, nx:nx + nw].all():
                     chk.fail(where, "region %d: numrect %s leaves the region" % (i, r["numrect"]))
-                elif min(nw, nh) < MIN_NUMBER:
+                elif min(nw, nh) < MIN_NUMBER and not make_picture.is_blank(r["color"], MIN_DELTA):
                     chk.fail(where, "region %d: numrect %s too small to read" % (i, r["numrect"]))
         if img_key == "id.png":
             id_img = img
 
     if render_dir:
-        render_page(id_img, keys, regions, palette, load_rgba(paths["line.png"]),
+        render_page(id_img, keys, regions, paints, load_rgba(paths["line.png"]),
                     os.path.join(render_dir, base_name(desc) + "_page.png"))
-    print("%s: %d regions, %d colours, smallest distance %.1f, %dx%d"
-          % (desc, len(regions), len(palette), delta, id_img.shape[1], id_img.shape[0]))
+    blank = sum(1 for r in regions if make_picture.is_blank(r["color"], MIN_DELTA))
+    print("%s: %d regions (%d start painted), %d colours to paint, smallest distance %.1f, %dx%d"
+          % (desc, len(regions), blank, len(paints), delta, id_img.shape[1], id_img.shape[0]))
 
 
-def render_page(id_img, keys, regions, palette, line, out):
-    """Two views side by side: the page with every number, and the finished picture."""
+def render_page(id_img, keys, regions, paints, line, out):
+    """Two views side by side: the page as it starts (white regions already
+    painted, a number on every other), and the finished picture."""
     h, w = id_img.shape
     a = line[..., 3:4].astype(np.float32) / 255.0
     views = []
     for painted in (False, True):
         page = np.full((h, w, 3), 255, np.uint8)
         page[(id_img >> 24) == 0] = (200, 205, 210)
-        if painted:
-            for i, r in enumerate(regions):
+        for i, r in enumerate(regions):
+            if painted or r["color"] not in paints:
                 page[id_img == keys[i]] = r["color"][:3]
         page = (page * (1 - a) + line[..., :3] * a).astype(np.uint8)
         im = Image.fromarray(page, "RGB")
         if not painted:
             d = ImageDraw.Draw(im)
             for r in regions:
+                if r["color"] not in paints:
+                    continue
                 nx, ny, nw, nh = r["numrect"]
                 size = max(6, int(min(nw, nh) * 0.8))
                 try:
                     font = ImageFont.truetype("DejaVuSans.ttf", size)
                 except OSError:
                     font = ImageFont.load_default()
-                d.text((nx + nw / 2, ny + nh / 2), str(r["coloridx"]), fill=(40, 40, 40),
+                d.text((nx + nw / 2, ny + nh / 2), str(paints.index(r["color"])), fill=(40, 40, 40),
                        font=font, anchor="mm")
         views.append(im)
     both = Image.new("RGB", (2 * w + 8, h), (255, 255, 255))

@@ -8,8 +8,8 @@ Writes under assets/textures/:
                                   dark bubble
   gui/gamescreen/numunder.png     the magnifier bubble alone (its size sets the
                                   magnifier's scale)
-  gui/gamescreen/net.png          the checked pattern shown under regions of the
-                                  selected colour
+  gui/gamescreen/net.png          one tile of the checked pattern that the
+                                  regions of the selected colour show
   gui/gamescreen/colortableback2.png  palette panel background
   tilesets/color.png              palette swatch (white, tinted when drawn)
   tilesets/frame.png              selection frame of a swatch
@@ -70,8 +70,8 @@ def bubble(path):
     img.save(path)
 
 
-def net(path, width=2400, height=1632, step=12):
-    """Drawn at the picture's origin and zoom: it covers the largest picture."""
+def net(path, width=24, height=24, step=12):
+    """One tile: the picture repeats it from its top-left corner."""
     img = Image.new("RGBA", (width, height), (236, 236, 236, 255))
     draw = ImageDraw.Draw(img)
     for y in range(0, height, step):

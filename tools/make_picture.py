@@ -17,7 +17,9 @@ Regions are the art's own shapes: the art is rasterised, thin dark strokes
 and dark areas become the outline, and the other pixels are quantised in CIE
 Lab to a palette of at most COLOURS colours, any two at least 12 apart (the
 smallest distance is reported), so a shaded area (a gradient) is cut into
-bands of its shades.  Every connected area of one palette colour becomes a
+bands of its shades.  A shade closer than 12 to white can't be told from an
+unpainted region: it becomes white, and the game paints those regions from
+the start (their count is reported).  Every connected area of one palette colour becomes a
 region; strips of one colour cut apart only by thin lines (planks, hatching)
 join into one region, and regions without a MIN_SIDE square for their
 number (too small to click at the board's maximum zoom) join a neighbour.
@@ -109,6 +111,21 @@ def smallest_distance(pal):
         return float("inf")
     d = lab_distances(pal)
     return float(d[np.triu_indices(len(pal), 1)].min())
+
+
+# The colour of an unpainted region in the game.
+PAPER = (255, 255, 255)
+
+
+def is_blank(colour, min_delta=12.0):
+    """A colour closer than min_delta to the unpainted white: the game
+    doesn't offer it as a paint colour, and its regions start painted."""
+    return float(lab_distances([tuple(colour[:3]), PAPER])[0, 1]) < min_delta
+
+
+def paint_colours(palette, min_delta=12.0):
+    """The colours of a palette that the player paints with."""
+    return [c for c in palette if not is_blank(c, min_delta)]
 
 
 def nearest(lab, centres):
@@ -532,6 +549,11 @@ def make_picture(svg, outdir, base, prefix="assets/pictures/", box=(1000, 680), 
     room = visible | thin_dark
 
     labels, pal = quantise(rgb, visible, colours, min_delta=min_delta, step=step)
+    # Shades the player couldn't tell from an unpainted region are the paper
+    # itself: the game paints them from the start.
+    for k in range(len(pal)):
+        if is_blank(pal[k], min_delta):
+            pal[k] = PAPER
     comp, _, colour = components(labels)
     comp = join_across_lines(comp, colour, labels, thin_dark, min_area, min_radius)
     comp, colour = merge_small(comp, colour, art, room, min_area, min_radius, max_regions)
@@ -610,12 +632,16 @@ def make_picture(svg, outdir, base, prefix="assets/pictures/", box=(1000, 680), 
                                              fmt_rect(r["numrect"]), fmt_colour(r["color"]),
                                              r["coloridx"], fmt_colour(r["infocolor"])))
         f.write("</picture>\n")
-    small_num = sum(1 for r in rows if min(r["numrect"][2], r["numrect"][3]) < min_side)
+    small_num = sum(1 for r in rows if min(r["numrect"][2], r["numrect"][3]) < min_side
+                    and not is_blank(r["color"], min_delta))
     delta = smallest_distance(palette)
-    print("%s: %dx%d, %d regions, %d colours, smallest colour distance %.1f, "
-          "%d numbers under %d px" % (base, cw, ch, n, len(palette), delta, small_num, min_side))
+    paper = sum(1 for r in rows if is_blank(r["color"], min_delta))
+    print("%s: %dx%d, %d regions (%d white, painted from the start), %d colours, smallest colour distance %.1f, "
+          "%d numbers under %d px" % (base, cw, ch, n, paper, len(palette), delta, small_num, min_side))
     if small_num:
         print("warning: %s: %d regions too small to click at the maximum zoom" % (base, small_num))
+    if not paint_colours(palette, min_delta):
+        print("warning: %s: every region is white: nothing to paint" % base)
     return n, len(palette), delta
 
 

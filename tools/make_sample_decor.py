@@ -198,9 +198,10 @@ ROOMS = {
     <!-- Two pictures taking turns. -->
     <object id="double" type="double_morph_obj" name="cardgreen.png" mname="cardred.png" x="500" y="250"
             time="1.5" pause="0.5" onclick="0"/>
-    <!-- A cross-fade without pauses. -->
+    <!-- Two pictures cross-fading: each starts fading in 0.6 s after the
+         other starts fading out. -->
     <object id="cross" type="morph_obj2" mname1="cardblue.png" mname2="cardgreen.png" x="800" y="250"
-            time="1.2" pause="0" onclick="0"/>
+            time="1.2" pause="0.6" onclick="0"/>
 """,
     "anim.xml": BACK + """\
     <!-- A ball that hops along a square, resting between the moves. -->

@@ -49,6 +49,14 @@ PLANKS = """<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200">
                     for y in range(16, 190, 7))
 
 
+# A paper-white box, a cream one too close to white to tell apart, a red one.
+PAPER_BOXES = """<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200">
+  <rect x="10" y="10" width="120" height="180" fill="#ffffff" stroke="#000" stroke-width="6"/>
+  <rect x="140" y="10" width="120" height="180" fill="#f0ebe6" stroke="#000" stroke-width="6"/>
+  <rect x="270" y="10" width="120" height="180" fill="#d02020" stroke="#000" stroke-width="6"/>
+</svg>"""
+
+
 class MakePictureTest(unittest.TestCase):
     def make(self, svg, **opts):
         tmp = tempfile.mkdtemp()
@@ -109,6 +117,17 @@ class MakePictureTest(unittest.TestCase):
         colours = {check_pictures.parse_colour(r.get("color"))[:3] for r in root.findall("rect")}
         self.assertEqual(len(colours), 2)
         self.assertGreaterEqual(make_picture.smallest_distance(sorted(colours)), 12.0)
+        chk = check_pictures.Checker(tmp)
+        check_pictures.check_picture(chk, "pictures/boxes.xml", None)
+        self.assertEqual(chk.errors, 0)
+
+    def test_shades_of_the_paper_become_white_and_are_not_paint_colours(self):
+        tmp, root = self.make(PAPER_BOXES)
+        colours = [check_pictures.parse_colour(r.get("color"))[:3] for r in root.findall("rect")]
+        self.assertEqual(sorted(set(colours)), [(208, 32, 32), (255, 255, 255)])
+        self.assertEqual(make_picture.paint_colours(sorted(set(colours))), [(208, 32, 32)])
+        self.assertTrue(make_picture.is_blank((240, 235, 230)))
+        self.assertFalse(make_picture.is_blank((255, 255, 200)))
         chk = check_pictures.Checker(tmp)
         check_pictures.check_picture(chk, "pictures/boxes.xml", None)
         self.assertEqual(chk.errors, 0)

@@ -8,6 +8,7 @@
 #include "gui/TextWidgets.h"
 #include "gui/WindowManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -71,13 +72,17 @@ TSelectDifficultyModeWindow::TSelectDifficultyModeWindow(TFlyWindowListener* lis
     mChosen = user->mDifficulty;
     mWorkingCopy = user->mDifficultySettings;
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         mRadio[i] = FindOfType<TMyButton>(*this, kRadioNames[i]);
+        if (mRadio[i])
+            mRadioY[i] = mRadio[i]->GetY();
+    }
     for (int n = 1;; ++n) {
         auto* text = FindOfType<TSimpleTextImage>(*this, "usual" + std::to_string(n));
         if (!text)
             break;
         mPresetTexts.push_back(text);
+        mPresetTextY.push_back(text->GetY());
     }
 
     const DifficultyRanges* ranges = GetDifficultyRanges();
@@ -164,6 +169,32 @@ void TSelectDifficultyModeWindow::SelectDifficulty(bool custom, int difficulty)
         text->visible = !custom;
     if (!custom)
         ShowPresetTexts(difficulty);
+    PlaceDescriptions(custom ? kDifficultyCustom : difficulty);
+}
+
+void TSelectDifficultyModeWindow::PlaceDescriptions(int difficulty)
+{
+    TMyButton* chosen = RadioBox(difficulty);
+    const bool described = chosen && difficulty != kDifficultyCustom && !mPresetTexts.empty();
+    // The room the description takes: its texts' extent and the gap the
+    // file leaves between two options.
+    int room = 0;
+    if (described) {
+        int gap = 0;
+        if (mRadio[0] && mRadio[1])
+            gap = std::max(0, mRadioY[1] - mRadioY[0] - mRadio[0]->GetHeight());
+        for (size_t n = 0; n < mPresetTexts.size(); ++n)
+            room = std::max(room, mPresetTextY[n] + mPresetTexts[n]->GetHeight());
+        room += gap;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (mRadio[i])
+            mRadio[i]->SetPosition(mRadio[i]->GetX(), mRadioY[i] + (described && i > difficulty ? room : 0));
+    if (!described)
+        return;
+    const int top = mRadioY[difficulty] + chosen->GetHeight();
+    for (size_t n = 0; n < mPresetTexts.size(); ++n)
+        mPresetTexts[n]->SetPosition(mPresetTexts[n]->GetX(), top + mPresetTextY[n]);
 }
 
 void TSelectDifficultyModeWindow::ShowPresetTexts(int difficulty)

@@ -57,6 +57,9 @@ public:
     void ReadCustomValues(TBaseVelmoraSettings& record) const;
     void SelectDifficulty(bool custom, int difficulty);
     void ShowPresetTexts(int difficulty);
+    // The chosen preset's description sits under its own option, and the
+    // options after it move down to make room; custom has no description.
+    void PlaceDescriptions(int difficulty);
 
     int Chosen() const { return mChosen; }
     const CustomGroup& Group(int index) const { return mGroups[index]; }
@@ -69,6 +72,10 @@ private:
     int mChosen = 0;
     TBaseVelmoraSettings mWorkingCopy;
     TMyButton* mRadio[4] = {nullptr, nullptr, nullptr, nullptr};
+    // Where the UI file puts the options, and the description texts' y
+    // counted from the bottom of the option they describe.
+    int mRadioY[4] = {0, 0, 0, 0};
+    std::vector<int> mPresetTextY;
     CustomGroup mGroups[kGroupCount];
     std::vector<TSimpleTextImage*> mPresetTexts;
 };

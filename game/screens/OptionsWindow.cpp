@@ -94,8 +94,7 @@ void TOptionsWindow::CanClick(int parentId, TMyWindow* parentWindow, int buttonI
     if (buttonId != kFullscreenId || !button || button != mFullscreen)
         return;
     const TSettings* settings = GetSettings();
-    if (settings && settings->IsFullscreen() && Globals().mHeightBeforeStart <= 600) {
-        // A window would not fit on such a small desktop.
+    if (settings && settings->IsFullscreen() && !DesktopAllowsWindow(Globals().mHeightBeforeStart)) {
         allow = false;
         GetWindowManager()->AddPopup(new TMessageBoxOkWindow(nullptr, "wrongresolutiontitle", "wrongresolution", -1), 0.0f);
     }

@@ -211,6 +211,37 @@ void TChangeOnActivateObject::Draw(float parentAlpha)
         mPictures[static_cast<size_t>(mCurrent)]->Draw(parentAlpha);
 }
 
+int TChangeOnActivateObject::RestingIndex() const
+{
+    if (!ValidIndex(mCurrent, mPictures))
+        return mCurrent;
+    const AlphaStaticImage& current = *mPictures[static_cast<size_t>(mCurrent)];
+    // Fading out, the picture gives way to the next one.
+    if (current.IsFading() && current.fade.to == 0.0f)
+        return (mCurrent + 1) % static_cast<int>(mPictures.size());
+    return mCurrent;
+}
+
+// The picture shown is the player's progress (a parent may have been solved
+// by it): it is kept after the base state, as the picture a change under way
+// comes to rest on.
+void TChangeOnActivateObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    SaveInt32(buffer, RestingIndex());
+}
+
+void TChangeOnActivateObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    const int index = LoadInt32(buffer);
+    // A damaged index leaves the picture shown.
+    if (!ValidIndex(index, mPictures))
+        return;
+    mCurrent = index;
+    mPictures[static_cast<size_t>(mCurrent)]->SetAlpha(1.0f);
+}
+
 void TChangeOnActivateParentObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)
 {
     TObject::LoadFromXml(element, folder);
@@ -277,6 +308,20 @@ bool TBlendingObject::Update(float dt)
             ReportEventReactions(0);
     }
     return false;
+}
+
+// A blend under way is kept after the base state, so a glow saved while it
+// shows goes on fading rather than staying lit.
+void TBlendingObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    mBlend.Save(buffer);
+}
+
+void TBlendingObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    mBlend.Load(buffer);
 }
 
 void TBlendingObject::OnShow()

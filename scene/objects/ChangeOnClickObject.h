@@ -57,10 +57,14 @@ public:
     bool Update(float dt) override;
     void LoadResources() override;
     void UnloadResources() override;
+    void LoadState(TBaseBuffer& buffer) override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void SaveState(TBaseBuffer& buffer) override;
     void Start(int step, int px, int py) override;
 
     int CurrentIndex() const { return mCurrent; }
+    // The picture a change under way comes to rest on.
+    int RestingIndex() const;
 
     float mFadeTime = 0.1f;
     std::vector<std::unique_ptr<AlphaStaticImage>> mPictures;
@@ -87,7 +91,9 @@ class TBlendingObject : public TObject
 public:
     int GetKind() const override { return 63; }
     bool Update(float dt) override;
+    void LoadState(TBaseBuffer& buffer) override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void SaveState(TBaseBuffer& buffer) override;
     void OnShow() override;
     void OnHide() override;
     void Start(int step, int px, int py) override;

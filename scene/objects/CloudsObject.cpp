@@ -12,6 +12,10 @@
 
 namespace {
 
+// Most tiles one layer draws in a frame (a long thin picture over a wide
+// area would otherwise ask for millions).
+constexpr int kMaxTiles = 4096;
+
 std::string Prefixed(const std::string& name, const std::string& folder, bool useFolder)
 {
     if (name.empty())
@@ -113,14 +117,20 @@ void TCloudsObject::Draw(float parentAlpha)
         StaticImage& cloud = mClouds[i];
         cloud.alpha = alpha;
         cloud.params.blendMode = mBlendMode;
-        // Tiles from the first one that reaches the area's start edge on to
-        // its far edge: the layer covers the whole area.
-        const int origin = mWorkVertical ? area.y : area.x;
-        const int extent = std::max(mWorkVertical ? area.h : area.w, 1);
-        float c = static_cast<float>(origin) + mOffsets[i];
-        while (c > static_cast<float>(origin))
-            c -= static_cast<float>(tile);
-        for (; c < static_cast<float>(origin + extent); c += static_cast<float>(tile)) {
+        // Tiles from the first one that reaches the area's start edge (or,
+        // unclipped, the screen's) on to the area's far edge: the layer
+        // covers the whole area, and unclipped everything before it too.
+        const float origin = static_cast<float>(mWorkVertical ? area.y : area.x);
+        const float end = origin + static_cast<float>(std::max(mWorkVertical ? area.h : area.w, 1));
+        const float length = static_cast<float>(tile);
+        const float start = mClip ? origin : std::min(origin, 0.0f);
+        float c = origin + mOffsets[i];
+        if (c > start)
+            c -= std::ceil((c - start) / length) * length;
+        // Unclipped, tiles wholly before the screen's edge are left out.
+        if (!mClip && c + length <= 0.0f)
+            c += std::floor(-c / length) * length;
+        for (int drawn = 0; c < end && drawn < kMaxTiles; c += length, ++drawn) {
             if (mWorkVertical)
                 cloud.SetPosition(static_cast<float>(area.x), c, false);
             else

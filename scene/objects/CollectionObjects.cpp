@@ -55,12 +55,10 @@ bool TCollectionItemObject::OnMouseDown(const TMouseRecord& mouse)
     CollectionItem* item = FindCollectionItem(mItemId);
     if (!item)
         return false;
-    // An item already in the collection counts once.
-    if (!item->collected) {
-        item->collected = true;
-        if (TBaseUserInfo* profile = CurrentUserInfo())
-            profile->AddToCounter(item->value);
-    }
+    // Every object that names the item adds its value when it is taken.
+    item->collected = true;
+    if (TBaseUserInfo* profile = CurrentUserInfo())
+        profile->AddToCounter(item->value);
     TSoundManager::Instance()->PlaySound(kCatchSound);
     if (GameSpaceRegistry* registry = GetGameSpaceRegistry()) {
         const int cx = static_cast<int>(GetX()) + GetWidth() / 2;

@@ -1,5 +1,7 @@
 #include "scene/objects/ConjunctWeightObject.h"
 
+#include "engine/BufferBin.h"
+#include "engine/SaveStream.h"
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
 
@@ -27,9 +29,39 @@ void TConjunctWeightObject::LoadFromXml(const TiXmlElement* element, const std::
 void TConjunctWeightObject::LoadResources()
 {
     TObject::LoadResources();
+    PlaceAtCurrent();
+}
+
+void TConjunctWeightObject::PlaceAtCurrent()
+{
     if (!mPoints.empty())
         SetPosition(static_cast<float>(mPoints[static_cast<size_t>(mCurrent)].x),
                     static_cast<float>(mPoints[static_cast<size_t>(mCurrent)].y), true);
+}
+
+// The point a weight stands at and the way it goes next are the player's
+// progress: they are kept after the base state. A weight saved during a step
+// comes back at rest on the point it was heading for.
+void TConjunctWeightObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    SaveInt32(buffer, mCurrent);
+    SaveBool(buffer, mForward);
+}
+
+void TConjunctWeightObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    const int32_t current = LoadInt32(buffer);
+    const bool forward = LoadBool(buffer);
+    // A point the row doesn't have (a damaged save) leaves the weight where
+    // it is.
+    if (current < 0 || current >= static_cast<int32_t>(mPoints.size()))
+        return;
+    mCurrent = current;
+    mForward = forward;
+    mMove = MoveTween();
+    PlaceAtCurrent();
 }
 
 void TConjunctWeightObject::OnShow()

@@ -21,7 +21,9 @@ public:
     int GetKind() const override { return kKind; }
     bool OnMouseDown(const TMouseRecord& mouse) override;
     void LoadResources() override;
+    void LoadState(TBaseBuffer& buffer) override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void SaveState(TBaseBuffer& buffer) override;
     void OnShow() override;
     bool HitTest(int px, int py) override;
 
@@ -33,6 +35,9 @@ public:
     const std::vector<TConjunctWeightObject*>& Linked() const { return mLinked; }
 
 private:
+    // Stands at the current point, the children moved along.
+    void PlaceAtCurrent();
+
     bool mForward = true;
     float mMoveTime = 0.2f;
     MoveTween mMove;

@@ -1,5 +1,8 @@
 #include "scene/objects/ContainerObjects.h"
 
+#include "engine/BufferBin.h"
+#include "engine/SaveStream.h"
+
 #include <algorithm>
 
 namespace {
@@ -74,6 +77,81 @@ bool TBringToTopObject::OnMouseDown(const TMouseRecord& mouse)
         return true;
     }
     return false;
+}
+
+void TBringToTopObject::OnLoaded()
+{
+    mFileOrder.clear();
+    for (const auto& child : mChildren)
+        mFileOrder.push_back(child.get());
+}
+
+std::vector<TObject*> TBringToTopObject::FileOrder() const
+{
+    std::vector<TObject*> order;
+    for (TObject* child : mFileOrder)
+        if (std::any_of(mChildren.begin(), mChildren.end(), [child](const auto& c) { return c.get() == child; }))
+            order.push_back(child);
+    for (const auto& child : mChildren)
+        if (std::find(order.begin(), order.end(), child.get()) == order.end())
+            order.push_back(child.get());
+    return order;
+}
+
+void TBringToTopObject::ArrangeChildren(const std::vector<TObject*>& order)
+{
+    std::vector<std::unique_ptr<TObject>> arranged;
+    for (TObject* wanted : order) {
+        for (auto& child : mChildren) {
+            if (child.get() == wanted) {
+                arranged.push_back(std::move(child));
+                break;
+            }
+        }
+    }
+    for (auto& child : mChildren)
+        if (child)
+            arranged.push_back(std::move(child));
+    mChildren = std::move(arranged);
+}
+
+// The children's states are written in the room file's order, as a room
+// loaded from its file reads them back; the order the presses have given
+// them follows, as each child's place in the file's order.
+void TBringToTopObject::SaveState(TBaseBuffer& buffer)
+{
+    std::vector<TObject*> shown;
+    for (const auto& child : mChildren)
+        shown.push_back(child.get());
+    const std::vector<TObject*> fileOrder = FileOrder();
+    ArrangeChildren(fileOrder);
+    TObject::SaveState(buffer);
+    ArrangeChildren(shown);
+    SaveInt32(buffer, static_cast<int32_t>(shown.size()));
+    for (TObject* child : shown)
+        SaveInt32(buffer, static_cast<int32_t>(std::find(fileOrder.begin(), fileOrder.end(), child) - fileOrder.begin()));
+}
+
+void TBringToTopObject::LoadState(TBaseBuffer& buffer)
+{
+    const std::vector<TObject*> fileOrder = FileOrder();
+    ArrangeChildren(fileOrder);
+    TObject::LoadState(buffer);
+    // An order that is not one of these children (a damaged save) leaves
+    // them in the file's order.
+    if (LoadInt32(buffer) != static_cast<int32_t>(fileOrder.size()))
+        return;
+    std::vector<TObject*> order;
+    for (size_t i = 0; i < fileOrder.size(); ++i) {
+        const int32_t index = LoadInt32(buffer);
+        if (index < 0 || index >= static_cast<int32_t>(fileOrder.size()))
+            return;
+        TObject* child = fileOrder[static_cast<size_t>(index)];
+        if (std::find(order.begin(), order.end(), child) != order.end())
+            return;
+        order.push_back(child);
+    }
+    ArrangeChildren(order);
 }
 
 // ---- TGroupObject ----------------------------------------------------------

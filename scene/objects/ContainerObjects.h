@@ -6,6 +6,8 @@
 // mouse-events group gives every event to all of its children.
 #include "scene/Object.h"
 
+#include <vector>
+
 class TTransparentObject : public TObject
 {
 public:
@@ -21,6 +23,18 @@ class TBringToTopObject : public TTransparentObject
 public:
     int GetKind() const override { return 41; }
     bool OnMouseDown(const TMouseRecord& mouse) override;
+    void LoadState(TBaseBuffer& buffer) override;
+    void OnLoaded() override;
+    void SaveState(TBaseBuffer& buffer) override;
+
+private:
+    // The children in the room file's order, then any added since.
+    std::vector<TObject*> FileOrder() const;
+    // Puts the children in the order given (children it doesn't name keep
+    // their order after those it does).
+    void ArrangeChildren(const std::vector<TObject*>& order);
+
+    std::vector<TObject*> mFileOrder; // not owned
 };
 
 class TGroupObject : public TTransparentObject

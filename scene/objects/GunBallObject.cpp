@@ -1,5 +1,7 @@
 #include "scene/objects/GunBallObject.h"
 
+#include "engine/BufferBin.h"
+#include "engine/SaveStream.h"
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
 #include "scene/objects/Placement.h"
@@ -129,4 +131,41 @@ bool TGunBallObject::Update(float dt)
         break;
     }
     return false;
+}
+
+// Where the ball is in its shot is the player's progress (a ball riding the
+// barrier is half the puzzle): the state, the ball's place, its flight, the
+// pause and the ride are kept after the base state.
+void TGunBallObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    SaveInt32(buffer, mState);
+    SaveScaled(buffer, RawX());
+    SaveScaled(buffer, RawY());
+    mFlight.Save(buffer);
+    SaveScaled(buffer, mPause);
+    SaveInt32(buffer, mRideX);
+    SaveInt32(buffer, mRideY);
+}
+
+void TGunBallObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    const int32_t state = LoadInt32(buffer);
+    const float px = LoadScaled(buffer);
+    const float py = LoadScaled(buffer);
+    MoveTween flight;
+    flight.Load(buffer);
+    const float pause = LoadScaled(buffer);
+    const int32_t rideX = LoadInt32(buffer);
+    const int32_t rideY = LoadInt32(buffer);
+    // A state the ball doesn't have (a damaged save) leaves it as it is.
+    if (state < kIdle || state > kDone)
+        return;
+    mState = state;
+    mFlight = flight;
+    mPause = pause;
+    mRideX = rideX;
+    mRideY = rideY;
+    SetPosition(px, py, true);
 }

@@ -23,7 +23,9 @@ public:
     };
 
     bool Update(float dt) override;
+    void LoadState(TBaseBuffer& buffer) override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void SaveState(TBaseBuffer& buffer) override;
     void Start(int step, int px, int py) override;
 
     int GetState() const { return mState; }

@@ -29,8 +29,8 @@ void TLightObject::NewStep(float a)
     const float r1 = RandomFraction();
     const float r2 = RandomFraction();
     const float r3 = RandomFraction();
-    // Above the middle of the range it steps down, otherwise up.
-    if (a > (mLower + mUpper) * 0.5f)
+    // Above half the range's width it steps down, otherwise up.
+    if (a > (mUpper - mLower) * 0.5f)
         mTarget = mLower + r1 * mStepSize;
     else
         mTarget = mUpper - mStepSize + r1 * mStepSize;

@@ -244,15 +244,11 @@ bool TMorphingObject2::Update(float dt)
         return false;
     if (mPauseTimer.mActive && PauseRunOut(mPauseTimer, dt))
         SwitchPicture();
-    for (AlphaStaticImage& picture : mPictures) {
-        const bool wasFading = !picture.fade.done;
-        if (!picture.Update(dt))
-            continue;
-        if (picture.alpha == 1.0f)
+    // Without a pause the timer never runs: the first picture fades out
+    // once and the pictures rest.
+    for (AlphaStaticImage& picture : mPictures)
+        if (picture.Update(dt) && picture.alpha == 1.0f)
             StartMorph(false);
-        else if (wasFading && &picture == mCurrent && !mPauseTimer.mActive && picture.alpha == 0.0f)
-            SwitchPicture(); // no pause between the pictures
-    }
     return false;
 }
 

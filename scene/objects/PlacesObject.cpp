@@ -93,9 +93,20 @@ template <class Piece> bool TPlacesPiece<Piece>::MarkToolUseDone(int index, std:
     if (!TObject::MarkToolUseDone(index, list))
         return false;
     PlayObjectSound(*this, mTakeSound);
+    // The tool carries the piece's picture, so the player sees which piece
+    // is in hand.
+    const std::string picture = ShownPicture();
+    TTool* tool = FindToolByName(list[static_cast<size_t>(index)].tool);
+    if (tool && !picture.empty())
+        tool->SetFirstFlyImage(picture);
     PutDownOthers(static_cast<const Piece&>(*this));
     mTaken = true;
     return true;
+}
+
+template <class Piece> std::string TPlacesPiece<Piece>::ShownPicture() const
+{
+    return mImage ? mImage->imageName : mTextureName;
 }
 
 template <class Piece> void TPlacesPiece<Piece>::ShowSetImage()
@@ -376,6 +387,14 @@ void TPlacesItemsObject::SetIndex(int i)
     }
     if (i == mCorrectIndex)
         SetInPlace();
+}
+
+std::string TPlacesItemsObject::ShownPicture() const
+{
+    if (mIndex < 0 || mIndex >= static_cast<int>(mChildren.size()))
+        return std::string();
+    const TObject& shown = *mChildren[static_cast<size_t>(mIndex)];
+    return shown.Image() ? shown.Image()->imageName : shown.mTextureName;
 }
 
 void TPlacesItemsObject::OnShow()

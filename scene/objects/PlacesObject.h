@@ -46,6 +46,8 @@ public:
 protected:
     // Shows the mark where the piece's picture is.
     void ShowSetImage();
+    // The texture name of the picture the piece shows now.
+    virtual std::string ShownPicture() const;
     // A tool is being applied to the piece (a drop).
     bool mApplyingTool = false;
     // Whether the mark's position is its centre.
@@ -121,6 +123,7 @@ public:
 
 protected:
     bool CentresSetImage() const override { return mDrawType == 1; }
+    std::string ShownPicture() const override;
 };
 
 class TPlacesItemsHandleObject : public TPlacesHandle<TPlacesItemsObject>

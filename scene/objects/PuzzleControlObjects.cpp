@@ -1,6 +1,8 @@
 #include "scene/objects/PuzzleControlObjects.h"
 
 #include "engine/BufferBin.h"
+#include "engine/Log.h"
+#include "engine/SaveStream.h"
 #include "engine/UserInfoBase.h"
 #include "engine/Xml.h"
 #include "scene/ObjectListener.h"
@@ -26,6 +28,20 @@ bool InsideRect(StaticImage& picture, int px, int py)
     const float top = picture.GetY();
     return px >= left && px < left + static_cast<float>(picture.GetWidth()) && py >= top &&
            py < top + static_cast<float>(picture.GetHeight());
+}
+
+// A countdown is kept as the time it has left and whether it runs, in the
+// timer's own saved form.
+void SaveCountdown(TBaseBuffer& buffer, const TTimer& timer)
+{
+    SaveScaled(buffer, timer.mActive ? timer.mDuration - timer.mElapsed : timer.mDuration);
+    SaveBool(buffer, timer.mActive);
+}
+
+void LoadCountdown(TBaseBuffer& buffer, TTimer& timer)
+{
+    timer.Load(buffer);
+    timer.mElapsed = 0.0f;
 }
 
 } // namespace
@@ -96,6 +112,22 @@ void TLightCheckButtonObject::Draw(float parentAlpha)
         CurrentPicture().Draw(1.0f);
 }
 
+// A button stays down until it is pressed again: whether it is down, and the
+// spring-back under way, are kept after the base state.
+void TLightCheckButtonObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    SaveBool(buffer, mPushed);
+    mUnpush.Save(buffer);
+}
+
+void TLightCheckButtonObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    mPushed = LoadBool(buffer);
+    mUnpush.Load(buffer);
+}
+
 void TLCBResetOnUnlockObject::Unlock()
 {
     mLocked = false;
@@ -162,6 +194,34 @@ bool TButtonSequenceControlObject::Update(float dt)
         OnClickSuccess(TMouseRecord());
     }
     return false;
+}
+
+// The buttons pressed so far, in order, and the wait before a wrong order
+// pops them up are kept after the base state, so a panel pressed half way
+// can be finished after a restore.
+void TButtonSequenceControlObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    SaveInt32(buffer, static_cast<int32_t>(mPressedSequence.size()));
+    for (const std::string& id : mPressedSequence)
+        buffer.WriteString(id);
+    SaveCountdown(buffer, mUnlockTimer);
+}
+
+void TButtonSequenceControlObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    const int32_t count = LoadInt32(buffer);
+    // More presses than buttons: not this panel's state.
+    if (count < 0 || count > static_cast<int32_t>(mChildren.size()))
+        return;
+    mPressedSequence.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string id = buffer.ReadString();
+        if (std::any_of(mChildren.begin(), mChildren.end(), [&id](const auto& c) { return c->name == id; }))
+            mPressedSequence.push_back(id);
+    }
+    LoadCountdown(buffer, mUnlockTimer);
 }
 
 void TButtonSequenceControlObject::Unlock()
@@ -249,6 +309,20 @@ bool TCaseLockObject::Update(float dt)
     if (mOpenTimer.mActive && mOpenTimer.Update(dt))
         ReportEventReactions(1);
     return false;
+}
+
+// The wait between the right combination and the lock's second report is
+// kept after the base state.
+void TCaseLockObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    SaveCountdown(buffer, mOpenTimer);
+}
+
+void TCaseLockObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    LoadCountdown(buffer, mOpenTimer);
 }
 
 void TCaseLockObject::Lock()
@@ -359,10 +433,13 @@ bool TMultyToolObject::OnMouseDown(const TMouseRecord& mouse)
 {
     if (!HitTestTree(mouse.x, mouse.y, true) || mDone)
         return false;
+    LogDebug(TLog::Instance(), "Click on multyobject %s tool %s %d", name.c_str(),
+             mouse.tool ? mouse.tool->GetName().c_str() : "", mouse.tool ? mouse.tool->GetKind() : -1);
     if (mouse.tool) {
         if (HasTools()) {
             if (AcceptsTool(mouse.tool)) {
                 if (mouse.tool->IsComplete()) {
+                    LogDebug(TLog::Instance(), "Apply tool %s", mouse.tool->GetName().c_str());
                     TObject* target = FindTarget(mouse);
                     if (target && AdvanceClickCounter(target->mToolClickCounter, target->mMaxToolClicks))
                         target->OnToolSuccess(mouse);

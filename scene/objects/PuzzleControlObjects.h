@@ -22,7 +22,9 @@ public:
     bool OnMouseDown(const TMouseRecord& mouse) override;
     void LoadResources() override;
     void UnloadResources() override;
+    void LoadState(TBaseBuffer& buffer) override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void SaveState(TBaseBuffer& buffer) override;
     bool HitTest(int px, int py) override;
 
     bool IsPushed() const { return mPushed; }
@@ -51,7 +53,9 @@ public:
     int GetKind() const override { return 17; }
     bool OnMouseDown(const TMouseRecord& mouse) override;
     bool OnMouseMove(const TMouseRecord& mouse, bool& claimed) override;
+    void LoadState(TBaseBuffer& buffer) override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void SaveState(TBaseBuffer& buffer) override;
     void Unlock() override;
     bool HitTest(int px, int py) override;
 
@@ -71,7 +75,9 @@ class TCaseLockObject : public TTransparentObject, public TSlideRotatorListener
 public:
     bool Update(float dt) override;
     int GetKind() const override { return 44; }
+    void LoadState(TBaseBuffer& buffer) override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void SaveState(TBaseBuffer& buffer) override;
     void OnLoaded() override;
     void Unlock() override;
     void Lock() override;

@@ -1,6 +1,8 @@
 #include "scene/objects/ShutterObject.h"
 
+#include "engine/BufferBin.h"
 #include "engine/Xml.h"
+#include "scene/objects/CadrObject.h"
 
 #include <tinyxml.h>
 
@@ -20,8 +22,7 @@ void TShutterObject::LoadFromXml(const TiXmlElement* element, const std::string&
 
 void TShutterObject::FindBall()
 {
-    TObject* found = FindChild("sh_ball");
-    mBall = found && found->GetKind() == kBallKind ? found : nullptr;
+    mBall = dynamic_cast<TCadrObject*>(FindChild("sh_ball"));
 }
 
 void TShutterObject::OnShow()
@@ -94,4 +95,18 @@ void TShutterObject::LoadState(TBaseBuffer& buffer)
     if (mState > 3)
         mState = 0;
     mMove.Load(buffer);
+    // The ball's place is not in its own state: an open shutter shows it at
+    // the end of its way down, a moving one where the move has got to.
+    if (!mBall)
+        FindBall();
+    PlaceBall();
+}
+
+void TShutterObject::PlaceBall()
+{
+    if (!mBall || (mState != 2 && mState != 3))
+        return;
+    const float bx = mState == 3 ? mMove.toX : mMove.currentX;
+    const float by = mState == 3 ? mMove.toY : mMove.currentY;
+    mBall->SetPosition(static_cast<float>(static_cast<int>(bx)), static_cast<float>(static_cast<int>(by)), true);
 }

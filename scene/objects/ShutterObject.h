@@ -6,6 +6,8 @@
 #include "engine/MoveTween.h"
 #include "scene/Object.h"
 
+class TCadrObject;
+
 class TShutterObject : public TObject
 {
 public:
@@ -18,10 +20,8 @@ public:
     void Start(int step, int px, int py) override;
     bool IsMovable() const override { return true; }
 
-    // Kind id of the frame-animated objects that can serve as the ball.
-    static constexpr int kBallKind = 18;
-
-    TObject* mBall = nullptr; // not owned
+    // The frame-animated descendant "sh_ball", of any frame-sheet class.
+    TCadrObject* mBall = nullptr; // not owned
     MoveTween mMove;
     int mShutterOffset = 0;
     int mBallOffset = 0;
@@ -30,4 +30,6 @@ public:
 
 private:
     void FindBall();
+    // The ball stands where the second stage has brought it.
+    void PlaceBall();
 };

@@ -1,5 +1,7 @@
 #include "scene/objects/SwitcherObject.h"
 
+#include "engine/BufferBin.h"
+#include "engine/SaveStream.h"
 #include "engine/StaticImage.h"
 #include "engine/Xml.h"
 
@@ -148,11 +150,42 @@ bool TSwitcherObject::Update(float dt)
         mFading = 0;
         mShownFrame = mNextFrame;
     }
+    PlaceAtShownFrame();
+    return false;
+}
+
+void TSwitcherObject::PlaceAtShownFrame()
+{
     if (mShownFrame >= 0 && mShownFrame < static_cast<int>(mPositions.size())) {
         const Point& p = mPositions[static_cast<size_t>(mShownFrame)];
         SetPosition(static_cast<float>(p.x), static_cast<float>(p.y), true);
     }
-    return false;
+}
+
+// The frame shown, whether a once-only switcher has had its step and the
+// wait for the next automatic step are kept after the base state, so the
+// switcher comes back as it was and goes on in step. A cross-fade under way
+// is kept as the frame it ends on.
+void TSwitcherObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    SaveInt32(buffer, mFading == 1 ? mNextFrame : mShownFrame);
+    SaveBool(buffer, mStarted);
+    mDelayTween.Save(buffer);
+}
+
+void TSwitcherObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    const int frame = LoadInt32(buffer);
+    mStarted = LoadBool(buffer);
+    mDelayTween.Load(buffer);
+    // A damaged frame index keeps the frame shown.
+    if (frame >= 0 && frame < static_cast<int>(mFrameNames.size())) {
+        mShownFrame = mNextFrame = frame;
+        mFading = 0;
+    }
+    PlaceAtShownFrame();
 }
 
 void TSwitcherObject::Start(int step, int px, int py)

@@ -23,7 +23,9 @@ public:
     int GetKind() const override { return 2; }
     void LoadResources() override;
     void UnloadResources() override;
+    void LoadState(TBaseBuffer& buffer) override;
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
+    void SaveState(TBaseBuffer& buffer) override;
     void OnShow() override;
     void Start(int step, int px, int py) override;
     void OnClickStep(int step, int px, int py) override;
@@ -57,5 +59,7 @@ public:
 
 private:
     void FreeFrames();
+    // Stands at the shown frame's position, the children moved along.
+    void PlaceAtShownFrame();
     StaticImage* Frame(int index) const;
 };

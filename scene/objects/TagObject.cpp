@@ -309,6 +309,10 @@ void TTagObject::SaveState(TBaseBuffer& buffer)
         }
         buffer.WriteBuffer(nested);
     }
+    // Which tiles show: the one kept back until the board is unlocked and the
+    // one a start hides stay hidden wherever they slide.
+    for (const Cell& cell : mCells)
+        SaveBool(buffer, cell.tile && cell.tile->visible);
 }
 
 void TTagObject::LoadState(TBaseBuffer& buffer)
@@ -332,5 +336,10 @@ void TTagObject::LoadState(TBaseBuffer& buffer)
         SetTile(cell, filename, px, py);
         if (!hadTexture && !filename.empty())
             cell.tile->SetImage(filename);
+    }
+    for (Cell& cell : mCells) {
+        const bool shown = LoadBool(buffer);
+        if (cell.tile)
+            cell.tile->SetVisible(shown);
     }
 }

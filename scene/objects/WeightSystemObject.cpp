@@ -29,13 +29,17 @@ bool InRect(const float r[4], int px, int py)
     return fx >= r[0] && fy >= r[1] && fx < r[0] + r[2] && fy < r[1] + r[3];
 }
 
-// The rectangle of the object itself when it has a size, else the smallest
-// one that holds the origin and every child's rectangle.
+float ImageLeft(const TObject& object);
+float ImageTop(const TObject& object);
+
+// The rectangle of the object itself when it has a size (where its picture
+// is drawn), else the smallest one that holds the origin and every child's
+// rectangle.
 void TreeRect(const TObject& object, float out[4])
 {
     if (object.GetWidth() != 0 || object.GetHeight() != 0) {
-        out[0] = object.GetX();
-        out[1] = object.GetY();
+        out[0] = ImageLeft(object);
+        out[1] = ImageTop(object);
         out[2] = static_cast<float>(object.GetWidth());
         out[3] = static_cast<float>(object.GetHeight());
         return;
@@ -390,7 +394,13 @@ void TWeightSystemObject::LoadState(TBaseBuffer& buffer)
                 PutOn(*plate, item);
         }
     }
+    // The beam stands at once at the angle its load gives, the plates and
+    // what they carry with it, as when it was saved.
     Rebalance();
+    if (mBeam.running)
+        mBeam.SetValue(mBeam.to);
+    angle = mBeam.current;
+    PlaceArms();
 }
 
 bool TWeightSystemObject::Update(float dt)

@@ -3,6 +3,7 @@
 #include "app/GameApp.h"
 #include "app/GameHost.h"
 #include "game/Settings.h"
+#include "engine/Display.h"
 #include "engine/EngineGlobals.h"
 #include "engine/MainLoop.h"
 #include "engine/Renderer.h"
@@ -250,6 +251,38 @@ TEST_F(ProgramLoopTest, WindowCloseQuitsWithoutUpdatingThatFrame)
     // The quit request pushed an SDL quit event of its own.
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
     EXPECT_TRUE(mSeen.empty());
+}
+
+TEST_F(ProgramLoopTest, ADesktopSixHundredHighKeepsEvenASavedWindowedSettingFullScreen)
+{
+    StartOptions options;
+    options.keepWorkingDirectory = true;
+    ASSERT_TRUE(StartProgram(options));
+    SetFixedFrameStep(16);
+    Settle();
+    EngineGlobals& g = Globals();
+    const int desktopWidth = g.mWidthBeforeStart;
+    const int desktopHeight = g.mHeightBeforeStart;
+    ASSERT_GT(desktopHeight, 600);
+
+    // A windowed setting on a desktop that takes a window.
+    GetSettings()->SetDisplayMode(false, true);
+    Settle();
+    EXPECT_FALSE(IsWindowFullscreen());
+    EXPECT_FALSE(GetSettings()->IsFullscreen());
+
+    // The same setting on a 1024 x 600 desktop opens full screen, as the
+    // options say when the box is unticked there.
+    g.mWidthBeforeStart = 1024;
+    g.mHeightBeforeStart = 600;
+    GetSettings()->SetDisplayMode(false, true);
+    Settle();
+    EXPECT_TRUE(IsWindowFullscreen());
+    EXPECT_TRUE(GetSettings()->IsFullscreen());
+    EXPECT_EQ(CountLines(ReadTextFile(mLogPath), "the desktop is 600 pixels high: the game stays full screen"), 1);
+
+    g.mWidthBeforeStart = desktopWidth;
+    g.mHeightBeforeStart = desktopHeight;
 }
 
 TEST_F(ProgramLoopTest, ResizedWindowKeepsItsSizeWithTheLayoutFittedAndMinimisedWindowRestores)

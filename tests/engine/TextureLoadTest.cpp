@@ -229,4 +229,59 @@ INSTANTIATE_TEST_SUITE_P(Switches, TextureMaps,
                          ::testing::Values(MapCase{true, false}, MapCase{false, false}, MapCase{false, true},
                                            MapCase{true, true}));
 
+// A texture alive in the cache was loaded with the switches of its first
+// load; a later load that asks for a map it lacks gets that map on the same
+// texture, with the image's values.
+TEST(TextureMapsOnCacheHit, LaterLoadsGetTheMapsTheyAskFor)
+{
+    struct Case
+    {
+        const char* label;
+        const char* name;
+        MapCase first, later;
+    };
+    const Case cases[] = {
+        {"alpha map after a bounds-only load", "maps_a.png", {false, false}, {true, false}},
+        {"colour map after a plain load", "maps_c.png", {true, false}, {true, true}},
+        {"both after a load without maps", "maps_b.png", {false, false}, {true, true}},
+        {"a colour and mask pair gets its colour map", "pair_c", {true, false}, {true, true}},
+    };
+    RenderFixture fx(8, 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const bool pair = std::string(c.name) == "pair_c";
+        if (pair) {
+            RenderFixture::WritePng("pair_c.jpg", 3, 2, [](int x, int y) { return Solid(uint8_t(60 + x), uint8_t(y), 0); });
+            RenderFixture::WritePng("pair_c.png", 3, 2, [](int x, int) { return Solid(uint8_t(x * 100), 0, 0); });
+        } else {
+            RenderFixture::WritePng(c.name, 3, 2, [](int x, int y) {
+                return Rgba{uint8_t(60 + x), uint8_t(y), 0, uint8_t(x * 100 + y)};
+            });
+        }
+        auto load = [&] { return pair ? LoadMaskedTextureCached(c.name, c.name, true) : LoadTextureCached(c.name); };
+        TexturePtr first;
+        {
+            ScopedTextureMaps maps(c.first.keepAlpha, c.first.keepColor);
+            first = load();
+        }
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->HasColorMap(), false);
+        TexturePtr later;
+        {
+            ScopedTextureMaps maps(c.later.keepAlpha, c.later.keepColor);
+            later = load();
+        }
+        EXPECT_EQ(later, first) << "one texture for the name";
+        EXPECT_EQ(later->HasAlphaMap(), true);
+        EXPECT_EQ(later->HasColorMap(), c.later.keepColor);
+        EXPECT_EQ(later->AlphaAt(2, 1), pair ? 200 : 201);
+        uint8_t rgb[3] = {0, 0, 0};
+        EXPECT_EQ(later->RGBAt(2, 1, rgb), c.later.keepColor);
+        if (c.later.keepColor) {
+            EXPECT_EQ(rgb[0], 62);
+            EXPECT_EQ(rgb[1], 1);
+        }
+    }
+}
+
 } // namespace

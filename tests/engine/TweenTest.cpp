@@ -430,6 +430,38 @@ TEST(TimedDrawListTest, StartsAfterDelayAndRemovesFinishedOwnedObjects)
     }
 }
 
+// Clear empties the list; it deletes the objects only when the list owns
+// them.
+TEST(TimedDrawListTest, ClearDeletesOnlyOwnedObjects)
+{
+    std::vector<std::string> log;
+    {
+        TimedDrawList list;
+        list.ownsObjects = true;
+        list.Add(0.0f, new TrackedObject(&log, "a", 1.0f));
+        list.Add(0.5f, new TrackedObject(&log, "b", 1.0f));
+        log.clear();
+        list.Clear();
+        EXPECT_TRUE(list.Entries().empty());
+        EXPECT_EQ(log, (std::vector<std::string>{"deleted a", "deleted b"}));
+    }
+    log.clear();
+    {
+        // Objects with an owner of their own, listed for a while.
+        TrackedObject a(&log, "c", 1.0f);
+        TrackedObject b(&log, "d", 1.0f);
+        {
+            TimedDrawList list;
+            list.Add(0.0f, &a);
+            list.Add(0.5f, &b);
+            list.Clear();
+            EXPECT_TRUE(list.Entries().empty());
+        }
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"deleted d", "deleted c"}));
+}
+
 } // namespace
 
 #include "engine/BufferBin.h"

@@ -780,4 +780,28 @@ TEST_F(BoardPlay, TheHintStripHasABandOfItsOwnUnderThePicture)
     env->Frame();
     env->ReadBack();
     EXPECT_TRUE(env->SavePng(env->StartFolder() + "/board_hintstrip_1366x768.png"));
+
+    // Once the strip is gone the picture has its whole view again, fitted
+    // as large as on the pictures without a strip.
+    env->Run(6.0f);
+    for (const TimedDrawList::Entry& entry : board->mMessageList.Entries())
+        EXPECT_EQ(dynamic_cast<const TQuadrelHintText*>(entry.object), nullptr);
+    EXPECT_EQ(view.h, record->mH);
+    const PictureModel& model = board->mPicture.Model();
+    const float fit = std::min(static_cast<float>(record->mW) / static_cast<float>(model.Width()),
+                               static_cast<float>(record->mH) / static_cast<float>(model.Height()));
+    EXPECT_FLOAT_EQ(board->mPicture.View().fitZoom, fit);
+    EXPECT_FLOAT_EQ(board->mPicture.View().zoom, fit);
+}
+
+TEST_F(BoardPlay, AZoomChosenWhileTheHintStripShowsStaysWhenItGoes)
+{
+    TBoardMahjong* board = Board();
+    ASSERT_TRUE(board->StartLevel(0, 4));
+    env->Run(2.0f);
+    const float chosen = board->mPicture.View().fitZoom * 2.0f;
+    board->mPicture.SetZoom(chosen);
+    env->Run(6.0f);
+    EXPECT_EQ(board->mPicture.View().rect.h, GlobalUIInfoHolder.FindObject("paintview")->mH);
+    EXPECT_FLOAT_EQ(board->mPicture.View().zoom, chosen);
 }

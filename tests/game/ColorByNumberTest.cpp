@@ -41,9 +41,12 @@ TEST_F(SmallPictureTest, LoadBuildsRegionsPaletteAndFitZoom)
     EXPECT_FLOAT_EQ(pic.View().minZoom, 2.5f);
     EXPECT_EQ(pic.GetOrigin().x, 100);
     EXPECT_EQ(pic.GetOrigin().y, 100);
-    // The selected colour's regions are see-through, the others white, the
-    // line and the white pixel transparent, the half-transparent key pixel too.
-    EXPECT_EQ(SurfacePixel(5, 5).a, 0);
+    // The selected colour's regions show the net (one of its two greys), the
+    // others white, the line and the white pixel transparent, the
+    // half-transparent key pixel too.
+    const Rgba8 net = SurfacePixel(5, 5);
+    EXPECT_EQ(net.a, 255);
+    EXPECT_TRUE(net.r == net.g && net.g == net.b && net.r < 245) << int(net.r);
     EXPECT_EQ(SurfacePixel(30, 5).a, 255);
     EXPECT_TRUE(SameRgb(SurfacePixel(30, 5), Rgba8{255, 255, 255, 255}));
     EXPECT_EQ(SurfacePixel(19, 5).a, 0);

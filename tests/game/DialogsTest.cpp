@@ -174,6 +174,73 @@ TEST_F(DifficultyWindowTest, PresetsAreCopiedCancelChangesNothing)
     }
 }
 
+// Pixels of the descriptions' two text colours in a screen rectangle.
+int DescriptionInk(HeadlessCanvas& canvas, int x0, int y0, int x1, int y1)
+{
+    const int colours[2][3] = {{74, 48, 109}, {214, 86, 78}};
+    int ink = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = canvas.At(x, y);
+            for (const auto& c : colours)
+                if (std::abs(HeadlessCanvas::Red(p) - c[0]) + std::abs(HeadlessCanvas::Green(p) - c[1]) +
+                        std::abs(HeadlessCanvas::Blue(p) - c[2]) < 60)
+                    ++ink;
+        }
+    return ink;
+}
+
+TEST_F(DifficultyWindowTest, EachDescriptionIsDrawnUnderItsOwnOptionAndBesideNoOther)
+{
+    TSelectDifficultyModeWindow* window = Open();
+    int wx = 0, wy = 0;
+    window->GetScreenPos(wx, wy);
+    // Inside the window's frame, which is drawn in the text's colour.
+    const int right = wx + window->w - 24;
+    wx += 24;
+    for (int chosen : {2, 1, 0}) {
+        SCOPED_TRACE(chosen);
+        ClickChild(window, window->RadioBox(chosen));
+        Frames(2);
+        Shot(this, env.Canvas(), ("difficulty_" + std::to_string(chosen)).c_str());
+        // Where each option is drawn: its box and its label on one row.
+        int top[4], bottom[4], labelEnd[4];
+        for (int i = 0; i < 4; ++i) {
+            TMyButton* box = window->RadioBox(i);
+            int sx = 0, sy = 0;
+            box->GetScreenPos(sx, sy);
+            top[i] = sy;
+            bottom[i] = sy + box->h;
+            labelEnd[i] = sx + box->captionRect.x + box->captionRect.w;
+        }
+        // Nothing is written beside any option, right of its label.
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(DescriptionInk(env.Canvas(), labelEnd[i], top[i], right, bottom[i]), 0) << "beside option " << i;
+        // The description is drawn between the chosen option and the next.
+        EXPECT_GT(DescriptionInk(env.Canvas(), wx, bottom[chosen], right, top[chosen + 1]), 400);
+        // And nowhere else between the options.
+        for (int i = 0; i < 3; ++i) {
+            if (i != chosen) {
+                EXPECT_EQ(DescriptionInk(env.Canvas(), wx, bottom[i], right, top[i + 1]), 0) << "under option " << i;
+            }
+        }
+        EXPECT_EQ(DescriptionInk(env.Canvas(), wx, bottom[3], right, bottom[3] + 40), 0) << "under custom";
+    }
+    // Custom shows its own values under it and no description.
+    ClickChild(window, window->RadioBox(3));
+    Frames(2);
+    for (TSimpleTextImage* text : window->PresetTexts())
+        EXPECT_FALSE(text->visible);
+    int sx = 0, sy = 0;
+    window->RadioBox(3)->GetScreenPos(sx, sy);
+    for (const TMyWindow* control : {static_cast<TMyWindow*>(window->Group(G::kRechargeGroup).box),
+                                     static_cast<TMyWindow*>(window->Group(G::kErrorsGroup).slider)}) {
+        int cx = 0, cy = 0;
+        control->GetScreenPos(cx, cy);
+        EXPECT_GE(cy, sy + window->RadioBox(3)->h);
+    }
+}
+
 TEST_F(DifficultyWindowTest, EmptyRangeReadsItsOnlyValue)
 {
     DifficultyRanges* ranges = GetDifficultyRanges();

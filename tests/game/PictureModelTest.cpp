@@ -77,6 +77,75 @@ TEST(PictureModelTest, PaletteFollowsFirstUseAndCompletionFollowsPainting)
     EXPECT_TRUE(m.colorComplete.empty());
 }
 
+TEST(PictureModelTest, AColourTooCloseToTheUnpaintedFillIsNotOfferedAndItsRegionsStartPainted)
+{
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    constexpr uint32_t kPaper = 0xFFE6EBF0u;  // 240, 235, 230: 7.4 from white
+    constexpr uint32_t kCream = 0xFFC8FFFFu;  // 255, 255, 200: far enough
+    const struct
+    {
+        uint32_t colour;
+        bool blank;
+    } colours[] = {{kWhite, true}, {kRed, false}, {kPaper, true}, {kCream, false}, {0xFFFEFEFEu, true}};
+    for (const auto& c : colours)
+        EXPECT_EQ(IsBlankColor(c.colour), c.blank) << std::hex << c.colour;
+
+    // File order: white, red, paper, cream, red; numbered by the whole palette.
+    auto make = [&](bool freeMode) {
+        PictureModel m;
+        m.freeMode = freeMode;
+        m.regions = {Region({0, 0, 1, 1}, 0xFF000001u, kWhite, 0), Region({1, 0, 1, 1}, 0xFF000002u, kRed, 1),
+                     Region({2, 0, 1, 1}, 0xFF000003u, kPaper, 2), Region({3, 0, 1, 1}, 0xFF000004u, kCream, 3),
+                     Region({4, 0, 1, 1}, 0xFF000005u, kRed, 1)};
+        m.BuildPalette();
+        m.ResetPlay();
+        m.UpdateColorComplete();
+        m.loaded = true;
+        return m;
+    };
+    PictureModel m = make(false);
+    EXPECT_EQ(m.palette, (std::vector<uint32_t>{kRed, kCream}));
+    EXPECT_EQ(m.colorCount, 2);
+    const int numbers[] = {ColorRegion::kNoNumber, 0, ColorRegion::kNoNumber, 1, 0};
+    const bool painted[] = {true, false, true, false, false};
+    for (size_t i = 0; i < m.regions.size(); ++i) {
+        EXPECT_EQ(m.regions[i].number, numbers[i]) << i;
+        EXPECT_EQ(m.regions[i].painted, painted[i]) << i;
+    }
+    EXPECT_EQ(m.CountSelectedColorRegions(), 2);
+    std::vector<ColorRegion*> hints;
+    m.selectedColor = 5; // nothing of its own: every unpainted region
+    ASSERT_TRUE(m.PickHintRegions(hints));
+    for (const ColorRegion* r : hints)
+        EXPECT_FALSE(r->blank);
+    // Painting the rest finishes the picture.
+    m.selectedColor = 0;
+    m.PaintNormal(m.regions[1]);
+    m.PaintNormal(m.regions[4]);
+    m.selectedColor = 1;
+    m.PaintNormal(m.regions[3]);
+    m.UpdateColorComplete();
+    EXPECT_TRUE(m.AllColorsComplete());
+
+    // Progress saved before, with the blank regions unpainted, keeps them painted.
+    TBufferBin old;
+    old.WriteInt(1);
+    for (size_t i = 0; i < m.regions.size(); ++i)
+        for (int b = 0; b < 4; ++b)
+            old.WriteByte(0);
+    PictureModel loaded = make(false);
+    ASSERT_TRUE(loaded.ReadProgress(old));
+    EXPECT_TRUE(loaded.regions[0].painted);
+    EXPECT_TRUE(loaded.regions[2].painted);
+    EXPECT_FALSE(loaded.regions[1].painted);
+
+    // Free colouring offers every colour and paints nothing in advance.
+    PictureModel free = make(true);
+    EXPECT_EQ(free.colorCount, 4);
+    for (const ColorRegion& r : free.regions)
+        EXPECT_FALSE(r.painted);
+}
+
 TEST(PictureModelTest, RegionUnderAPixelNeedsItsRectangleAndItsKeyColour)
 {
     PictureModel m = SmallModel();

@@ -15,6 +15,7 @@
 #include "gui/TextWidgets.h"
 #include "game/RoadSupport.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -116,6 +117,24 @@ TEST_F(PlayerRoadTest, TheModeShownOnTheMapNeverStartsAPlayedProfileOver)
         auto* title = dynamic_cast<TSimpleTextImage*>(GetMapWindow()->FindChild("title"));
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->textKey, road.freeColouring ? "MapTitleFree" : "MapTitle");
+        // ... on its banner: the title's white letters stay on the plate.
+        RunFrame();
+        auto* banner = GetMapWindow()->FindChild("banner");
+        ASSERT_NE(banner, nullptr);
+        int bannerX = 0, bannerY = 0;
+        banner->GetScreenPos(bannerX, bannerY);
+        int left = 1366, right = -1;
+        for (int y = title->y + 8; y < title->y + title->h - 8; y += 3)
+            for (int x = 0; x < 1366; x += 2) {
+                const SDL_Color c = ScreenColourAt(x, y);
+                if (c.r > 235 && c.g > 235 && c.b > 235) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        ASSERT_GE(right, 0) << "no title drawn";
+        EXPECT_GE(left, bannerX + 8);
+        EXPECT_LE(right, bannerX + banner->w - 8);
 
         EXPECT_EQ(usual.results[0].score, 100);
         EXPECT_EQ(usual.results[0].stars, 3);

@@ -165,7 +165,9 @@ TEST(RobustPictureProgress, DamagedProgressIsIgnored)
         pic.SetViewRect(PictureRect{100, 100, 600, 400});
         pic.playSound = [](const char*) {};
         ASSERT_TRUE(pic.LoadPicture(kPicture, "1")) << bytes;
-        EXPECT_EQ(pic.CountPaintedRegions(), 0) << bytes;
+        // Only the regions that start painted (white paper) are.
+        for (const ColorRegion& region : pic.Model().regions)
+            EXPECT_EQ(region.painted, region.blank) << bytes;
         EXPECT_FALSE(pic.AllColorsComplete()) << bytes;
         pic.Draw();
     }

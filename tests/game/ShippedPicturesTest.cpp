@@ -38,7 +38,8 @@ std::array<double, 3> Lab(uint32_t packed)
     return {116.0 * f[1] - 16.0, 500.0 * (f[0] - f[1]), 200.0 * (f[1] - f[2])};
 }
 
-double LabDistance(uint32_t a, uint32_t b)
+// Computed here on its own, not with the game's function it checks.
+double ColourDistance(uint32_t a, uint32_t b)
 {
     const std::array<double, 3> p = Lab(a), q = Lab(b);
     return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
@@ -51,7 +52,7 @@ double SmallestColorDistance(const std::vector<uint32_t>& palette)
     double smallest = 1e9;
     for (size_t i = 0; i < palette.size(); ++i)
         for (size_t j = i + 1; j < palette.size(); ++j)
-            smallest = std::min(smallest, LabDistance(palette[i], palette[j]));
+            smallest = std::min(smallest, ColourDistance(palette[i], palette[j]));
     return smallest;
 }
 
@@ -172,6 +173,18 @@ TEST_P(EveryShippedPicture, LoadsAndKeepsThePaletteRule)
 
     ASSERT_TRUE(pic.LoadPicture(file, "1"));
     ASSERT_EQ(pic.Model().regions.size(), description.regions.size());
+    // No colour offered for painting looks like an unpainted region; regions
+    // of such a colour start painted, and something is left to paint.
+    constexpr uint32_t kUnpainted = 0xFFFFFFFFu;
+    EXPECT_GT(pic.Model().colorCount, 0) << "nothing to paint";
+    for (uint32_t colour : pic.Model().palette)
+        EXPECT_GE(ColourDistance(colour, kUnpainted), kMinColorDistance)
+            << std::hex << colour << " offered, but it looks like the unpainted fill";
+    for (size_t i = 0; i < description.regions.size(); ++i) {
+        if (ColourDistance(description.regions[i].paintColor, kUnpainted) < kMinColorDistance) {
+            EXPECT_TRUE(pic.Model().regions[i].painted) << "region " << i << " can't be seen to be painted";
+        }
+    }
     for (size_t i = 0; i < pic.Model().regions.size(); ++i) {
         const ColorRegion& r = pic.Model().regions[i];
         EXPECT_EQ(r.rect, description.regions[i].rect) << "region " << i << " lies outside the id image";
@@ -237,6 +250,111 @@ TEST_F(ShippedPicturesTest, AHalfPaintedPictureComesBackAfterAReload)
     // Another player's folder has nothing.
     ASSERT_TRUE(again.LoadPicture(file, "8"));
     EXPECT_EQ(again.CountPaintedRegions(), 0);
+}
+
+TEST_F(ShippedPicturesTest, PaperLanternsWhiteRegionsShowNoNumberToPaint)
+{
+    // "Paper Lanterns": most of its regions are white paper.
+    ASSERT_TRUE(pic.LoadPicture("pictures/garland.xml", "1"));
+    pic.SetZoom(pic.View().maxZoom);
+    // Dark pixels in the middle of a region's number square on screen.
+    auto numberInk = [this](const ColorRegion& region) {
+        const PictureRect r = pic.GetNumberRect(region);
+        int ink = 0;
+        for (int y = r.y + r.h / 4; y < r.y + r.h * 3 / 4; ++y)
+            for (int x = r.x + r.w / 4; x < r.x + r.w * 3 / 4; ++x) {
+                const Rgba p = env.At(x, y);
+                if (x >= 0 && y >= 0 && x < env.Width() && y < env.Height() && p.r + p.g + p.b < 300)
+                    ++ink;
+            }
+        return ink;
+    };
+    int white = 0, coloured = 0;
+    for (const ColorRegion& region : pic.Model().regions) {
+        const bool blank = ColourDistance(region.paintColor, 0xFFFFFFFFu) < kMinColorDistance;
+        // The region's number square brought to the middle of the view.
+        const PictureRect& n = region.numberRect;
+        pic.SetPan(pic.Model().Width() / 2 - (n.x + n.w / 2), pic.Model().Height() / 2 - (n.y + n.h / 2));
+        const PictureRect onScreen = pic.GetNumberRect(region);
+        if (onScreen.w < 16 || onScreen.h < 16 || (blank ? white : coloured) >= 6)
+            continue;
+        env.Clear(120, 160, 200);
+        pic.Draw();
+        env.ReadBack();
+        if (blank) {
+            EXPECT_EQ(numberInk(region), 0) << "a number on a white region";
+            ++white;
+        } else if (region.number != pic.Model().selectedColor) {
+            EXPECT_GT(numberInk(region), 0) << "no number on a region to paint";
+            ++coloured;
+        }
+    }
+    EXPECT_EQ(white, 6);
+    EXPECT_EQ(coloured, 6);
+}
+
+TEST_F(ShippedPicturesTest, TheSelectedColourShowsTheNetAndTheBackgroundShowsWhatLiesBehind)
+{
+    ASSERT_TRUE(pic.LoadPicture("pictures/turkey.xml", "1"));
+    const PictureModel& model = pic.Model();
+    // A picture pixel whose 7 x 7 square around it passes the test.
+    auto findPixel = [&](auto test, int& outX, int& outY) {
+        for (int y = 3; y + 3 < model.Height(); y += 2)
+            for (int x = 3; x + 3 < model.Width(); x += 2) {
+                bool all = true;
+                for (int dy = -3; dy <= 3 && all; ++dy)
+                    for (int dx = -3; dx <= 3 && all; ++dx)
+                        all = test(model.IdAt(x + dx, y + dy));
+                if (all) {
+                    outX = x;
+                    outY = y;
+                    return true;
+                }
+            }
+        return false;
+    };
+    int bx = 0, by = 0, sx = 0, sy = 0;
+    ASSERT_TRUE(findPixel([](uint32_t id) { return (id >> 24) == 0; }, bx, by)) << "no background";
+    const ColorRegion* selected = nullptr;
+    for (const ColorRegion& region : model.regions)
+        if (region.number == model.selectedColor && !region.painted && region.rect.w > 20 && region.rect.h > 20)
+            selected = &region;
+    ASSERT_NE(selected, nullptr);
+    const uint32_t key = selected->keyColor;
+    ASSERT_TRUE(findPixel([key](uint32_t id) { return (id | 0xFF000000u) == key; }, sx, sy));
+
+    // The board tells the picture the colour of the screen behind it.
+    pic.SetBackdrop(ColorRGBA(90 / 255.0f, 140 / 255.0f, 60 / 255.0f, 1.0f));
+    env.Clear(0, 0, 0);
+    pic.Draw();
+    env.ReadBack();
+    const Point o = pic.GetOrigin();
+    const float zoom = pic.View().zoom;
+    auto screen = [&](int px, int py) {
+        return env.At(o.x + static_cast<int>((static_cast<float>(px) + 0.5f) * zoom),
+                      o.y + static_cast<int>((static_cast<float>(py) + 0.5f) * zoom));
+    };
+    const Rgba background = screen(bx, by);
+    EXPECT_NEAR(background.r, 90, 1);
+    EXPECT_NEAR(background.g, 140, 1);
+    EXPECT_NEAR(background.b, 60, 1);
+    // The selected region: a grey of the net, neither white nor the backdrop.
+    const Rgba marked = screen(sx, sy);
+    EXPECT_EQ(marked.r, marked.g);
+    EXPECT_EQ(marked.g, marked.b);
+    EXPECT_LT(marked.r, 245);
+    EXPECT_GT(marked.r, 150);
+
+    // Selecting another colour gives the region its unpainted white back.
+    const int other = model.selectedColor == 0 ? 1 : 0;
+    Select(other);
+    env.Clear(0, 0, 0);
+    pic.Draw();
+    env.ReadBack();
+    const Rgba unpainted = screen(sx, sy);
+    EXPECT_EQ(unpainted.r, 255);
+    EXPECT_EQ(unpainted.g, 255);
+    EXPECT_EQ(unpainted.b, 255);
 }
 
 TEST_F(ShippedPicturesTest, WritesAPictureInPlay)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class TBaseBuffer;
 class TRoom;
 struct SDL_Window;
 
@@ -44,8 +45,9 @@ public:
     bool SaveScreenshot(const std::string& path);
 
     // The room's state and the tools' progress: written to the file
-    // (atomically), read back from it. A file that doesn't match the room
-    // is kept aside as <file>.damaged.
+    // (atomically, behind the check value of the game's save files), read
+    // back from it. A file that is too large, damaged or doesn't match the
+    // room is kept aside as <file>.damaged, and the room starts fresh.
     bool SaveStateFile(const std::string& path);
     bool LoadStateFile(const std::string& path);
     // W saves the state to this file.
@@ -86,6 +88,8 @@ public:
     void OnItemMissed(TObject* object, TGameSpace* room) override;
     void OnItemInteraction(TObject* object, TGameSpace* room) override;
     void OnToolApplied(TGameSpace* room, TObject* object, TTool* tool) override;
+    void OnItemsListEvent(const TToolUse& use) override;
+    void OnItemsListDone(int index) override;
 
     // ---- Commands and profile ------------------------------------------------
     void OnGameSpaceCommand(GameSpaceCommand command, std::string name) override;
@@ -103,6 +107,10 @@ private:
     // The held tool's cell follows the pointer, as an inventory would.
     void PlaceHeldTool();
 
+    // The room's block, then each kept tool's.
+    void SaveStateInto(TBaseBuffer& buffer);
+    // False when the blocks don't match the room and its tools.
+    bool LoadStateInto(TBaseBuffer& buffer);
     // The tool of the name from the tool lists (made when none has it).
     TTool* ToolNamed(const std::string& name);
     // A tool was given: a part of an unassembled tool, else held.
@@ -136,5 +144,7 @@ private:
     // control's too.
     bool mBackPressed = false;
     std::string mStatePath;
+    // A refused state file that could not be moved aside.
+    std::string mStateKeptPath;
     bool mStarted = false;
 };

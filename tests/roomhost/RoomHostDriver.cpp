@@ -81,6 +81,30 @@ void RoomHostDriver::Click(int x, int y, int after)
     Press(x, y, after);
 }
 
+void RoomHostDriver::Drag(int x0, int y0, int x1, int y1, int steps, int after)
+{
+    Motion(x0, y0);
+    Button(SDL_MOUSEBUTTONDOWN, x0, y0);
+    Frames(1);
+    for (int i = 1; i <= steps; ++i) {
+        Motion(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, SDL_BUTTON_LMASK);
+        Frames(1);
+    }
+    Button(SDL_MOUSEBUTTONUP, x1, y1);
+    Frames(after);
+}
+
+void RoomHostDriver::RightClick(int x, int y)
+{
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button = SDL_MouseButtonEvent{type, 0, 0, 0, SDL_BUTTON_RIGHT, 0, 1, 0, x, y};
+        Push(e);
+    }
+    Frames(1);
+}
+
 void RoomHostDriver::Key(SDL_Keycode key)
 {
     SDL_Event e{};

@@ -59,6 +59,13 @@ public:
     void Press(int x, int y, int after = 1);
     // The pointer moves to (x, y), then a press there.
     void Click(int x, int y, int after = 1);
+    // The left button goes down at (x0, y0), the pointer moves to (x1, y1)
+    // over `steps` frames with the button held, and it goes up there; then
+    // `after` frames.
+    void Drag(int x0, int y0, int x1, int y1, int steps = 8, int after = 1);
+    // The right button goes down and up at the pointer (the host drops the
+    // tool it holds), then one frame.
+    void RightClick(int x, int y);
     // A key goes down and up, then one frame.
     void Key(SDL_Keycode key);
 

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -87,29 +86,34 @@ bool RoomHost::SaveStateFile(const std::string& path)
 {
     if (!mRoom || path.empty())
         return false;
+    if (path == mStateKeptPath) {
+        // A refused file that could not be moved aside is not written over.
+        Write("state not saved " + path + ": the refused file there is kept");
+        return false;
+    }
     TBufferBin buffer;
-    SaveStateBlock(buffer, [this](TBaseBuffer& block) { mRoom->SaveState(block); });
-    for (TTool* tool : KeptTools(mRoom.get()))
-        SaveStateBlock(buffer, [tool](TBaseBuffer& block) { tool->SaveState(block); });
-    const bool saved = WriteSaveFile(path, path, buffer.Data());
+    SaveStateInto(buffer);
+    // The check value of the game's save files first, then the blocks.
+    const uint32_t check = buffer.Crc(kSaveCrcSeed);
+    std::vector<uint8_t> content;
+    content.reserve(buffer.Size() + 4);
+    for (int i = 0; i < 4; ++i)
+        content.push_back(static_cast<uint8_t>(check >> (8 * i)));
+    content.insert(content.end(), buffer.Data().begin(), buffer.Data().end());
+    const bool saved = !buffer.WriteFailed() && WriteSaveFile(path, path, content);
     Write(std::string(saved ? "state saved " : "state not saved ") + path);
     return saved;
 }
 
-bool RoomHost::LoadStateFile(const std::string& path)
+void RoomHost::SaveStateInto(TBaseBuffer& buffer)
 {
-    struct stat info {};
-    if (!mRoom || stat(path.c_str(), &info) != 0)
-        return false;
-    if (!S_ISREG(info.st_mode) || info.st_size > kMaxStateBytes) {
-        Write("state refused " + path);
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    TBufferBin buffer;
-    for (char c : bytes)
-        buffer.WriteByte(static_cast<unsigned char>(c));
+    SaveStateBlock(buffer, [this](TBaseBuffer& block) { mRoom->SaveState(block); });
+    for (TTool* tool : KeptTools(mRoom.get()))
+        SaveStateBlock(buffer, [tool](TBaseBuffer& block) { tool->SaveState(block); });
+}
+
+bool RoomHost::LoadStateInto(TBaseBuffer& buffer)
+{
     bool matched = LoadStateBlock(
         buffer, [this](TBaseBuffer& block) { mRoom->SaveState(block); },
         [this](TBaseBuffer& block) { mRoom->LoadState(block); });
@@ -119,14 +123,74 @@ bool RoomHost::LoadStateFile(const std::string& path)
                       buffer, [tool](TBaseBuffer& block) { tool->SaveState(block); },
                       [tool](TBaseBuffer& block) { tool->LoadState(block); }) &&
                   matched;
-    if (!matched || !buffer.IsReadAtEnd()) {
-        // Keep the file for a look; the next save starts a new one.
+    return matched && buffer.IsReadAtEnd();
+}
+
+bool RoomHost::LoadStateFile(const std::string& path)
+{
+    struct stat info {};
+    if (!mRoom || stat(path.c_str(), &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode)) {
+        Write("state refused " + path + ": not a file");
+        return false;
+    }
+    // At most one byte more than the host takes, however the file grows.
+    std::vector<uint8_t> bytes;
+    if (info.st_size <= kMaxStateBytes) {
+        std::ifstream in(path, std::ios::binary);
+        char chunk[65536];
+        while (in && bytes.size() <= static_cast<size_t>(kMaxStateBytes)) {
+            in.read(chunk, sizeof chunk);
+            bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+        }
+    }
+    const char* fault = nullptr;
+    if (info.st_size > kMaxStateBytes || bytes.size() > static_cast<size_t>(kMaxStateBytes)) {
+        fault = "is larger than 16 MB";
+    } else if (bytes.size() < 4) {
+        fault = "is damaged";
+    } else {
+        uint32_t stored = 0;
+        for (int i = 0; i < 4; ++i)
+            stored |= static_cast<uint32_t>(bytes[static_cast<size_t>(i)]) << (8 * i);
+        TBufferBin buffer;
+        for (size_t i = 4; i < bytes.size(); ++i)
+            buffer.WriteByte(bytes[i]);
+        if (buffer.Crc(kSaveCrcSeed) != stored) {
+            fault = "is damaged";
+        } else {
+            // What the room and the tools are now, to go back to when the
+            // file turns out not to be theirs.
+            TBufferBin fresh;
+            SaveStateInto(fresh);
+            if (!LoadStateInto(buffer)) {
+                LoadStateInto(fresh);
+                fault = "does not match the room";
+            }
+        }
+    }
+    if (fault) {
+        // Kept for a look; the next save starts a new one.
         const std::string kept = KeepAside(path);
-        Write("state did not match " + path + (kept.empty() ? "" : ", kept as " + kept));
+        if (kept.empty())
+            mStateKeptPath = path;
+        Write("state refused " + path + ": it " + fault +
+              (kept.empty() ? ", and can't be moved aside" : ", kept as " + kept));
         return false;
     }
     Write("state loaded " + path);
     return true;
+}
+
+void RoomHost::OnItemsListEvent(const TToolUse& use)
+{
+    Write("list event " + use.tool);
+}
+
+void RoomHost::OnItemsListDone(int index)
+{
+    Write("list done " + std::to_string(index));
 }
 
 void RoomHost::DrawHud()

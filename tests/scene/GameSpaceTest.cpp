@@ -5,6 +5,8 @@
 #include "SceneTestSupport.h"
 
 #include "engine/Renderer.h"
+#include "engine/StaticImage.h"
+#include "engine/Texture.h"
 #include "scene/Effector.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
@@ -70,6 +72,37 @@ TEST(ObjectHitTest, AlphaThresholdScaleRotationAndBounds)
         object->Update(0.0f);
         EXPECT_EQ(object->HitTestTree(c.x, c.y, true), c.hit);
     }
+}
+
+// The room's first object is hit by its rectangle only, so its image is
+// loaded without an alpha map. A later object drawn with the same image
+// still answers by the texels where it is drawn, and one that keeps
+// colours ("cachergb") gets the colour map.
+TEST(ObjectHitTest, ObjectsSharingTheFirstObjectsImageKeepTheirMaps)
+{
+    RenderFixture fx(64, 64);
+    RenderFixture::WritePng("img/half.png", 8, 8, HalfOpaque);
+    auto room = LoadRoom(fx, "shared.xml",
+                         RoomXml("<object id='first' name='half.png' x='0' y='0'/>"
+                                 "<object id='second' name='half.png' x='20' y='20'/>"
+                                 "<object id='third' name='half.png' x='40' y='20' cachergb='1'/>"));
+    room->Update(0.0f);
+    TObject* second = room->FindObjectById("second");
+    TObject* third = room->FindObjectById("third");
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    // Where the second object is drawn: opaque left half, faint right half.
+    const SDL_Rect drawn = DrawnBounds(fx, *second);
+    ASSERT_EQ(drawn.w, 8);
+    EXPECT_TRUE(room->FindObjectById("first")->HitTestTree(6, 2, true)) << "the first: its rectangle";
+    EXPECT_TRUE(second->HitTestTree(drawn.x + 1, drawn.y + 1, true));
+    EXPECT_EQ(room->ObjectAt(drawn.x + 1, drawn.y + 1), second);
+    EXPECT_FALSE(second->HitTestTree(drawn.x + 6, drawn.y + 1, true));
+    const TTexture* texture = third->Image() ? third->Image()->GetTexture().Get() : nullptr;
+    ASSERT_NE(texture, nullptr);
+    uint8_t rgb[3] = {0, 0, 0};
+    EXPECT_TRUE(texture->RGBAt(1, 1, rgb));
+    EXPECT_EQ(rgb[0], 255);
 }
 
 TEST(ObjectHitTest, ChildrenTopMostFirstAndLocks)
@@ -159,6 +192,89 @@ TEST(GameSpaceDraw, ObjectClipRestoresTheSpaceClip)
     EXPECT_FALSE(IsColour(fx, 6, 6, kPureRed));
     EXPECT_TRUE(IsColour(fx, 20, 12, kPureGreen));
     EXPECT_FALSE(IsColour(fx, 40, 12, kPureGreen)) << "the object's clip cleared the space's";
+}
+
+// A clip rectangle is used when its width is above 0: one with a width and
+// no height (0 or less) clips everything away; one without a width clips
+// nothing. Both for an object's and for a space's rectangle.
+TEST(GameSpaceDraw, ClipWithAWidthButNoHeightDrawsNothing)
+{
+    RenderFixture fx(64, 32);
+    WriteSolidPng("img/small.png", 8, 8, kPureRed);
+    struct Case
+    {
+        const char* label;
+        const char* objectClip;
+        const char* spaceClip;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"object: height 0", "cliprect='0.0.32.0'", "", false},
+        {"object: height below 0", "cliprect='0.0.32.-5'", "", false},
+        {"object: width 0", "cliprect='0.0.0.-5'", "", true},
+        {"object: whole", "cliprect='0.0.32.32'", "", true},
+        {"space: height 0", "", "cliprect='0.0.32.0'", false},
+        {"space: height below 0", "", "cliprect='0.0.32.-5'", false},
+        {"space: width 0", "", "cliprect='0.0.0.8'", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto room = LoadRoom(fx, "flat.xml",
+                             RoomXml(std::string("<object id='first' x='-100' y='-100'/>"
+                                                 "<object id='a' name='small.png' x='4' y='4' ") +
+                                         c.objectClip + "/>",
+                                     c.spaceClip));
+        room->Update(0.0f);
+        fx.Clear(0, 0, 0);
+        room->DrawLayer0();
+        fx.ReadBack();
+        EXPECT_EQ(IsColour(fx, 6, 6, kPureRed), c.drawn);
+        EXPECT_EQ(SDL_RenderIsClipEnabled(GetSDLRenderer()), SDL_FALSE) << "taken off afterwards";
+    }
+}
+
+// Frame animation in the object's update: one frame per "framedelay";
+// "loop" wraps to the first frame after the last, "noloop" holds the last.
+// The frame shown is read from the drawn pixels (frames red, green, blue).
+TEST(ObjectFrames, LoopWrapsAndNoloopHoldsTheLastFrame)
+{
+    RenderFixture fx(32, 32);
+    RenderFixture::WritePng("img/sheet.png", 24, 8, [](int x, int) {
+        return x < 8 ? kPureRed : (x < 16 ? kPureGreen : kPureBlue);
+    });
+    const Rgba colours[3] = {kPureRed, kPureGreen, kPureBlue};
+    struct Case
+    {
+        const char* mode;
+        int frames[6]; // after 0, 1, 2 ... 5 frame delays
+    };
+    const Case cases[] = {
+        {"loop", {0, 1, 2, 0, 1, 2}},
+        {"noloop", {0, 1, 2, 2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto room = LoadRoom(fx, "frames.xml",
+                             RoomXml(std::string("<object id='first' x='-100' y='-100'/>"
+                                                 "<object id='s' name='sheet.png' x='4' y='4' texrects='0.0.8.8'"
+                                                 " frames='3' texw='24' framedelay='0.25' animmode='") +
+                                     c.mode + "'/>"));
+        TObject* sheet = room->FindObjectById("s");
+        ASSERT_NE(sheet, nullptr);
+        room->Update(0.0f);
+        for (int step = 0; step < 6; ++step) {
+            SCOPED_TRACE(step);
+            if (step > 0) {
+                room->Update(0.125f);
+                room->Update(0.125f);
+            }
+            fx.Clear(0, 0, 0);
+            sheet->Draw(1.0f);
+            fx.ReadBack();
+            EXPECT_TRUE(IsColour(fx, 8, 8, colours[c.frames[step]]));
+            EXPECT_TRUE(IsColour(fx, 14, 8, Rgba{0, 0, 0, 255})) << "one frame wide";
+        }
+    }
 }
 
 // A press goes to the top-most object that still takes presses.

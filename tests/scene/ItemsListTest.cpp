@@ -54,7 +54,7 @@ public:
         for (const TReactionTarget& target : list)
             unlocked.push_back(target.object);
     }
-    void OnItemsListEvent(int arg) override { done.push_back(arg); }
+    void OnItemsListDone(int index) override { done.push_back(index); }
     std::vector<std::string> unlocked;
     std::vector<int> done;
 };

@@ -131,6 +131,17 @@ TEST_F(Pockets, AppearTimeZeroShowsAtOnce)
     EXPECT_FLOAT_EQ(p1->GetScaleX(), 1.0f);
     EXPECT_TRUE(room->ClosePocket(false));
     EXPECT_EQ(room->mOpenPocket, nullptr);
+    // Closed without a zoom it keeps its resources until its room lets go
+    // of them; opened again it shows at once.
+    EXPECT_TRUE(p1->IsActivated());
+    Click(*room, 110, 110);
+    ASSERT_EQ(room->mOpenPocket, p1);
+    fx.Clear(0, 0, 0);
+    room->DrawLayer0();
+    fx.ReadBack();
+    EXPECT_TRUE(IsColour(fx, 500, 275, kPureRed));
+    EXPECT_TRUE(room->ClosePocket(false));
+    room->Deactivate();
     EXPECT_FALSE(p1->IsActivated());
 }
 
@@ -207,6 +218,85 @@ TEST_F(Pockets, TheCloseUpGrowsFromItsStartPoint)
     EXPECT_FALSE(IsColour(fx, 500, 275, kPureRed));
     Advance(*room, 0.2f);
     EXPECT_EQ(room->mOpenPocket, nullptr);
+}
+
+// Pixels of the last read-back that are pure green.
+int GreenPixels(const RenderFixture& fx)
+{
+    int count = 0;
+    for (int y = 0; y < fx.Height(); ++y)
+        for (int x = 0; x < fx.Width(); ++x)
+            count += IsColour(fx, x, y, kPureGreen) ? 1 : 0;
+    return count;
+}
+
+// A sub-pocket zooming out inside a pocket is drawn until its zoom ends,
+// also when the pocket has meanwhile opened another sub-pocket.
+TEST_F(Pockets, ClosingSubPocketZoomsOutInsideItsPocket)
+{
+    WriteSolidPng("img/green.png", 60, 40, kPureGreen);
+    const std::string objects = "<object id='back' name='grey.png' x='0' y='0'/>"
+                                "<object id='door' name='door.png' x='100' y='100' pocket='p1'/>";
+    const std::string pockets =
+        "<pockets><pocket name='p1' appeartime='0'>"
+        "<object id='box' name='box.png' x='400' y='200'/>"
+        "<object id='in2' name='small.png' x='450' y='250' pocket='p2'/>"
+        "<object id='in3' name='small.png' x='550' y='300' pocket='p3'/>"
+        "<pocket name='p2' appeartime='0' disappeartime='1'><object id='leaf' name='green.png' x='420' y='210'/>"
+        "</pocket>"
+        "<pocket name='p3' appeartime='0'><object id='p3box' name='small.png' x='500' y='220'/></pocket>"
+        "</pocket></pockets>";
+    ASSERT_TRUE(WriteAsset(fx, "sub.xml", RoomXml(objects, "name='room'", pockets)));
+    TRoom room;
+    room.LoadFile("sub.xml");
+    room.Activate(0);
+    room.mShown = true;
+    room.Show();
+    TPocket* p1 = room.FindPocket("p1");
+    ASSERT_NE(p1, nullptr);
+    Click(room, 110, 110);
+    ASSERT_EQ(room.mOpenPocket, p1);
+    Click(room, 455, 255);
+    TPocket* p2 = p1->FindPocket("p2");
+    ASSERT_EQ(p1->mOpenPocket, p2);
+    Advance(room, 0.1f);
+    fx.Clear(0, 0, 0);
+    room.DrawLayer0();
+    fx.ReadBack();
+    const int open = GreenPixels(fx);
+    EXPECT_EQ(open, 60 * 40);
+
+    struct Step
+    {
+        const char* label;
+        bool openOther;
+    };
+    for (const Step& step : {Step{"closed alone", false}, Step{"closed, then another opened", true}}) {
+        SCOPED_TRACE(step.label);
+        EXPECT_TRUE(room.ClosePocket(false));
+        if (step.openOther)
+            Click(room, 555, 305);
+        Advance(room, 0.5f);
+        fx.Clear(0, 0, 0);
+        room.DrawLayer0();
+        fx.ReadBack();
+        const int shrinking = GreenPixels(fx);
+        EXPECT_GT(shrinking, open / 10) << "still drawn mid zoom-out";
+        EXPECT_LT(shrinking, open) << "and smaller";
+        Advance(room, 0.7f);
+        fx.Clear(0, 0, 0);
+        room.DrawLayer0();
+        fx.ReadBack();
+        EXPECT_EQ(GreenPixels(fx), 0);
+        EXPECT_FALSE(p2->IsActivated());
+        // Open it again for the next step.
+        if (p1->mOpenPocket)
+            room.ClosePocket(false);
+        Advance(room, 0.1f);
+        Click(room, 455, 255);
+        ASSERT_EQ(p1->mOpenPocket, p2);
+        Advance(room, 0.1f);
+    }
 }
 
 // Applies the locks the room reports, as a host does.

@@ -204,7 +204,7 @@ protected:
 };
 
 // A room without music of its own leaves the menu's music playing; only a
-// room that writes StartMusicNow 0 stops it.
+// room that writes StartMusicNow 0 or StopPrevMusic 1 stops it.
 TEST_F(RoomSoundTest, MusicOnShow)
 {
     struct Case
@@ -216,7 +216,9 @@ TEST_F(RoomSoundTest, MusicOnShow)
     const Case cases[] = {
         {"no music", "", true},
         {"no music, StartMusicNow 1", "StartMusicNow='1'", true},
-        {"no music, StopPrevMusic 1", "StopPrevMusic='1'", true},
+        {"no music, StopPrevMusic 1", "StopPrevMusic='1'", false},
+        {"no music, StopPrevMusic 0", "StopPrevMusic='0'", true},
+        {"no music, StartMusicNow 0, StopPrevMusic 0", "StartMusicNow='0' StopPrevMusic='0'", true},
         {"no music, StartMusicNow 0", "StartMusicNow='0'", false},
         {"own music, not now", "music='music1a' StartMusicNow='0'", false},
         {"own music, not now, keep previous", "music='music1a' StartMusicNow='0' StopPrevMusic='0'", true},

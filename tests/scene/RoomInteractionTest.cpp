@@ -207,7 +207,7 @@ public:
         return -1;
     }
     bool IsItemActive(int index) const override { return index != 1; }
-    bool IsComplete() const override { return mComplete; }
+    bool IsComplete() override { return mComplete; }
     std::vector<std::string> mIds;
     bool mComplete;
 };

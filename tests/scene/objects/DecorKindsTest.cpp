@@ -182,6 +182,52 @@ TEST_F(DecorRoom, BringToTopLiftsThePressedChild)
     EXPECT_EQ(order(), "cab");
 }
 
+// Restored, the children come back in the order the presses gave them, each
+// with its own state (they are saved in the file's order).
+TEST_F(DecorRoom, BringToTopRestoresItsOrderAndEachChildsState)
+{
+    const std::string xml = "<object id='frame' type='bring_to_top'>" + DecorBox("a", 0, "maxclicks='3'") +
+                            DecorBox("b", 30, "l='1'") + DecorBox("c", 60, "a='0.5'") + "</object>";
+    auto order = [](TRoom* room) {
+        std::string ids;
+        for (const auto& child : room->FindObjectById("frame")->Children())
+            ids += child->name;
+        return ids;
+    };
+    TRoom* room = Load(xml);
+    room->OnMouseDown(MouseAt(5, 5));
+    ASSERT_EQ(order(room), "bca");
+    TBufferBin state;
+    room->SaveState(state);
+
+    // Into a frame whose presses gave it another order.
+    TRoom* again = Load(xml);
+    again->OnMouseDown(MouseAt(5, 5));
+    again->OnMouseDown(MouseAt(65, 5));
+    ASSERT_EQ(order(again), "bac");
+    again->LoadState(state);
+    EXPECT_EQ(order(again), "bca");
+    EXPECT_EQ(again->FindObjectById("a")->mClickCounter, 0);
+    EXPECT_EQ(again->FindObjectById("a")->alpha, 1.0f);
+    EXPECT_FALSE(again->FindObjectById("a")->IsLocked());
+    EXPECT_TRUE(again->FindObjectById("b")->IsLocked());
+    EXPECT_EQ(again->FindObjectById("c")->alpha, 0.5f);
+    EXPECT_EQ(again->FindObjectById("c")->mClickCounter, -1);
+    TBufferBin second;
+    again->SaveState(second);
+    EXPECT_EQ(second.Data(), state.Data());
+
+    // An order naming a child twice is not this frame's: the file's order.
+    TObject* frame = again->FindObjectById("frame");
+    TBufferBin damaged;
+    frame->TObject::SaveState(damaged);
+    for (int32_t v : {3, 1, 1, 0})
+        for (int i = 0; i < 4; ++i)
+            damaged.WriteByte(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    frame->LoadState(damaged);
+    EXPECT_EQ(order(again), "abc");
+}
+
 TEST_F(DecorRoom, GroupsSpreadLockVisibilityAndCursor)
 {
     TRoom* room = Load("<object id='g' type='group' tool='key'>" + DecorBox("a", 0) + DecorBox("b", 30) +
@@ -397,14 +443,48 @@ TEST_F(DecorRoom, CloudLayerCoversItsWholeArea)
     }
 }
 
+// Without "setcliprect" the layer's tiles run on towards the screen's start
+// edge (left, or top when vertical) from the area; past the area's far
+// edge nothing is drawn.
+TEST_F(DecorRoom, UnclippedCloudLayerTilesToTheScreenEdge)
+{
+    WriteSolidPng("img/c16.png", 16, 16, Rgba{255, 0, 0, 255});
+    struct Case
+    {
+        const char* label;
+        const char* attributes;
+        int alongX; // 1 horizontal, 0 vertical
+    };
+    const Case cases[] = {
+        {"horizontal", "rect='24,8,16,16'", 1},
+        {"vertical", "rect='8,24,16,16' up='1'", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRoom* room = Load(std::string("<object id='c' type='cloud' imgclouds='c16.png' setcliprect='0' ") +
+                           c.attributes + "/>");
+        Run(room, 0.1f, kDecorStep);
+        fx.Clear(0, 0, 0);
+        room->FindObjectById("c")->Draw(1.0f);
+        fx.ReadBack();
+        auto at = [&](int along, int across) { return c.alongX ? fx.At(along, across) : fx.At(across, along); };
+        for (int along : {0, 4, 12, 20, 30, 39})
+            EXPECT_EQ(at(along, 12).r, 255) << along;
+        EXPECT_EQ(at(44, 12).r, 0) << "past the area's far edge";
+        EXPECT_EQ(at(60, 12).r, 0);
+    }
+}
+
 // ---- Lights and UV windows ---------------------------------------------------
 
 TEST_F(DecorRoom, LightStaysWithinItsBoundsForAnySeed)
 {
+    // Half the range is 0.35: from above it steps down to 0.1..0.3, from
+    // below up to 0.6..0.8.
     for (unsigned seed : {1u, 7u, 12345u}) {
         SCOPED_TRACE(seed);
         std::srand(seed);
-        TRoom* room = Load("<object id='l' type='light_obj' a='0.5' mina='0.3' maxa='0.8' da='0.2' mint='0.1'"
+        TRoom* room = Load("<object id='l' type='light_obj' a='0.5' mina='0.1' maxa='0.8' da='0.2' mint='0.1'"
                            " maxt='0.4'/>");
         auto* light = Find<TLightObject>(room, "l");
         float low = 1.0f, high = 0.0f;
@@ -413,31 +493,35 @@ TEST_F(DecorRoom, LightStaysWithinItsBoundsForAnySeed)
             low = std::min(low, light->alpha);
             high = std::max(high, light->alpha);
         }
-        EXPECT_GE(low, 0.3f - 1e-4f);
+        EXPECT_GE(low, 0.1f - 1e-4f);
         EXPECT_LE(high, 0.8f + 1e-4f);
-        EXPECT_LT(low, 0.5f) << "it does flicker down";
+        EXPECT_LT(low, 0.3f) << "it does flicker down";
         EXPECT_GT(high, 0.6f) << "and up";
     }
 }
 
-TEST_F(DecorRoom, LightStepsAwayFromTheMiddleOfItsRange)
+// An alpha above half the range (upper - lower) / 2 steps down towards the
+// lower bound, any other up towards the upper one; half the range, not its
+// middle, is the mark.
+TEST_F(DecorRoom, LightStepsAgainstHalfItsRange)
 {
     struct Case
     {
         const char* label;
+        const char* bounds;
         float a;
         float lo, hi; // where the next target lies
     };
-    // Bounds 0.6 to 1.0, step 0.2: the middle is 0.8 (half the range, 0.2,
-    // would send every alpha of the range down).
     const Case cases[] = {
-        {"above the middle steps down", 0.9f, 0.6f, 0.8f},
-        {"below the middle steps up", 0.7f, 0.8f, 1.0f},
+        {"0.9 is above half the range, 0.25", "mina='0.3' maxa='0.8' da='0.2'", 0.9f, 0.3f, 0.5f},
+        {"0.2 is below it", "mina='0.3' maxa='0.8' da='0.2'", 0.2f, 0.6f, 0.8f},
+        {"0.25 itself steps up", "mina='0.3' maxa='0.8' da='0.2'", 0.25f, 0.6f, 0.8f},
+        {"0.7 is above 0.2, half of 0.6 to 1", "mina='0.6' maxa='1' da='0.2'", 0.7f, 0.6f, 0.8f},
     };
-    TRoom* room = Load("<object id='l' type='light_obj' mina='0.6' maxa='1' da='0.2'/>");
-    auto* light = Find<TLightObject>(room, "l");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        TRoom* room = Load(std::string("<object id='l' type='light_obj' ") + c.bounds + "/>");
+        auto* light = Find<TLightObject>(room, "l");
         for (int i = 0; i < 50; ++i) {
             light->NewStep(c.a);
             EXPECT_GE(light->mTarget, c.lo - 1e-5f);
@@ -546,14 +630,35 @@ TEST_F(DecorRoom, DoubleMorphFadesItsOwnImageTheOtherWay)
     EXPECT_NEAR(m->Image()->alpha, 0.5f, 0.03f);
 }
 
-TEST_F(DecorRoom, SecondMorphCrossFadesWithoutPauseAndHonoursActive)
+TEST_F(DecorRoom, SecondMorphCrossFadesAfterItsPauseAndHonoursActive)
 {
     TRoom* room = Load("<object id='m' type='morph_obj2' time='1' pause='0'/>"
+                       "<object id='p' type='morph_obj2' time='1' pause='0.5'/>"
                        "<object id='s' type='morph_obj2' time='1' active='0'/>");
+    // Without a pause picture 1 fades out once and nothing else happens.
     auto* m = Find<TMorphingObject2>(room, "m");
-    // Picture 1 out in 1 s, picture 2 in at once after it, then out, ...
-    CheckAlphaTable(room, {{0.5f, 0.5f}, {1.5f, 0.0f}, {2.5f, 0.0f}, {3.5f, 0.5f}},
-                    [&] { return m->mPictures[0].alpha; });
+    auto* p = Find<TMorphingObject2>(room, "p");
+    // With a pause of 0.5 s: picture 2 fades in from 0.5 s on while picture
+    // 1 goes on fading out; once in (1.5 s) it fades out, and 0.5 s later
+    // picture 1 fades in, and so on every 3 s.
+    struct Row
+    {
+        float t, still1, still2, paused1, paused2;
+    };
+    const Row rows[] = {{0.25f, 0.75f, 0.0f, 0.75f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f, 0.5f},
+                        {2.0f, 0.0f, 0.0f, 0.0f, 0.5f},    {3.25f, 0.0f, 0.0f, 0.75f, 0.0f},
+                        {4.0f, 0.0f, 0.0f, 0.0f, 0.5f},    {5.25f, 0.0f, 0.0f, 0.25f, 0.25f}};
+    float now = 0.0f;
+    for (const Row& row : rows) {
+        RunRoom(room, row.t - now);
+        now = row.t;
+        SCOPED_TRACE(row.t);
+        // Each turn may start a step late.
+        EXPECT_NEAR(m->mPictures[0].alpha, row.still1, 0.1f);
+        EXPECT_NEAR(m->mPictures[1].alpha, row.still2, 0.1f);
+        EXPECT_NEAR(p->mPictures[0].alpha, row.paused1, 0.1f);
+        EXPECT_NEAR(p->mPictures[1].alpha, row.paused2, 0.1f);
+    }
     Run(room, 0.0f, kDecorStep);
     auto* s = Find<TMorphingObject2>(room, "s");
     EXPECT_FLOAT_EQ(s->mPictures[0].alpha, 1.0f) << "an inactive one stays as loaded";

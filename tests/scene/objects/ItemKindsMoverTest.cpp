@@ -377,7 +377,7 @@ TEST_F(Collections, PickingUpWithoutListOrRegistry)
     EXPECT_EQ(profile.mCounter, 3);
     EXPECT_FALSE(room->FindObjectById("c1")->IsVisible());
     EXPECT_TRUE(Click(room, 210, 110));
-    EXPECT_EQ(profile.mCounter, 3) << "an item already collected counts once";
+    EXPECT_EQ(profile.mCounter, 6) << "a second object naming the item adds its value again";
     EXPECT_FALSE(room->FindObjectById("c2")->IsVisible());
 }
 

@@ -262,6 +262,8 @@ TBufferBin NearlySolvedState(TTagObject& tag)
         }
         buffer.WriteBuffer(cell);
     }
+    for (int i = 0; i < 16; ++i)
+        SaveBool(buffer, i != 14);
     return buffer;
 }
 
@@ -329,6 +331,66 @@ TEST_F(Puzzles, TagSavedMidSlideRestoresTheSameBytes)
     EXPECT_TRUE(restored->IsUnlocked());
     // The sliding tile is restored at rest in its new cell.
     EXPECT_NEAR(restored->CellAt(14).tile->x, 110.0f, 0.5f);
+}
+
+// The cells whose tiles show, by index.
+std::vector<int> ShownTiles(const TTagObject& tag)
+{
+    std::vector<int> shown;
+    for (int i = 0; i < 16; ++i)
+        if (tag.CellAt(i).tile && tag.CellAt(i).tile->visible)
+            shown.push_back(i);
+    return shown;
+}
+
+TEST_F(Puzzles, TagRestoresWhichTilesShow)
+{
+    const std::string xml = TagRoom();
+    struct Case
+    {
+        const char* name;
+        bool unlock;
+        bool start;
+        bool showAfterLoad;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        // The tile kept back in cell 3 shows once the board was unlocked,
+        // whether the state comes into a shown room or before the showing.
+        {"UnlockedLoadedIntoAShownRoom", true, false, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15}},
+        {"UnlockedLoadedThenShown", true, false, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15}},
+        // A start hides the tile of cell 12, which stays hidden in cell 13.
+        {"StartedAndSlid", false, true, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15}},
+        {"StartedSlidThenShown", false, true, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRoom* room = LoadRoom(xml);
+        auto* tag = dynamic_cast<TTagObject*>(room->FindObjectById("tag"));
+        TBufferBin solved = NearlySolvedState(*tag);
+        tag->LoadState(solved);
+        if (c.unlock)
+            tag->Unlock();
+        if (c.start) {
+            tag->Start(0, 0, 0);
+            tag->Slide(13, 14);
+            Run(room, 0.2f);
+            tag->Slide(12, 13);
+            Run(room, 0.2f);
+        }
+        ASSERT_EQ(ShownTiles(*tag), c.shown);
+        TBufferBin state;
+        room->SaveState(state);
+
+        // A fresh deal hides the tile it put in cell 3.
+        TRoom* again = LoadRoom(xml);
+        if (c.showAfterLoad)
+            again->Hide();
+        again->LoadState(state);
+        if (c.showAfterLoad)
+            again->Show();
+        EXPECT_EQ(ShownTiles(*dynamic_cast<TTagObject*>(again->FindObjectById("tag"))), c.shown);
+    }
 }
 
 TEST_F(Puzzles, TagWithDamagedElementStaysOnTheBoard)

@@ -125,6 +125,19 @@ std::string GunRoom(const std::string& barrier)
            barrier;
 }
 
+// Shoots the ball with the barrier out of its way, then brings the barrier
+// in under it at (90, 150) for the way down.
+void ShootOntoTheBarrier(TRoom* room, TGunBallObject* gun, TObject* wall)
+{
+    wall->SetPosition(600, 150, true);
+    gun->Start(0, 0, 0);
+    for (int i = 0; i < 200 && gun->GetState() == TGunBallObject::kFlyingOut; ++i)
+        room->Update(1.0f / 60.0f);
+    wall->SetPosition(90, 150, true);
+    for (int i = 0; i < 200 && gun->GetState() != TGunBallObject::kRiding; ++i)
+        room->Update(1.0f / 60.0f);
+}
+
 TEST_F(Shots, GunBallWithoutBarrierReturnsToIdle)
 {
     TRoom* room = LoadRoom(GunRoom(""));
@@ -164,13 +177,7 @@ TEST_F(Shots, GunBallRidesTheBarrierAndIsDelivered)
     EXPECT_EQ(gun->GetState(), TGunBallObject::kIdle);
 
     // The barrier comes in under the ball at the top: it lands on the way down.
-    wall->SetPosition(600, 150, true);
-    gun->Start(0, 0, 0);
-    for (int i = 0; i < 200 && gun->GetState() == TGunBallObject::kFlyingOut; ++i)
-        room->Update(1.0f / 60.0f);
-    wall->SetPosition(90, 150, true);
-    for (int i = 0; i < 200 && gun->GetState() != TGunBallObject::kRiding; ++i)
-        room->Update(1.0f / 60.0f);
+    ShootOntoTheBarrier(room, gun, wall);
     ASSERT_EQ(gun->GetState(), TGunBallObject::kRiding);
     EXPECT_NEAR(gun->GetY() + 20, wall->GetY(), 1.0f);
     // The barrier carries the ball until its x is the off-board x exactly.
@@ -189,6 +196,52 @@ TEST_F(Shots, GunBallRidesTheBarrierAndIsDelivered)
     EXPECT_FALSE(gun->visible);
     const std::vector<std::string> lines = recorder.Take();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "unlock won"), lines.end());
+}
+
+// Restored, the ball is where its shot had it: riding the barrier it rides
+// on and is delivered; delivered, it stays done and hidden.
+TEST_F(Shots, GunBallRestoresItsShot)
+{
+    const std::string xml = GunRoom("<object id=\"wall\" x=\"90\" y=\"300\" w=\"60\" h=\"20\"/>\n");
+    TRoom* room = LoadRoom(xml);
+    auto* gun = dynamic_cast<TGunBallObject*>(room->FindObjectById("gun"));
+    TObject* wall = room->FindObjectById("wall");
+    room->Update(1.0f / 60.0f);
+    ShootOntoTheBarrier(room, gun, wall);
+    ASSERT_EQ(gun->GetState(), TGunBallObject::kRiding);
+    TBufferBin riding;
+    room->SaveState(riding);
+
+    // The barrier's own place comes from its effector; here it is put back.
+    TRoom* again = LoadRoom(xml);
+    again->Update(1.0f / 60.0f);
+    again->LoadState(riding);
+    auto* restored = dynamic_cast<TGunBallObject*>(again->FindObjectById("gun"));
+    TObject* barrier = again->FindObjectById("wall");
+    barrier->SetPosition(90, 150, true);
+    EXPECT_EQ(restored->GetState(), TGunBallObject::kRiding);
+    EXPECT_EQ(restored->RawX(), gun->RawX());
+    EXPECT_EQ(restored->RawY(), gun->RawY());
+    barrier->SetPosition(250, 150, true);
+    again->Update(1.0f / 60.0f);
+    EXPECT_NEAR(restored->GetX(), 260, 1.0f) << "it rides on";
+    barrier->SetPosition(400, 150, true);
+    for (int i = 0; i < 40; ++i)
+        again->Update(1.0f / 60.0f);
+    EXPECT_EQ(restored->GetState(), TGunBallObject::kDone);
+    const std::vector<std::string> lines = recorder.Take();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "unlock won"), lines.end());
+
+    TBufferBin done;
+    again->SaveState(done);
+    TRoom* third = LoadRoom(xml);
+    third->LoadState(done);
+    auto* delivered = dynamic_cast<TGunBallObject*>(third->FindObjectById("gun"));
+    EXPECT_EQ(delivered->GetState(), TGunBallObject::kDone);
+    EXPECT_FALSE(delivered->visible);
+    delivered->Start(0, 0, 0);
+    third->Update(1.0f / 60.0f);
+    EXPECT_EQ(delivered->GetState(), TGunBallObject::kDone) << "a delivered ball is not shot again";
 }
 
 } // namespace

@@ -1,19 +1,24 @@
 // Weighing puzzles: the beam's angle table, drops onto the plates and the
 // drops that are refused, completion, and the conjunct weights.
 #include "../SceneRecorder.h"
+#include "../SceneTestSupport.h"
 
 #include "engine/BufferBin.h"
 #include "engine/Messages.h"
+#include "engine/SaveStream.h"
 #include "scene/objects/ConjunctWeightObject.h"
 #include "scene/objects/WeightSystemObject.h"
 #include "engine/Angles.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr float kWeightsStep = 1.0f / 60.0f;
 
@@ -262,6 +267,79 @@ TEST_F(Weights, SaveLoadSaveGivesTheSameBytes)
     EXPECT_NEAR(beam->angle, 30.0f * 3.0f / 45.0f * kDegToRad, 1e-4f);
 }
 
+// Restored, the beam stands at the angle its load gives at once, with the
+// plates and the weights on them where they hung, not level first.
+TEST_F(Weights, RestoredBeamHangsAsItWasSaved)
+{
+    const std::string objects = Scale("maxangle=\"30\"", "", "", "maxobj=\"0\"") + Item("w1", 300, "1") +
+                                Item("w3", 340, "3");
+    TRoom* room = LoadRoom(objects);
+    ASSERT_TRUE(Drop(room, "w1", Beam(room)->LeftPlate()));
+    ASSERT_TRUE(Drop(room, "w3", Beam(room)->RightPlate()));
+    Run(room, 2.0f);
+    TWeightSystemObject* beam = Beam(room);
+    ASSERT_NE(beam->angle, 0.0f);
+    TBufferBin state;
+    room->SaveState(state);
+
+    TRoom* again = LoadRoom(objects);
+    again->LoadState(state);
+    TWeightSystemObject* restored = Beam(again);
+    EXPECT_NEAR(restored->angle, beam->angle, 1e-5f);
+    for (const char* id : {"left", "right", "w1", "w3"}) {
+        SCOPED_TRACE(id);
+        EXPECT_NEAR(again->FindObjectById(id)->RawX(), room->FindObjectById(id)->RawX(), 1e-3f);
+        EXPECT_NEAR(again->FindObjectById(id)->RawY(), room->FindObjectById(id)->RawY(), 1e-3f);
+    }
+}
+
+// The sample room's plates (pictures with a texture centre) take a drop
+// where they are drawn: the plate's picture is found from its drawn pixels,
+// then pressed on its left part, which must take the weight, and just
+// right of it, which must not.
+TEST(WeightsSampleRoom, PlatesTakeDropsWhereTheyAreDrawn)
+{
+    RenderFixture fx(1366, 768);
+    fs::remove_all(fx.WorkFolder() + "/assets");
+    fs::create_directory_symlink(fs::path(RZ_SOURCE_DIR) / "assets", fx.WorkFolder() + "/assets");
+    StartSceneServices();
+    {
+        TRoom room;
+        room.LoadFile("rooms/samples/machines/weights.xml");
+        ASSERT_TRUE(room.IsLoaded());
+        room.Activate(0);
+        room.mShown = true;
+        room.Show();
+        for (int i = 0; i < 30; ++i)
+            room.Update(kWeightsStep);
+        auto* beam = dynamic_cast<TWeightSystemObject*>(room.FindObjectById("scale"));
+        ASSERT_NE(beam, nullptr);
+        TWeightPartObject* plate = beam->LeftPlate();
+        TObject* weight = room.FindObjectById("w1");
+        ASSERT_NE(plate, nullptr);
+        ASSERT_NE(weight, nullptr);
+        const SDL_Rect drawn = DrawnBounds(fx, *plate);
+        ASSERT_GT(drawn.w, 100);
+        // The bar the weights stand on is the picture's bottom rows.
+        const int barY = drawn.y + drawn.h - 6;
+        TTool tool;
+        tool.mName = "w1";
+        tool.mCollected = tool.mPartCount;
+        TMouseRecord mouse;
+        mouse.press = 1;
+        mouse.tool = &tool;
+        mouse.x = drawn.x + drawn.w + 20;
+        mouse.y = barY;
+        room.OnMouseDown(mouse);
+        EXPECT_FALSE(plate->Holds(weight)) << "beside the drawn plate";
+        mouse.x = drawn.x + 12;
+        room.OnMouseDown(mouse);
+        EXPECT_TRUE(plate->Holds(weight)) << "on the drawn plate's left part";
+        TMessageManager::Instance()->Clear();
+    }
+    FreeSceneServices();
+}
+
 // ---- Conjunct weights ---------------------------------------------------------------
 
 std::string Conjunct(const std::string& id, const std::string& attributes)
@@ -314,6 +392,56 @@ TEST_F(Weights, LinkedWeightsStepTogetherAndSolve)
     EXPECT_TRUE(a->IsLocked());
     room->Update(kWeightsStep);
     EXPECT_TRUE(recorder.Take().empty());
+}
+
+// A weight's point and the way it goes are kept: restored, it stands where
+// it stood (or was heading, when saved mid-step) and goes on the same way.
+TEST_F(Weights, ConjunctWeightRestoresItsPointAndWay)
+{
+    const std::string objects = Parent(Conjunct("a", "ppos=\"100,100;140,100;180,100\"") +
+                                           Conjunct("b", "ppos=\"100,200;140,200;180,200\" inc=\"0\" cpos=\"2\""),
+                                       5);
+    TRoom* room = LoadRoom(objects);
+    auto* a = dynamic_cast<TConjunctWeightObject*>(room->FindObjectById("a"));
+    // Points 1, 2, then back towards 1: saved in the middle of that step.
+    for (int point : {0, 1, 2}) {
+        Click(room, 105 + point * 40, 105);
+        if (point < 2)
+            for (int f = 0; f < 20; ++f)
+                room->Update(kWeightsStep);
+    }
+    room->Update(kWeightsStep);
+    ASSERT_TRUE(a->IsMoving());
+    ASSERT_EQ(a->CurrentPoint(), 1);
+    ASSERT_FALSE(a->MovesForward());
+    TBufferBin state;
+    room->SaveState(state);
+
+    TRoom* again = LoadRoom(objects);
+    again->LoadState(state);
+    auto* restored = dynamic_cast<TConjunctWeightObject*>(again->FindObjectById("a"));
+    auto* other = dynamic_cast<TConjunctWeightObject*>(again->FindObjectById("b"));
+    EXPECT_EQ(restored->CurrentPoint(), 1);
+    EXPECT_FALSE(restored->MovesForward());
+    EXPECT_FALSE(restored->IsMoving());
+    EXPECT_EQ(static_cast<int>(restored->RawX()), 140);
+    EXPECT_EQ(other->CurrentPoint(), 2);
+    EXPECT_EQ(static_cast<int>(other->RawX()), 180);
+    // Pressed where it stands, it goes on backwards to point 0.
+    Click(again, 145, 105);
+    EXPECT_EQ(restored->CurrentPoint(), 0);
+    for (int f = 0; f < 20; ++f)
+        again->Update(kWeightsStep);
+    EXPECT_EQ(static_cast<int>(restored->RawX()), 100);
+
+    // A point the row doesn't have leaves the weight where it is.
+    TBufferBin damaged;
+    restored->TObject::SaveState(damaged);
+    SaveInt32(damaged, 7);
+    SaveBool(damaged, true);
+    restored->LoadState(damaged);
+    EXPECT_EQ(restored->CurrentPoint(), 0);
+    EXPECT_EQ(static_cast<int>(restored->RawX()), 100);
 }
 
 // One point or none, and a "cpos" outside the row: the weight stays put.

@@ -66,6 +66,34 @@ TEST_F(PuzzleKinds, LightCheckButtonOfTheSecondKindPopsUpWhenUnlocked)
     EXPECT_FALSE(button->IsPushed());
 }
 
+// Restored, a pushed button is still down and springs back when its time
+// would have run out; a button up stays up.
+TEST_F(PuzzleKinds, LightCheckButtonRestoresItsPushAndSpringBack)
+{
+    const std::string xml = std::string(kButton) +
+                            "<object id='lb2' type='light_checkbutton'>"
+                            "<normal_image image='red.png' x='20' y='0'/><pushed_image image='green.png' x='20' "
+                            "y='0'/></object>";
+    TRoom* room = Load(xml);
+    Down(room, 105, 105);
+    Down(room, 25, 5);
+    Down(room, 25, 5);
+    Run(room, 1.0f);
+    const std::vector<uint8_t> state = Save(room);
+    recorder.Take();
+
+    TRoom* copy = Load(xml);
+    Restore(copy, state);
+    auto* button = Find<TLightCheckButtonObject>(copy, "lb");
+    EXPECT_TRUE(button->IsPushed());
+    EXPECT_FALSE(Find<TLightCheckButtonObject>(copy, "lb2")->IsPushed());
+    Run(copy, 0.4f);
+    EXPECT_TRUE(button->IsPushed());
+    Run(copy, 0.2f);
+    EXPECT_FALSE(button->IsPushed());
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate sprung"));
+}
+
 std::string Panel(const std::string& attributes)
 {
     std::string xml = "<object id='panel' type='button_seq_control' x='0' y='0' right_seq='b1,b2,b3' unlock_time='0.5' "
@@ -111,6 +139,38 @@ TEST_F(PuzzleKinds, ButtonSequenceOrder)
                 EXPECT_FALSE(child->IsLocked());
         }
     }
+}
+
+// Restored half way, the panel remembers the buttons pressed and opens on the
+// last one; restored while a wrong order waits, the buttons still pop up.
+TEST_F(PuzzleKinds, ButtonSequenceRestoresItsPresses)
+{
+    TRoom* room = Load(Panel(""));
+    Click(room, 110, 110);
+    Click(room, 210, 110);
+    const std::vector<uint8_t> half = Save(room);
+    TRoom* copy = Load(Panel(""));
+    Restore(copy, half);
+    recorder.Take();
+    EXPECT_EQ(Find<TButtonSequenceControlObject>(copy, "panel")->mPressedSequence,
+              (std::vector<std::string>{"b1", "b2"}));
+    Click(copy, 310, 110);
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate open"));
+
+    TRoom* wrong = Load(Panel(""));
+    for (int b : {2, 1, 3})
+        Click(wrong, b * 100 + 10, 110);
+    Run(wrong, 0.2f);
+    const std::vector<uint8_t> waiting = Save(wrong);
+    TRoom* again = Load(Panel(""));
+    Restore(again, waiting);
+    recorder.Take();
+    Run(again, 0.2f);
+    EXPECT_TRUE(recorder.Take().empty());
+    Run(again, 0.2f);
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate reset"));
+    for (const auto& child : Find<TButtonSequenceControlObject>(again, "panel")->Children())
+        EXPECT_FALSE(child->IsLocked());
 }
 
 TEST_F(PuzzleKinds, ButtonSequenceSolvedByTheProfileInAnyOrder)
@@ -173,6 +233,24 @@ TEST_F(PuzzleKinds, CaseLockOpensOnItsCombination)
     Click(room, 210, 110);
     Run(room, 0.2f);
     EXPECT_TRUE(HasLine(recorder.Take(), "activate open"));
+}
+
+// Restored between its two reports, the lock still gives its second one when
+// its delay has run out.
+TEST_F(PuzzleKinds, CaseLockRestoredDuringItsDelayOpens)
+{
+    const std::string xml = CaseLock("1,0,0");
+    TRoom* room = Load(xml);
+    Click(room, 110, 110);
+    Run(room, 0.3f);
+    ASSERT_TRUE(HasLine(recorder.Take(), "activate open"));
+    const std::vector<uint8_t> state = Save(room);
+    TRoom* copy = Load(xml);
+    Restore(copy, state);
+    Run(copy, 0.1f);
+    EXPECT_TRUE(recorder.Take().empty());
+    Run(copy, 0.3f);
+    EXPECT_EQ(recorder.Take(), std::vector<std::string>{"activate opened"});
 }
 
 TEST_F(PuzzleKinds, CaseLockWithAShortCombinationNeverOpens)
@@ -351,6 +429,58 @@ TEST_F(PuzzleKinds, ChangeOnActivateParentReportsOnceAndLocks)
     EXPECT_TRUE(recorder.Take().empty());
 }
 
+// Restored, each changer shows its picture (the one a change under way comes
+// to rest on) and the solved parent stays solved without reporting again.
+TEST_F(PuzzleKinds, ChangeOnActivateRestoresItsPicture)
+{
+    const std::string xml = "<object id='ap' type='change_on_activatep' idxs='1,1' aae='matched'>"
+                            "<object id='a0' type='change_on_activate' alpha_time='0.1' cur_idx='0'>"
+                            "<img image='red.png' x='0' y='0'/><img image='green.png' x='0' y='0'/></object>"
+                            "<object id='a1' type='change_on_activate' alpha_time='0.1' cur_idx='0'>"
+                            "<img image='red.png' x='30' y='0'/><img image='green.png' x='30' y='0'/></object>"
+                            "</object>";
+    auto colourAt = [this](TRoom* room, int x, int y) {
+        fx.Clear(0, 0, 0);
+        room->DrawLayer0();
+        fx.ReadBack();
+        return fx.At(x, y);
+    };
+    TRoom* room = Load(xml);
+    Find<TChangeOnActivateObject>(room, "a0")->Start(0, 0, 0);
+    Run(room, 0.3f);
+    // Saved while the second one fades its first picture out.
+    Find<TChangeOnActivateObject>(room, "a1")->Start(0, 0, 0);
+    Run(room, 0.05f);
+    ASSERT_EQ(Find<TChangeOnActivateObject>(room, "a1")->CurrentIndex(), 0);
+    const std::vector<uint8_t> state = Save(room);
+    recorder.Take();
+
+    TRoom* copy = Load(xml);
+    Restore(copy, state);
+    EXPECT_EQ(Find<TChangeOnActivateObject>(copy, "a0")->CurrentIndex(), 1);
+    EXPECT_EQ(Find<TChangeOnActivateObject>(copy, "a1")->CurrentIndex(), 1);
+    EXPECT_EQ(colourAt(copy, 10, 10).g, 255);
+    EXPECT_EQ(colourAt(copy, 40, 10).g, 255);
+    EXPECT_EQ(colourAt(copy, 40, 10).r, 0);
+    // Both lit: the parent locks and reports once, as it would have.
+    Run(copy, 0.1f);
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate matched"));
+    Run(copy, 0.1f);
+    EXPECT_TRUE(recorder.Take().empty());
+    // Saved solved: restored, it is locked and says nothing.
+    const std::vector<uint8_t> solved = Save(copy);
+    TRoom* again = Load(xml);
+    Restore(again, solved);
+    EXPECT_TRUE(Find<TChangeOnActivateParentObject>(again, "ap")->IsLocked());
+    EXPECT_EQ(colourAt(again, 10, 10).g, 255);
+    Run(again, 0.2f);
+    EXPECT_TRUE(recorder.Take().empty());
+    // The next start changes the picture from the one restored.
+    Find<TChangeOnActivateObject>(again, "a0")->Start(0, 0, 0);
+    Run(again, 0.3f);
+    EXPECT_EQ(Find<TChangeOnActivateObject>(again, "a0")->CurrentIndex(), 0);
+}
+
 TEST_F(PuzzleKinds, ChangeOnActivateParentWithShortIndexesStaysUnsolved)
 {
     TRoom* room = Load(Activators("0"));
@@ -377,6 +507,26 @@ TEST_F(PuzzleKinds, BlendingObjectFadesUpAndDownOnShow)
     blend->SetAlpha(0.7f);
     blend->OnHide();
     EXPECT_EQ(blend->alpha, 0.0f);
+}
+
+// Restored while it shows, the glow goes on blending down to nothing and
+// reports, rather than staying lit.
+TEST_F(PuzzleKinds, BlendingObjectRestoredMidBlendFinishes)
+{
+    const std::string xml = "<object id='bl' type='blending_obj' name='red.png' x='0' y='0' time='0.5' "
+                            "aae='blended'/>";
+    TRoom* room = Load(xml);
+    Find<TBlendingObject>(room, "bl")->Start(0, 0, 0);
+    Run(room, 0.7f);
+    const std::vector<uint8_t> state = Save(room);
+    TRoom* copy = Load(xml);
+    Restore(copy, state);
+    auto* blend = Find<TBlendingObject>(copy, "bl");
+    EXPECT_NEAR(blend->alpha, Find<TBlendingObject>(room, "bl")->alpha, 1e-3f);
+    EXPECT_GT(blend->alpha, 0.5f);
+    Run(copy, 1.4f);
+    EXPECT_NEAR(blend->alpha, 0.0f, 0.05f);
+    EXPECT_TRUE(HasLine(recorder.Take(), "activate blended"));
 }
 
 } // namespace

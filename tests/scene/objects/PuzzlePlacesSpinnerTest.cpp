@@ -138,12 +138,12 @@ TEST_F(PuzzleKinds, PlacesPieceStartedCountsAsRightAndLockedHandlePassesNothing)
     EXPECT_EQ(Find<TPlacesObject>(room, "A")->GetWrongToolReaction(carry), "");
 }
 
-std::string ItemPiece(const std::string& id, int x, int index, int correct)
+std::string ItemPiece(const std::string& id, int x, int index, int correct, const std::string& extra = "")
 {
     std::string xml = "<object id='" + id + "' type='placesitems_object' x='" + std::to_string(x) +
                       "' y='100' w='20' h='20' checkonlybounds='1' exe='tool' tools='carry' tool='carry' allowclickwithtool='1' "
                       "maxclicks='99999998' freezeclicks='1' hideaftertaketool='0' index='" + std::to_string(index) +
-                      "' correctindex='" + std::to_string(correct) + "'>";
+                      "' correctindex='" + std::to_string(correct) + "' " + extra + ">";
     const char* names[] = {"red.png", "green.png"};
     for (int i = 0; i < 2; ++i)
         xml += "<object id='" + id + std::to_string(i) + "' name='" + names[i] + "' x='" + std::to_string(x) +
@@ -173,6 +173,50 @@ TEST_F(PuzzleKinds, PlacesItemPiecesExchangeTheirIndexes)
     EXPECT_EQ(Count(recorder.Take(), "activate placed"), 1);
     ExpectSaveLoadSave(room, xml);
     EXPECT_EQ(Find<TPlacesItemsObject>(rooms.back().get(), "Q")->mIndex, 1);
+}
+
+// Taking a piece plays its take sound and puts the piece's picture on the
+// tool's first fly image (an item piece: the picture of the child it
+// shows), so the player sees which piece they carry.
+TEST_F(PuzzleKinds, TakenPieceGivesTheToolItsPicture)
+{
+    struct Case
+    {
+        const char* label;
+        std::string xml;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"picture piece", Places(Piece("A", 100, "green.png", "red.png", "soundtake='lift'")), "img/green.png"},
+        {"item piece shows its child 1",
+         "<object id='ih' type='placesitems_handle_object'>" + ItemPiece("A", 100, 1, 0, "soundtake='lift'") +
+             "</object>",
+         "img/green.png"},
+        {"item piece shows its child 0",
+         "<object id='ih' type='placesitems_handle_object'>" + ItemPiece("A", 100, 0, 1, "soundtake='lift'") +
+             "</object>",
+         "img/red.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TTool* carry = AddTool("carry");
+        carry->mFlyImageNames = {"img/blue.png", "img/blue.png"};
+        carry->LoadResources();
+        TRoom* room = Load(c.xml);
+        EXPECT_TRUE(Click(room, 105, 105));
+        const std::vector<std::string> lines = recorder.Take();
+        EXPECT_TRUE(HasLine(lines, "sound lift"));
+        EXPECT_TRUE(HasLine(lines, "tooluse carry A"));
+        ASSERT_FALSE(carry->mFlyImages.empty());
+        EXPECT_EQ(carry->mFlyImages[0].imageName, c.picture);
+        EXPECT_TRUE(carry->mFlyImages[0].GetTexture());
+        EXPECT_EQ(carry->mFlyImages[1].imageName, "img/blue.png") << "only the first fly image";
+        // The picture stays when the tool's images are loaded again.
+        carry->UnloadResources();
+        carry->LoadResources();
+        EXPECT_EQ(carry->mFlyImages[0].imageName, c.picture);
+        GlobalToolList().clear();
+    }
 }
 
 std::string Spinner(const std::string& id, int x, const std::string& attributes, int images = 3)

@@ -2,6 +2,7 @@
 // room at a fixed step, with the cases that once broke them.
 #include "TextKindsFixture.h"
 
+#include "scene/objects/CadrObject.h"
 #include "scene/objects/KindRegistration.h"
 #include "scene/objects/ShutterObject.h"
 #include "scene/objects/SwitcherObject.h"
@@ -121,6 +122,55 @@ TEST_F(Switchers, FadeCrossesToTheNextFrameAndSavesMidFade)
     EXPECT_TRUE(SameColour(PixelAt(room, 15, 15), kTextGreen));
 }
 
+// Restored, a switcher shows the frame it showed (the one a fade under way
+// ends on), at that frame's place; a once-only switcher that had its step
+// takes no other; an automatic one steps when its wait would have ended.
+TEST_F(Switchers, RestoredSwitcherShowsItsFrameAndGoesOnInStep)
+{
+    const std::string objects =
+        std::string(kTinyBackdrop) +
+        "<object id='sw' type='switcher' names='f0.png;f1.png;f2.png' poss='10,10;10,10;40,10' onclick='1' "
+        "runtype='step' x='10' y='10' w='20' h='20' cob='1'/>\n"
+        "<object id='once' type='switcher' names='f0.png;f1.png;f2.png' poss='10,50;10,50;10,50' animtype='once' "
+        "runtype='step'/>\n"
+        "<object id='auto' type='switcher' names='f0.png;f1.png;f2.png' poss='50,50;50,50;50,50' delay='2'/>\n"
+        "<object id='fade' type='switcher' names='f0.png;f1.png' poss='90,50;90,50' speed='1' onclick='1' "
+        "x='90' y='50' w='20' h='20' cob='1'/>\n";
+    TRoom* room = Load(objects);
+    Click(room, 15, 15);
+    Run(room, 0.1f);
+    Click(room, 15, 15);
+    Switcher(room, "once")->Start(0, 0, 0);
+    Switcher(room, "auto")->Start(0, 0, 0);
+    Run(room, 1.5f);
+    Click(room, 95, 55);
+    Run(room, 0.2f);
+    ASSERT_EQ(Switcher(room, "auto")->mShownFrame, 1);
+    ASSERT_EQ(Switcher(room)->mShownFrame, 2);
+    ASSERT_EQ(Switcher(room, "fade")->mFading, 1);
+    const std::vector<uint8_t> saved = Save(room);
+
+    TRoom* copy = nullptr;
+    Resave(objects, saved, &copy);
+    TSwitcherObject* sw = Switcher(copy);
+    EXPECT_EQ(sw->mShownFrame, 2);
+    EXPECT_EQ(sw->RawX(), 40.0f);
+    EXPECT_TRUE(SameColour(PixelAt(copy, 45, 15), kTextBlue));
+    TSwitcherObject* once = Switcher(copy, "once");
+    EXPECT_EQ(once->mShownFrame, 1);
+    once->Start(0, 0, 0);
+    EXPECT_EQ(once->mShownFrame, 1) << "a once-only switcher steps once";
+    EXPECT_EQ(Switcher(copy, "fade")->mShownFrame, 1);
+    EXPECT_EQ(Switcher(copy, "fade")->mFading, 0);
+    EXPECT_TRUE(SameColour(PixelAt(copy, 95, 55), kTextGreen));
+    TSwitcherObject* automatic = Switcher(copy, "auto");
+    EXPECT_EQ(automatic->mShownFrame, 1);
+    Run(copy, 0.15f);
+    EXPECT_EQ(automatic->mShownFrame, 1);
+    Run(copy, 0.3f);
+    EXPECT_EQ(automatic->mShownFrame, 2) << "the wait goes on where it was";
+}
+
 TEST_F(Switchers, StandsAtItsFramePositionAndKeepsItsChildrenWhenUnloaded)
 {
     TRoom* room = Load(std::string(kTinyBackdrop) +
@@ -144,19 +194,18 @@ TEST_F(Switchers, StandsAtItsFramePositionAndKeepsItsChildrenWhenUnloaded)
 
 // ---- Shutter -------------------------------------------------------------------
 
-// Stands in for the frame-animated ball: the kind id of one.
-class BallForTest : public TObject
+// Stands in for the frame-animated ball, counting its starts and stops.
+class BallForTest : public TCadrObject
 {
 public:
-    int GetKind() const override { return TShutterObject::kBallKind; }
     void Start(int step, int px, int py) override
     {
-        TObject::Start(step, px, py);
+        TCadrObject::Start(step, px, py);
         ++starts;
     }
     void Stop(int step, int px, int py) override
     {
-        TObject::Stop(step, px, py);
+        TCadrObject::Stop(step, px, py);
         ++stops;
     }
     int starts = 0;
@@ -180,7 +229,7 @@ protected:
     }
     static std::string WithBall()
     {
-        return Objects("<object id='sh_ball' type='cadrobj' x='210' y='70' w='10' h='10'>"
+        return Objects("<object id='sh_ball' type='cadrobj' x='210' y='70' w='10' h='10' active='0'>"
                        "<object id='shine' x='212' y='72' w='2' h='2'/></object>");
     }
 };
@@ -244,6 +293,62 @@ TEST_F(Shutters, SavedMidSlideGoesOnFromTheSavedPoint)
     Run(again, 1.0f);
     EXPECT_TRUE(recorder.Take().empty());
     EXPECT_EQ(dynamic_cast<TShutterObject*>(again->FindObjectById("sh"))->mState, 3);
+}
+
+// The ball's place is not in its own state: restored open, it is at the end
+// of its way down; restored while it moves, where the move had got to.
+TEST_F(Shutters, RestoredShutterShowsItsBallWhereItWas)
+{
+    const std::string objects = WithBall();
+    struct Case
+    {
+        const char* name;
+        float seconds;
+        int state;
+        float ballY;
+    };
+    const Case cases[] = {
+        {"Open", 1.0f, 3, 120.0f},
+        {"BallMoving", 0.4f, 2, 95.0f},
+        {"Sliding", 0.1f, 1, 70.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRoom* room = Load(objects);
+        room->FindObjectById("sh")->Start(0, 0, 0);
+        Run(room, c.seconds);
+        auto* sh = dynamic_cast<TShutterObject*>(room->FindObjectById("sh"));
+        ASSERT_EQ(sh->mState, c.state);
+        ASSERT_EQ(room->FindObjectById("sh_ball")->RawY(), c.ballY);
+        const std::vector<uint8_t> saved = Save(room);
+        // Into a room that was shown first, and into one that was not.
+        for (const bool shownFirst : {true, false}) {
+            TRoom* copy = Load(objects);
+            if (!shownFirst)
+                copy->Hide();
+            TBufferBin buffer;
+            for (const uint8_t byte : saved)
+                buffer.WriteByte(byte);
+            copy->LoadState(buffer);
+            EXPECT_EQ(copy->FindObjectById("sh_ball")->RawX(), 210.0f);
+            EXPECT_EQ(copy->FindObjectById("sh_ball")->RawY(), c.ballY);
+            EXPECT_EQ(copy->FindObjectById("shine")->RawY(), c.ballY + 2.0f) << "its children with it";
+            EXPECT_EQ(copy->FindObjectById("pin")->RawY(), 60.0f);
+        }
+    }
+}
+
+// Any frame-sheet object serves as the ball, a timed one too.
+TEST_F(Shutters, TimedFrameSheetServesAsTheBall)
+{
+    TRoom* room = Load(Objects("<object id='sh_ball' type='doublescorecounter' x='210' y='70' w='10' h='10'/>"));
+    auto* sh = dynamic_cast<TShutterObject*>(room->FindObjectById("sh"));
+    TObject* ball = room->FindObjectById("sh_ball");
+    ASSERT_EQ(ball->GetKind(), 69);
+    EXPECT_EQ(sh->mBall, ball);
+    sh->Start(0, 0, 0);
+    Run(room, 1.0f);
+    EXPECT_EQ(ball->RawY(), 120.0f);
 }
 
 // Without a ball (none, or one that is no frame animation) the second stage

@@ -1,0 +1,210 @@
+#include "SampleRoomPlays.h"
+
+namespace {
+
+using Kind = PlayStep::Kind;
+
+// Points are the middle of what is pressed, from the room file's places and
+// the sizes of its pictures.
+PlayStep Click(int x, int y, int after = 20)
+{
+    PlayStep step;
+    step.kind = Kind::Click;
+    step.x = x;
+    step.y = y;
+    step.frames = after;
+    return step;
+}
+
+PlayStep Drag(int x, int y, int toX, int toY, int after = 20)
+{
+    PlayStep step = Click(x, y, after);
+    step.kind = Kind::Drag;
+    step.toX = toX;
+    step.toY = toY;
+    return step;
+}
+
+PlayStep Move(int x, int y, int after = 6)
+{
+    PlayStep step = Click(x, y, after);
+    step.kind = Kind::Move;
+    return step;
+}
+
+PlayStep Key(SDL_Keycode key, int after = 10)
+{
+    PlayStep step;
+    step.kind = Kind::Key;
+    step.key = key;
+    step.frames = after;
+    return step;
+}
+
+PlayStep Wait(int frames)
+{
+    PlayStep step;
+    step.frames = frames;
+    return step;
+}
+
+// The middle of a maze cell (row, column): 64-pixel cells from (427, 180).
+PlayStep MazeCell(int row, int column)
+{
+    return Click(427 + column * 64 + 32, 180 + row * 64 + 32, 40);
+}
+
+// The whole window.
+const SDL_Rect kEverywhere{0, 0, 1366, 768};
+
+// Something in the room was saved in the middle of a move.
+void InMotion(SampleRoomPlay& play, const std::string& why)
+{
+    play.placeSlack = 0.1f;
+    play.pixelSlack = true;
+    play.why = why;
+}
+
+std::vector<SampleRoomPlay> MakePlays()
+{
+    std::vector<SampleRoomPlay> plays;
+    auto add = [&plays](const std::string& room, std::vector<PlayStep> steps) -> SampleRoomPlay& {
+        SampleRoomPlay play;
+        play.room = "rooms/samples/" + room;
+        play.steps = std::move(steps);
+        plays.push_back(std::move(play));
+        return plays.back();
+    };
+
+    // ---- Decoration -----------------------------------------------------------
+    // The star fades the veil in; the card hides itself; the still sheet.
+    SampleRoomPlay& anim = add("decor/anim.xml", {Click(932, 232, 70), Click(745, 450), Click(724, 224)});
+    anim.movingAreas = {{200, 200, 350, 300}};
+    anim.why = "the hopping ball's frames play for ever; the frame shown is not kept";
+    // A card lifted to the top, one hidden, half of the counted pair, the
+    // group hidden.
+    add("decor/containers.xml", {Click(210, 210), Click(720, 270), Click(340, 500), Click(960, 505)});
+    // The card shakes; saved while it shakes.
+    add("decor/effectors.xml", {Click(545, 330, 8)});
+    SampleRoomPlay& lights = add("decor/lights.xml", {Wait(100)});
+    lights.movingAreas = {{200, 200, 320, 120}};
+    lights.why = "the lamps flicker at random and keep nothing of their own";
+    SampleRoomPlay& morph = add("decor/morph.xml", {Wait(100)});
+    morph.movingAreas = {{200, 250, 700, 160}};
+    morph.why = "morphs keep nothing of their own and start again from their first alpha";
+    SampleRoomPlay& particles = add("decor/particles.xml", {Wait(60)});
+    particles.movingAreas = {kEverywhere};
+    particles.why = "the clouds' scrolling and the particles are not kept";
+    // The star spins; the wheel turns.
+    SampleRoomPlay& rotators = add("decor/rotators.xml", {Click(332, 332), Click(680, 330, 30)});
+    rotators.movingAreas = {{220, 230, 160, 150}};
+    rotators.why = "the star keeps that it spins, not how far it has turned";
+    // The ball's chime: saved between its two sounds.
+    add("decor/sound.xml", {Click(624, 344, 80)});
+    SampleRoomPlay& trajectory = add("decor/trajectory.xml", {Wait(120)});
+    trajectory.movingAreas = {kEverywhere};
+    trajectory.why = "pictures on a path keep nothing of their own and fly again from the start";
+
+    // ---- Ghosts and video -------------------------------------------------------
+    // The catcher from the box, its lens over the ghost, the ghost caught.
+    SampleRoomPlay& ghost = add("ghosts/ghost.xml", {Click(110, 650), Move(742, 336), Click(792, 346)});
+    ghost.movingObjects = {"ghost1"};
+    ghost.why = "a ghost's flight is not kept; the caught ghost is hidden";
+    SampleRoomPlay& infrared = add("ghosts/infrared.xml", {Click(110, 650), Move(748, 348), Click(760, 350)});
+    infrared.movingObjects = {"print"};
+    infrared.why = "the print's slide away from the lens is not kept; it is seen through the lens only";
+    // The clip played through (two passes of a second).
+    add("ghosts/video.xml", {Click(608, 580, 200)});
+
+    // ---- Items --------------------------------------------------------------------
+    // One lap of the coin; the bee's three laps end with the flower.
+    add("items/arc.xml", {Click(1028, 502, 420)});
+    InMotion(add("items/finder.xml", {Click(274, 484, 60)}), "the basket is saved in the middle of a step");
+    // Every item pressed, the hourglass and the lamps started.
+    add("items/hidden.xml", {Click(174, 200), Click(424, 200), Click(674, 200), Click(924, 200), Click(424, 568),
+                             Click(674, 568, 60)});
+    // Two steps of the boat, the key's jump, the target set wobbling.
+    add("items/movers.xml",
+        {Click(160, 230, 60), Click(330, 200, 60), Click(212, 486), Click(880, 490, 30)});
+
+    // ---- Machines -----------------------------------------------------------------
+    // Two magnets moved along their tracks.
+    add("machines/balance.xml", {Drag(400, 365, 480, 365), Drag(400, 455, 440, 455, 40)});
+    // The first weight (and the second with it), then the third: half way.
+    add("machines/conjunct.xml", {Click(608, 338), Click(728, 558)});
+    // The cannon's fire on the gun, shot so that the ball falls onto the
+    // sliding barrier and rides it.
+    InMotion(add("machines/gunball.xml", {Click(618, 645), Wait(317), Click(618, 585, 150)}),
+             "the barrier slides all the time");
+    // The maze walked to its exit: solved.
+    add("machines/labyrinth.xml",
+        {MazeCell(0, 2), MazeCell(2, 2), MazeCell(2, 4), MazeCell(4, 4), MazeCell(4, 7), MazeCell(5, 7)});
+    // The handle pulled down and let go.
+    add("machines/shooter.xml", {Drag(719, 495, 719, 590, 60)});
+    // The key unlocks the board (the tile kept back shows); two tiles slide.
+    add("machines/tiles.xml", {Click(683, 625), Click(807, 428), Click(723, 428)});
+    // A weight on each plate.
+    add("machines/weights.xml", {Click(477, 625), Click(580, 321), Click(570, 620), Click(860, 321, 60)});
+
+    // ---- Puzzles ------------------------------------------------------------------
+    // Every picture turned to the sun (solved), the wheel turned, both lamps
+    // lit (solved), the glow saved while it blends.
+    add("puzzles/changers.xml", {Click(212, 232), Click(212, 232), Click(332, 232), Click(452, 232), Click(452, 232),
+                                 Click(330, 484), Click(872, 322), Click(992, 322, 40), Click(1012, 498, 40)});
+    // The hour hand picked up and dropped at 3, the minute hand at 12
+    // (solved); the limited hand turned.
+    SampleRoomPlay& clock = add("puzzles/clock.xml", {Click(320, 285, 5), Move(450, 300), Click(450, 300),
+                                                      Click(335, 345, 5), Move(360, 190), Click(360, 190),
+                                                      Drag(1060, 267, 1075, 300)});
+    clock.pixelSlack = true;
+    clock.why = "the hands' angles are kept in thousandths of a radian";
+    // A light pushed, two of the panel's three buttons in order, the lock's
+    // wheels set (solved), the light that springs back saved while down, the
+    // first bolt undone.
+    add("puzzles/controls.xml",
+        {Click(212, 202), Click(702, 202), Click(792, 202), Click(1044, 200), Click(1044, 200), Click(1156, 200),
+         Click(1156, 200), Click(1156, 200, 60), Click(312, 202), Click(168, 500), Click(404, 510, 40)});
+    // Two picture pieces exchanged twice (solved); two item pieces exchanged.
+    add("puzzles/places.xml", {Click(406, 236), Click(286, 236, 40), Click(526, 236), Click(406, 236, 40),
+                               Click(526, 506), Click(286, 506, 40)});
+    add("puzzles/places2.xml", {Click(406, 506), Click(526, 506, 40)});
+    // The plain slider moved by two presses, the others dragged; the spring
+    // goes back to the middle.
+    SampleRoomPlay& sliders = add("puzzles/sliders.xml", {Click(356, 212, 5), Move(450, 212), Click(450, 212),
+                                                          Drag(421, 392, 300, 392), Drag(400, 572, 480, 572, 40),
+                                                          Drag(1002, 275, 1002, 400)});
+    sliders.pixelSlack = true;
+    sliders.why = "the sliders' values are kept in thousandths";
+    // Every reel rolled to its picture: solved and locked.
+    add("puzzles/spinners.xml", {Click(332, 232), Click(332, 232), Click(432, 232), Click(432, 232), Click(532, 232),
+                                 Click(532, 232, 40)});
+
+    // ---- Saved state, pockets, tools and lists --------------------------------------
+    // The close-up and the one inside it opened, both parts of the key
+    // taken, both closed; the key on the chest; the list's three items found.
+    add("state/state.xml", {Click(220, 420, 40), Click(515, 350, 40), Click(825, 364, 40), Click(670, 355, 40),
+                            Click(1100, 720, 40), Click(1100, 720, 40), Click(1080, 500, 40), Click(490, 600, 40),
+                            Click(882, 662, 40), Click(1270, 625, 40)});
+
+    // ---- Text and simple controls -----------------------------------------------------
+    // Three presses show the star; the timer saved while it runs; the
+    // triangle pressed.
+    add("text/controls.xml", {Click(800, 190), Click(800, 190), Click(800, 190), Click(1100, 190, 60), Click(190, 300)});
+    add("text/map.xml", {Click(845, 425)});
+    SampleRoomPlay& shutter = add("text/shutter.xml", {Click(240, 355, 60)});
+    shutter.movingAreas = {{740, 400, 80, 80}};
+    shutter.why = "the ball's frames play for ever; the frame shown is not kept";
+    // The left light cross-fades to its next frame.
+    add("text/switcher.xml", {Click(465, 335, 40)});
+    // The lamp lit; the room left and shown again (the dialog's next line).
+    add("text/text.xml", {Click(310, 310), Key(SDLK_s)});
+    return plays;
+}
+
+} // namespace
+
+const std::vector<SampleRoomPlay>& SampleRoomPlays()
+{
+    static const std::vector<SampleRoomPlay> plays = MakePlays();
+    return plays;
+}
