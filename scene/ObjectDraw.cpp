@@ -154,18 +154,8 @@ void TObject::CenterDrawType()
 
 void TObject::PlaceImage()
 {
-    if (!mImage)
-        return;
-    // A centred object (drawtype 1) without a centre pair of its own places
-    // its image by the image's middle, so that a turned image turns about
-    // its middle rather than about its top-left corner; unturned it covers
-    // the same pixels either way.
-    if (mDrawType == 1 && textureCentreX == 0 && textureCentreY == 0) {
-        mImage->SetPosition(GetX() + scaleX * static_cast<float>(mImage->GetWidth()) * 0.5f,
-                            GetY() + scaleY * static_cast<float>(mImage->GetHeight()) * 0.5f, true);
-    } else {
+    if (mImage)
         mImage->SetPosition(GetX(), GetY(), false);
-    }
 }
 
 void TObject::SetPosition(float px, float py, bool moveChildren)
@@ -250,7 +240,7 @@ void TObject::SyncImage()
     image.SetScaleXY(scaleX, scaleY);
     image.SetAlpha(alpha);
     image.SetAngle(angle);
-    PlaceImage();
+    image.SetPosition(GetX(), GetY(), false);
     if (mFrameMode != 0 && mCurrentFrame >= 0 && mCurrentFrame < static_cast<int>(mFrames.size())) {
         const TFrameRect& f = mFrames[static_cast<size_t>(mCurrentFrame)];
         image.SetSourceRect(static_cast<float>(f.left), static_cast<float>(f.top),

@@ -127,8 +127,9 @@ TEST_F(DecorSampleRoomsPlay, RotatorsSpinInPlaceAndTurnAQuarterPerPress)
         const Spot at = spoke[std::min(press, 4)];
         const uint32_t p = Pixel(at.x, at.y);
         EXPECT_TRUE(Red(p >> 16 & 255, p >> 8 & 255, p & 255)) << "the red spoke after " << press << " presses";
-        if (press == 1)
+        if (press == 1) {
             EXPECT_TRUE(Logged("show ball"));
+        }
     }
 }
 
