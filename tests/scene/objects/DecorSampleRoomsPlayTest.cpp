@@ -224,6 +224,25 @@ TEST_F(DecorSampleRoomsPlay, EffectorsCardShakesWhenPressed)
     EXPECT_GE(moved, 3);
 }
 
+// A card saved while it shakes shakes again when its room is restored.
+TEST_F(DecorSampleRoomsPlay, EffectorsCardShakesAgainAfterARestore)
+{
+    Open("effectors.xml");
+    const std::vector<uint32_t> rest = mHost.Capture();
+    Click(545, 330);
+    Frames(10);
+    const std::string state = mFolder.Home().Path() + "/shaking.state";
+    ASSERT_TRUE(mHost.SaveStateFile(state));
+    Open("effectors.xml");
+    ASSERT_TRUE(mHost.LoadStateFile(state));
+    int moved = 0;
+    for (int i = 0; i < 6; ++i) {
+        Frames(2);
+        moved += Changed(rest, mHost.Capture(), 470, 280, 620, 380) > 0;
+    }
+    EXPECT_GE(moved, 3) << "the restored card shakes";
+}
+
 // The ball (48 x 48 at 600, 320): the star shows after the two chimes, 1 s
 // and 2 s more after the press, not before.
 TEST_F(DecorSampleRoomsPlay, SoundShowsTheStarAfterItsChimes)
