@@ -127,8 +127,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& window, InputMessages& out)
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // Every change of size, asked for or made by the window manager (or
         // by its absence): the layout is fitted into the size the window
-        // really has, and drawing and the pointer follow.
-        log->Printf("Window %d resized to %dx%d", static_cast<int>(window.windowID), window.data1, window.data2);
+        // really has, and drawing and the pointer follow. Only a window's
+        // size is told in the log; full screen takes the screen's.
+        if (!IsGameFullscreen())
+            log->Printf("Window %d resized to %dx%d", static_cast<int>(window.windowID), window.data1, window.data2);
         UpdateLayoutMapping();
         break;
     case SDL_WINDOWEVENT_MINIMIZED:

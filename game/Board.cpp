@@ -165,10 +165,14 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     mStageRecord = stageRecord;
     mLevel = stageRecord->GetLevel(pictureIndex);
 
-    TSoundManager* sound = TSoundManager::Instance();
+    // The sounds of a stage left behind are let go; this stage's are loaded.
+    if (mStageRecord->soundList != mLoadedStageSounds)
+        UnloadStageSounds();
     if (!mStageRecord->soundList.empty()) {
-        if (SharedPtr<TSoundPlayList> sounds = sound->FindSoundList(mStageRecord->soundList))
+        if (SharedPtr<TSoundPlayList> sounds = TSoundManager::Instance()->FindSoundList(mStageRecord->soundList)) {
             sounds->LoadSounds();
+            mLoadedStageSounds = mStageRecord->soundList;
+        }
     }
 
     mGameType = mLevel->gameType;
@@ -219,6 +223,7 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
 
     mHintList.Clear();
     mMessageList.Clear();
+    mCellMoves.reset();
     if (mHintBtn)
         mHintBtn->SetFull();
     for (TMyImage* indicator : mErrorIndicators)
@@ -257,6 +262,7 @@ void TBoardMahjong::BeginPlay()
     counters.lastScore = 0;
     counters.pairs = 0;
     counters.reserved = 0;
+    mCellMoves.reset();
     mBackFader.Arm();
     if (!mCompleted && mPicture.AllColorsComplete()) {
         mElapsedFrozen = true;
@@ -298,6 +304,8 @@ void TBoardMahjong::Update(float dt)
     if (mHintStripBand && !HintStripShown())
         GiveBackHintStripBand();
     mHintList.Update(dt);
+    if (mCellMoves)
+        mCellMoves->Update(dt);
     if (mState == kStatePlaying) {
         mPalette.Update(dt);
         if (!mElapsedFrozen)
@@ -639,6 +647,8 @@ void TBoardMahjong::Deactivate()
         makers.forgetTutorialTarget();
     if (TSoundManager::HasInstance())
         TSoundManager::Instance()->StopMusic();
+    // Away from the board the stage is left.
+    UnloadStageSounds();
     if (TMyWindowManager::Exists()) {
         delete GetWindowManager()->RemoveWindowById(kHelpWindowId);
     }
@@ -646,6 +656,18 @@ void TBoardMahjong::Deactivate()
         room->RemoveChildren(true, false);
     ClearControlPointers();
     mPicture.Clear();
+}
+
+void TBoardMahjong::UnloadStageSounds()
+{
+    if (mLoadedStageSounds.empty())
+        return;
+    // At shutdown the manager may be gone already; never create it here.
+    if (TSoundManager::HasInstance()) {
+        if (SharedPtr<TSoundPlayList> sounds = TSoundManager::Instance()->FindSoundList(mLoadedStageSounds))
+            sounds->UnloadSounds();
+    }
+    mLoadedStageSounds.clear();
 }
 
 void TBoardMahjong::Draw()

@@ -8,6 +8,7 @@
 #include "engine/Tween.h"
 #include "engine/UserInfoBase.h"
 #include "game/BackCrossFader.h"
+#include "game/CellMoveList.h"
 #include "game/BoardBase.h"
 #include "game/BoardListeners.h"
 #include "game/ColorByNumber.h"
@@ -154,10 +155,14 @@ public:
     TimedDrawList mHintList;
     TimedDrawList mMessageList;
     TBackCrossFader mBackFader;
+    // Updated while there is one; dropped when a level starts or play begins.
+    std::unique_ptr<TCellMoveList> mCellMoves;
     std::unique_ptr<TShadow> mShade;
     int mStage = 0;
     int mPictureIndex = 0;
     StageRecord* mStageRecord = nullptr;      // not owned
+    // The sound list of the stage being played, loaded while it is played.
+    std::string mLoadedStageSounds;
     TLevelInfoMosaic* mLevel = nullptr;       // not owned
     int mGameType = 0;
     // The tile style the player chose in the game menu (empty: none); it
@@ -217,6 +222,8 @@ private:
     void HandlePicker(TMyWindow* window, const WindowMouseEvent& event, bool save);
     void SetScaleSliderFromZoom();
     void Judge();
+    // Unloads the sound list of the stage being left.
+    void UnloadStageSounds();
     void JudgeFreeColouring();
     void OpenLevelComplete();
     // The picture being played has a judged result in the profile.

@@ -9,6 +9,7 @@
 #include "engine/SaveWriter.h"
 #include "engine/StringUtils.h"
 #include "engine/Utf.h"
+#include "game/PlayerRecovery.h"
 #include "game/UserInfo.h"
 #include "sound/SoundManager.h"
 
@@ -142,15 +143,50 @@ void TMySettings::Apply()
 
 void TMySettings::AddUser(const std::string& name)
 {
+    // A new player never takes over the profile or the pictures of another,
+    // even when the settings file was lost and the last id with it.
+    const int id = NextFreeUserId();
+    if (id == 0) {
+        TLog::Instance()->Printf("no player id is free: player not added");
+        return;
+    }
     // What the current player changed since the last save stays theirs.
     SaveUser();
     ClearProfile();
     mCurrentUser = GetUserCount();
-    ++mLastUserId;
-    mUsers.push_back({mLastUserId, FitUserName(name)});
-    TPlatform::Instance()->MakeUserSubdir(FormatString("%d", mLastUserId));
+    mLastUserId = id;
+    mUsers.push_back({id, FitUserName(name)});
+    TPlatform::Instance()->MakeUserSubdir(FormatString("%d", id));
     SaveSettings();
     ResetCurrentUser();
+}
+
+int TMySettings::NextFreeUserId() const
+{
+    const int last = std::clamp(mLastUserId, 0, kMaxUserId);
+    for (int step = 1; step <= kMaxUserId; ++step) {
+        const int id = (last + step - 1) % kMaxUserId + 1;
+        const bool listed =
+            std::any_of(mUsers.begin(), mUsers.end(), [id](const UserEntry& user) { return user.id == id; });
+        if (!listed && !PlayerIdInUse(id))
+            return id;
+    }
+    return 0;
+}
+
+void TMySettings::RecoverPlayers(const std::string& damagedCopy)
+{
+    RecoveredPlayers found = FindPlayers(damagedCopy, mUsers, kMaxPlayers - GetUserCount());
+    mLastUserId = std::max(mLastUserId, found.highestId);
+    if (found.users.empty())
+        return;
+    const int first = GetUserCount();
+    for (UserEntry& user : found.users)
+        mUsers.push_back(std::move(user));
+    if (mCurrentUser < 0 || mCurrentUser >= GetUserCount())
+        mCurrentUser = first + std::max(found.current, 0);
+    // The list found is kept at once: the next start finds it in place.
+    SaveSettings();
 }
 
 void TMySettings::ResetCurrentUser()
@@ -297,7 +333,7 @@ void TMySettings::WriteTo(TBaseBuffer& buffer) const
     }
 }
 
-bool TMySettings::ReadFrom(TBaseBuffer& buffer)
+bool ParseSettingsData(TBaseBuffer& buffer, SettingsFileData& out)
 {
     // Version, two flags, the value, three display flags.
     constexpr size_t kHeadBytes = 4 + 1 + 1 + 4 + 1 + 1 + 1;
@@ -306,19 +342,19 @@ bool TMySettings::ReadFrom(TBaseBuffer& buffer)
     if (buffer.BytesLeft() < kHeadBytes)
         return false;
     buffer.ReadFloat(); // format version, not checked
-    const uint8_t flag1 = buffer.ReadByte() != 0;
-    const uint8_t flag2 = buffer.ReadByte() != 0;
-    const int32_t value = buffer.ReadInt();
-    const bool fullscreen = buffer.ReadByte() != 0;
-    const bool widescreen = buffer.ReadByte() != 0;
-    const bool customCursor = buffer.ReadByte() != 0;
+    out.flag1 = buffer.ReadByte() != 0;
+    out.flag2 = buffer.ReadByte() != 0;
+    out.value = buffer.ReadInt();
+    out.fullscreen = buffer.ReadByte() != 0;
+    out.widescreen = buffer.ReadByte() != 0;
+    out.customCursor = buffer.ReadByte() != 0;
     buffer.ReadString(); // the list's tag
     if (buffer.ReadFailed() || buffer.BytesLeft() < kListHeadBytes)
         return false;
-    int current = Read16(buffer);
-    const int lastId = Read16(buffer);
+    out.currentUser = Read16(buffer);
+    out.lastUserId = Read16(buffer);
     const int count = Read16(buffer);
-    std::vector<UserEntry> users;
+    out.users.clear();
     for (int i = 0; i < count; ++i) {
         if (buffer.BytesLeft() < 2)
             return false;
@@ -327,22 +363,31 @@ bool TMySettings::ReadFrom(TBaseBuffer& buffer)
         user.name = buffer.ReadString();
         if (buffer.ReadFailed())
             return false;
-        users.push_back(std::move(user));
+        out.users.push_back(std::move(user));
     }
-    if (current < -1 || current >= static_cast<int>(users.size())) {
-        TLog::Instance()->Printf("settings: current player %d of %zu unknown, none selected", current, users.size());
-        current = -1;
+    return true;
+}
+
+bool TMySettings::ReadFrom(TBaseBuffer& buffer)
+{
+    SettingsFileData data;
+    if (!ParseSettingsData(buffer, data))
+        return false;
+    if (data.currentUser < -1 || data.currentUser >= static_cast<int>(data.users.size())) {
+        TLog::Instance()->Printf("settings: current player %d of %zu unknown, none selected", data.currentUser,
+                                 data.users.size());
+        data.currentUser = -1;
     }
-    mFlag1 = flag1;
-    mFlag2 = flag2;
-    mValue = value;
-    mFullscreen = fullscreen;
+    mFlag1 = data.flag1;
+    mFlag2 = data.flag2;
+    mValue = data.value;
+    mFullscreen = data.fullscreen;
     SetGameFullscreen(mFullscreen);
-    mWidescreen = widescreen;
-    mCustomCursor = customCursor;
-    mCurrentUser = current;
-    mLastUserId = lastId;
-    mUsers = std::move(users);
+    mWidescreen = data.widescreen;
+    mCustomCursor = data.customCursor;
+    mCurrentUser = data.currentUser;
+    mLastUserId = data.lastUserId;
+    mUsers = std::move(data.users);
     return true;
 }
 
@@ -354,8 +399,10 @@ bool TMySettings::LoadSettings()
         const bool damaged = FileExists(kSettingsFile);
         TLog::Instance()->Printf("settings file %s %s, using defaults", kSettingsFile,
                                  damaged ? "is damaged" : "not found");
-        if (damaged)
-            KeepDamagedFile(kSettingsFile);
+        const std::string keptAs = damaged ? KeepDamagedFile(kSettingsFile) : std::string();
+        // The players' own files are still there: they are listed again,
+        // and no new player is ever given one of them.
+        RecoverPlayers(keptAs);
         return false;
     }
     return true;

@@ -70,11 +70,33 @@ struct UserEntry
     std::string name; // UTF-8
 };
 
+// What the settings file holds, as read from it.
+struct SettingsFileData
+{
+    uint8_t flag1 = 0;
+    uint8_t flag2 = 0;
+    int32_t value = 3;
+    bool fullscreen = true;
+    bool widescreen = false;
+    bool customCursor = true;
+    int currentUser = -1;
+    int lastUserId = 0;
+    std::vector<UserEntry> users;
+};
+
+// Reads the settings file's bytes after the check value; false when the data
+// is empty or ends too soon (out may then hold part of it).
+bool ParseSettingsData(TBaseBuffer& buffer, SettingsFileData& out);
+
 class TMySettings : public TSettings
 {
 public:
     // The format version at the start of the settings file.
     static constexpr int kFormatVersion = 1000;
+    // Players the selection window can list.
+    static constexpr int kMaxPlayers = 6;
+    // Ids are stored in 16 bits.
+    static constexpr int kMaxUserId = 32767;
 
     void Apply() override;
     void AddUser(const std::string& name) override;
@@ -119,6 +141,13 @@ public:
 
 private:
     const UserEntry* CurrentUser() const;
+    // The first id after the last one handed out that no listed player has
+    // and that names no profile file or folder in the user folder; 0 when
+    // every id is taken.
+    int NextFreeUserId() const;
+    // With the settings file lost: lists the players found from their own
+    // files (damagedCopy is where the damaged settings file was kept, or "").
+    void RecoverPlayers(const std::string& damagedCopy);
 };
 
 // The current profile's volumes go to the sound manager.

@@ -4,8 +4,10 @@
 
 void RegisterStageSoundList(const std::string& name, const TiXmlElement* element)
 {
-    if (name.empty())
-        return;
+    // Reading a stage is the sound manager's first use at start-up: the
+    // manager (and with it the sound device and the "audio" thread) comes
+    // into being here even for a stage without a list, which registers
+    // nothing.
     TSoundManager::Instance()->AddSoundList(name, element, "sound", false, 0);
 }
 

@@ -1,18 +1,25 @@
 #include "gui/EditBox.h"
 
+#include "engine/Angles.h"
 #include "engine/Cursors.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Renderer.h"
 #include "engine/Terms.h"
+#include "gui/UiSound.h"
 #include "gui/fonts/ImageFont.h"
 #include "gui/ui/UITextRecords.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kUndoKeyCharacter = 26; // Ctrl+Z as a character
 constexpr int kTextInset = 4;
+// A refused character shakes the box: a few swings that die away.
+constexpr float kShakeSeconds = 0.3f;
+constexpr float kShakeSwings = 3.0f;
+constexpr float kShakeReach = 5.0f;
 
 std::u16string EncodeCharacter(int character)
 {
@@ -177,6 +184,9 @@ void TMyEditWindow::HandleInput(int key, int character)
                 anchor = oldAnchor;
                 refused = true;
                 dropSelection = false;
+                // The player sees (and hears) that the box is full.
+                shakeLeft = kShakeSeconds;
+                PlayUiSound(refusedSound);
             } else {
                 EnsureCaretVisible(false);
             }
@@ -277,6 +287,15 @@ void TMyEditWindow::EnsureCaretVisible(bool coarse)
     }
 }
 
+int TMyEditWindow::ShakeOffset() const
+{
+    if (shakeLeft <= 0.0f)
+        return 0;
+    const float done = 1.0f - shakeLeft / kShakeSeconds;
+    const float swing = std::cos(done * kShakeSwings * kFullTurn);
+    return static_cast<int>(std::lround(kShakeReach * (1.0f - done) * swing));
+}
+
 void TMyEditWindow::TrimToWidth()
 {
     while (maxWidth > 0 && !text.empty() && TextWidth(text) > maxWidth)
@@ -286,6 +305,7 @@ void TMyEditWindow::TrimToWidth()
 bool TMyEditWindow::Update(float dt)
 {
     const bool result = TMyWindow::Update(dt);
+    shakeLeft = std::max(0.0f, shakeLeft - dt);
     blinkTimer += dt;
     if (blinkTimer >= blinkPeriod) {
         blinkTimer = 0.0f;
@@ -296,7 +316,8 @@ bool TMyEditWindow::Update(float dt)
 
 void TMyEditWindow::DrawSelf()
 {
-    const int X = static_cast<int>(static_cast<float>(x) + drawOffsetX);
+    const int shake = ShakeOffset();
+    const int X = static_cast<int>(static_cast<float>(x) + drawOffsetX) + shake;
     const int Y = static_cast<int>(static_cast<float>(y) + drawOffsetY);
     if (colors[kBackColor].a > 0.0f)
         FillDesignRect(X, Y, w, h, colors[kBackColor]);
@@ -312,7 +333,7 @@ void TMyEditWindow::DrawSelf()
     const std::u16string shown = text.substr(static_cast<size_t>(std::min(scroll, static_cast<int>(text.size()))));
     textWidget->SetWideText(shown);
     textWidget->color = colors[kTextColor];
-    textWidget->SetDrawOffset(drawOffsetX + kTextInset, drawOffsetY);
+    textWidget->SetDrawOffset(drawOffsetX + static_cast<float>(kTextInset + shake), drawOffsetY);
     textWidget->x = x;
     textWidget->y = y;
     textWidget->Draw();

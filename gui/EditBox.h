@@ -52,6 +52,9 @@ public:
     // Removes characters from the end while the text is wider than the
     // maximum width.
     void TrimToWidth();
+    // How far the box is drawn beside its place while it shakes (after a
+    // character was refused at a limit), in design units; 0 at rest.
+    int ShakeOffset() const;
 
     void SetEditListener(TMyEditListener* value) { editListener = value; }
     TMyEditListener* GetEditListener() const { return editListener; }
@@ -75,6 +78,11 @@ public:
     int undoAnchor = 0;
     int lastEditIndex = 0;
     bool outline = true;
+    // Seconds the box still shakes: a character that would pass the
+    // maximum length or width is refused this way, the caret staying put.
+    float shakeLeft = 0.0f;
+    // Played when a character is refused at a limit (none when empty).
+    std::string refusedSound;
 
 private:
     int WidthOf(int from, int to) const;

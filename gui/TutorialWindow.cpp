@@ -11,6 +11,7 @@
 #include "gui/ui/UIInfoHolder.h"
 #include "gui/ui/UIWindowRecords.h"
 
+#include <set>
 #include <utility>
 
 const char* const TMyTutorialWindow::kFileName = "ui/tutorial.xml";
@@ -20,6 +21,13 @@ namespace {
 TMyTutorialWindow* gTutorialWindow = nullptr;
 TMyButton* gSkipButton = nullptr;
 std::function<TBaseUserInfo*()> gProfileSource;
+
+// Ids of the windows whose hints keep their dismissing click.
+std::set<int>& ClickKeepingTargets()
+{
+    static std::set<int> targets;
+    return targets;
+}
 
 TBaseUserInfo* CurrentProfile()
 {
@@ -229,7 +237,9 @@ void TMyTutorialWindow::Present(const std::string& name, bool rememberIt, int ta
     manager->AddPopup(this, 0.0f);
     remember = rememberIt;
     manager->PopupToFront(this);
-    target = manager->FindWindowById(targetId == -1 ? 4 : targetId);
+    const int targetWindowId = targetId == -1 ? 4 : targetId;
+    target = manager->FindWindowById(targetWindowId);
+    keepDismissingClick = ClickKeepingTargets().count(targetWindowId) != 0;
 }
 
 bool TMyTutorialWindow::Update(float dt)
@@ -303,8 +313,9 @@ void TMyTutorialWindow::OnMouseDown(const WindowMouseEvent& event)
         gSkipButton->OnMouseDown(local);
         return;
     }
-    // "Click to continue": the click that dismisses a hint is the hint's.
-    dismissPress = !closeRequested;
+    // "Click to continue": the click that dismisses a hint that keeps it is
+    // the hint's alone.
+    dismissPress = !closeRequested && keepDismissingClick;
     if (!dismissPress)
         PassToTarget(design, kPassDown);
 }
@@ -357,7 +368,7 @@ void TMyTutorialWindow::OnMouseUp(const WindowMouseEvent& event)
         gSkipButton->OnMouseUp(local);
         return;
     }
-    const bool dismissing = dismissPress || !closeRequested;
+    const bool kept = dismissPress || (!closeRequested && keepDismissingClick);
     dismissPress = false;
     if (!closeRequested) {
         RememberHint();
@@ -369,7 +380,7 @@ void TMyTutorialWindow::OnMouseUp(const WindowMouseEvent& event)
             closeRequested = true;
     }
     // Other clicks reach the screen underneath once, where they were made.
-    if (!dismissing)
+    if (!kept)
         PassToTarget(design, kPassUp);
 }
 
@@ -482,6 +493,11 @@ void FreeTutorialWindow()
     if (TMyWindowManager::Exists())
         GetWindowManager()->RemoveWindow(window);
     delete window;
+}
+
+void KeepDismissingClickFor(int targetId)
+{
+    ClickKeepingTargets().insert(targetId);
 }
 
 void ShowTutorial(const std::string& name, bool remember, int targetId, const std::string& sound)

@@ -89,7 +89,11 @@ public:
     const std::string& HintName() const { return hintName; }
 
     bool closeRequested = false;
-    // The press went to the hint that was up: its release dismisses the hint
+    // The hint up keeps the click that dismisses it (its target is one of
+    // the windows given to KeepDismissingClickFor); other hints pass that
+    // click on to their target.
+    bool keepDismissingClick = false;
+    // The press went to a hint that keeps it: its release dismisses the hint
     // and neither reaches the screen underneath.
     bool dismissPress = false;
     bool finalize = false;
@@ -123,6 +127,12 @@ TMyTutorialWindow* FindTutorialWindow();
 TMyButton* GetTutorialSkipButton();
 // Deletes the tutorial window (shutdown); it leaves the window manager first.
 void FreeTutorialWindow();
+
+// Hints shown at the window of this id keep the click that dismisses them:
+// it closes the hint and goes no further (a screen where any click acts, such
+// as painting). Until this is said for a window, the dismissing click of its
+// hints also reaches the window under it.
+void KeepDismissingClickFor(int targetId);
 
 // Shows the hint of that record name at the target window (-1: the play
 // screen, id 4) unless a hint is up or the player has seen this one.

@@ -33,6 +33,9 @@ void ListenWithBoard()
 void InstallTutorialHooks()
 {
     SetTutorialProfileSource([]() -> TBaseUserInfo* { return GetUserInfo(); });
+    // On the board every click paints or counts as a mistake: the click that
+    // closes a tip there does nothing else. Tips on the map pass it on.
+    KeepDismissingClickFor(TBoardMahjong::kRoomWindowId);
     BoardScreenMakers& makers = GetBoardScreenMakers();
     makers.setTutorialListener = [](TMyTutorialWindowListener* listener) {
         if (listener && BoardExists() && listener == GetBoard())

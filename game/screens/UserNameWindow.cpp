@@ -26,6 +26,8 @@ TUserNameWindow::TUserNameWindow(TMyWindowListener* owner, int unused)
     edit = dynamic_cast<TMyEditWindow*>(FindChild("edit"));
     if (edit) {
         edit->maxLength = kMaxNameLength;
+        // A letter past the longest name is refused with a shake and this.
+        edit->refusedSound = "wrongcolor";
         edit->SetListener(this);
     }
     SDL_StartTextInput();

@@ -2,6 +2,7 @@
 // Lists up to six players: pick one, create a new one (through the name
 // window) or delete the picked one. The listener reads the pick after the
 // window has closed.
+#include "game/Settings.h"
 #include "gui/FlyWindow.h"
 
 #include <memory>
@@ -14,7 +15,7 @@ class TSelectUserWindow : public TFlyWindow, public TFlyWindowListener, public T
 {
 public:
     static constexpr int kWindowId = 305;
-    static constexpr int kMaxUsers = 6;
+    static constexpr int kMaxUsers = TMySettings::kMaxPlayers;
     static constexpr int kDeleteConfirmId = 1;
 
     explicit TSelectUserWindow(TFlyWindowListener* owner);

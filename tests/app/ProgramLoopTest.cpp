@@ -253,6 +253,33 @@ TEST_F(ProgramLoopTest, WindowCloseQuitsWithoutUpdatingThatFrame)
     EXPECT_TRUE(mSeen.empty());
 }
 
+TEST_F(ProgramLoopTest, OnlyAWindowsSizeChangeIsLoggedNotFullScreens)
+{
+    StartOptions options;
+    options.keepWorkingDirectory = true;
+    ASSERT_TRUE(StartProgram(options));
+    const int id = static_cast<int>(SDL_GetWindowID(Globals().mWindow));
+    auto sizeChanged = [this, id](int w, int h) {
+        SDL_Event e = Window(SDL_WINDOWEVENT_SIZE_CHANGED);
+        e.window.windowID = static_cast<uint32_t>(id);
+        e.window.data1 = w;
+        e.window.data2 = h;
+        Push(e);
+        RunFrame();
+    };
+    GetSettings()->SetDisplayMode(true, true);
+    Settle();
+    ASSERT_TRUE(IsGameFullscreen());
+    sizeChanged(801, 451);
+    GetSettings()->SetDisplayMode(false, true);
+    Settle();
+    ASSERT_FALSE(IsGameFullscreen());
+    sizeChanged(803, 453);
+    const std::string log = ReadTextFile(mLogPath);
+    EXPECT_EQ(CountLines(log, "Window " + std::to_string(id) + " resized to 801x451"), 0) << log;
+    EXPECT_EQ(CountLines(log, "Window " + std::to_string(id) + " resized to 803x453"), 1) << log;
+}
+
 TEST_F(ProgramLoopTest, ADesktopSixHundredHighKeepsEvenASavedWindowedSettingFullScreen)
 {
     StartOptions options;

@@ -205,8 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         KillCase{"Settings", "settings.dat",
                  [] {
+                     // Started as the game starts: the player saved by an
+                     // earlier run is found, and made only the first time.
                      TSettings* settings = CreateSettings("mysettings");
-                     settings->AddUser("first");
+                     if (!settings->LoadSettings() || settings->GetUserCount() == 0)
+                         settings->AddUser("first");
                      for (int generation = 1;; ++generation) {
                          settings->RenameCurrentUser("player " + std::to_string(generation));
                          settings->SaveSettings();

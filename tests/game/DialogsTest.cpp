@@ -2,6 +2,7 @@
 // real SDL events through the frame loop.
 #include "game/screens/DifficultyWindow.h"
 #include "game/screens/HelpWindow.h"
+#include "game/screens/MapWindow.h"
 #include "game/screens/OptionsWindow.h"
 #include "game/BoardScreens.h"
 #include "game/QuadrelHintText.h"
@@ -395,6 +396,24 @@ TEST_F(TutorialTest, AClickReachesTheScreenUnderneathOnceWhereItWasMade)
     EXPECT_EQ(Entries("cell:up "), (std::vector<std::string>{"cell:up 50,60 b1"}));
     EXPECT_TRUE(Entries("play:down ").empty());
     EXPECT_TRUE(Entries("play:up ").empty());
+}
+
+TEST_F(TutorialTest, AHintOnAScreenOtherThanTheBoardPassesItsDismissingClickOn)
+{
+    screen->id = TMapWindow::kWindowId;
+    Show("TipMapClickToPlay");
+    TMyTutorialWindow* window = GetTutorialWindow();
+    ASSERT_TRUE(window->IsHintUp());
+    EXPECT_EQ(window->Target(), screen);
+    log.clear();
+    // The click closes the hint and reaches the window under it, once.
+    Click(450, 360);
+    Frames(2);
+    EXPECT_EQ(Entries("cell:down "), (std::vector<std::string>{"cell:down 50,60 b1"}));
+    EXPECT_EQ(Entries("cell:up "), (std::vector<std::string>{"cell:up 50,60 b1"}));
+    Frames(30);
+    EXPECT_FALSE(window->IsHintUp());
+    EXPECT_TRUE(Seen("TipMapClickToPlay"));
 }
 
 TEST_F(TutorialTest, AHintHiddenFastLeavesLaterHintsVisible)

@@ -13,6 +13,8 @@
 #include "gui/Button.h"
 #include "gui/EditBox.h"
 #include "gui/TextWidgets.h"
+#include "gui/TutorialWindow.h"
+#include "gui/UiSound.h"
 #include "game/RoadSupport.h"
 
 #include <algorithm>
@@ -22,6 +24,43 @@ namespace {
 
 class PlayerRoadTest : public RoadFixture
 {
+protected:
+    // The first box of the map's page as drawn: the dark rim of its card is
+    // the top-left-most dark drawing below the tabs; its top edge gives its
+    // width.
+    static bool FindFirstBox(const FramePixels& frame, int& cx, int& cy)
+    {
+        auto dark = [&frame](int x, int y) {
+            const uint32_t c = frame.At(x, y);
+            return ((c >> 16) & 0xFF) < 120 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 140;
+        };
+        int left = -1, top = -1;
+        for (int y = 165; y < 430 && top < 0; ++y)
+            for (int x = 170; x < 683; ++x)
+                if (dark(x, y)) {
+                    top = y;
+                    break;
+                }
+        if (top < 0)
+            return false;
+        const int row = top + 2;
+        for (int x = 170; x < 683 && left < 0; ++x)
+            if (dark(x, row))
+                left = x;
+        int right = left;
+        for (int x = left; x < 683; ++x) {
+            if (dark(x, row))
+                right = x;
+            else if (x - right > 2)
+                break;
+        }
+        const int width = right - left;
+        if (width < 100)
+            return false;
+        cx = left + width / 2;
+        cy = top + width / 2;
+        return true;
+    }
 };
 
 TEST_F(PlayerRoadTest, NamesTakeLettersMarksSpacesAndHyphensAndReturnConfirms)
@@ -256,6 +295,52 @@ TEST_F(PlayerRoadTest, EveryPictureOfALongStageCanBeChosenOnTheMap)
     ClickWindow(map->prevButton);
     EXPECT_EQ(map->shownGroup, 1);
     EXPECT_EQ(map->currentStage, 0);
+}
+
+TEST_F(PlayerRoadTest, TheMapsFirstTipLetsTheClickOnAPictureThrough)
+{
+    Start(40);
+    SkipLogos();
+    NewPlayer("Ann");
+    ASSERT_TRUE(WaitMapPreviews());
+    ASSERT_TRUE(FramesUntil([] { return FindTutorialWindow() && FindTutorialWindow()->IsHintUp(); }));
+    TMyTutorialWindow* tip = FindTutorialWindow();
+    EXPECT_EQ(tip->HintName(), "TipMapClickToPlay");
+    EXPECT_EQ(tip->Target(), TopScreenAs<TMapWindow>());
+    Frames(30); // the tip stands still
+
+    // One click on the first picture closes the tip and opens the picture.
+    int x = 0, y = 0;
+    ASSERT_TRUE(FindFirstBox(ReadFrame(), x, y));
+    EXPECT_TRUE(TopScreenAs<TMapWindow>()->ShownBoxes()[0]->Contains(x, y)) << x << "," << y;
+    Click(x, y);
+    ASSERT_TRUE(WaitPlaying(0));
+    EXPECT_TRUE(GetUserInfo()->HasValue("IHelpShown", "TipMapClickToPlay"));
+}
+
+TEST_F(PlayerRoadTest, TheNameBoxShakesAndSoundsAtItsLastLetter)
+{
+    std::vector<std::string> sounds;
+    SetUiSoundSink([&sounds](const std::string& id) { sounds.push_back(id); });
+    Start();
+    SkipLogos();
+    ClickWindow(TopScreenAs<TMainMenu>()->playButton);
+    auto* nameWindow = WaitPopup<TUserNameWindow>();
+    ASSERT_NE(nameWindow, nullptr);
+    TMyEditWindow* edit = nameWindow->edit;
+    Type("Abcdefghij");
+    ASSERT_EQ(edit->GetText(), u"Abcdefghij");
+    EXPECT_EQ(edit->ShakeOffset(), 0);
+    sounds.clear();
+    Type("k");
+    EXPECT_EQ(edit->GetText(), u"Abcdefghij");
+    EXPECT_EQ(edit->caret, 10);
+    EXPECT_NE(edit->ShakeOffset(), 0);
+    EXPECT_EQ(sounds, std::vector<std::string>{"wrongcolor"});
+    // It settles back in place.
+    Frames(30);
+    EXPECT_EQ(edit->ShakeOffset(), 0);
+    SetUiSoundSink(nullptr);
 }
 
 } // namespace

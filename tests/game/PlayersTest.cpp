@@ -1,11 +1,14 @@
 // Player management through the menus, by real events: the selection window
 // fills up to six players, refuses a seventh and a name that is taken (in any
 // letter case), and deletes the current and the last player together with
-// their files.
+// their files; a damaged settings file never hands one player's profile or
+// pictures to a new one.
 #include "engine/SaveWriter.h"
 #include "engine/Terms.h"
+#include "game/PictureFile.h"
 #include "game/Settings.h"
 #include "game/screens/MainMenu.h"
+#include "game/screens/MapWindow.h"
 #include "game/screens/UserNameWindow.h"
 #include "game/screens/UserSelect.h"
 #include "gui/Button.h"
@@ -52,6 +55,21 @@ protected:
     std::string LabelText(int i) const
     {
         return TTerms::Instance()->ToNarrow(mSelect->labels[i]->text);
+    }
+
+    // The pixels of a map box's preview as the last frame drew them, with
+    // the pointer away from the boxes.
+    std::vector<uint32_t> PreviewPixels(const TLayoutItem& box)
+    {
+        MoveTo(683, 745);
+        Frames(30);
+        const FramePixels frame = ReadFrame();
+        const int inset = (box.w - TLayoutItem::kPreviewSize) / 2;
+        std::vector<uint32_t> pixels;
+        for (int y = box.y + inset; y < box.y + inset + TLayoutItem::kPreviewSize; ++y)
+            for (int x = box.x + inset; x < box.x + inset + TLayoutItem::kPreviewSize; ++x)
+                pixels.push_back(frame.At(x, y));
+        return pixels;
     }
 
     TSelectUserWindow* mSelect = nullptr;
@@ -150,6 +168,69 @@ TEST_F(PlayersTest, SixPlayersAtMostNamesUniqueDeletionTakesTheFiles)
     ASSERT_NE(menu, nullptr);
     Frames(2);
     EXPECT_TRUE(menu->nameLabel->text.empty());
+}
+
+TEST_F(PlayersTest, ADamagedSettingsFileNeverHandsAPlayersProfileOrPicturesToANewPlayer)
+{
+    // Ann paints part of the first picture.
+    Start(40);
+    SkipLogos();
+    NewPlayer("Ann");
+    TMapWindow* map = TopScreenAs<TMapWindow>();
+    ASSERT_TRUE(WaitMapPreviews());
+    const std::vector<uint32_t> unpainted = PreviewPixels(*map->ShownBoxes()[0]);
+    const TLayoutItem& first = *map->ShownBoxes()[0];
+    Click(first.x + first.w / 2, first.y + first.h / 2);
+    ASSERT_TRUE(WaitPlaying(0));
+    const std::string picture = GetBoard()->mLevel->fileName;
+    PaintRegions(12);
+    ASSERT_NO_FATAL_FAILURE(BoardToMap());
+    map = TopScreenAs<TMapWindow>();
+    EXPECT_NE(PreviewPixels(*map->ShownBoxes()[0]), unpainted) << "Ann's painting shows on her map";
+    ASSERT_NO_FATAL_FAILURE(MapToMenu());
+    Stop();
+    DrainSaves();
+
+    const std::string userFolder = mHome.UserFolder();
+    const std::string annProfile = ReadTextFile(userFolder + "/user1");
+    const std::string progressFile = userFolder + "/1/" + PictureBaseName(picture) + ".dat";
+    const std::string annProgress = ReadTextFile(progressFile);
+    ASSERT_FALSE(annProfile.empty());
+    ASSERT_FALSE(annProgress.empty());
+    // One byte of the settings file goes bad.
+    std::string settingsFile = ReadTextFile(userFolder + "/settings.dat");
+    ASSERT_GT(settingsFile.size(), 6u);
+    settingsFile[5] = static_cast<char>(settingsFile[5] ^ 0x01);
+    ASSERT_TRUE(WriteTextFile(userFolder + "/settings.dat", settingsFile));
+
+    // The next start finds Ann again; Cy joins.
+    OpenSelection();
+    TSettings* settings = GetSettings();
+    EXPECT_EQ(settings->GetUserCount(), 1);
+    EXPECT_EQ(LabelText(0), "Ann");
+    Create("Cy");
+    EXPECT_EQ(settings->GetUserCount(), 2);
+    ASSERT_EQ(settings->GetCurrentUserName(), "Cy");
+    EXPECT_EQ(settings->GetCurrentUserFolder(), "2");
+    ClickWindow(mSelect->okButton);
+    ASSERT_TRUE(FramesUntil(MenuReady));
+    ClickWindow(TopScreenAs<TMainMenu>()->playButton);
+    ASSERT_NO_FATAL_FAILURE(WaitMap());
+
+    // Ann's profile and picture are as she left them.
+    DrainSaves();
+    EXPECT_EQ(ReadTextFile(userFolder + "/user1"), annProfile);
+    EXPECT_EQ(ReadTextFile(progressFile), annProgress);
+    // Cy's map shows the picture unpainted, and it opens unpainted.
+    map = TopScreenAs<TMapWindow>();
+    ASSERT_NE(map, nullptr);
+    for (const auto& box : map->ShownBoxes())
+        EXPECT_FALSE(box->complete);
+    EXPECT_EQ(PreviewPixels(*map->ShownBoxes()[0]), unpainted);
+    const TLayoutItem& again = *map->ShownBoxes()[0];
+    Click(again.x + again.w / 2, again.y + again.h / 2);
+    ASSERT_TRUE(WaitPlaying(0));
+    EXPECT_EQ(GetBoard()->mPicture.CountPaintedRegions(), 0);
 }
 
 } // namespace

@@ -121,6 +121,39 @@ protected:
         return colour;
     }
 
+    // The last frame's pixels (0xAARRGGBB), read once and looked up at
+    // design points.
+    struct FramePixels
+    {
+        std::vector<uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+
+        // 0 outside the window.
+        uint32_t At(int dx, int dy) const
+        {
+            int wx = 0, wy = 0;
+            ToWindow(dx, dy, wx, wy);
+            if (wx < 0 || wy < 0 || wx >= width || wy >= height)
+                return 0;
+            return pixels[static_cast<size_t>(wy) * static_cast<size_t>(width) + static_cast<size_t>(wx)];
+        }
+    };
+    static FramePixels ReadFrame()
+    {
+        FramePixels frame;
+        SDL_Renderer* renderer = GetSDLRenderer();
+        if (!renderer || SDL_GetRendererOutputSize(renderer, &frame.width, &frame.height) != 0)
+            return frame;
+        frame.pixels.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
+        SDL_RenderSetViewport(renderer, nullptr);
+        SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4) != 0)
+            frame = FramePixels();
+        ApplyRenderScale();
+        return frame;
+    }
+
     // Pointer events at a design point.
     static void MoveTo(int dx, int dy)
     {
@@ -326,12 +359,14 @@ protected:
         return points;
     }
 
-    // Closes a tutorial tip that is up with a click at a design point; the
-    // tip takes that click. True when there was one.
+    // Closes a tutorial tip that is up and keeps the click that closes it
+    // (the board's tips) with a click at a design point. True when there was
+    // one. A tip that passes its closing click on (the map's) is left to the
+    // click that is meant for the screen.
     bool DismissHint(int dx, int dy)
     {
         TMyTutorialWindow* tip = FindTutorialWindow();
-        if (!tip || !tip->IsHintUp() || tip->closeRequested)
+        if (!tip || !tip->IsHintUp() || tip->closeRequested || !tip->keepDismissingClick)
             return false;
         Click(dx, dy);
         EXPECT_TRUE(FramesUntil([] { return !FindTutorialWindow() || !FindTutorialWindow()->IsHintUp(); }));

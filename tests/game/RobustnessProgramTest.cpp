@@ -241,6 +241,16 @@ TEST_F(RobustProgramTest, RunsWithoutASoundDevice)
     ASSERT_EQ(RunOnce("nosuchdriver"), 0) << Log() << Output();
     const std::string log = Log();
     EXPECT_EQ(CountLines(log, kNoSoundLine), 1) << log;
+    // The sound manager, and with it the device, is made when the stages
+    // register their sound lists: after the difficulty settings, before the
+    // stages are done.
+    const size_t settingsDone = log.find("\nload settings complete\n");
+    const size_t noSound = log.find(std::string("\n") + kNoSoundLine + "\n");
+    const size_t stagesDone = log.find("\nload stages complete\n");
+    ASSERT_NE(settingsDone, std::string::npos) << log;
+    ASSERT_NE(noSound, std::string::npos) << log;
+    EXPECT_LT(settingsDone, noSound) << log;
+    EXPECT_LT(noSound, stagesDone) << log;
     EXPECT_EQ(CountLines(log, "load sounds complete"), 1) << log;
     EXPECT_EQ(CountLines(log, "int complete"), 1) << log;
     ExpectGoodSettingsFile();
@@ -307,6 +317,10 @@ struct SaveCase
 {
     const char* name;
     Damage damage;
+    // The name a player gets back when the settings file is damaged this
+    // way: the one its list still holds, as it reads, else the default name
+    // with the player's id.
+    const char* recoveredName;
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os)
@@ -315,8 +329,12 @@ void PrintTo(const SaveCase& c, std::ostream* os)
 }
 
 const SaveCase kSaveCases[] = {
-    {"Missing", Damage::Missing},       {"Empty", Damage::Empty},           {"Garbage", Damage::Garbage},
-    {"Truncated", Damage::Truncated},   {"WrongCheck", Damage::WrongCheck}, {"FlippedData", Damage::FlippedData},
+    {"Missing", Damage::Missing, "Player 1"},
+    {"Empty", Damage::Empty, "Player 1"},
+    {"Garbage", Damage::Garbage, "Player 1"},
+    {"Truncated", Damage::Truncated, "Player 1"},
+    {"WrongCheck", Damage::WrongCheck, "ann"},
+    {"FlippedData", Damage::FlippedData, "aon"}, // the flipped byte is in the name
 };
 
 class RobustSettingsTest : public RobustProgramTest, public ::testing::WithParamInterface<SaveCase>
@@ -333,9 +351,10 @@ protected:
     }
 };
 
-TEST_P(RobustSettingsTest, DamagedSettingsFileStartsWithDefaults)
+TEST_P(RobustSettingsTest, DamagedSettingsFileListsThePlayersAgainFromTheirProfiles)
 {
     SavePlayer();
+    const std::string profile = ReadTextFile(mHome.UserFolder() + "/user1");
     DamageFile("settings.dat");
 
     ASSERT_EQ(RunOnce(), 0) << Log() << Output();
@@ -344,12 +363,20 @@ TEST_P(RobustSettingsTest, DamagedSettingsFileStartsWithDefaults)
                                ? "settings file user:settings.dat not found, using defaults"
                                : "settings file user:settings.dat is damaged, using defaults";
     EXPECT_EQ(CountLines(log, expected), 1) << log;
+    EXPECT_EQ(CountLines(log, "settings: player 1 \"" + std::string(GetParam().recoveredName) +
+                                  "\" listed again from the profile file"),
+              1)
+        << log;
     EXPECT_EQ(CountLines(log, "int complete"), 1) << log;
 
-    // Shutdown wrote a good file again: the defaults, with no player.
+    // Shutdown wrote a good file again, with the player found from her
+    // profile, which is as it was.
     ExpectGoodSettingsFile();
-    EXPECT_EQ(GetSettings()->GetUserCount(), 0);
-    EXPECT_EQ(GetSettings()->GetCurrentUserIndex(), -1);
+    ASSERT_EQ(GetSettings()->GetUserCount(), 1);
+    EXPECT_EQ(GetSettings()->GetCurrentUserIndex(), 0);
+    EXPECT_EQ(GetSettings()->GetCurrentUserFolder(), "1");
+    EXPECT_EQ(GetSettings()->GetUserName(0), GetParam().recoveredName);
+    EXPECT_EQ(ReadTextFile(mHome.UserFolder() + "/user1"), profile);
 }
 
 TEST_P(RobustSettingsTest, DamagedProfileStartsWithDefaults)

@@ -2,6 +2,8 @@
 #include "engine/BufferBin.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Files.h"
+#include "engine/SaveWriter.h"
+#include "engine/Log.h"
 #include "engine/Utf.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -431,6 +434,154 @@ TEST_F(SettingsTest, DisplayModeWithoutAWindow)
     EXPECT_EQ(g.mRealResolutionWidth, 1920);
     EXPECT_EQ(g.mRealResolutionHeight, 1080);
     g = saved;
+}
+
+// Players whose settings file is lost or damaged: they are listed again from
+// their own profile files, and no new player is ever given the profile file
+// or the picture folder of another.
+class PlayerRecoveryTest : public SettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        TLog::Instance()->UserFolderReady();
+    }
+    void FlipByte(const std::string& name, size_t at)
+    {
+        DrainSaves();
+        std::vector<uint8_t> bytes = ReadFileBytes(UserFile(name));
+        ASSERT_GT(bytes.size(), at);
+        bytes[at] ^= 0x10;
+        ASSERT_TRUE(WriteFileBytes(UserFile(name), bytes));
+    }
+    // Each player's profile holds something of its own.
+    void AddPlayers(TMySettings& players, const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            players.AddUser(name);
+            GetUserInfo()->mCounter = players.mLastUserId * 10;
+            ASSERT_TRUE(players.SaveUser());
+        }
+        DrainSaves();
+    }
+    std::string Log() const { return ReadTextFile(UserFile("log.txt")); }
+};
+
+TEST_F(PlayerRecoveryTest, ANewPlayerTakesNoIdWhoseProfileOrFolderIsThere)
+{
+    // Left from players the settings no longer list.
+    ASSERT_TRUE(WriteTextFile(UserFile("user1"), "someone's profile"));
+    ASSERT_TRUE(fs::create_directories(UserFile("3")));
+    ASSERT_TRUE(WriteTextFile(UserFile("3/bunny.dat"), "someone's picture"));
+    // Names that only look like ids take nothing.
+    ASSERT_TRUE(WriteTextFile(UserFile("user2.damaged"), "x"));
+    ASSERT_TRUE(WriteTextFile(UserFile("02"), "x"));
+
+    settings.AddUser("Ann");
+    settings.AddUser("Bob");
+    DrainSaves();
+    ASSERT_EQ(settings.GetUserCount(), 2);
+    EXPECT_EQ(settings.mUsers[0].id, 2);
+    EXPECT_EQ(settings.mUsers[1].id, 4);
+    EXPECT_EQ(settings.mLastUserId, 4);
+    EXPECT_EQ(ReadTextFile(UserFile("user1")), "someone's profile");
+    EXPECT_EQ(ReadTextFile(UserFile("3/bunny.dat")), "someone's picture");
+    EXPECT_FALSE(FileExists("user:user3"));
+
+    // Past the last id the count starts again at 1, still skipping what is
+    // taken.
+    settings.mLastUserId = TMySettings::kMaxUserId;
+    settings.AddUser("Cy");
+    EXPECT_EQ(settings.mUsers.back().id, 5);
+}
+
+TEST_F(PlayerRecoveryTest, ADamagedSettingsFileGivesBackThePlayersWithTheirNamesAndKeepsTheRestAside)
+{
+    AddPlayers(settings, {"Ann", "Bob", "Cy"});
+    settings.SelectUser(0); // Ann is the current player
+    ASSERT_TRUE(settings.SaveSettings());
+    DrainSaves();
+    const std::vector<uint8_t> ann = ReadFileBytes(UserFile("user1"));
+    const std::vector<uint8_t> cy = ReadFileBytes(UserFile("user3"));
+    FlipByte("user2", 6);       // Bob's profile no longer reads
+    FlipByte("settings.dat", 1); // the check value of the list
+    ASSERT_TRUE(fs::create_directories(UserFile("7"))); // a folder of no one's
+    ASSERT_TRUE(WriteTextFile(UserFile("7/owl.dat"), "pictures"));
+
+    TMySettings found;
+    EXPECT_FALSE(found.LoadSettings());
+    ASSERT_EQ(found.GetUserCount(), 2);
+    EXPECT_EQ(found.mUsers[0].id, 1);
+    EXPECT_EQ(found.GetUserName(0), "Ann");
+    EXPECT_EQ(found.mUsers[1].id, 3);
+    EXPECT_EQ(found.GetUserName(1), "Cy");
+    EXPECT_EQ(found.GetCurrentUserName(), "Ann");
+    EXPECT_EQ(found.mLastUserId, 7);
+    ASSERT_TRUE(found.LoadUser());
+    EXPECT_EQ(GetUserInfo()->mCounter, 10);
+
+    // Bob's unreadable profile is kept aside, his pictures where they were,
+    // and so is the folder of no one's.
+    EXPECT_FALSE(FileExists("user:user2"));
+    EXPECT_TRUE(FileExists("user:user2.damaged"));
+    EXPECT_TRUE(IsFolder("2"));
+    EXPECT_EQ(ReadTextFile(UserFile("7/owl.dat")), "pictures");
+    const std::string log = Log();
+    EXPECT_NE(log.find("settings: player 1 \"Ann\" listed again from the profile file\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("settings: player 2 not listed again: the profile can't be read; folder 2 is kept as it is\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("settings: folder 7 has no player profile; it is kept as it is\n"), std::string::npos) << log;
+
+    // The list found is written at once, with a good check value.
+    DrainSaves();
+    TMySettings reread;
+    ASSERT_TRUE(reread.LoadSettings());
+    EXPECT_EQ(reread.GetUserCount(), 2);
+    EXPECT_EQ(reread.GetCurrentUserIndex(), 0);
+
+    // A new player gets an id of its own; the others' profiles stay theirs.
+    found.AddUser("Dee");
+    DrainSaves();
+    EXPECT_EQ(found.mUsers.back().id, 8);
+    EXPECT_EQ(ReadFileBytes(UserFile("user1")), ann);
+    EXPECT_EQ(ReadFileBytes(UserFile("user3")), cy);
+    EXPECT_EQ(ReadTextFile(UserFile("7/owl.dat")), "pictures");
+}
+
+TEST_F(PlayerRecoveryTest, WithoutASettingsFilePlayersGetTheDefaultNameAndSixAtMostAreListed)
+{
+    AddPlayers(settings, {"A", "B", "C", "D", "E", "F", "G", "H"});
+    ASSERT_TRUE(fs::remove(UserFile("settings.dat")));
+
+    TMySettings found;
+    EXPECT_FALSE(found.LoadSettings());
+    ASSERT_EQ(found.GetUserCount(), TMySettings::kMaxPlayers);
+    for (int i = 0; i < found.GetUserCount(); ++i) {
+        EXPECT_EQ(found.mUsers[static_cast<size_t>(i)].id, i + 1);
+        EXPECT_EQ(found.GetUserName(i), "Player " + std::to_string(i + 1));
+    }
+    EXPECT_EQ(found.GetCurrentUserIndex(), 0);
+    EXPECT_EQ(found.mLastUserId, 8);
+    EXPECT_NE(Log().find("settings: player 7 not listed again: 6 players at most; the files are kept\n"),
+              std::string::npos);
+    EXPECT_TRUE(FileExists("user:user7"));
+    EXPECT_TRUE(FileExists("user:user8"));
+    found.AddUser("New");
+    EXPECT_EQ(found.mUsers.back().id, 9);
+}
+
+TEST_F(PlayerRecoveryTest, WithNoPlayerFilesNothingIsListedOrWritten)
+{
+    TMySettings found;
+    EXPECT_FALSE(found.LoadSettings());
+    EXPECT_EQ(found.GetUserCount(), 0);
+    EXPECT_EQ(found.GetCurrentUserIndex(), -1);
+    DrainSaves();
+    EXPECT_FALSE(FileExists("user:settings.dat"));
+    found.AddUser("First");
+    EXPECT_EQ(found.mUsers.back().id, 1);
 }
 
 } // namespace

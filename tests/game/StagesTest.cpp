@@ -226,6 +226,20 @@ TEST(StagesLoadTest, ReloadReplacesTheContent)
     EXPECT_TRUE(GetStageRegistry().stages.empty());
 }
 
+TEST(StagesLoadTest, ReadingAStageMakesTheSoundManagerEvenWithoutAList)
+{
+    TempDataHome home;
+    ASSERT_TRUE(WriteTextFile(home.UserFolder() + "/s.xml",
+                              "<r><stages><stage><level filename=\"a.xml\"/></stage></stages></r>"));
+    if (TSoundManager::HasInstance())
+        TSoundManager::DestroyInstance();
+    LoadStages("user:s.xml");
+    EXPECT_TRUE(TSoundManager::HasInstance());
+    EXPECT_FALSE(static_cast<bool>(TSoundManager::Instance()->FindSoundList("")));
+    FreeStages();
+    TSoundManager::DestroyInstance();
+}
+
 TEST(StagesLoadTest, StageSoundListGoesToTheSoundManager)
 {
     TempDataHome home;

@@ -1,5 +1,6 @@
 // The edit box: typing, limits, undo, caret placement, scrolling and drawing.
 #include "gui/EditBox.h"
+#include "gui/UiSound.h"
 #include "gui/support/GuiTestEnv.h"
 
 #include <SDL.h>
@@ -76,6 +77,48 @@ TEST_F(EditBoxTest, AtTheMaximumLengthTheTypedCharacterIsDropped)
     edit->SetWideText(u"abcde", true);
     TypeText(u"Z");
     EXPECT_EQ(edit->GetText(), u"Z");
+}
+
+TEST_F(EditBoxTest, ACharacterRefusedAtTheLimitShakesTheBoxAndSounds)
+{
+    std::vector<std::string> sounds;
+    SetUiSoundSink([&sounds](const std::string& id) { sounds.push_back(id); });
+    const ColorRGBA red(1.0f, 0.0f, 0.0f, 1.0f);
+    edit->colors[TMyEditWindow::kOutlineColor] = red;
+    edit->maxLength = 5;
+    edit->refusedSound = "full";
+    TypeText(u"abcde");
+    edit->caretVisible = false;
+    auto leftEdgeAt = [this](int x) {
+        env.Canvas().Clear();
+        edit->Draw();
+        const uint32_t pixel = env.Canvas().At(x, 125);
+        return HeadlessCanvas::Red(pixel) == 255 && HeadlessCanvas::Green(pixel) == 0;
+    };
+    EXPECT_TRUE(leftEdgeAt(100));
+    EXPECT_TRUE(sounds.empty());
+
+    TypeText(u"f");
+    EXPECT_EQ(edit->GetText(), u"abcde");
+    EXPECT_EQ(edit->caret, 5);
+    EXPECT_EQ(sounds, std::vector<std::string>{"full"});
+    // Drawn beside its place at first, swinging back and forth...
+    const int offset = edit->ShakeOffset();
+    ASSERT_NE(offset, 0);
+    EXPECT_TRUE(leftEdgeAt(100 + offset));
+    EXPECT_FALSE(leftEdgeAt(100));
+    bool swungBack = false;
+    for (int i = 0; i < 30; ++i) {
+        edit->Update(0.01f);
+        swungBack = swungBack || (edit->ShakeOffset() != 0 && (edit->ShakeOffset() > 0) != (offset > 0));
+    }
+    EXPECT_TRUE(swungBack);
+    // ...and back in place once it settles.
+    edit->Update(0.5f);
+    EXPECT_EQ(edit->ShakeOffset(), 0);
+    edit->caretVisible = false;
+    EXPECT_TRUE(leftEdgeAt(100));
+    SetUiSoundSink(nullptr);
 }
 
 TEST_F(EditBoxTest, CtrlZUndoesAndRedoes)
