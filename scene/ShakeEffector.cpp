@@ -22,6 +22,8 @@ void TShakeEffector::SetTarget(DrawObject* target)
 void TShakeEffector::Start()
 {
     mStopped = false;
+    // Playing marks a shake under way, which is what a saved state keeps.
+    mPlaying = true;
     // Shaking about (0, 0) would throw the object into the corner.
     mWaitingForTarget = !mTarget;
     if (!mTarget)
@@ -55,11 +57,19 @@ void TShakeEffector::Start()
 void TShakeEffector::Stop()
 {
     mStopped = true;
+    mPlaying = false;
     mWaitingForTarget = false;
     if (!mMove.running)
         return; // between shakes the object is at its origin
     mMove.segments.clear();
     mMove.Start(mMove.currentX, mMove.currentY, mOriginX, mOriginY, kReturnTime, 0.0f, 0, true);
+}
+
+void TShakeEffector::LoadState(TBaseBuffer& buffer)
+{
+    TEffector::LoadState(buffer);
+    if (mPlaying)
+        Start();
 }
 
 void TShakeEffector::Update(float dt)

@@ -19,6 +19,8 @@ public:
     void Start() override;
     void Stop() override;
     void Reset() override {}
+    // A shake saved while it ran starts again when loaded.
+    void LoadState(TBaseBuffer& buffer) override;
     std::unique_ptr<TEffector> Clone() const override;
 
     const MoveTween& Move() const { return mMove; }

@@ -10,9 +10,11 @@ Writes under assets/rooms/samples/decor/:
   particles.xml   sparkles from a triangle and two scrolling cloud layers
   lights.xml      a flickering lamp, a repeated window and scrolling water
   morph.xml       a fading picture, a double fade and a cross-fade
-  anim.xml        a walking ball, a focuser and a stretching stem
+  anim.xml        a hopping ball, a ball that bounces once pressed, a veil that
+                  fades in and out, presses passed to the first child
   trajectory.xml  a kite on a path with a sparkling trail
   rotators.xml    a spinning star and a wheel that turns a quarter per press
+                  (four presses)
 and the images and the sparkle description they use. Needs python3-pil.
 Usage: tools/make_sample_decor.py [ASSETS-FOLDER]
 """
@@ -150,6 +152,12 @@ ROOMS = {
       <object id="right" name="cardblue.png" x="420" y="480" maxclicks="1"/>
     </object>
     <object id="prize" name="star.png" x="560" y="480" v="0" onclick="0"/>
+    <!-- A group shows, hides, locks and unlocks its cards together: pressing
+         the blue card hides the whole group. -->
+    <object id="team" type="group" x="0" y="0">
+      <object id="g1" name="cardgreen.png" x="800" y="480" onclick="0"/>
+      <object id="g2" name="cardblue.png" x="920" y="480" hac="team"/>
+    </object>
 """,
     "sound.xml": BACK + """\
     <!-- Plays the sound "fillcell" while shown. -->
@@ -204,12 +212,18 @@ ROOMS = {
       <movedat pause="0.5" sflp="1" endX="200" endY="450" time="2" dont_move="0"/>
       <movedat pause="1" sflp="1" endX="200" endY="200" time="1.5"/>
     </object>
-    <!-- A still sheet that starts when pressed. -->
+    <!-- A ball at rest: press it and it starts to bounce in place. The
+         bouncing is an "anim" that is not active, so it draws nothing until
+         the press starts it and puts the resting ball away; its rectangle
+         takes the press (the sheet is not the object's own image). An
+         active "anim" would start playing as soon as the room is shown. -->
+    <object id="rest" name="ballrest.png" x="700" y="200" onclick="0"/>
     <object id="still" type="anim" filename="ballsheet.png" cadr_width="48" cadr_height="48" frames="4"
-            speed="0.15" test="1" x="700" y="200"/>
-    <!-- Press the star: the veil fades in; press again: out. -->
+            speed="0.15" x="700" y="200" w="48" h="48" cob="1" aac="still" hac="rest"/>
+    <!-- Press the star: the veil fades in. While it shows, it takes every
+         press: press anywhere and it fades out. -->
     <object id="star" name="star.png" x="900" y="200" aac="veil"/>
-    <object id="veil" type="focuser" name="veil.png" x="0" y="560" a="0.6" time="1" onclick="0"/>
+    <object id="veil" type="focuser" name="veil.png" x="0" y="560" a="0.6" time="1" aac="veil"/>
     <!-- A "me_group"-like passing of presses to the first child. -->
     <object id="files" type="animfile">
       <object id="fa" name="cardred.png" x="700" y="420" hac="fa"/>
@@ -229,9 +243,12 @@ ROOMS = {
     "rotators.xml": BACK + """\
     <!-- A star that spins for ever once pressed. -->
     <object id="star" type="asterix" name="star.png" x="300" y="300" rot_time="2" aac="star"/>
-    <!-- A wheel that turns a quarter per press, then shows the ball. -->
-    <object id="wheel" type="rotator" turns="0.25" time="0.8" x="600" y="250" w="160" h="160" aac="wheel"
-            vae="ball">
+    <!-- A wheel that turns a quarter at each of its first four presses (a
+         whole turn); the ball shows once the first quarter is done. Its
+         rectangle takes the presses: the wheel is the rotator's own image,
+         not the object's. -->
+    <object id="wheel" type="rotator" turns="0.25" time="0.8" x="600" y="250" w="160" h="160" cob="1"
+            aac="wheel;wheel;wheel;wheel" vae="ball">
       <img filename="wheel.png" x="680" y="330" pos_is_center="1"/>
     </object>
     <object id="ball" name="ball.png" x="820" y="300" v="0" onclick="0"/>
@@ -288,6 +305,7 @@ def main():
     save(strip(200, 70, (220, 226, 250), 160), folder, "strip2.png")
     save(water(128, 96).quantize(32), folder, "water.png")
     save(sheet(48, 4, ball_frame), folder, "ballsheet.png")
+    save(shape(48, 48, lambda dd, w, h: ball_frame(dd, w, h, 0)), folder, "ballrest.png")
     save(shape(1366, 208, lambda dd, w, h: dd.rectangle((0, 0, w, h), fill=(60, 40, 90, 255))).quantize(4),
          folder, "veil.png")
     save(shape(40, 40, lambda dd, w, h: dd.polygon([(w / 2, 0), (w, h / 2), (w / 2, h), (0, h / 2)],

@@ -8,9 +8,11 @@
 #include "scene/ToolView.h"
 #include "scene/objects/VideoObject.h"
 
-// Flight speed of a ghost. The ghost's speed comes from no room attribute;
-// at 1 a flight of 200 design pixels takes 0.4 s.
-constexpr float kGhostFlightSpeed = 1.0f;
+// Flight speed of a ghost (no room attribute gives one): 25 design pixels a
+// second, a flight of 200 pixels takes 8 s. The ghost starts to flee when
+// the pointer reaches it; at this pace it is still under the pointer when a
+// player presses half a second later.
+constexpr float kGhostFlightSpeed = 0.05f;
 
 // Shared by both kinds: home position, flight and the tool test.
 struct TLensFlight

@@ -75,7 +75,11 @@ template <class Piece> void TPlacesPiece<Piece>::Start(int step, int px, int py)
     (void)step;
     (void)px;
     (void)py;
-    if (!mExchanging)
+    // A start from outside counts the piece as right. The start that every
+    // tool use runs is a drop, which must not (the piece dropped on would
+    // count as right, and lock, whatever it shows), nor must a press that
+    // exchanges two pieces' pictures.
+    if (!mExchanging && !mApplyingTool)
         mPlacedByStart = true;
 }
 
@@ -85,6 +89,13 @@ template <class Piece> bool TPlacesPiece<Piece>::CountPress(const TMouseRecord& 
     const bool taken = TObject::OnMouseDown(mouse);
     mExchanging = false;
     return taken;
+}
+
+template <class Piece> void TPlacesPiece<Piece>::OnToolSuccess(const TMouseRecord& mouse)
+{
+    mApplyingTool = true;
+    TObject::OnToolSuccess(mouse);
+    mApplyingTool = false;
 }
 
 template <class Piece> bool TPlacesPiece<Piece>::MarkToolUseDone(int index, std::vector<TToolUse>& list)

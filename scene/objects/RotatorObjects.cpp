@@ -30,6 +30,18 @@ void TAsterixObject::LoadResources()
     CenterDrawType();
 }
 
+// The spinning image turns about its middle: without a centre pair of its
+// own it is placed by its middle, which unturned covers the same pixels as
+// placing it by its top-left corner.
+void TAsterixObject::SyncImage()
+{
+    TObject::SyncImage();
+    if (mDummy || !mImage || textureCentreX != 0 || textureCentreY != 0)
+        return;
+    mImage->SetPosition(GetX() + scaleX * static_cast<float>(mImage->GetWidth()) * 0.5f,
+                        GetY() + scaleY * static_cast<float>(mImage->GetHeight()) * 0.5f, true);
+}
+
 void TAsterixObject::Start(int step, int px, int py)
 {
     TObject::Start(step, px, py);

@@ -22,6 +22,7 @@ public:
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
     void SaveState(TBaseBuffer& buffer) override;
     void Start(int step, int px, int py) override;
+    void SyncImage() override;
 
     Tween mSpin;
     float mRotationTime = 3.0f;

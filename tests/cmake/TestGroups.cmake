@@ -25,6 +25,7 @@ function(rizurude_add_test_groups target)
       -D "SPLIT=${split}"
       -D "SHARD=${shard}"
       -D "SHARDS=${ARG_SHARDS}"
+      -D "LSAN_SUPPRESSIONS=${RZ_LSAN_SUPPRESSIONS}"
       -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ListTestGroups.cmake"
     BYPRODUCTS "${tests_file}"
     VERBATIM)

@@ -80,6 +80,12 @@ RoomHost::~RoomHost()
 
 bool RoomHost::Open(bool visible)
 {
+    // X11 drops a click that arrives within a few milliseconds of the
+    // window getting the focus. Without a window manager the focus comes
+    // with the pointer, so the first click of a fresh start (often handled
+    // in the same batch of events as the focus, while the first frames are
+    // drawn) was lost. Every click counts here.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -126,6 +132,7 @@ bool RoomHost::LoadRoom(const std::string& fileName)
     mRoom->mShown = true;
     mRoom->Show();
     mPanel.mFirstRow.assign(1, InventoryCell());
+    PlaceBackControl();
     SetInventoryPanel(&mPanel);
     return true;
 }
@@ -167,22 +174,19 @@ void RoomHost::HandleMessage(const InputMessage& message)
 {
     switch (message.type) {
     case kMsgQuit:
-        mQuit = true;
+        Quit("window closed");
         break;
     case kMsgKeyDown:
         if (message.param == SDLK_ESCAPE) {
-            mQuit = true;
+            Quit("Escape");
         } else if (message.param == SDLK_h && mRoom) {
             Write(std::string("hint ") + (mRoom->ShowHint() ? "1" : "0"));
         } else if (message.param == SDLK_w && !mStatePath.empty()) {
             SaveStateFile(mStatePath);
         } else if (message.param == SDLK_c && mRoom) {
             Write(std::string("close pocket ") + (mRoom->ClosePocket(false) ? "1" : "0"));
-        } else if (message.param == SDLK_s && mRoom) {
-            // Leaves the room and shows it again, as a host does on return.
-            mRoom->Hide();
-            mRoom->Show();
-            Write("shown again");
+        } else if (message.param == SDLK_s) {
+            GoBack("shown again");
         }
         break;
     case kMsgRightButton:
@@ -199,6 +203,17 @@ void RoomHost::HandleMessage(const InputMessage& message)
     const TMouseRecord mouse = MouseAt(message.x, message.y);
     mMouseX = message.x;
     mMouseY = message.y;
+    if (message.type == kMsgLeftDown && InBackControl(message.x, message.y)) {
+        mBackPressed = true;
+        GoBack("back: shown again");
+        return;
+    }
+    if (message.type == kMsgLeftUp && mBackPressed) {
+        mBackPressed = false;
+        return;
+    }
+    if (message.type == kMsgDoubleClick && InBackControl(message.x, message.y))
+        return;
     if (message.type == kMsgLeftDown) {
         const bool taken = mRoom->OnMouseDown(mouse);
         Write("down " + std::to_string(mouse.x) + " " + std::to_string(mouse.y) + " " + (taken ? "1" : "0") +
@@ -208,6 +223,13 @@ void RoomHost::HandleMessage(const InputMessage& message)
     } else if (message.type == kMsgMouseMove) {
         mRoom->OnMouseMove(mouse);
     }
+}
+
+void RoomHost::Quit(const char* why)
+{
+    if (!mQuit)
+        Write(std::string("quit (") + why + ")");
+    mQuit = true;
 }
 
 void RoomHost::TakeQueuedCommands()
@@ -235,6 +257,10 @@ bool RoomHost::RunFrame(float dt)
     SDL_Event event;
     InputMessages messages;
     while (SDL_PollEvent(&event)) {
+        // A quit request (SIGINT, SIGTERM, the last window closed) ends the
+        // run as Escape does.
+        if (event.type == SDL_QUIT)
+            Quit("quit requested");
         messages.clear();
         if (!TranslateSdlEvent(event, messages))
             continue;
@@ -275,6 +301,7 @@ void RoomHost::Draw()
         mHeldTool->DrawOverlayAtPoint(px, py, 0.0f, 0.0f);
     }
     DrawHud();
+    DrawBackControl();
 }
 
 void RoomHost::Present()
@@ -399,6 +426,13 @@ void RoomHost::ChangeObjects(const TNameList& list)
 void RoomHost::OnEffList(const std::vector<TReactionTarget>& list, TObject* object)
 {
     Write("eff " + IdOf(object) + " " + Names(list));
+    // An effect list starts the effectors of the objects it names.
+    if (!mRoom)
+        return;
+    for (const TReactionTarget& target : list) {
+        if (TObject* named = mRoom->FindObjectById(target.object))
+            named->EffectorStart();
+    }
 }
 
 void RoomHost::OnEffsList(const std::vector<TReactionTarget>& list, TObject* object)

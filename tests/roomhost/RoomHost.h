@@ -34,8 +34,8 @@ public:
     bool Open(bool visible);
     // Loads, activates and shows the room; false when nothing was loaded.
     bool LoadRoom(const std::string& fileName);
-    // Drains SDL's events, updates by dt seconds and draws. False once the
-    // window was closed or Escape pressed.
+    // Drains SDL's events, updates by dt seconds and draws. False once
+    // Escape was pressed, the window closed or a quit requested (SIGINT).
     bool RunFrame(float dt);
     // Draws the room's layers and effects (without presenting).
     void Draw();
@@ -100,6 +100,8 @@ public:
 private:
     void Write(const std::string& line);
     void HandleMessage(const InputMessage& message);
+    // Ends the run after this frame (logged once).
+    void Quit(const char* why);
     TMouseRecord MouseAt(int x, int y) const;
     // Applies a reported object list: each named object of the room.
     template <class Apply> void ApplyToObjects(const char* what, const std::vector<TReactionTarget>& list, Apply apply);
@@ -117,6 +119,13 @@ private:
     void GiveTool(const std::string& name, const std::string& by);
     // The held tool at the pointer and the current item list's panel.
     void DrawHud();
+    // The back control, at the top right: its place is the panel's back
+    // rectangle, where the rooms' back hint points.
+    void PlaceBackControl();
+    bool InBackControl(int x, int y) const;
+    void DrawBackControl();
+    // Leaves the room and shows it again (S or the back control).
+    void GoBack(const char* how);
 
     SDL_Window* mWindow = nullptr;
     std::unique_ptr<THopaBaseUserInfo> mProfile;
@@ -134,6 +143,9 @@ private:
     std::string mLogPath;
     bool mQuit = false;
     bool mEcho = true;
+    // The left button went down on the back control: its release is the
+    // control's too.
+    bool mBackPressed = false;
     std::string mStatePath;
     // A refused state file that could not be moved aside.
     std::string mStateKeptPath;

@@ -85,7 +85,10 @@ std::vector<SampleRoomPlay> MakePlays()
     // group hidden.
     add("decor/containers.xml", {Click(210, 210), Click(720, 270), Click(340, 500), Click(960, 505)});
     // The card shakes; saved while it shakes.
-    add("decor/effectors.xml", {Click(545, 330, 8)});
+    SampleRoomPlay& effectors = add("decor/effectors.xml", {Click(545, 330, 8)});
+    effectors.movingAreas = {{480, 280, 135, 100}};
+    effectors.movingObjects = {"shaker"};
+    effectors.why = "a shake's reach and timing are random: that the card shakes is kept, not where it is in its shake";
     SampleRoomPlay& lights = add("decor/lights.xml", {Wait(100)});
     lights.movingAreas = {{200, 200, 320, 120}};
     lights.why = "the lamps flicker at random and keep nothing of their own";
@@ -95,10 +98,12 @@ std::vector<SampleRoomPlay> MakePlays()
     SampleRoomPlay& particles = add("decor/particles.xml", {Wait(60)});
     particles.movingAreas = {kEverywhere};
     particles.why = "the clouds' scrolling and the particles are not kept";
-    // The star spins; the wheel turns.
-    SampleRoomPlay& rotators = add("decor/rotators.xml", {Click(332, 332), Click(680, 330, 30)});
+    // The star spins; the wheel has turned its first quarter.
+    SampleRoomPlay& rotators = add("decor/rotators.xml", {Click(332, 332), Click(680, 330, 60)});
     rotators.movingAreas = {{220, 230, 160, 150}};
-    rotators.why = "the star keeps that it spins, not how far it has turned";
+    rotators.pixelSlack = true;
+    rotators.why = "the star keeps that it spins, not how far it has turned; the wheel's angle is kept in thousandths "
+                   "of a radian";
     // The ball's chime: saved between its two sounds.
     add("decor/sound.xml", {Click(624, 344, 80)});
     SampleRoomPlay& trajectory = add("decor/trajectory.xml", {Wait(120)});

@@ -1,0 +1,68 @@
+// The host's back control: where a game's "go back" button would be. The
+// rooms' back hint points at it when the room names no point of its own,
+// and a press on it leaves the room and shows it again.
+#include "RoomHost.h"
+
+#include "engine/Renderer.h"
+#include "scene/Pocket.h"
+#include "scene/Room.h"
+#include "scene/SceneEffects.h"
+
+#include <SDL.h>
+
+namespace {
+
+// Top right, clear of every sample room's objects; wide and tall enough for
+// the back arrow (96 x 72) at its centre.
+constexpr SDL_Rect kBackControl{1246, 8, 112, 88};
+
+} // namespace
+
+void RoomHost::PlaceBackControl()
+{
+    mPanel.mBackX = kBackControl.x;
+    mPanel.mBackY = kBackControl.y;
+    mPanel.mBackWidth = kBackControl.w;
+    mPanel.mBackHeight = kBackControl.h;
+}
+
+bool RoomHost::InBackControl(int x, int y) const
+{
+    return x >= kBackControl.x && x < kBackControl.x + kBackControl.w && y >= kBackControl.y &&
+           y < kBackControl.y + kBackControl.h;
+}
+
+void RoomHost::GoBack(const char* how)
+{
+    if (!mRoom)
+        return;
+    // Leaves the room and shows it again, as a game does on return.
+    mRoom->Hide();
+    mRoom->Show();
+    Write(how);
+}
+
+void RoomHost::DrawBackControl()
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer || !mRoom)
+        return;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 20, 18, 30, 170);
+    SDL_RenderFillRect(renderer, &kBackControl);
+    SDL_SetRenderDrawColor(renderer, 230, 210, 150, 255);
+    SDL_RenderDrawRect(renderer, &kBackControl);
+    // A chevron pointing left.
+    const int cx = kBackControl.x + kBackControl.w / 2;
+    const int cy = kBackControl.y + kBackControl.h / 2;
+    for (int t = -3; t <= 3; ++t) {
+        SDL_RenderDrawLine(renderer, cx + 12 + t, cy - 22, cx - 10 + t, cy);
+        SDL_RenderDrawLine(renderer, cx - 10 + t, cy, cx + 12 + t, cy + 22);
+    }
+    // The room drew its back hint under the control: it goes on top again,
+    // from the room or its innermost open pocket that shows one.
+    for (TRoom* space = mRoom.get(); space; space = space->mOpenPocket) {
+        if (auto* hint = dynamic_cast<TEffectBackHint*>(space->mEffects[0].get()))
+            hint->Draw(1.0f);
+    }
+}
