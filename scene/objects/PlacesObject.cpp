@@ -75,11 +75,10 @@ template <class Piece> void TPlacesPiece<Piece>::Start(int step, int px, int py)
     (void)step;
     (void)px;
     (void)py;
-    // A start from outside counts the piece as right. The start that every
-    // tool use runs is a drop, which must not (the piece dropped on would
-    // count as right, and lock, whatever it shows), nor must a press that
-    // exchanges two pieces' pictures.
-    if (!mExchanging && !mApplyingTool)
+    // A start counts the piece as right, except the one a drop that
+    // exchanges two pieces' pictures runs: the piece dropped on would count
+    // as right (and lock) whatever it now shows.
+    if (!mExchanging)
         mPlacedByStart = true;
 }
 
@@ -89,13 +88,6 @@ template <class Piece> bool TPlacesPiece<Piece>::CountPress(const TMouseRecord& 
     const bool taken = TObject::OnMouseDown(mouse);
     mExchanging = false;
     return taken;
-}
-
-template <class Piece> void TPlacesPiece<Piece>::OnToolSuccess(const TMouseRecord& mouse)
-{
-    mApplyingTool = true;
-    TObject::OnToolSuccess(mouse);
-    mApplyingTool = false;
 }
 
 template <class Piece> bool TPlacesPiece<Piece>::MarkToolUseDone(int index, std::vector<TToolUse>& list)

@@ -29,7 +29,6 @@ public:
     void Start(int step, int px, int py) override;
     void Unlock() override;
     bool MarkToolUseDone(int index, std::vector<TToolUse>& list) override;
-    void OnToolSuccess(const TMouseRecord& mouse) override;
     bool IsMovable() const override { return true; }
     std::string GetWrongToolReaction(TTool* tool) override { (void)tool; return std::string(); }
 
@@ -52,8 +51,6 @@ protected:
     void ShowSetImage();
     // The texture name of the picture the piece shows now.
     virtual std::string ShownPicture() const;
-    // A tool is being applied to the piece (a drop).
-    bool mApplyingTool = false;
     // Whether the mark's position is its centre.
     virtual bool CentresSetImage() const { return false; }
 
