@@ -27,7 +27,7 @@ inline bool HoldSceneRect(int (&rect)[4])
 {
     bool held = false;
     for (int& value : rect) {
-        const int inRange = std::clamp(value, -kMaxScenePixel, kMaxScenePixel);
+        const int inRange = ScenePixel(value);
         held = held || inRange != value;
         value = inRange;
     }
