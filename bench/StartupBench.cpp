@@ -3,7 +3,10 @@
 // given without the splash image), against a bare SDL start in the same
 // iterations: SDL with video and audio, a window and a renderer of the same
 // size and one presented frame. Each side is timed up to its first presented
-// frame; the shutdown of either is left out.
+// frame; the shutdown of either is left out. Beside the wall time, the main
+// thread's processor time of each side is counted: on a busy machine the
+// workers that decode images wait for a core, and the wall time then says
+// more about the machine than about the program.
 #include "BenchClock.h"
 #include "app/GameHost.h"
 #include "engine/App.h"
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -57,10 +61,19 @@ private:
     fs::path mDir;
 };
 
-// Seconds from the start to the first presented frame; SDL is shut down
-// again afterwards, outside the time.
-double BareSdlStart()
+// Processor seconds the calling thread has used.
+double ThreadCpuSeconds()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds from the start to the first presented frame; SDL is shut down
+// again afterwards, outside the time. cpu gets the main thread's share.
+double BareSdlStart(double& cpu)
+{
+    const double cpuStart = ThreadCpuSeconds();
     const auto start = Clock::now();
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO);
     SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1366, 768,
@@ -72,6 +85,7 @@ double BareSdlStart()
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     const auto presented = Clock::now();
+    cpu = ThreadCpuSeconds() - cpuStart;
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
@@ -81,9 +95,11 @@ double BareSdlStart()
 void BM_StartupToMainMenu(benchmark::State& state)
 {
     StartupFolder folder;
-    double bare = 0.0, game = 0.0;
+    double bare = 0.0, game = 0.0, bareCpu = 0.0, gameCpu = 0.0;
     for (auto _ : state) {
-        const double bareSeconds = BareSdlStart();
+        double bareCpuSeconds = 0.0;
+        const double bareSeconds = BareSdlStart(bareCpuSeconds);
+        const double cpu1 = ThreadCpuSeconds();
         const auto t1 = Clock::now();
         StartOptions options;
         options.keepWorkingDirectory = true;
@@ -94,6 +110,7 @@ void BM_StartupToMainMenu(benchmark::State& state)
         SetFixedFrameStep(16);
         RunFrame();
         const auto t2 = Clock::now();
+        const double cpu2 = ThreadCpuSeconds();
         if (!dynamic_cast<TMainMenu*>(TMyWindowManager::Instance()->GetTopScreen()))
             state.SkipWithError("the first screen is not the main menu");
         SetFixedFrameStep(0);
@@ -101,6 +118,8 @@ void BM_StartupToMainMenu(benchmark::State& state)
         Globals().mQuit = false;
         bare += bareSeconds;
         game += Seconds(t1, t2);
+        bareCpu += bareCpuSeconds;
+        gameCpu += cpu2 - cpu1;
         state.SetIterationTime(Seconds(t1, t2));
     }
     const double n = static_cast<double>(state.iterations());
@@ -108,6 +127,11 @@ void BM_StartupToMainMenu(benchmark::State& state)
         state.counters["startup_ms"] = game / n * 1000.0;
         state.counters["bare_sdl_ms"] = bare / n * 1000.0;
         state.counters["x_bare_sdl"] = game / bare;
+    }
+    if (n > 0 && bareCpu > 0.0) {
+        state.counters["main_cpu_ms"] = gameCpu / n * 1000.0;
+        state.counters["bare_cpu_ms"] = bareCpu / n * 1000.0;
+        state.counters["x_bare_cpu"] = gameCpu / bareCpu;
     }
 }
 BENCHMARK(BM_StartupToMainMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
