@@ -28,7 +28,11 @@ bool StartGame()
     // The sound device takes long to open: it opens while the data loads.
     TSoundManager::OpenDeviceInBackground();
 
+    // The font descriptors are split and their images decoded on workers
+    // while the data before them loads.
+    PrepareFontList();
     LoadPreloadList();
+    PrefetchFontImages();
     GameDataSteps steps;
     steps.afterInterface = [] {
         InstallTutorialHooks();

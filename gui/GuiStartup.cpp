@@ -1,11 +1,17 @@
 #include "gui/GuiStartup.h"
 
+#include "engine/Log.h"
+#include "engine/TextureCache.h"
 #include "engine/Xml.h"
 #include "gui/ResourceList.h"
 #include "gui/TutorialWindow.h"
 #include "gui/WindowManager.h"
+#include "gui/fonts/DescPrefetch.h"
+#include "gui/fonts/FontData.h"
 #include "gui/fonts/FontTable.h"
 #include "gui/ui/UIInfoHolder.h"
+
+#include <tinyxml.h>
 
 void LoadPreloadList()
 {
@@ -23,12 +29,49 @@ void LoadGlobalUIDescriptions()
     }
 }
 
+namespace {
+
+std::unique_ptr<TImagePrefetch>& FontImagePrefetch()
+{
+    static std::unique_ptr<TImagePrefetch> prefetch;
+    return prefetch;
+}
+
+} // namespace
+
+void PrepareFontList()
+{
+    std::vector<std::string> paths;
+    {
+        std::vector<std::string> quiet; // LoadFontList logs what goes wrong
+        TLogCapture capture(quiet);
+        std::unique_ptr<TiXmlDocument> holder;
+        if (const TiXmlElement* root = LoadXmlFile("fonts.xml", holder))
+            for (const TiXmlElement* font = root->FirstChildElement("font"); font;
+                 font = font->NextSiblingElement("font"))
+                paths.push_back(XmlGetString(font, "name"));
+    }
+    PrepareDescriptorFiles(paths);
+}
+
+void PrefetchFontImages()
+{
+    std::vector<std::string> names;
+    ForEachPreparedDescriptor([&](const std::string& path, const DescScript& script) {
+        for (std::string& name : FontData::ImageNamesOf(script, path))
+            names.push_back(std::move(name));
+    });
+    FontImagePrefetch() = PrefetchTextureFiles(names);
+}
+
 void LoadFontList()
 {
     if (const TiXmlElement* root = LoadXmlFileShared("fonts.xml")) {
         GetFontTable()->Load(root);
         FreeSharedXmlDocument();
     }
+    DropPreparedDescriptors();
+    FontImagePrefetch().reset();
 }
 
 void FreeWindows()
@@ -42,6 +85,8 @@ void FreeGuiServices()
     FreeWindows();
     SetTutorialProfileSource(nullptr);
     FreeResourceList();
+    DropPreparedDescriptors();
+    FontImagePrefetch().reset();
     FontTable::Destroy();
     GlobalUIInfoHolder.mRecords.clear();
     GlobalUIInfoHolder.mStyles.clear();

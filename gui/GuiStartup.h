@@ -7,7 +7,16 @@ void LoadPreloadList();
 // Reads "ui/interface.xml" and then "buy.xml" into GlobalUIInfoHolder; a file
 // that does not load is skipped (the XML loader logs it).
 void LoadGlobalUIDescriptions();
-// Reads "fonts.xml" into the font table.
+// Starts reading the font descriptors that "fonts.xml" names on worker
+// threads, so that LoadFontList finds them split into commands. Nothing is
+// logged here: a file that can't be read now is read and logged by
+// LoadFontList as usual.
+void PrepareFontList();
+// Starts decoding the images of the prepared descriptors on worker threads
+// (waiting for the descriptors first).
+void PrefetchFontImages();
+// Reads "fonts.xml" into the font table; what PrepareFontList and
+// PrefetchFontImages started is used and then let go.
 void LoadFontList();
 
 // The tutorial window, then the window manager with all its windows. They go

@@ -46,6 +46,7 @@ public:
         for (const auto& item : other.mItems)
             mItems.push_back(item->Clone());
     }
+    ListDataElement(ListDataElement&& other) noexcept : DataElement(true), mItems(std::move(other.mItems)) {}
     ListDataElement& operator=(const ListDataElement&) = delete;
 
     std::unique_ptr<DataElement> Clone() const override

@@ -1,5 +1,7 @@
 #include "gui/fonts/DescParser.h"
 
+#include "gui/fonts/DescPrefetch.h"
+
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Utf.h"
@@ -84,7 +86,8 @@ bool DescParserW::ReadFile(const std::string& path)
 {
     mLineNumber = 0;
     mErrorText.clear();
-    mPending.clear();
+    if (const std::shared_ptr<const DescScript> prepared = TakePreparedDescriptor(path))
+        return RunScript(*prepared);
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
         TLog::Instance()->Printf("error load font file %s", path.c_str());
@@ -96,9 +99,14 @@ bool DescParserW::ReadFile(const std::string& path)
 
 bool DescParserW::ReadText(const std::string& bytes)
 {
+    return RunScript(PrepareScript(bytes, mOptions));
+}
+
+DescScript DescParserW::PrepareScript(const std::string& bytes, int options)
+{
     const std::u16string text = DecodeDescriptorText(bytes);
-    mErrorText.clear();
-    mPending.clear();
+    DescScript script;
+    std::u16string pending;
 
     int line = 1;
     int commandLine = 0;
@@ -106,19 +114,19 @@ bool DescParserW::ReadText(const std::string& bytes)
     bool comment = false;
     char16_t quote = 0;
     bool escaped = false;
-    bool ok = true;
 
-    const auto runPending = [&]() {
-        mLineNumber = commandLine;
-        const bool result = ParseCommand(mPending);
-        mPending.clear();
+    const auto endCommand = [&]() {
+        DescScript::Command command;
+        command.line = commandLine;
+        TokenizeText(pending, command.tokens, command.tokenError);
+        script.commands.push_back(std::move(command));
+        pending.clear();
         commandLine = 0;
-        return result;
     };
     const auto collect = [&](char16_t c) {
         if (commandLine == 0 && !IsSeparator(c))
             commandLine = line;
-        mPending += c;
+        pending += c;
     };
 
     for (const char16_t c : text) {
@@ -168,21 +176,33 @@ bool DescParserW::ReadText(const std::string& bytes)
             collect(c);
             continue;
         }
-        if (c == u';' && (mOptions & kSemicolonEndsCommand)) {
-            if (!runPending()) {
-                ok = false;
-                break;
-            }
+        if (c == u';' && (options & kSemicolonEndsCommand)) {
+            endCommand();
             continue;
         }
         collect(c);
     }
-    if (ok && mPending.find_first_not_of(u" \t\n,") != std::u16string::npos)
-        ok = runPending();
-    mPending.clear();
-    if (ok)
-        mLineNumber = 0;
-    return ok;
+    if (pending.find_first_not_of(u" \t\n,") != std::u16string::npos)
+        endCommand();
+    return script;
+}
+
+bool DescParserW::RunScript(const DescScript& script)
+{
+    mErrorText.clear();
+    for (const DescScript::Command& command : script.commands) {
+        mLineNumber = command.line;
+        if (!command.tokenError.empty())
+            return Error(command.tokenError);
+        if (command.tokens.Empty())
+            continue;
+        if (command.tokens.Get(0)->IsList())
+            return Error(u"Missing Command");
+        if (!ExecuteCommand(command.tokens))
+            return false;
+    }
+    mLineNumber = 0;
+    return true;
 }
 
 bool DescParserW::ParseCommand(const std::u16string& text)
@@ -199,6 +219,14 @@ bool DescParserW::ParseCommand(const std::u16string& text)
 
 bool DescParserW::Tokenize(const std::u16string& text, ListDataElement& out)
 {
+    std::u16string error;
+    if (TokenizeText(text, out, error))
+        return true;
+    return Error(error);
+}
+
+bool DescParserW::TokenizeText(const std::u16string& text, ListDataElement& out, std::u16string& error)
+{
     out.Clear();
     std::vector<std::unique_ptr<ListDataElement>> stack;
     std::u16string value;
@@ -206,6 +234,10 @@ bool DescParserW::Tokenize(const std::u16string& text, ListDataElement& out)
     char16_t quote = 0;
     bool escaped = false;
 
+    const auto fail = [&](const char16_t* reason) {
+        error = reason;
+        return false;
+    };
     const auto current = [&]() -> ListDataElement& { return stack.empty() ? out : *stack.back(); };
     const auto flush = [&]() {
         if (inValue)
@@ -244,14 +276,14 @@ bool DescParserW::Tokenize(const std::u16string& text, ListDataElement& out)
         }
         if (c == u'(') {
             if (inValue)
-                return Error(u"Unexpected List Start");
+                return fail(u"Unexpected List Start");
             stack.push_back(std::make_unique<ListDataElement>());
             continue;
         }
         if (c == u')') {
             flush();
             if (stack.empty())
-                return Error(u"Unexpected List End");
+                return fail(u"Unexpected List End");
             std::unique_ptr<ListDataElement> done = std::move(stack.back());
             stack.pop_back();
             current().Add(std::move(done));
@@ -261,12 +293,12 @@ bool DescParserW::Tokenize(const std::u16string& text, ListDataElement& out)
         inValue = true;
     }
     if (quote == u'\'')
-        return Error(u"Unterminated Single Quotes");
+        return fail(u"Unterminated Single Quotes");
     if (quote == u'"')
-        return Error(u"Unterminated Double Quotes");
+        return fail(u"Unterminated Double Quotes");
     flush();
     if (!stack.empty())
-        return Error(u"Unterminated List");
+        return fail(u"Unterminated List");
     return true;
 }
 

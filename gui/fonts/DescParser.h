@@ -10,6 +10,20 @@
 #include <string>
 #include <vector>
 
+// A descriptor's text split into its commands, each tokenized, before any
+// of them runs. Making one touches no parser, so it can be made on any
+// thread; DescParserW::RunScript then runs the commands in order.
+struct DescScript
+{
+    struct Command
+    {
+        int line = 0;                // line of the command's first character
+        ListDataElement tokens;      // the top-level list, when tokenizing succeeded
+        std::u16string tokenError;   // why tokenizing failed; empty when it succeeded
+    };
+    std::vector<Command> commands;
+};
+
 class DescParserW
 {
 public:
@@ -31,10 +45,18 @@ public:
     bool ReadFile(const std::string& path);
     // Reads descriptor text already in memory (bytes as stored in a file).
     bool ReadText(const std::string& bytes);
+    // Runs the commands of a script in order, as reading the text it was
+    // made from does; true when every command succeeded.
+    bool RunScript(const DescScript& script);
+    // Splits descriptor text (bytes as stored in a file) into commands and
+    // tokenizes each, with the given options.
+    static DescScript PrepareScript(const std::string& bytes, int options = kSemicolonEndsCommand);
     // Tokenizes and executes one command.
     bool ParseCommand(const std::u16string& text);
     // Splits command text into a top-level list of values.
     bool Tokenize(const std::u16string& text, ListDataElement& out);
+    // The same without a parser: false with the reason in error.
+    static bool TokenizeText(const std::u16string& text, ListDataElement& out, std::u16string& error);
 
     // Parameter readers.
     bool GetString(const DataElement* value, std::u16string& out) const;
@@ -68,6 +90,5 @@ protected:
     int mOptions = kSemicolonEndsCommand;
     std::u16string mErrorText;
     int mLineNumber = 0;
-    std::u16string mPending;
     std::map<std::u16string, std::unique_ptr<DataElement>> mDefines;
 };

@@ -155,9 +155,26 @@ bool FontData::AddLayer(const std::u16string& name, std::unique_ptr<FontLayer> l
     return true;
 }
 
+std::string FontData::LayerImagePath(const std::u16string& file, const std::string& descriptorPath)
+{
+    return CombinePath(Utf16ToUtf8(file), GetDirectory(descriptorPath, false));
+}
+
+std::vector<std::string> FontData::ImageNamesOf(const DescScript& script, const std::string& descriptorPath)
+{
+    std::vector<std::string> names;
+    for (const DescScript::Command& command : script.commands) {
+        const std::u16string* name = SingleText(command.tokens.Get(0));
+        const std::u16string* file = SingleText(command.tokens.Get(2));
+        if (command.tokens.Size() == 3 && name && file && ToUpperW(*name) == u"LAYERSETIMAGE")
+            names.push_back(LayerImagePath(Unquote(*file), descriptorPath));
+    }
+    return names;
+}
+
 bool FontData::LoadLayerImage(FontLayer& layer, const std::u16string& file)
 {
-    const std::string path = CombinePath(Utf16ToUtf8(file), GetDirectory(mPath, false));
+    const std::string path = LayerImagePath(file, mPath);
     auto cached = mImageCache.find(path);
     if (cached == mImageCache.end()) {
         FontImagePtr image = LoadFontImage(path);

@@ -92,6 +92,10 @@ public:
 
     bool Error(const std::u16string& text) override;
 
+    // The image names the script's "LayerSetImage" commands give (as written,
+    // joined to the descriptor's folder), for decoding them ahead of time.
+    static std::vector<std::string> ImageNamesOf(const DescScript& script, const std::string& descriptorPath);
+
     // The layer named by a single value (names compared without case).
     bool GetLayer(const DataElement* value, FontLayer*& layer);
 
@@ -107,6 +111,7 @@ protected:
 private:
     bool AddLayer(const std::u16string& name, std::unique_ptr<FontLayer> layer);
     bool LoadLayerImage(FontLayer& layer, const std::u16string& file);
+    static std::string LayerImagePath(const std::u16string& file, const std::string& descriptorPath);
     void LogFailure();
 
     bool mLoaded = false;

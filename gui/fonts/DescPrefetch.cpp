@@ -1,0 +1,63 @@
+#include "gui/fonts/DescPrefetch.h"
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+#include <future>
+#include <map>
+#include <memory>
+
+namespace {
+
+// Main thread only: the workers touch nothing but their own text.
+std::map<std::string, std::shared_future<std::shared_ptr<const DescScript>>>& Prepared()
+{
+    static std::map<std::string, std::shared_future<std::shared_ptr<const DescScript>>> prepared;
+    return prepared;
+}
+
+} // namespace
+
+void PrepareDescriptorFiles(const std::vector<std::string>& paths)
+{
+    auto& table = Prepared();
+    for (const std::string& path : paths) {
+        if (path.empty() || table.count(path))
+            continue;
+        std::string bytes;
+        {
+            // A refusal is logged when the reader reads the file itself.
+            std::vector<std::string> quiet;
+            TLogCapture capture(quiet);
+            if (!ReadWholeFile(path, bytes))
+                continue;
+        }
+        table.emplace(path, std::async(std::launch::async, [text = std::move(bytes)] {
+                                return std::shared_ptr<const DescScript>(
+                                    std::make_shared<DescScript>(DescParserW::PrepareScript(text)));
+                            }).share());
+    }
+}
+
+std::shared_ptr<const DescScript> TakePreparedDescriptor(const std::string& path)
+{
+    auto& table = Prepared();
+    auto it = table.find(path);
+    if (it == table.end())
+        return nullptr;
+    std::shared_ptr<const DescScript> script = it->second.get();
+    table.erase(it);
+    return script;
+}
+
+void ForEachPreparedDescriptor(const std::function<void(const std::string& path, const DescScript& script)>& fn)
+{
+    for (auto& [path, pending] : Prepared())
+        if (const std::shared_ptr<const DescScript>& script = pending.get())
+            fn(path, *script);
+}
+
+void DropPreparedDescriptors()
+{
+    Prepared().clear();
+}
