@@ -90,6 +90,33 @@ void ReadMaps(SDL_Surface* argb, std::vector<uint8_t>* alphaMap, std::vector<uin
     });
 }
 
+// Reads the alpha bytes and the colour bytes of ARGB8888 texels (pitch bytes
+// a row) into the maps that are given.
+void ReadWordMaps(const uint8_t* pixels, int width, int height, size_t pitch, std::vector<uint8_t>* alphaMap,
+                  std::vector<uint8_t>* colorMap)
+{
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (alphaMap)
+        alphaMap->resize(count);
+    if (colorMap)
+        colorMap->resize(count * 3);
+    uint8_t* alpha = alphaMap ? alphaMap->data() : nullptr;
+    uint8_t* colour = colorMap ? colorMap->data() : nullptr;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * pitch);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t word = row[x];
+            if (alpha)
+                *alpha++ = static_cast<uint8_t>(word >> 24);
+            if (colour) {
+                *colour++ = static_cast<uint8_t>(word >> 16);
+                *colour++ = static_cast<uint8_t>(word >> 8);
+                *colour++ = static_cast<uint8_t>(word);
+            }
+        }
+    }
+}
+
 // Three colour bytes per texel from 0x00RRGGBB words.
 std::vector<uint8_t> ColourBytes(const std::vector<uint32_t>& rgb)
 {
@@ -573,6 +600,8 @@ bool TTexture::CreateFromSurface(SDL_Surface* surface)
     }
     const bool alpha = gKeepAlphaMap;
     const bool color = gKeepColorMap;
+    if ((alpha || color) && CreateLockedARGB(surface, alpha, color))
+        return true;
     SDL_Texture* texture = nullptr;
     SurfacePtr scanned;
     if (alpha || color) {
@@ -612,6 +641,47 @@ bool TTexture::CreateFromSurface(SDL_Surface* surface)
         if (SDL_MUSTLOCK(words))
             SDL_UnlockSurface(words);
     }
+    return true;
+}
+
+bool TTexture::CreateLockedARGB(SDL_Surface* surface, bool alpha, bool color)
+{
+    // The software renderer keeps a texture's texels in a surface of its own
+    // and locking a streaming texture hands out those very texels, so the
+    // image is converted straight into the texture: no converted copy is
+    // made, filled and copied again. Other renderers keep a second copy of a
+    // streaming texture; they, palettes and colour keys take the general
+    // path.
+    const Renderer* engineRenderer = GetRenderer();
+    SDL_Renderer* renderer = engineRenderer ? engineRenderer->Handle() : nullptr;
+    const Uint32 format = surface->format->format;
+    if (!renderer || !engineRenderer->IsSoftware() || SDL_ISPIXELFORMAT_INDEXED(format) ||
+        SDL_ISPIXELFORMAT_FOURCC(format) || SDL_HasColorKey(surface) || SDL_MUSTLOCK(surface) || !surface->pixels)
+        return false;
+    const int w = surface->w;
+    const int h = surface->h;
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!texture)
+        return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0 || !pixels ||
+        SDL_ConvertPixels(w, h, format, surface->pixels, surface->pitch, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) !=
+            0) {
+        SDL_DestroyTexture(texture);
+        return false;
+    }
+    const auto* texels = static_cast<const uint8_t*>(pixels);
+    ReadWordMaps(texels, w, h, static_cast<size_t>(pitch), alpha ? &mAlphaMap : nullptr,
+                 color ? &mColorMap : nullptr);
+    // The alpha byte of an ARGB8888 word in memory.
+    const size_t alphaByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 3 : 0;
+    ScanAlpha(texels + alphaByte, w, h, static_cast<size_t>(pitch), 4);
+    SDL_UnlockTexture(texture);
+    // As a texture made from a surface with an alpha channel.
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    Adopt(texture);
+    mAlphaKnown = true; // what ScanAlpha found holds: nothing wrote since
     return true;
 }
 

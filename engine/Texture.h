@@ -83,6 +83,10 @@ public:
 
 private:
     bool CreateFromSurface(SDL_Surface* surface);
+    // With the software renderer, converts the surface straight into a
+    // locked ARGB8888 texture and reads the maps asked for from it. False
+    // (nothing kept) when the surface or the renderer needs the general way.
+    bool CreateLockedARGB(SDL_Surface* surface, bool alpha, bool color);
     // Reads which texels can be skipped or copied without blending from the
     // texture's alpha bytes: texel (x, y) at alpha[y * pitch + x * step].
     void ScanAlpha(const uint8_t* alpha, int width, int height, size_t pitch, size_t step);
