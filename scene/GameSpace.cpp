@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/TextureCache.h"
 #include "engine/UserInfoBase.h"
 #include "engine/Xml.h"
 #include "scene/Effector.h"
@@ -19,6 +20,8 @@
 #include <tinyxml.h>
 
 #include <cstdlib>
+#include <functional>
+#include <set>
 
 TGameSpace::TGameSpace()
 {
@@ -340,6 +343,19 @@ void TGameSpace::Activate(int arg)
     (void)arg;
     if (mActive)
         return;
+    // The objects' images decode on workers side by side while they load
+    // one after the other.
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    const std::function<void(const TObject&)> collect = [&](const TObject& object) {
+        if (!object.TextureName().empty() && seen.insert(object.TextureName()).second)
+            names.push_back(object.TextureName());
+        for (const auto& child : object.Children())
+            collect(*child);
+    };
+    for (const auto& object : mObjects)
+        collect(*object);
+    const std::unique_ptr<TImagePrefetch> prefetch = PrefetchTextureFiles(names);
     int maxW = 0;
     int maxH = 0;
     for (const auto& object : mObjects) {

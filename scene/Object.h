@@ -175,6 +175,8 @@ public:
     // True when the centre offset applies to the drawn position.
     bool CentreOffsetOn() const;
     const std::vector<std::unique_ptr<TObject>>& Children() const { return mChildren; }
+    // The image name the object loads its picture from (may be empty).
+    const std::string& TextureName() const { return mTextureName; }
     StaticImage* Image() const { return mImage.get(); }
     DrawObject* HintEffect() const { return mHintEffect.get(); }
 
