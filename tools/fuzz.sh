@@ -6,6 +6,9 @@
 # build-fuzz/artifacts/.
 #   tools/fuzz.sh [seconds per target, default 20] [target names...]
 # FUZZ_JOBS limits how many targets run at once (default: one per core).
+# FUZZ_SEED=<n> makes libFuzzer draw its inputs from that seed, so two runs
+# of the same commit try the same inputs in the same order (a slower machine
+# only stops earlier); without it every run draws new ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${1:-20}"
@@ -56,8 +59,10 @@ run_target() {
   [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
   # Room files are XML.
   [ "$t" = room ] && dict=(-dict="tests/fuzz/xml.dict")
+  seed=()
+  [ -n "${FUZZ_SEED:-}" ] && seed=(-seed="$FUZZ_SEED")
   "$BUILD/tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2560 \
-    -max_len="$(max_len "$t")" -print_final_stats=1 "${dict[@]}" \
+    -max_len="$(max_len "$t")" -print_final_stats=1 "${dict[@]}" "${seed[@]}" \
     -artifact_prefix="$PWD/$BUILD/artifacts/$t-" \
     "$OUT/corpus/$t" "$OUT/seeds/$t" >"$OUT/logs/$t.log" 2>&1
 }
