@@ -57,7 +57,8 @@ void TMyButton::SetFrames(int fx, int fy, int fw, int fh, int count)
 
 void TMyButton::ApplyRecord(TUIMyButton& record)
 {
-    image.SetImage(record.mImage);
+    // Buttons answer the mouse only where their frame is opaque enough.
+    image.SetHitTestedImage(record.mImage);
     valign = record.mVAlign;
     halign = record.mHAlign;
     const int states = record.mStates;
@@ -139,7 +140,7 @@ int TMyButton::GetVisualState() const
 void TMyButton::DrawState(int state, int width)
 {
     if (!image.texture && !image.imageName.empty())
-        image.SetImage(image.imageName);
+        image.SetHitTestedImage(image.imageName);
     UIRect frame = FrameFor(state);
     if (width != 0)
         frame.w = width;

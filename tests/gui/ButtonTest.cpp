@@ -287,6 +287,23 @@ TEST_F(ButtonTest, ShapeTestFollowsTheDrawnFrameAndScale)
     EXPECT_FALSE(b->HitShape(200, 130)) << "below the frame, not in the next row";
 }
 
+// The button's sheet shared with an image that only draws it, loaded first
+// without an alpha map: the button still answers by the drawn frame's shape.
+TEST_F(ButtonTest, ShapeTestHoldsWhenTheSheetWasFirstLoadedForDrawingOnly)
+{
+    StaticImage drawnOnly;
+    drawnOnly.SetImage("gui/button");
+    ASSERT_TRUE(drawnOnly.GetTexture());
+    EXPECT_FALSE(drawnOnly.GetTexture()->HasAlphaMap());
+    TUIMyButton r = Record();
+    r.mMinAlpha = 0.5f;
+    auto b = Make(r);
+    EXPECT_EQ(b->image.GetTexture(), drawnOnly.GetTexture());
+    EXPECT_TRUE(b->HitShape(150, 30)) << "the middle of the right half";
+    EXPECT_FALSE(b->HitShape(1, 1)) << "the transparent corner";
+    EXPECT_FALSE(b->HitShape(199, 59));
+}
+
 TEST_F(ButtonTest, CaptionMovesWhilePressedAndHintsShowOnlyOnHover)
 {
     TUIMyButton r = Record();
