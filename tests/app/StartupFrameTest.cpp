@@ -97,7 +97,7 @@ TEST(StartupFrame, PreloadedMainMenuDrawsTheSameFirstFrame)
     const FirstFrame plain = StartAndReadFirstFrame("<resources></resources>");
     const FirstFrame shipped = StartAndReadFirstFrame(ReadTextFile(std::string(RZ_SOURCE_DIR) + "/assets/resources.xml"));
     EXPECT_EQ(plain.preloaded, 0u);
-    EXPECT_GE(shipped.preloaded, 2u);
+    EXPECT_GE(shipped.preloaded, 4u);
     EXPECT_TRUE(shipped.backdropShared);
     ASSERT_EQ(plain.pixels.size(), shipped.pixels.size());
     ASSERT_FALSE(plain.pixels.empty());
