@@ -729,7 +729,18 @@ bool TBoardMahjong::AddDrawState(DrawState& state) const
         return false;
     // The picture is drawn while playing; its magnifier always.
     const bool pictureStill = mPicture.AddDrawState(state);
-    return pictureStill || mState != kStatePlaying;
+    if (mState != kStatePlaying)
+        return true;
+    // While the view moves (and until its layers are composed again once it
+    // rests) only the picture's view changes: the rest of the screen is kept
+    // and the view alone is drawn anew.
+    if (pictureStill && !mPicture.Canvas().IsViewMoving())
+        return true;
+    const PictureRect& view = mPicture.View().rect;
+    if (view.IsEmpty())
+        return pictureStill;
+    state.AddLiveArea(view.x, view.y, view.w, view.h);
+    return true;
 }
 
 float TBoardMahjong::SecondsUntilDue() const

@@ -170,6 +170,10 @@ private:
         bool operator==(const ComposeKey& o) const;
     };
     ComposeKey MakeComposeKey(const PictureModel& model, const PictureView& view) const;
+    // Every pixel of the composed texture inside area (screen) is opaque:
+    // the area lies within the view and the picture as they were composed
+    // (the backdrop is laid opaque under the picture there).
+    bool ComposedOpaqueOver(const PictureRect& area) const;
     // Draws the composed texture moved to the key's place and the parts of
     // the view it leaves uncovered; false (nothing drawn) when the key
     // differs from the composed one in more than the place, or the texture
