@@ -33,20 +33,24 @@ void DrawState::Add(const std::u16string& value)
     AddBytes(value.data(), value.size() * sizeof(char16_t));
 }
 
-void DrawState::AddLiveArea(int x, int y, int w, int h)
+void DrawState::AddLiveArea(int x, int y, int w, int h, bool covered)
 {
     if (w <= 0 || h <= 0)
         return;
     for (int v : {x, y, w, h})
         Add(v);
+    Add(covered);
     if (!mLive) {
         mLive = true;
+        mLiveCovered = covered;
         mLiveArea[0] = x;
         mLiveArea[1] = y;
         mLiveArea[2] = w;
         mLiveArea[3] = h;
         return;
     }
+    // The rectangle around two areas holds parts neither covers.
+    mLiveCovered = false;
     // In 64 bits: the edges of two rectangles far apart may not fit an int.
     const int64_t left = std::min<int64_t>(mLiveArea[0], x);
     const int64_t top = std::min<int64_t>(mLiveArea[1], y);

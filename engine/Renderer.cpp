@@ -61,6 +61,31 @@ void Renderer::FillRect(const IntRect& rect, const ColorRGBA& color)
     SDL_SetRenderDrawColor(mRenderer, r, g, b, a);
 }
 
+void Renderer::FillAround(const IntRect& whole, const IntRect& hole, const ColorRGBA& color)
+{
+    // In 64 bits: edges far out may not fit an int.
+    const int64_t wholeRight = int64_t{whole.x} + whole.w;
+    const int64_t wholeBottom = int64_t{whole.y} + whole.h;
+    const int64_t left = std::max<int64_t>(whole.x, hole.x);
+    const int64_t top = std::max<int64_t>(whole.y, hole.y);
+    const int64_t right = std::min<int64_t>(wholeRight, int64_t{hole.x} + hole.w);
+    const int64_t bottom = std::min<int64_t>(wholeBottom, int64_t{hole.y} + hole.h);
+    if (hole.w <= 0 || hole.h <= 0 || left >= right || top >= bottom) {
+        FillRect(whole, color);
+        return;
+    }
+    const auto i = [](int64_t v) { return static_cast<int>(v); };
+    const IntRect parts[4] = {
+        {whole.x, whole.y, whole.w, i(top - whole.y)},
+        {whole.x, i(bottom), whole.w, i(wholeBottom - bottom)},
+        {whole.x, i(top), i(left - whole.x), i(bottom - top)},
+        {i(right), i(top), i(wholeRight - right), i(bottom - top)},
+    };
+    for (const IntRect& part : parts)
+        if (part.w > 0 && part.h > 0)
+            FillRect(part, color);
+}
+
 void CreateRenderer()
 {
     DestroyRenderer();

@@ -676,8 +676,13 @@ void TBoardMahjong::UnloadStageSounds()
 void TBoardMahjong::Draw()
 {
     const EngineGlobals& globals = Globals();
-    if (Renderer* renderer = GetRenderer())
-        renderer->FillRect(IntRect{0, 0, globals.mDesignWidth, globals.mDesignHeight}, mBackColor);
+    if (Renderer* renderer = GetRenderer()) {
+        // The picture covers its part with opaque pixels of its own: the
+        // backdrop is laid around it.
+        const PictureRect hole = mState == kStatePlaying ? mPicture.OpaqueArea() : PictureRect();
+        renderer->FillAround(IntRect{0, 0, globals.mDesignWidth, globals.mDesignHeight},
+                             IntRect{hole.x, hole.y, hole.w, hole.h}, mBackColor);
+    }
     if (mState == kStatePlaying) {
         mPicture.SetBackdrop(mBackColor);
         mPicture.Draw();
@@ -739,7 +744,12 @@ bool TBoardMahjong::AddDrawState(DrawState& state) const
     const PictureRect& view = mPicture.View().rect;
     if (view.IsEmpty())
         return pictureStill;
-    state.AddLiveArea(view.x, view.y, view.w, view.h);
+    // Draw lays the backdrop over the whole layout around the picture's
+    // opaque pixels: opaque, it covers the view.
+    const EngineGlobals& g = Globals();
+    const bool covered = mBackColor.a >= 1.0f && view.x >= 0 && view.y >= 0 &&
+                         view.x + view.w <= g.mDesignWidth && view.y + view.h <= g.mDesignHeight;
+    state.AddLiveArea(view.x, view.y, view.w, view.h, covered);
     return true;
 }
 

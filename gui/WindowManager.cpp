@@ -510,10 +510,17 @@ void TMyWindowManager::Draw()
         const bool live = state.HasLiveArea();
         const bool quiet = live ? !mInputBesidesMovesSinceFrame : !mInputSinceFrame;
         const bool same = mFrameKept && !mFrameCache.IsFresh() && quiet && state.Value() == mFrameState;
-        if (same) {
+        if (same && live) {
+            const int* area = state.LiveArea();
+            // A covered area is drawn whole next: the kept frame is copied
+            // around it only.
+            if (state.LiveAreaCovered())
+                mFrameCache.PresentAround(IntRect{area[0], area[1], area[2], area[3]});
+            else
+                mFrameCache.Present();
+            DrawLiveArea(area);
+        } else if (same) {
             mFrameCache.Present();
-            if (live)
-                DrawLiveArea(state.LiveArea());
         } else if (mFrameCache.Begin()) {
             DrawWindows();
             mFrameCache.End();
