@@ -6,6 +6,9 @@
 # build-fuzz/artifacts/.
 #   tools/fuzz.sh [seconds per target, default 20] [target names...]
 # FUZZ_JOBS limits how many targets run at once (default: one per core).
+# FUZZ_SEED=<n> makes libFuzzer draw its inputs from that seed, so two runs
+# of the same commit try the same inputs in the same order (a slower machine
+# only stops earlier); without it every run draws new ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${1:-20}"
@@ -47,7 +50,10 @@ max_len() {
   esac
 }
 
-# The targets run side by side, each on one core, FUZZ_JOBS at a time.
+# The targets run side by side, each on one core, FUZZ_JOBS at a time. An
+# input still running after a minute is taken as a hang: the largest rooms an
+# edit script builds take a few seconds under the sanitizers, many times that
+# on a machine whose cores are all busy.
 JOBS="${FUZZ_JOBS:-$(nproc)}"
 run_target() {
   local t="$1"
@@ -56,8 +62,10 @@ run_target() {
   [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
   # Room files are XML.
   [ "$t" = room ] && dict=(-dict="tests/fuzz/xml.dict")
-  "$BUILD/tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2560 \
-    -max_len="$(max_len "$t")" -print_final_stats=1 "${dict[@]}" \
+  seed=()
+  [ -n "${FUZZ_SEED:-}" ] && seed=(-seed="$FUZZ_SEED")
+  "$BUILD/tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=60 -rss_limit_mb=2560 \
+    -max_len="$(max_len "$t")" -print_final_stats=1 "${dict[@]}" "${seed[@]}" \
     -artifact_prefix="$PWD/$BUILD/artifacts/$t-" \
     "$OUT/corpus/$t" "$OUT/seeds/$t" >"$OUT/logs/$t.log" 2>&1
 }

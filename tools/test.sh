@@ -19,6 +19,8 @@ XDG_DATA_HOME="$(mktemp -d)"
 export XDG_DATA_HOME
 trap 'rm -rf "$XDG_DATA_HOME"' EXIT
 # Short bounded fuzzing of the file readers first, so the test summary is the
-# last thing printed.
-bash tools/fuzz.sh 20
+# last thing printed. The inputs come from a fixed seed, so the same commit
+# passes or fails the same way on every run; longer campaigns with fresh
+# inputs are run by hand (tools/fuzz.sh without FUZZ_SEED).
+FUZZ_SEED=1 bash tools/fuzz.sh 20
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"

@@ -5,6 +5,7 @@
 #include "engine/StaticImage.h"
 #include "engine/Xml.h"
 #include "scene/GameSpace.h"
+#include "scene/SceneCoordinate.h"
 #include "sound/SoundManager.h"
 
 #include <tinyxml.h>
@@ -79,8 +80,8 @@ void TTagObject::LoadFromXml(const TiXmlElement* element, const std::string& fol
     int index = 0;
     for (const TiXmlElement* pos = element->FirstChildElement("pos"); pos && index < kCells;
          pos = pos->NextSiblingElement("pos"), ++index) {
-        mCells[static_cast<size_t>(index)].x = XmlGetInt(pos, "x", 0);
-        mCells[static_cast<size_t>(index)].y = XmlGetInt(pos, "y", 0);
+        mCells[static_cast<size_t>(index)].x = ScenePixel(XmlGetInt(pos, "x", 0));
+        mCells[static_cast<size_t>(index)].y = ScenePixel(XmlGetInt(pos, "y", 0));
     }
     std::vector<TileRecord> records;
     for (const TiXmlElement* image = element->FirstChildElement("image");
@@ -134,7 +135,7 @@ void TTagObject::SetTile(Cell& cell, const std::string& filename, int px, int py
     if (!cell.tile)
         cell.tile = std::make_unique<StaticImage>();
     cell.tile->imageName = filename;
-    cell.tile->SetPosition(static_cast<float>(px), static_cast<float>(py), false);
+    cell.tile->SetPosition(static_cast<float>(ScenePixel(px)), static_cast<float>(ScenePixel(py)), false);
 }
 
 int TTagObject::Inversions() const
@@ -304,8 +305,8 @@ void TTagObject::SaveState(TBaseBuffer& buffer)
             const bool sliding = cell.slide.running;
             const float px = sliding ? static_cast<float>(cell.x) : (cell.tile ? cell.tile->x : 0.0f);
             const float py = sliding ? static_cast<float>(cell.y) : (cell.tile ? cell.tile->y : 0.0f);
-            SaveInt32(nested, static_cast<int32_t>(px));
-            SaveInt32(nested, static_cast<int32_t>(py));
+            SaveInt32(nested, static_cast<int32_t>(SceneCoordinate(px)));
+            SaveInt32(nested, static_cast<int32_t>(SceneCoordinate(py)));
         }
         buffer.WriteBuffer(nested);
     }

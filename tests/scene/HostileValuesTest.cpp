@@ -4,8 +4,8 @@
 // the repeater, the trajectory mover, the room and a pocket is set in turn
 // to each extreme value in a shipped room that uses the owner. The room is
 // played through the room host for 60 frames, pressed where its owner
-// stands: it must load and play without a sanitizer report, a crash or a
-// hang. HOSTILE_ROOM_OUT=<file> keeps the room of the (last) case run.
+// stands, then saved and restored: it must load, play, save and come back
+// without a sanitizer report, a crash or a hang. HOSTILE_ROOM_OUT=<file> keeps the room of the (last) case run.
 #include "../roomhost/RoomHostDriver.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
@@ -204,6 +204,10 @@ TEST_P(HostileValues, LoadsAndPlays)
     driver.Move(at.x + 9, at.y + 5);
     driver.Press(at.x + 9, at.y + 5, 1);
     driver.Frames(35);
+    // What the room holds now is saved and read back into it.
+    ASSERT_TRUE(sHost->SaveStateFile("hostile-state.dat"));
+    EXPECT_TRUE(sHost->LoadStateFile("hostile-state.dat"));
+    driver.Frames(5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, HostileValues, ::testing::ValuesIn(AllCases()),
