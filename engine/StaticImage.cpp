@@ -97,6 +97,12 @@ void StaticImage::SetImage(const std::string& imageNameIn)
         texture = LoadTextureCached(imageName);
 }
 
+void StaticImage::SetHitTestedImage(const std::string& name)
+{
+    ScopedTextureMaps maps(true, KeepColorMap());
+    SetImage(name);
+}
+
 void StaticImage::SetSourceRect(float sx, float sy, float sw, float sh)
 {
     params.SetSource(sx, sy, sw, sh);

@@ -32,6 +32,9 @@ public:
     // Loads by name: the preloaded images first, then a colour and mask
     // pair, then a single image file. An empty name only frees the texture.
     void SetImage(const std::string& name);
+    // SetImage keeping the texture's alpha map, for an image that HitTest or
+    // IsOpaqueAt asks (the colour-map switch is left as it is).
+    void SetHitTestedImage(const std::string& name);
     // Drops the texture; imageName is kept so SetImage can reload it.
     void FreeImage() { texture.Release(); }
     void SetTexture(const TexturePtr& handle) { texture = handle; }

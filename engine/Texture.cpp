@@ -22,7 +22,9 @@
 
 namespace {
 
-bool gKeepAlphaMap = true;
+// Only loaders of images that are hit-tested by their alpha ask for the
+// alpha map; everything drawn only keeps none.
+bool gKeepAlphaMap = false;
 
 // Every TTexture that holds an SDL texture.
 std::unordered_set<TTexture*>& LiveTextures()

@@ -190,8 +190,11 @@ std::string FirstImageFileOf(const std::string& name);
 // A blank RGB888 texture of the renderer (not cached); empty when SDL fails.
 TexturePtr CreateTexture(int width, int height, int kind);
 
-// Process-wide switches read by single-file loads: keep the alpha map
-// (initially on) and the colour map (initially off).
+// Process-wide switches read by single-file loads: keep the alpha map and
+// the colour map (both initially off). Loaders of images hit-tested by their
+// alpha turn the alpha map on around the load, loaders of images whose
+// colours are read the colour map; a texture shared through the cache gets
+// the maps a later load asks for (see TextureCache.h).
 bool KeepAlphaMap();
 void SetKeepAlphaMap(bool on);
 bool KeepColorMap();

@@ -55,9 +55,19 @@ void TMyButton::SetFrames(int fx, int fy, int fw, int fh, int count)
     frames[kStateDisabled] = count >= 4 ? UIRect{0, 3 * fh, fw, fh} : frames[kStateDown];
 }
 
+void TMyButton::LoadSheet(const std::string& name, float shapeAlpha)
+{
+    // Only a button that answers where its frame is opaque enough reads the
+    // sheet's alpha; the others answer by their rectangle.
+    if (shapeAlpha != 0.0f)
+        image.SetHitTestedImage(name);
+    else
+        image.SetImage(name);
+}
+
 void TMyButton::ApplyRecord(TUIMyButton& record)
 {
-    image.SetImage(record.mImage);
+    LoadSheet(record.mImage, record.mMinAlpha);
     valign = record.mVAlign;
     halign = record.mHAlign;
     const int states = record.mStates;
@@ -139,7 +149,7 @@ int TMyButton::GetVisualState() const
 void TMyButton::DrawState(int state, int width)
 {
     if (!image.texture && !image.imageName.empty())
-        image.SetImage(image.imageName);
+        LoadSheet(image.imageName, minAlpha);
     UIRect frame = FrameFor(state);
     if (width != 0)
         frame.w = width;

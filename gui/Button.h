@@ -88,11 +88,16 @@ public:
     UIRect captionRect;
     int captionFlags = 0;
     MoveTween move;
+    // Above 0 the button answers only where its drawn frame's alpha reaches
+    // it; the sheet then keeps its alpha map (set from the record before the
+    // sheet loads).
     float minAlpha = 0.0f;
     int hitWidth = 0, hitHeight = 0;
     float scale = 1.0f;
 
 protected:
+    // Loads the button sheet, with its alpha map when shapeAlpha is above 0.
+    void LoadSheet(const std::string& name, float shapeAlpha);
     // What every button's drawing depends on; false while it slides.
     bool AddButtonState(::DrawState& state) const;
 

@@ -93,9 +93,10 @@ void TClassicWindow::ApplyWindowRecord(TUIClassicWindow* record)
 {
     if (!record)
         return;
-    SetKeepAlphaMap(false);
-    background.SetImage(record->mImage);
-    SetKeepAlphaMap(true);
+    {
+        ScopedTextureMaps maps(false, KeepColorMap());
+        background.SetImage(record->mImage);
+    }
     background.SetPosition(0.0f, 0.0f, false);
     if (record->mAlphaTime == 0.0f)
         fade.SetValue(1.0f);

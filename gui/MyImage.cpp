@@ -26,8 +26,12 @@ void TMyImage::ApplyRecord(const TUIMyImage& record)
     halign = record.mHAlign;
     needCache = record.mNeedCache;
     SetImage(record.mImage);
-    secondImage.SetImage(record.mImage2);
-    checkedImage.SetImage(record.mImageChecked);
+    {
+        // Drawn only: nothing reads their alpha or colours.
+        ScopedTextureMaps maps(false, false);
+        secondImage.SetImage(record.mImage2);
+        checkedImage.SetImage(record.mImageChecked);
+    }
     showChecked = record.mChecked;
     showSecond = record.mDraw2;
     const int width = record.mW != 0 ? record.mW : mainImage.GetWidth();
@@ -52,9 +56,8 @@ void TMyImage::ApplyRecord(const TUIMyImage& record)
 
 void TMyImage::SetImage(const std::string& imageName)
 {
-    SetKeepAlphaMap(needCache);
+    ScopedTextureMaps maps(needCache, KeepColorMap());
     mainImage.SetImage(imageName);
-    SetKeepAlphaMap(true);
 }
 
 void TMyImage::DrawSelf()

@@ -74,7 +74,8 @@ void TGhostCatcherTool::LoadResources()
     if (mResourcesLoaded)
         return;
     TTool::LoadResources();
-    mShape.SetImage(mShapeName);
+    // The shape's alpha is the lens through which ghosts are seen.
+    mShape.SetHitTestedImage(mShapeName);
     mTarget.SetImage(mTargetName);
     mFinger.SetImage(mFingerName);
     mGlow.SetImage(mGlowName);

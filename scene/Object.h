@@ -64,6 +64,9 @@ public:
     virtual bool AcceptsDrop(int arg) { (void)arg; return false; }
     virtual void LoadResources();
     virtual void UnloadResources();
+    // Sets the image to the texture name, keeping the alpha map unless hit
+    // tests use the rectangle only, and the colour map when asked for.
+    void LoadImageTexture();
     virtual void OnRoomLeave() {}
     virtual void LoadKeyState(const TiXmlElement* element);
     virtual void ForwardToChildrenA(int arg);

@@ -401,13 +401,18 @@ TObject* TObject::FindChildHit(int px, int py, bool respectLock)
 
 // ---- Resources ---------------------------------------------------------------
 
+void TObject::LoadImageTexture()
+{
+    if (!mImage)
+        return;
+    ScopedTextureMaps maps(!mBoundsOnly, mCacheColours);
+    mImage->SetImage(mTextureName);
+}
+
 void TObject::LoadResources()
 {
     mImage = std::make_unique<StaticImage>();
-    {
-        ScopedTextureMaps maps(!mBoundsOnly, mCacheColours);
-        mImage->SetImage(mTextureName);
-    }
+    LoadImageTexture();
     if (width == 0.0f && mImage->GetWidth() > 0)
         width = static_cast<float>(mImage->GetWidth());
     if (height == 0.0f && mImage->GetHeight() > 0)

@@ -27,7 +27,7 @@ void ReadPictures(const TiXmlElement* element, const std::string& folder, Pictur
 void LoadPictures(Pictures& pictures)
 {
     for (const auto& picture : pictures)
-        picture->SetImage(picture->imageName);
+        picture->SetHitTestedImage(picture->imageName);
 }
 
 void FreePictures(Pictures& pictures)

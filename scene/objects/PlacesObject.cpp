@@ -337,8 +337,7 @@ void TPlacesObject::LoadState(TBaseBuffer& buffer)
     const std::string texture = buffer.ReadString();
     if (texture != mTextureName) {
         mTextureName = texture;
-        if (mImage)
-            mImage->SetImage(mTextureName);
+        LoadImageTexture();
     }
     mPlacedByStart = LoadBool(buffer);
     mInPlace = LoadBool(buffer);

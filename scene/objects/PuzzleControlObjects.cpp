@@ -65,8 +65,8 @@ void TLightCheckButtonObject::LoadFromXml(const TiXmlElement* element, const std
 void TLightCheckButtonObject::LoadResources()
 {
     TObject::LoadResources();
-    mNormalPicture.SetImage(mNormalPicture.imageName);
-    mPushedPicture.SetImage(mPushedPicture.imageName);
+    mNormalPicture.SetHitTestedImage(mNormalPicture.imageName);
+    mPushedPicture.SetHitTestedImage(mPushedPicture.imageName);
 }
 
 void TLightCheckButtonObject::UnloadResources()

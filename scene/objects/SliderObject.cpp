@@ -115,8 +115,8 @@ void TSliderObject::Reset()
 void TSliderObject::LoadResources()
 {
     TObject::LoadResources();
-    mTrack.SetImage(mTrack.imageName);
-    mThumb.SetImage(mThumb.imageName);
+    mTrack.SetHitTestedImage(mTrack.imageName);
+    mThumb.SetHitTestedImage(mThumb.imageName);
 }
 
 void TSliderObject::UnloadResources()

@@ -124,7 +124,7 @@ void TSpinnerObject::LoadResources()
 {
     TObject::LoadResources();
     for (const auto& image : mImages)
-        image->SetImage(image->imageName);
+        image->SetHitTestedImage(image->imageName);
 }
 
 void TSpinnerObject::UnloadResources()
@@ -229,7 +229,7 @@ void TSpinnerEchoObject::LoadResources()
 {
     TObject::LoadResources();
     for (const auto& image : mImages)
-        image->SetImage(image->imageName);
+        image->SetHitTestedImage(image->imageName);
 }
 
 void TSpinnerEchoObject::UnloadResources()

@@ -273,7 +273,7 @@ void TTagObject::LoadResources()
     TObject::LoadResources();
     for (Cell& cell : mCells)
         if (cell.tile)
-            cell.tile->SetImage(cell.tile->imageName);
+            cell.tile->SetHitTestedImage(cell.tile->imageName);
 }
 
 void TTagObject::UnloadResources()
@@ -281,7 +281,7 @@ void TTagObject::UnloadResources()
     TObject::UnloadResources();
     for (Cell& cell : mCells)
         if (cell.tile)
-            cell.tile->SetImage(cell.tile->imageName);
+            cell.tile->SetHitTestedImage(cell.tile->imageName);
 }
 
 std::string TTagObject::HintText() const
@@ -336,7 +336,7 @@ void TTagObject::LoadState(TBaseBuffer& buffer)
         const bool hadTexture = cell.tile && cell.tile->imageName == filename;
         SetTile(cell, filename, px, py);
         if (!hadTexture && !filename.empty())
-            cell.tile->SetImage(filename);
+            cell.tile->SetHitTestedImage(filename);
     }
     for (Cell& cell : mCells) {
         const bool shown = LoadBool(buffer);

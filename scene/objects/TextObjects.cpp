@@ -115,9 +115,11 @@ void TTextInfoSwitchImageObject::LoadFromXml(const TiXmlElement* element, const 
 void TTextInfoSwitchImageObject::LoadResources()
 {
     TObject::LoadResources();
-    ScopedTextureMaps maps(true, false);
-    for (StaticImage& image : mSwitcher.mImages)
-        image.SetImage(image.imageName);
+    {
+        ScopedTextureMaps maps(true, false);
+        for (StaticImage& image : mSwitcher.mImages)
+            image.SetImage(image.imageName);
+    }
     mPreview.SetImage(mPreview.imageName);
 }
 

@@ -206,7 +206,12 @@ TEST_F(ParticleFixture, OpaqueTexelsOfTheAreaTexture)
 {
     // Only the column x = 5 is opaque.
     RenderFixture::WritePng("mask.png", 12, 12, [](int x, int) { return Rgba{255, 255, 255, uint8_t(x == 5 ? 255 : 0)}; });
-    TexturePtr area = LoadTextureCached("mask.png");
+    TexturePtr area;
+    {
+        // The area is a scene object's image, loaded with its alpha map.
+        ScopedTextureMaps maps(true, false);
+        area = LoadTextureCached("mask.png");
+    }
     auto s = Make("nEmission=200\nSrcAreaType=3\n", area);
     s->Fire(0.0f, 0.0f);
     s->Update(0.1f);

@@ -36,7 +36,7 @@ TEST_P(HitMatchesDrawing, PixelForPixel)
     RenderFixture fx(64, 64);
     RenderFixture::WritePng("shape.png", 12, 8, Shape);
     StaticImage image;
-    image.SetImage("shape.png");
+    image.SetHitTestedImage("shape.png");
     ASSERT_TRUE(image.GetTexture());
     c.setup(image);
     image.Draw(1.0f);
@@ -122,7 +122,7 @@ TEST(StaticImageTest, AlphaThresholdAndMissingMap)
     RenderFixture fx(8, 8);
     RenderFixture::WritePng("edge.png", 2, 1, [](int x, int) { return Rgba{0, 0, 0, uint8_t(x ? 62 : 63)}; });
     StaticImage image;
-    image.SetImage("edge.png");
+    image.SetHitTestedImage("edge.png");
     EXPECT_TRUE(image.HitTest(0, 0));
     EXPECT_FALSE(image.HitTest(1, 0));
     EXPECT_TRUE(image.IsOpaqueAt(0, 0, 63));
@@ -145,6 +145,54 @@ TEST(StaticImageTest, AlphaThresholdAndMissingMap)
     EXPECT_FALSE(empty.HitTest(0, 0));
     EXPECT_EQ(empty.GetWidth(), 0);
     empty.Draw(1.0f); // inert
+}
+
+// Only an image that is hit-tested by its alpha keeps an alpha map. A
+// drawn-only image answers by its rectangle; a hit-tested one by its drawn
+// texels, whichever of the two loaded the shared file first.
+TEST(StaticImageTest, OnlyHitTestedImagesKeepTheirAlphaMap)
+{
+    struct Case
+    {
+        const char* label;
+        bool hitTestedFirst;
+    };
+    const Case cases[] = {{"drawn-only load first", false}, {"hit-tested load first", true}};
+    RenderFixture fx(32, 16);
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // 12 x 8 at (4, 4): the left 6 columns opaque, the rest transparent.
+        const std::string name = "half" + std::to_string(round++) + ".png";
+        RenderFixture::WritePng(name, 12, 8, [](int x, int) { return Rgba{255, 255, 255, uint8_t(x < 6 ? 255 : 0)}; });
+        StaticImage drawn, hit;
+        if (c.hitTestedFirst)
+            hit.SetHitTestedImage(name);
+        const size_t mapBytes = MeasureLiveTextures().mapBytes;
+        drawn.SetImage(name);
+        if (!c.hitTestedFirst) {
+            ASSERT_TRUE(drawn.GetTexture());
+            EXPECT_FALSE(drawn.GetTexture()->HasAlphaMap()) << "drawn only: no alpha map";
+            EXPECT_EQ(MeasureLiveTextures().mapBytes, mapBytes);
+            hit.SetHitTestedImage(name);
+        }
+        ASSERT_TRUE(hit.GetTexture());
+        EXPECT_EQ(hit.GetTexture(), drawn.GetTexture()) << "one texture for the name";
+        EXPECT_TRUE(hit.GetTexture()->HasAlphaMap());
+        EXPECT_FALSE(hit.GetTexture()->HasColorMap()) << "only what was asked for";
+        hit.SetPosition(4.0f, 4.0f, false);
+        fx.Clear(0, 0, 0);
+        hit.Draw(1.0f);
+        fx.ReadBack();
+        const SDL_Rect opaque = fx.Bounds(0xFF000000u);
+        ASSERT_EQ(opaque.w, 6);
+        ASSERT_EQ(opaque.h, 8);
+        EXPECT_TRUE(hit.HitTest(opaque.x, opaque.y));
+        EXPECT_TRUE(hit.HitTest(opaque.x + 5, opaque.y + 7));
+        EXPECT_FALSE(hit.HitTest(opaque.x + 6, opaque.y)) << "transparent texel inside the image";
+        EXPECT_FALSE(hit.HitTest(opaque.x - 1, opaque.y));
+    }
+    EXPECT_FALSE(KeepAlphaMap()) << "the switch is back off";
 }
 
 TEST(StaticImageTest, SetImageNameHandlingAndSharing)

@@ -203,7 +203,7 @@ TEST_P(TextureMaps, SwitchesDecideWhichMapsAreKept)
         ScopedTextureMaps maps(c.keepAlpha, c.keepColor);
         t = LoadTextureCached("maps.png");
     }
-    EXPECT_TRUE(KeepAlphaMap()); // the switches are back to their defaults
+    EXPECT_FALSE(KeepAlphaMap()); // the switches are back to their defaults
     EXPECT_FALSE(KeepColorMap());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->HasAlphaMap(), c.keepAlpha);

@@ -322,7 +322,11 @@ TEST_F(VideoWindowTest, EraserRemovesOpacity)
     ASSERT_GT(video.Open(WriteClip("opaque.ogg", AlphaClip([](int, int) { return 255; }))), 0.0f);
     ASSERT_TRUE(video.Advance(0.0f));
     video.eraser = TexturePtr::CreateEmpty();
-    ASSERT_TRUE(video.eraser->LoadFromFile("eraser.png"));
+    {
+        // The eraser is the catcher's lens shape, loaded with its alpha map.
+        ScopedTextureMaps maps(true, false);
+        ASSERT_TRUE(video.eraser->LoadFromFile("eraser.png"));
+    }
     ASSERT_TRUE(video.eraser->HasAlphaMap());
     video.eraserOffsetX = 4;
     video.eraserOffsetY = -2;

@@ -287,6 +287,34 @@ TEST_F(ButtonTest, ShapeTestFollowsTheDrawnFrameAndScale)
     EXPECT_FALSE(b->HitShape(200, 130)) << "below the frame, not in the next row";
 }
 
+// The button's sheet shared with an image that only draws it, loaded first
+// without an alpha map: a button with a shape test still answers by the
+// drawn frame's shape; one without keeps no alpha map and answers by its
+// rectangle.
+TEST_F(ButtonTest, OnlyAButtonWithAShapeTestKeepsTheSheetsAlphaMap)
+{
+    struct Case
+    {
+        float minAlpha;
+        bool cornerHits;
+    };
+    for (const Case c : {Case{0.5f, false}, Case{0.0f, true}}) {
+        SCOPED_TRACE(c.minAlpha);
+        StaticImage drawnOnly;
+        drawnOnly.SetImage("gui/button");
+        ASSERT_TRUE(drawnOnly.GetTexture());
+        EXPECT_FALSE(drawnOnly.GetTexture()->HasAlphaMap());
+        TUIMyButton r = Record();
+        r.mMinAlpha = c.minAlpha;
+        auto b = Make(r);
+        EXPECT_EQ(b->image.GetTexture(), drawnOnly.GetTexture());
+        EXPECT_EQ(b->image.GetTexture()->HasAlphaMap(), c.minAlpha != 0.0f);
+        EXPECT_TRUE(b->HitShape(150, 30)) << "the middle of the right half";
+        EXPECT_EQ(b->HitShape(1, 1), c.cornerHits) << "the transparent corner";
+        EXPECT_EQ(b->HitShape(199, 59), c.cornerHits);
+    }
+}
+
 TEST_F(ButtonTest, CaptionMovesWhilePressedAndHintsShowOnlyOnHover)
 {
     TUIMyButton r = Record();

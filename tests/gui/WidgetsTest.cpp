@@ -243,6 +243,39 @@ TEST_F(WidgetsTest, ImageWithoutASizeTakesTheImageSizeAndItsExtraRectangle)
     EXPECT_EQ(image.GetHeight(), 46);
 }
 
+// An image widget is drawn, not hit-tested by its alpha: its main image
+// keeps the alpha map only when its record asks ("needcache"), and keeps the
+// colour map when the loader around it asks (the colour pickers); its second
+// and checked images keep neither.
+TEST_F(WidgetsTest, ImageWidgetsKeepOnlyTheMapsAskedFor)
+{
+    for (const bool needCache : {false, true}) {
+        for (const bool colours : {false, true}) {
+            SCOPED_TRACE(std::string(needCache ? "needcache" : "drawn only") + (colours ? ", colours read" : ""));
+            TUIMyImage r;
+            r.mImage = "gui/sliderthumb";
+            r.mImage2 = "gui/sliderback";
+            r.mImageChecked = "gui/checkbox";
+            r.mNeedCache = needCache;
+            TMyImage image;
+            {
+                ScopedTextureMaps maps(KeepAlphaMap(), colours);
+                image.ApplyRecord(r);
+            }
+            ASSERT_TRUE(image.mainImage.GetTexture());
+            EXPECT_EQ(image.mainImage.GetTexture()->HasAlphaMap(), needCache);
+            EXPECT_EQ(image.mainImage.GetTexture()->HasColorMap(), colours);
+            for (const StaticImage* drawn : {&image.secondImage, &image.checkedImage}) {
+                ASSERT_TRUE(drawn->GetTexture());
+                EXPECT_FALSE(drawn->GetTexture()->HasAlphaMap());
+                EXPECT_FALSE(drawn->GetTexture()->HasColorMap());
+            }
+            EXPECT_FALSE(KeepAlphaMap());
+            EXPECT_FALSE(KeepColorMap());
+        }
+    }
+}
+
 TProgressBarComplete* ProgressBar(TMyWindow* parent)
 {
     TUIProgressBarComplete r;

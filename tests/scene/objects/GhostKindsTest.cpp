@@ -347,6 +347,8 @@ protected:
         RenderFixture::WritePng("img/lens.png", 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; });
         room = LoadGhostRoom(*fx, "<object type='infrared' id='i' name='heat.png' x='20' y='20' tool='catcher'/>");
         infrared = Find<TInfraredObject>(*room, "i");
+        // Loaded as the catcher loads its lens shape: with its alpha map.
+        ScopedTextureMaps maps(true, false);
         lens = TexturePtr::CreateEmpty();
         lens->LoadFromFile("img/lens.png");
     }
