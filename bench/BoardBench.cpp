@@ -7,7 +7,8 @@
 //   changing (the window manager's kept frame of the whole screen copied),
 //   with the picture still but the rest of the screen drawn every frame (no
 //   kept frame; the picture's composed layers copied), with its view moving
-//   every frame (the composite drawn last moved), and with every layer drawn in
+//   every frame (the kept frame copied around the view, and in the view the
+//   composite drawn last moved), and with every layer drawn in
 //   every frame as the board did before it kept them composed;
 // - a click that paints a region, its progress save handed to the save
 //   writer, against the press and release of a click on the empty side
@@ -64,6 +65,7 @@ void BoardFrame(benchmark::State& state, bool maxZoom)
     int frame = 0;
     BoardStage::Frame();
     const uint64_t composedBefore = GetWindowManager()->ComposedFrames();
+    const uint64_t liveBefore = GetWindowManager()->LiveAreaFrames();
     for (auto _ : state) {
         if (kind == kMoving) {
             const Point pan = board->mPicture.GetPan();
@@ -87,6 +89,8 @@ void BoardFrame(benchmark::State& state, bool maxZoom)
     // The share of frames that drew the windows rather than copying.
     state.counters["drawn_share"] =
         static_cast<double>(GetWindowManager()->ComposedFrames() - composedBefore) / n;
+    // The share that copied the kept frame and drew only the picture's view.
+    state.counters["live_share"] = static_cast<double>(GetWindowManager()->LiveAreaFrames() - liveBefore) / n;
 }
 
 void BM_BoardFrameFitZoom(benchmark::State& state)

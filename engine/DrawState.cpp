@@ -3,7 +3,9 @@
 #include "engine/StaticImage.h"
 #include "engine/Tween.h"
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace {
 std::atomic<uint64_t> gTextureGeneration{0};
@@ -29,6 +31,38 @@ void DrawState::Add(const std::u16string& value)
 {
     Add(value.size());
     AddBytes(value.data(), value.size() * sizeof(char16_t));
+}
+
+void DrawState::AddLiveArea(int x, int y, int w, int h, bool covered)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    for (int v : {x, y, w, h})
+        Add(v);
+    Add(covered);
+    if (!mLive) {
+        mLive = true;
+        mLiveCovered = covered;
+        mLiveArea[0] = x;
+        mLiveArea[1] = y;
+        mLiveArea[2] = w;
+        mLiveArea[3] = h;
+        return;
+    }
+    // The rectangle around two areas holds parts neither covers.
+    mLiveCovered = false;
+    // In 64 bits: the edges of two rectangles far apart may not fit an int.
+    const int64_t left = std::min<int64_t>(mLiveArea[0], x);
+    const int64_t top = std::min<int64_t>(mLiveArea[1], y);
+    const int64_t right = std::max<int64_t>(int64_t{mLiveArea[0]} + mLiveArea[2], int64_t{x} + w);
+    const int64_t bottom = std::max<int64_t>(int64_t{mLiveArea[1]} + mLiveArea[3], int64_t{y} + h);
+    const auto fit = [](int64_t v) {
+        return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    mLiveArea[0] = fit(left);
+    mLiveArea[1] = fit(top);
+    mLiveArea[2] = fit(right - left);
+    mLiveArea[3] = fit(bottom - top);
 }
 
 void AddObjectState(DrawState& state, const DrawObject& object)

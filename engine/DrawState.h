@@ -25,8 +25,26 @@ public:
     void Add(const std::u16string& value);
     uint64_t Value() const { return mValue; }
 
+    // A rectangle (design units) where something is drawn that changes from
+    // frame to frame while everything else folded in keeps still: a frame
+    // whose state holds one may keep the rest and draw only there. Areas
+    // added add up to the rectangle around them all; each is folded into
+    // the value too, so a frame kept with one area never stands for a frame
+    // with another. An empty rectangle adds nothing. Covered: whoever adds
+    // it draws every pixel of the area opaquely, whatever lay there, so
+    // what the frame showed there before needs no copying.
+    void AddLiveArea(int x, int y, int w, int h, bool covered = false);
+    bool HasLiveArea() const { return mLive; }
+    // The rectangle around every area added (x, y, w, h).
+    const int* LiveArea() const { return mLiveArea; }
+    // One area was added, and it is covered.
+    bool LiveAreaCovered() const { return mLive && mLiveCovered; }
+
 private:
     uint64_t mValue = 14695981039346656037ull;
+    bool mLive = false;
+    bool mLiveCovered = false;
+    int mLiveArea[4] = {0, 0, 0, 0};
 };
 
 // The fields of a draw object every subclass draws by: place, size, scale,

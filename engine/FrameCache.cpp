@@ -152,14 +152,44 @@ void FrameCache::End()
 
 void FrameCache::Present()
 {
+    PresentAround(IntRect{});
+}
+
+void FrameCache::PresentAround(const IntRect& hole)
+{
     SDL_Renderer* renderer = GetSDLRenderer();
     if (!renderer || !mSlot.IsReady() || mDrawing)
         return;
     float scaleX = 1.0f, scaleY = 1.0f;
     SDL_RenderGetScale(renderer, &scaleX, &scaleY);
     const TexturePtr& texture = mSlot.Texture();
-    const SDL_Rect rect{0, 0, texture->Width(), texture->Height()};
+    const int width = texture->Width();
+    const int height = texture->Height();
+    // The pixels wholly inside the hole: a clip rectangle of the same design
+    // units reaches at least these.
+    const auto inward = [](int edge, int size, float scale, int limit, int& from, int& to) {
+        from = std::clamp(static_cast<int>(std::ceil(static_cast<double>(edge) * scale)), 0, limit);
+        to = std::clamp(static_cast<int>(std::floor((static_cast<double>(edge) + size) * scale)), from, limit);
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (hole.w > 0 && hole.h > 0) {
+        inward(hole.x, hole.w, scaleX, width, x0, x1);
+        inward(hole.y, hole.h, scaleY, height, y0, y1);
+    }
     SDL_RenderSetScale(renderer, 1.0f, 1.0f);
-    SDL_RenderCopy(renderer, texture->Handle(), &rect, &rect);
+    if (x0 >= x1 || y0 >= y1) {
+        const SDL_Rect rect{0, 0, width, height};
+        SDL_RenderCopy(renderer, texture->Handle(), &rect, &rect);
+    } else {
+        const SDL_Rect parts[4] = {
+            {0, 0, width, y0},
+            {0, y1, width, height - y1},
+            {0, y0, x0, y1 - y0},
+            {x1, y0, width - x1, y1 - y0},
+        };
+        for (const SDL_Rect& part : parts)
+            if (part.w > 0 && part.h > 0)
+                SDL_RenderCopy(renderer, texture->Handle(), &part, &part);
+    }
     SDL_RenderSetScale(renderer, scaleX, scaleY);
 }

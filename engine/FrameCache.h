@@ -3,6 +3,7 @@
 // output's own pixel layout and at its pixel size: drawing goes into it as it
 // would go to the window (same scale, cleared with the same colour), and one
 // unblended copy puts it back pixel for pixel.
+#include "engine/Renderer.h"
 #include "engine/Texture.h"
 
 #include <cstdint>
@@ -67,6 +68,9 @@ public:
     void End();
     // Copies the kept frame to the window's layout, unblended.
     void Present();
+    // The same, but for the pixels wholly inside hole (design units), which
+    // are left as they are: something is drawn over them all next.
+    void PresentAround(const IntRect& hole);
     // The texture exists and its copy covers the renderer's whole output.
     bool CoversOutput() const;
     // The texture exists for the current renderer and still holds the frame

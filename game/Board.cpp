@@ -676,8 +676,13 @@ void TBoardMahjong::UnloadStageSounds()
 void TBoardMahjong::Draw()
 {
     const EngineGlobals& globals = Globals();
-    if (Renderer* renderer = GetRenderer())
-        renderer->FillRect(IntRect{0, 0, globals.mDesignWidth, globals.mDesignHeight}, mBackColor);
+    if (Renderer* renderer = GetRenderer()) {
+        // The picture covers its part with opaque pixels of its own: the
+        // backdrop is laid around it.
+        const PictureRect hole = mState == kStatePlaying ? mPicture.OpaqueArea() : PictureRect();
+        renderer->FillAround(IntRect{0, 0, globals.mDesignWidth, globals.mDesignHeight},
+                             IntRect{hole.x, hole.y, hole.w, hole.h}, mBackColor);
+    }
     if (mState == kStatePlaying) {
         mPicture.SetBackdrop(mBackColor);
         mPicture.Draw();
@@ -729,7 +734,23 @@ bool TBoardMahjong::AddDrawState(DrawState& state) const
         return false;
     // The picture is drawn while playing; its magnifier always.
     const bool pictureStill = mPicture.AddDrawState(state);
-    return pictureStill || mState != kStatePlaying;
+    if (mState != kStatePlaying)
+        return true;
+    // While the view moves (and until its layers are composed again once it
+    // rests) only the picture's view changes: the rest of the screen is kept
+    // and the view alone is drawn anew.
+    if (pictureStill && !mPicture.Canvas().IsViewMoving())
+        return true;
+    const PictureRect& view = mPicture.View().rect;
+    if (view.IsEmpty())
+        return pictureStill;
+    // Draw lays the backdrop over the whole layout around the picture's
+    // opaque pixels: opaque, it covers the view.
+    const EngineGlobals& g = Globals();
+    const bool covered = mBackColor.a >= 1.0f && view.x >= 0 && view.y >= 0 &&
+                         view.x + view.w <= g.mDesignWidth && view.y + view.h <= g.mDesignHeight;
+    state.AddLiveArea(view.x, view.y, view.w, view.h, covered);
+    return true;
 }
 
 float TBoardMahjong::SecondsUntilDue() const

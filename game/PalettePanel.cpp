@@ -331,8 +331,13 @@ void TColorsTableGrid::Draw(float parentAlpha)
     if (renderer) {
         hadClip = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
         SDL_RenderGetClipRect(renderer, &old);
-        const SDL_Rect clip{static_cast<int>(x), static_cast<int>(y), std::max(static_cast<int>(width), 1),
-                            std::max(static_cast<int>(height), 1)};
+        SDL_Rect clip{static_cast<int>(x), static_cast<int>(y), std::max(static_cast<int>(width), 1),
+                      std::max(static_cast<int>(height), 1)};
+        // Within a clip set before (a frame that draws only part of the
+        // screen anew); none in common lets nothing through (an empty
+        // rectangle would switch clipping off).
+        if (hadClip && !SDL_IntersectRect(&clip, &old, &clip))
+            clip = SDL_Rect{-100000, -100000, 1, 1};
         SDL_RenderSetClipRect(renderer, &clip);
     }
     for (TColorsTableItem& item : items)

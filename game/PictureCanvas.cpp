@@ -461,7 +461,7 @@ void PictureCanvas::Draw(PictureModel& model, const PictureView& view)
         numbersChanged = !(NumberLookOf(regions[i]) == mComposedLooks[i]);
     const bool valid = !mComposite.IsFresh() && mComposedValid && !numbersChanged && mChangedPixels.IsEmpty();
     if (valid && key == mComposedKey) {
-        mComposite.Present(view.rect);
+        mComposite.Present(view.rect, ComposedOpaqueOver(view.rect));
         return;
     }
     // While the view moves, the picture drawn last moves with it.
@@ -477,7 +477,38 @@ void PictureCanvas::Draw(PictureModel& model, const PictureView& view)
     mComposedKey = key;
     mComposedValid = true;
     mChangedPixels = PictureRect();
-    mComposite.Present(view.rect);
+    mComposite.Present(view.rect, ComposedOpaqueOver(view.rect));
+}
+
+PictureRect PictureCanvas::OpaqueArea(const PictureModel& model, const PictureView& view) const
+{
+    if (!model.loaded || model.Width() <= 0 || model.Height() <= 0)
+        return PictureRect();
+    // The picture's place as DrawLayers puts it.
+    const Point origin = view.Origin();
+    const Point offset = view.DrawOffset();
+    const PictureRect onScreen{origin.x + offset.x, origin.y + offset.y,
+                               static_cast<int>(static_cast<float>(model.Width()) * view.zoom),
+                               static_cast<int>(static_cast<float>(model.Height()) * view.zoom)};
+    const PictureRect shown = Intersect(onScreen, view.rect);
+    if (shown.w <= 2 * kOpaqueInset || shown.h <= 2 * kOpaqueInset)
+        return PictureRect();
+    return PictureRect{shown.x + kOpaqueInset, shown.y + kOpaqueInset, shown.w - 2 * kOpaqueInset,
+                       shown.h - 2 * kOpaqueInset};
+}
+
+bool PictureCanvas::ComposedOpaqueOver(const PictureRect& area) const
+{
+    const ComposeKey& k = mComposedKey;
+    if (!mComposedValid || area.IsEmpty())
+        return false;
+    // The picture's place as the layers were drawn (see DrawLayers).
+    const PictureRect onScreen{k.originX + k.offX, k.originY + k.offY,
+                               static_cast<int>(static_cast<float>(k.width) * k.zoom),
+                               static_cast<int>(static_cast<float>(k.height) * k.zoom)};
+    const PictureRect opaque = Intersect(onScreen, k.view);
+    return area.x >= opaque.x && area.y >= opaque.y && area.x + area.w <= opaque.x + opaque.w &&
+           area.y + area.h <= opaque.y + opaque.h;
 }
 
 bool PictureCanvas::DrawMoved(PictureModel& model, const PictureView& view, const ComposeKey& key)
@@ -519,7 +550,7 @@ bool PictureCanvas::DrawMoved(PictureModel& model, const PictureView& view, cons
     // Drawing more than half the view anew is the cost of composing it.
     if (covered * 2 < static_cast<long>(v.w) * v.h)
         return false;
-    mComposite.PresentMoved(v, fromX, fromY, toX, toY, scale, v);
+    mComposite.PresentMoved(v, fromX, fromY, toX, toY, scale, v, ComposedOpaqueOver(v));
     for (const PictureRect& band : bands) {
         if (!band.IsEmpty())
             DrawLayers(model, view, band);

@@ -79,13 +79,13 @@ void PictureComposite::End()
     SDL_SetRenderDrawColor(renderer, s.color[0], s.color[1], s.color[2], s.color[3]);
 }
 
-void PictureComposite::Present(const PictureRect& area)
+void PictureComposite::Present(const PictureRect& area, bool opaque)
 {
-    PresentMoved(area, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, area);
+    PresentMoved(area, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, area, opaque);
 }
 
 void PictureComposite::PresentMoved(const PictureRect& area, float fromX, float fromY, float toX, float toY,
-                                    float scale, const PictureRect& clip)
+                                    float scale, const PictureRect& clip, bool opaque)
 {
     SDL_Renderer* renderer = GetSDLRenderer();
     if (!renderer || !mSlot.IsReady() || !(scale > 0.0f))
@@ -115,8 +115,15 @@ void PictureComposite::PresentMoved(const PictureRect& area, float fromX, float 
             within = SDL_Rect{0, 0, 0, 0};
     }
     if (within.w > 0 && within.h > 0) {
+        // At scale 1 design units are whole pixels, so the opaque area the
+        // caller knows of is exactly the pixels copied.
+        const bool plain = opaque && scale == 1.0f && scaleX == 1.0f && scaleY == 1.0f;
+        if (plain)
+            SDL_SetTextureBlendMode(texture->Handle(), SDL_BLENDMODE_NONE);
         SDL_RenderSetClipRect(renderer, &within);
         SDL_RenderCopyF(renderer, texture->Handle(), &pixels, &moved);
+        if (plain)
+            SDL_SetTextureBlendMode(texture->Handle(), SDL_BLENDMODE_BLEND);
     }
     SDL_RenderSetScale(renderer, scaleX, scaleY);
     SDL_RenderSetClipRect(renderer, clipped ? &oldClip : nullptr);

@@ -23,14 +23,17 @@ public:
     // Sends drawing back where it went before Begin.
     void End();
     // Copies the area (design units) of the texture to the current target,
-    // pixel for pixel at the same place.
-    void Present(const PictureRect& area);
+    // pixel for pixel at the same place. Opaque: the caller knows every
+    // texel of the area is opaque, so at the render scale 1 it is copied
+    // without blending (the same pixels, at a fraction of the cost).
+    void Present(const PictureRect& area, bool opaque = false);
     // Copies the area (design units) of the texture, composed for a picture
     // whose top-left corner lay at (fromX, fromY), to where that picture now
     // lies, at (toX, toY) and scaled by scale, drawing only inside clip
-    // (design units).
+    // (design units). Opaque as for Present; a scaled copy is always blended
+    // (SDL filters plain and blended stretches differently).
     void PresentMoved(const PictureRect& area, float fromX, float fromY, float toX, float toY, float scale,
-                      const PictureRect& clip);
+                      const PictureRect& clip, bool opaque = false);
     // Forgets the texture (it is made again by the next Prepare).
     void Reset() { mSlot.Reset(); }
 

@@ -412,12 +412,35 @@ bool TMyWindowManager::ClearsOutput() const
 void TMyWindowManager::DrawWindows()
 {
     ++mComposedFrames;
+    DrawEveryWindow();
+}
+
+void TMyWindowManager::DrawEveryWindow()
+{
     for (TMyWindow* w : std::vector<TMyWindow*>(mScreens))
         if (w->drawn)
             w->Draw();
     for (TMyWindow* w : std::vector<TMyWindow*>(mPopups))
         if (w->drawn)
             w->Draw();
+}
+
+void TMyWindowManager::DrawLiveArea(const int* area)
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    if (!renderer)
+        return;
+    ++mLiveAreaFrames;
+    // Everything drawn inside the area is drawn again, in the same order, so
+    // the windows under and over the live part show as a full draw does;
+    // outside it the kept frame stands.
+    const bool hadClip = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
+    SDL_Rect old{0, 0, 0, 0};
+    SDL_RenderGetClipRect(renderer, &old);
+    const SDL_Rect clip{area[0], area[1], area[2], area[3]};
+    SDL_RenderSetClipRect(renderer, &clip);
+    DrawEveryWindow();
+    SDL_RenderSetClipRect(renderer, hadClip ? &old : nullptr);
 }
 
 bool TMyWindowManager::AddWindowState(DrawState& state, TMyWindow& window)
@@ -484,8 +507,19 @@ void TMyWindowManager::Draw()
     } else {
         if (clearHere && !mFrameCache.CoversOutput())
             ClearOutput();
-        const bool same = mFrameKept && !mFrameCache.IsFresh() && !mInputSinceFrame && state.Value() == mFrameState;
-        if (same) {
+        const bool live = state.HasLiveArea();
+        const bool quiet = live ? !mInputBesidesMovesSinceFrame : !mInputSinceFrame;
+        const bool same = mFrameKept && !mFrameCache.IsFresh() && quiet && state.Value() == mFrameState;
+        if (same && live) {
+            const int* area = state.LiveArea();
+            // A covered area is drawn whole next: the kept frame is copied
+            // around it only.
+            if (state.LiveAreaCovered())
+                mFrameCache.PresentAround(IntRect{area[0], area[1], area[2], area[3]});
+            else
+                mFrameCache.Present();
+            DrawLiveArea(area);
+        } else if (same) {
             mFrameCache.Present();
         } else if (mFrameCache.Begin()) {
             DrawWindows();
@@ -501,6 +535,7 @@ void TMyWindowManager::Draw()
         }
     }
     mInputSinceFrame = false;
+    mInputBesidesMovesSinceFrame = false;
     mDrewOver = mActiveTransition != nullptr;
     if (mActiveTransition)
         mActiveTransition->Draw();
@@ -512,7 +547,8 @@ bool TMyWindowManager::ShowsKeptFrame()
         !mFrameCache.HoldsFrame())
         return false;
     DrawState state;
-    return AddFrameState(state) && state.Value() == mFrameState;
+    // A live area is drawn anew in every frame.
+    return AddFrameState(state) && !state.HasLiveArea() && state.Value() == mFrameState;
 }
 
 float TMyWindowManager::SecondsUntilDue() const
@@ -534,6 +570,8 @@ float TMyWindowManager::SecondsUntilDue() const
 bool TMyWindowManager::HandleMessage(const InputMessage& message)
 {
     mInputSinceFrame = true;
+    if (message.type != kMsgMouseMove)
+        mInputBesidesMovesSinceFrame = true;
     WindowMouseEvent event;
     event.x = event.designX = message.x;
     event.y = event.designY = message.y;

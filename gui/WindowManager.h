@@ -7,7 +7,10 @@
 // a transition. The windows' frame is kept in a texture and drawn anew only
 // when an input message came, the window lists changed or a window says it
 // changed (or can't tell); otherwise a frame is one copy of the kept one, with
-// a running transition drawn live over it.
+// a running transition drawn live over it. A window may say that only a
+// rectangle of what it draws changes (a live area, such as the picture while
+// its view moves): the kept frame is copied and only that rectangle is drawn
+// anew over it.
 #include "engine/FrameCache.h"
 #include "engine/InputMessage.h"
 #include "gui/Fader.h"
@@ -97,6 +100,9 @@ public:
     float SecondsUntilDue() const;
     // Frames that drew the windows (rather than copying the kept frame).
     uint64_t ComposedFrames() const { return mComposedFrames; }
+    // Frames that copied the kept frame and drew only the windows' live
+    // area anew (not counted as composed).
+    uint64_t LiveAreaFrames() const { return mLiveAreaFrames; }
     // The window that made the last frame draw anew by not keeping still,
     // or null when none did (the frame was kept, or something else changed).
     TMyWindow* ChangingWindow() const { return mChangingWindow; }
@@ -125,7 +131,12 @@ private:
     // when it deletes itself.
     void CloseWindow(TMyWindow* window);
     WindowMouseEvent LocalEvent(const TMyWindow* window, const WindowMouseEvent& event) const;
+    // Counts a composed frame and draws every window.
     void DrawWindows();
+    void DrawEveryWindow();
+    // Draws every window again inside the live area alone (design units),
+    // over the kept frame just copied.
+    void DrawLiveArea(const int* area);
     // Folds what the frame's windows draw into the state; false when a window
     // changes by itself or can't tell.
     bool AddFrameState(DrawState& state);
@@ -151,9 +162,15 @@ private:
     bool mFrameKept = false;
     uint64_t mFrameState = 0;
     bool mInputSinceFrame = true;
+    // An input message other than a pointer move came since the last frame.
+    // Pointer moves alone (a drag panning the picture) leave a kept frame
+    // with a live area standing: what they change on screen (hover, the
+    // picture's view, a slider's knob) is in the windows' state.
+    bool mInputBesidesMovesSinceFrame = true;
     // The last Draw drew a transition over the windows.
     bool mDrewOver = false;
     uint64_t mComposedFrames = 0;
+    uint64_t mLiveAreaFrames = 0;
     TWindowRef mChangingWindow;
     // The last ClearsOutput answered true: the next Draw clears where needed.
     mutable bool mClearOwed = false;

@@ -57,7 +57,8 @@ bool TRoomWindow::AddDrawState(DrawState& state) const
     if (!IsOwnClass<TRoomWindow>() || !AddClassicState(state))
         return false;
     state.Add(mGame);
-    return !mGame || mGame->AddDrawState(state);
+    // Hidden, the window draws nothing of its game (nor a live area).
+    return !mGame || !visible || mGame->AddDrawState(state);
 }
 
 float TRoomWindow::SecondsUntilDue() const

@@ -3,7 +3,8 @@
 // same pixels as drawing every window (hover, press, colour choice, paint,
 // zoom, a dialog flying in over a fading shade), a change shows on the very
 // next frame, a still board draws no window and presents nothing at all,
-// and lost render targets bring the picture composed anew.
+// and lost render targets bring the picture composed anew. While the
+// picture's view moves only the view is drawn anew over the kept frame.
 #include "BoardEnv.h"
 
 #include "app/GameHost.h"
@@ -21,6 +22,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -218,5 +220,243 @@ TEST_P(ScreenCacheTest, LostRenderTargetsComposeThePictureAnew)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenCacheTest,
                          ::testing::Values(std::make_pair(1366, 768)));
+
+// While the picture's view moves, a frame copies the kept board screen and
+// draws only the picture's view anew: the screen around it shows what a
+// full draw shows, a change anywhere shows at once, and the view at rest
+// is a fresh composition.
+class MovingViewTest : public ScreenCacheTest
+{
+protected:
+    // The picture's view in window pixels, grown by a pixel for rounding.
+    static SDL_Rect ViewPixels()
+    {
+        const PictureRect& v = GetBoard()->mPicture.View().rect;
+        const SDL_Point a = ToWindow(v.x, v.y);
+        const SDL_Point b = ToWindow(v.x + v.w, v.y + v.h);
+        return SDL_Rect{a.x - 1, a.y - 1, b.x - a.x + 2, b.y - a.y + 2};
+    }
+    // Empty when the frames agree outside the view; else how many pixels
+    // differ there and the first.
+    static std::string DifferenceOutsideView(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& drawn)
+    {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(GetSDLRenderer(), &w, &h);
+        if (shown.size() != drawn.size() || shown.size() != static_cast<size_t>(w) * static_cast<size_t>(h))
+            return "frames of different sizes";
+        const SDL_Rect view = ViewPixels();
+        int count = 0;
+        std::string first;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+                const SDL_Point p{x, y};
+                if (shown[i] == drawn[i] || SDL_PointInRect(&p, &view))
+                    continue;
+                if (count++ == 0)
+                    first = "; first at " + std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+        return count == 0 ? std::string() : std::to_string(count) + " pixels differ outside the view" + first;
+    }
+    static SDL_Point ViewCentre()
+    {
+        const PictureRect& v = GetBoard()->mPicture.View().rect;
+        return ToWindow(v.x + v.w / 2, v.y + v.h / 2);
+    }
+    static void RightButton(uint32_t type, SDL_Point p)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_RIGHT;
+        e.button.clicks = 1;
+        e.button.x = p.x;
+        e.button.y = p.y;
+        Push(e);
+    }
+    // Frames until the view has rested and the frame is kept.
+    void RestView()
+    {
+        const PictureCanvas& canvas = GetBoard()->mPicture.Canvas();
+        for (int i = 0; i < 600 && canvas.IsViewMoving(); ++i)
+            RunFrame();
+        Settle();
+    }
+    // Zooms in with the wheel and lets the view rest, so it can pan.
+    void ZoomInAndRest()
+    {
+        const SDL_Point p = ViewCentre();
+        Motion(p.x, p.y);
+        Wheel(1);
+        Wheel(1);
+        RestView();
+    }
+    // A frame drawn through the live view: the kept frame copied, no window
+    // composed.
+    void LiveFrame(const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        TMyWindowManager* manager = GetWindowManager();
+        const uint64_t composed = manager->ComposedFrames();
+        const uint64_t live = manager->LiveAreaFrames();
+        RunFrame();
+        EXPECT_EQ(manager->ComposedFrames(), composed) << "the whole screen was drawn";
+        EXPECT_EQ(manager->LiveAreaFrames(), live + 1) << "the view was not drawn anew";
+        EXPECT_TRUE(GetBoard()->mPicture.Canvas().IsViewMoving());
+    }
+    // The frame shown against the same frame with every window drawn.
+    static void ExpectChromeAsDrawn(const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        const std::vector<uint32_t> shown = ReadFramePixels();
+        EXPECT_EQ(DifferenceOutsideView(shown, RedrawEveryWindow()), "");
+    }
+    // Once the view has rested the frame is a fresh composition of the
+    // picture, drawn with every layer and every window, and it is kept.
+    void ExpectRestingViewComposedAnew()
+    {
+        RestView();
+        EXPECT_FALSE(GetBoard()->mPicture.Canvas().IsViewMoving());
+        const std::vector<uint32_t> shown = ReadFramePixels();
+        PictureCanvas& canvas = GetBoard()->mPicture.Canvas();
+        canvas.composeLayers = false;
+        EXPECT_EQ(FrameDifference(shown, RedrawEveryWindow()), "");
+        canvas.composeLayers = true;
+    }
+};
+
+TEST_P(MovingViewTest, AGestureDrawsOnlyTheViewAndRestsOnAFreshComposition)
+{
+    ZoomInAndRest();
+    const SDL_Point c = ViewCentre();
+    // Each step's first frames follow a press or a wheel step and are drawn
+    // whole, or follow the comparison before them (which drops the kept
+    // frame); the last, after pointer moves alone or none, is live.
+    struct Gesture
+    {
+        const char* what;
+        std::function<void()> start;
+        std::function<void(int)> step;
+        std::function<void(int)> more;
+        std::function<void()> end;
+    };
+    const std::vector<Gesture> gestures = {
+        {"pan by dragging with the right button", [&] { RightButton(SDL_MOUSEBUTTONDOWN, c); },
+         [&](int i) { Motion(c.x - 7 * i, c.y - 5 * i, SDL_BUTTON_RMASK); },
+         [&](int i) { Motion(c.x - 7 * i - 3, c.y - 5 * i - 2, SDL_BUTTON_RMASK); },
+         [&] { RightButton(SDL_MOUSEBUTTONUP, SDL_Point{c.x - 31, c.y - 22}); }},
+        {"zoom with the wheel", [] {}, [](int i) { Wheel(i % 2 == 1 ? 1 : -1); }, [](int) {}, [] {}},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.what);
+        const PictureView before = GetBoard()->mPicture.View();
+        bool moved = false;
+        g.start();
+        RunFrame();
+        for (int i = 1; i <= 4; ++i) {
+            const std::string step = "step " + std::to_string(i);
+            g.step(i);
+            RunFrame();
+            const PictureView& now = GetBoard()->mPicture.View();
+            moved = moved || now.zoom != before.zoom || now.DrawOffset().x != before.DrawOffset().x ||
+                    now.DrawOffset().y != before.DrawOffset().y;
+            g.more(i);
+            // A wheel step moves the magnifier as the frame is drawn: the
+            // frame after it is drawn whole once more.
+            RunFrame();
+            LiveFrame(step);
+            ExpectChromeAsDrawn(step);
+        }
+        EXPECT_TRUE(moved) << "the view did not move";
+        g.end();
+        ExpectRestingViewComposedAnew();
+    }
+}
+
+using MovingViewChangeTest = MovingViewTest;
+
+TEST_P(MovingViewChangeTest, AChangeWhileTheViewMovesShowsAtOnce)
+{
+    ZoomInAndRest();
+    TBoardMahjong* board = GetBoard();
+    ASSERT_GE(board->mPalette.items.size(), 2u);
+    const TColorsTableItem& item = board->mPalette.items[1];
+    const SDL_Point colour = ToWindow(static_cast<int>(item.x + item.width / 2), static_cast<int>(item.y + item.height / 2));
+    const SDL_Point menu = Centre(board->mMenuBtn);
+    const SDL_Point fit = Centre(board->mRescaleBtn);
+    const auto pixels = [](int x, int y, int w, int h) {
+        const SDL_Point a = ToWindow(x, y);
+        const SDL_Point b = ToWindow(x + w, y + h);
+        return SDL_Rect{a.x, a.y, b.x - a.x, b.y - a.y};
+    };
+    const auto windowPixels = [&](const TMyWindow* window) {
+        int sx = 0, sy = 0;
+        window->GetScreenPos(sx, sy);
+        return pixels(sx, sy, window->w, window->h);
+    };
+    const SDL_Rect itemArea = pixels(static_cast<int>(item.x), static_cast<int>(item.y), static_cast<int>(item.width),
+                                     static_cast<int>(item.height));
+    const SDL_Point away = ToWindow(700, 5);
+    struct Change
+    {
+        const char* what;
+        std::function<void()> events;
+        SDL_Rect where;    // where the change shows (window pixels)
+        SDL_Point pointer; // where the pointer is left
+    };
+    const std::vector<Change> changes = {
+        {"choose another colour", [&] { Click(colour.x, colour.y); }, itemArea, colour},
+        {"hover the menu button", [&] { Motion(menu.x, menu.y); }, windowPixels(board->mMenuBtn), menu},
+        {"leave it", [&] { Motion(away.x, away.y); }, windowPixels(board->mMenuBtn), away},
+        {"press the fit button", [&] {
+             Motion(fit.x, fit.y);
+             Button(SDL_MOUSEBUTTONDOWN, fit.x, fit.y);
+         }, windowPixels(board->mRescaleBtn), fit},
+    };
+    SDL_Point pointer = ViewCentre();
+    int wheel = 1;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        // The view moves: a wheel step over the picture (in and out in
+        // turn, within the zoom's limits), then a frame through the live
+        // view; the pointer goes back where it was.
+        const SDL_Point p = ViewCentre();
+        Motion(p.x, p.y);
+        Wheel(wheel);
+        wheel = -wheel;
+        RunFrame();
+        Motion(pointer.x, pointer.y);
+        RunFrame();
+        RunFrame();
+        ASSERT_TRUE(board->mPicture.Canvas().IsViewMoving());
+        const std::vector<uint32_t> before = ReadFramePixels();
+        change.events();
+        pointer = change.pointer;
+        RunFrame();
+        const std::vector<uint32_t> shown = ReadFramePixels();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(GetSDLRenderer(), &w, &h);
+        const SDL_Rect& r = change.where;
+        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= w && r.y + r.h <= h);
+        // Some pixel of the widget changed.
+        bool changed = false;
+        for (int y = r.y; y < r.y + r.h && !changed; ++y) {
+            for (int x = r.x; x < r.x + r.w && !changed; ++x) {
+                const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+                changed = before[i] != shown[i];
+            }
+        }
+        EXPECT_TRUE(changed) << "the change did not show on the next frame";
+        EXPECT_EQ(DifferenceOutsideView(shown, RedrawEveryWindow()), "");
+        RunFrame();
+        ExpectChromeAsDrawn("the frame after");
+    }
+    EXPECT_EQ(board->mPicture.Model().selectedColor, item.number) << "the colour was not chosen";
+    ExpectRestingViewComposedAnew();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MovingViewTest,
+                         ::testing::Values(std::make_pair(1366, 768), std::make_pair(1024, 600)));
+INSTANTIATE_TEST_SUITE_P(Sizes, MovingViewChangeTest, ::testing::Values(std::make_pair(1366, 768)));
 
 } // namespace
