@@ -61,6 +61,49 @@ void Renderer::FillRect(const IntRect& rect, const ColorRGBA& color)
     SDL_SetRenderDrawColor(mRenderer, r, g, b, a);
 }
 
+void Renderer::FillAround(const IntRect& whole, const IntRect& hole, const ColorRGBA& color)
+{
+    if (!mRenderer)
+        return;
+    if (hole.w <= 0 || hole.h <= 0) {
+        FillRect(whole, color);
+        return;
+    }
+    // The parts are filled in output pixels: SDL turns each rectangle's
+    // place and size into whole pixels apart, so parts in design units
+    // would leave pixels out between them at a scale that is not whole.
+    // The whole rectangle takes the pixels SDL gives it; the hole only the
+    // pixels wholly inside it.
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(mRenderer, &scaleX, &scaleY);
+    const auto span = [](int at, int size, int holeAt, int holeSize, float scale, int64_t* edges) {
+        edges[0] = static_cast<int64_t>(static_cast<double>(at) * scale);
+        edges[3] = edges[0] + std::max<int64_t>(static_cast<int64_t>(static_cast<double>(size) * scale), 1);
+        edges[1] = std::clamp(static_cast<int64_t>(std::ceil(static_cast<double>(holeAt) * scale)), edges[0], edges[3]);
+        edges[2] = std::clamp(
+            static_cast<int64_t>(std::floor((static_cast<double>(holeAt) + holeSize) * scale)), edges[1], edges[3]);
+    };
+    int64_t xs[4], ys[4];
+    span(whole.x, whole.w, hole.x, hole.w, scaleX, xs);
+    span(whole.y, whole.h, hole.y, hole.h, scaleY, ys);
+    if (xs[1] >= xs[2] || ys[1] >= ys[2] || whole.w <= 0 || whole.h <= 0) {
+        FillRect(whole, color);
+        return;
+    }
+    const auto i = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const IntRect parts[4] = {
+        {i(xs[0]), i(ys[0]), i(xs[3] - xs[0]), i(ys[1] - ys[0])},
+        {i(xs[0]), i(ys[2]), i(xs[3] - xs[0]), i(ys[3] - ys[2])},
+        {i(xs[0]), i(ys[1]), i(xs[1] - xs[0]), i(ys[2] - ys[1])},
+        {i(xs[2]), i(ys[1]), i(xs[3] - xs[2]), i(ys[2] - ys[1])},
+    };
+    SDL_RenderSetScale(mRenderer, 1.0f, 1.0f);
+    for (const IntRect& part : parts)
+        if (part.w > 0 && part.h > 0)
+            FillRect(part, color);
+    SDL_RenderSetScale(mRenderer, scaleX, scaleY);
+}
+
 void CreateRenderer()
 {
     DestroyRenderer();

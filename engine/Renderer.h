@@ -29,6 +29,10 @@ public:
     // Fills a rectangle in design units. The renderer's draw colour is left as
     // it was. Components are expected in 0..1.
     void FillRect(const IntRect& rect, const ColorRGBA& color);
+    // Fills the pixels FillRect(whole) fills except those wholly inside
+    // hole (something opaque is drawn there next): up to four rectangles
+    // of output pixels; all of whole when hole holds no whole pixel.
+    void FillAround(const IntRect& whole, const IntRect& hole, const ColorRGBA& color);
 
     // True when SDL picked the "direct3d" driver.
     bool isDirect3D = false;

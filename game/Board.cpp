@@ -676,8 +676,13 @@ void TBoardMahjong::UnloadStageSounds()
 void TBoardMahjong::Draw()
 {
     const EngineGlobals& globals = Globals();
-    if (Renderer* renderer = GetRenderer())
-        renderer->FillRect(IntRect{0, 0, globals.mDesignWidth, globals.mDesignHeight}, mBackColor);
+    if (Renderer* renderer = GetRenderer()) {
+        // The picture covers its part with opaque pixels of its own: the
+        // backdrop is laid around it.
+        const PictureRect hole = mState == kStatePlaying ? mPicture.OpaqueArea() : PictureRect();
+        renderer->FillAround(IntRect{0, 0, globals.mDesignWidth, globals.mDesignHeight},
+                             IntRect{hole.x, hole.y, hole.w, hole.h}, mBackColor);
+    }
     if (mState == kStatePlaying) {
         mPicture.SetBackdrop(mBackColor);
         mPicture.Draw();

@@ -365,6 +365,16 @@ void TColorByNumber::RenderPicture(StaticImage& target, int targetWidth, int tar
         mCanvas.RenderPicture(target, targetWidth, targetHeight);
 }
 
+PictureRect TColorByNumber::OpaqueArea() const
+{
+    if (GetWidth() <= 0 || GetHeight() <= 0)
+        return PictureRect();
+    // The view as Draw will place it.
+    PictureView view = mView;
+    view.Place(GetWidth(), GetHeight());
+    return mCanvas.OpaqueArea(mModel, view);
+}
+
 bool TColorByNumber::AddDrawState(DrawState& state) const
 {
     state.Add(mModel.loaded);

@@ -74,6 +74,9 @@ public:
     // the layers anew (the picture's pixels, its view or a number changed
     // since the last Draw) or does not keep them composed.
     bool AddDrawState(DrawState& state) const;
+    // Where the next Draw covers the screen with opaque pixels (see
+    // PictureCanvas::OpaqueArea); empty when nothing.
+    PictureRect OpaqueArea() const;
 
     // The region under the event's point, or null; the point in picture
     // pixels is written to picturePoint when given.

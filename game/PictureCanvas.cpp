@@ -480,6 +480,23 @@ void PictureCanvas::Draw(PictureModel& model, const PictureView& view)
     mComposite.Present(view.rect, ComposedOpaqueOver(view.rect));
 }
 
+PictureRect PictureCanvas::OpaqueArea(const PictureModel& model, const PictureView& view) const
+{
+    if (!model.loaded || model.Width() <= 0 || model.Height() <= 0)
+        return PictureRect();
+    // The picture's place as DrawLayers puts it.
+    const Point origin = view.Origin();
+    const Point offset = view.DrawOffset();
+    const PictureRect onScreen{origin.x + offset.x, origin.y + offset.y,
+                               static_cast<int>(static_cast<float>(model.Width()) * view.zoom),
+                               static_cast<int>(static_cast<float>(model.Height()) * view.zoom)};
+    const PictureRect shown = Intersect(onScreen, view.rect);
+    if (shown.w <= 2 * kOpaqueInset || shown.h <= 2 * kOpaqueInset)
+        return PictureRect();
+    return PictureRect{shown.x + kOpaqueInset, shown.y + kOpaqueInset, shown.w - 2 * kOpaqueInset,
+                       shown.h - 2 * kOpaqueInset};
+}
+
 bool PictureCanvas::ComposedOpaqueOver(const PictureRect& area) const
 {
     const ComposeKey& k = mComposedKey;

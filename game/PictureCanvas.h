@@ -75,6 +75,12 @@ public:
     // True when Draw with this model and view would only copy the composed
     // layers: nothing they show changed since they were composed.
     bool IsComposedFor(const PictureModel& model, const PictureView& view) const;
+    // Where Draw with this model and view covers the screen with opaque
+    // pixels whatever lay there before (the backdrop is laid under the
+    // picture), kept a few pixels inside the picture's edges so that no
+    // rounding of a moved or scaled copy leaves a gap; empty when nothing.
+    PictureRect OpaqueArea(const PictureModel& model, const PictureView& view) const;
+    static constexpr int kOpaqueInset = 4;
     // The region's number from the magnifier sheet, centred at (x, y).
     void DrawMagnifier(const ColorRegion& region, int x, int y);
     // Height of the "numunder" texture (0 without one).

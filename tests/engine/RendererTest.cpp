@@ -26,6 +26,63 @@ TEST(RendererTest, FillRectConvertsColourAndKeepsDrawColour)
     EXPECT_EQ((std::vector<int>{box.x, box.y, box.w, box.h}), (std::vector<int>{2, 3, 5, 4}));
 }
 
+// Filling around a hole fills what filling the whole rectangle fills at any
+// scale, but for the pixels inside the hole.
+TEST(RendererTest, FillAroundFillsAllButTheHole)
+{
+    const uint32_t kClear = 0x102030u;
+    const IntRect whole{3, 2, 107, 79};
+    const IntRect hole{21, 17, 53, 39};
+    for (float scale : {1.0f, 0.75f, 0.5859f, 1.4f}) {
+        for (float alpha : {1.0f, 0.5f}) {
+            SCOPED_TRACE("scale " + std::to_string(scale) + ", alpha " + std::to_string(alpha));
+            const ColorRGBA colour(1.0f, 0.5f, 0.0f, alpha);
+            RenderFixture fx(160, 120);
+            SDL_Renderer* sdl = GetSDLRenderer();
+            const auto draw = [&](bool around) {
+                SDL_SetRenderDrawColor(sdl, 0x10, 0x20, 0x30, 0xFF);
+                SDL_RenderSetScale(sdl, 1.0f, 1.0f);
+                SDL_RenderClear(sdl);
+                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+                SDL_RenderSetScale(sdl, scale, scale);
+                if (around)
+                    GetRenderer()->FillAround(whole, hole, colour);
+                else
+                    GetRenderer()->FillRect(whole, colour);
+                SDL_RenderSetScale(sdl, 1.0f, 1.0f);
+                fx.ReadBack();
+                std::vector<uint32_t> pixels;
+                for (int py = 0; py < 120; ++py)
+                    for (int px = 0; px < 160; ++px)
+                        pixels.push_back(fx.Pixel(px, py) & 0xFFFFFFu);
+                return pixels;
+            };
+            const std::vector<uint32_t> filled = draw(false);
+            const std::vector<uint32_t> around = draw(true);
+            // Touching the hole (grown by a pixel), or wholly inside it
+            // (shrunk by one).
+            const auto inHole = [&](int px, int py, float grow) {
+                return px + 1 + grow > static_cast<float>(hole.x) * scale &&
+                       px - grow < static_cast<float>(hole.x + hole.w) * scale &&
+                       py + 1 + grow > static_cast<float>(hole.y) * scale &&
+                       py - grow < static_cast<float>(hole.y + hole.h) * scale;
+            };
+            int wrong = 0, filledInHole = 0;
+            for (int py = 0; py < 120; ++py) {
+                for (int px = 0; px < 160; ++px) {
+                    const size_t i = static_cast<size_t>(py) * 160 + static_cast<size_t>(px);
+                    if (!inHole(px, py, 1.0f) && around[i] != filled[i])
+                        ++wrong;
+                    if (inHole(px, py, -1.0f) && around[i] != kClear)
+                        ++filledInHole;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "pixels outside the hole differ from a whole fill";
+            EXPECT_EQ(filledInHole, 0);
+        }
+    }
+}
+
 TEST(RendererTest, KnowsWhetherEachRendererIsTheSoftwareOne)
 {
     EXPECT_FALSE(Renderer(nullptr).IsSoftware());
