@@ -383,14 +383,15 @@ std::vector<KindBlock> KindBlocks()
     };
     add("clockarrow", "name='red.png'", "", Block().Scaled(1.25).Scaled(-0.5), readHand);
     add("limitedarrow", "name='red.png' lbound='0' ubound='359'", "", Block().Scaled(1.25).Scaled(-0.5), readHand);
-    // Ticking or tacking, the division, the tick, the tack's time and
-    // whether it runs.
-    add("moving_clock_arrow", "name='red.png' div_num='60'", "", Block().Byte(1).I32(7).Saved(SomeTween()).Scaled(0.15).Byte(1),
-        [](TRoom*, TObject* k) {
+    // Ticking or tacking, the division, the tick, the tack's time, whether
+    // it runs and how far it has run.
+    add("moving_clock_arrow", "name='red.png' div_num='60'", "",
+        Block().Byte(1).I32(7).Saved(SomeTween()).Scaled(0.15).Byte(1).Scaled(0.05), [](TRoom*, TObject* k) {
             auto& hand = As<TMovingClockArrowObject>(k);
             EXPECT_EQ(hand.mPhase, 1);
             EXPECT_EQ(hand.mDivision, 7);
             EXPECT_EQ(hand.mTackTimer.mDuration, 0.15f);
+            EXPECT_EQ(hand.mTackTimer.mElapsed, 0.05f);
         });
     // The value.
     auto readSlider = [](TRoom*, TObject* k) { EXPECT_EQ(As<TSliderObject>(k).mValue, 0.375f); };
