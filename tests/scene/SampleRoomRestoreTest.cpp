@@ -1,7 +1,10 @@
-// Every sample room played through the room host with real SDL events,
-// saved, and restored into a fresh host: the restored room draws the same
-// frame, every object stands, shows and is locked as it was, and the restore
-// itself reports nothing (no report, command, pair or tool part).
+// Every sample room played through the room host with real SDL events to the
+// middle of its play and saved there; then the player goes on in the host
+// that saved it and, with the same input for as many frames, in a fresh host
+// restored from the save. The restore itself reports nothing (no report,
+// command, pair or tool part); after it the restored room reports what the
+// room that was saved reports, in the same order, and ends on the same
+// frame, every object standing, shown and locked as there.
 #include "SampleRoomPlays.h"
 
 #include "roomhost/RoomHost.h"
@@ -61,8 +64,9 @@ struct Picture
     std::vector<ObjectState> objects;
 };
 
-// The frame and the objects with the pointer at rest and time stopped.
-Picture TakePicture(RoomHost& host)
+// The pointer goes to rest, over the backdrop, with time stopped: what it
+// hovered is left, and no object is hovered in either host.
+void Rest(RoomHost& host)
 {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -70,6 +74,12 @@ Picture TakePicture(RoomHost& host)
     e.motion.y = kRestY;
     SDL_PushEvent(&e);
     EXPECT_TRUE(host.RunFrame(0.0f));
+}
+
+// The frame and the objects with the pointer at rest and time stopped.
+Picture TakePicture(RoomHost& host)
+{
+    Rest(host);
     Picture picture;
     picture.pixels = host.Capture();
     CollectRoom(*host.Room(), std::string(), picture.objects);
@@ -206,6 +216,94 @@ void Play(RoomHostDriver& drive, const std::vector<PlayStep>& steps)
     }
 }
 
+// The lines of a host's log that are the host's own rather than what the
+// room reported: the state file written or read, and what the pointer
+// hovers (the pointer is not the room's: a restored room has seen none of
+// its moves).
+bool IsSessionLine(const std::string& line)
+{
+    if (line.rfind("state saved ", 0) == 0 || line.rfind("state loaded ", 0) == 0)
+        return true;
+    const bool hover = line.rfind("enter ", 0) == 0 || line.rfind("leave ", 0) == 0;
+    return hover && line.rfind("enter room ", 0) != 0 && line.rfind("enter roomxo ", 0) != 0;
+}
+
+std::vector<std::string> Reports(const std::vector<std::string>& log)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : log)
+        if (!IsSessionLine(line))
+            out.push_back(line);
+    return out;
+}
+
+// What a host reported while the player went on after the save, and how the
+// room looked at the end.
+struct Outcome
+{
+    std::vector<std::string> reports;
+    Picture last;
+    // The profile pairs the host was told of before the play went on.
+    std::vector<std::string> pairs;
+};
+
+bool IsPair(const std::string& line)
+{
+    return line.rfind("pair ", 0) == 0;
+}
+
+void KeepPairs(const std::vector<std::string>& log, std::vector<std::string>& pairs)
+{
+    for (const std::string& line : log)
+        if (IsPair(line))
+            pairs.push_back(line);
+}
+
+// The profile is the player's, not the room's: it is not in the room's state
+// file, and a fresh host starts with an empty one. A pair the player's
+// profile already held when the room that was saved went on is not told
+// again there, but is told to the fresh profile; such lines are left out.
+std::vector<std::string> WithoutPairsHeld(const std::vector<std::string>& reports,
+                                          const std::vector<std::string>& held)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : reports)
+        if (!IsPair(line) || std::find(held.begin(), held.end(), line) == held.end())
+            out.push_back(line);
+    return out;
+}
+
+// The save (or the restore) is followed by a frame with time stopped, so
+// that what the room does on its first update after a restore is compared
+// with what the room that was saved does on the same update; then the
+// close-ups are put the same way in both hosts, and the play goes on.
+void GoOn(RoomHost& host, RoomHostDriver& drive, const SampleRoomPlay& play, Outcome& outcome)
+{
+    ASSERT_TRUE(host.RunFrame(0.0f));
+    outcome.reports = Reports(host.Log());
+    KeepPairs(host.Log(), outcome.pairs);
+    host.ClearLog();
+    if (!play.putBack.empty()) {
+        ASSERT_NO_FATAL_FAILURE(Play(drive, play.putBack));
+        ASSERT_EQ(host.Room()->mOpenPocket, nullptr) << "a close-up is still open";
+        ASSERT_EQ(host.HeldTool() != nullptr, play.toolInHand) << "a tool in hand again";
+        KeepPairs(host.Log(), outcome.pairs);
+        host.ClearLog();
+    }
+    ASSERT_NO_FATAL_FAILURE(Play(drive, play.then));
+    outcome.last = TakePicture(host);
+    for (const std::string& line : Reports(host.Log()))
+        outcome.reports.push_back(line);
+}
+
+std::string ReportDifference(const std::vector<std::string>& went, const std::vector<std::string>& restored)
+{
+    if (went == restored)
+        return std::string();
+    std::string text = "\nthe room that was saved reported:" + Joined(went) + "\nthe restored room reported:" + Joined(restored);
+    return text;
+}
+
 class SampleRoomRestore : public ::testing::TestWithParam<SampleRoomPlay>
 {
 protected:
@@ -223,38 +321,52 @@ protected:
     HostWorkFolder mFolder;
 };
 
-TEST_P(SampleRoomRestore, RestoredRoomIsTheRoomThatWasSaved)
+TEST_P(SampleRoomRestore, RestoredRoomGoesOnAsTheRoomThatWasSaved)
 {
     const SampleRoomPlay& play = GetParam();
     const std::string state = mFolder.Home().Path() + "/restore.state";
-    Picture saved;
+    Outcome went;
     {
         RoomHost host;
+        host.SetEcho(false);
         ASSERT_TRUE(host.Open(false));
         ASSERT_TRUE(host.LoadRoom(play.room));
         RoomHostDriver drive(host);
         drive.Frames(2);
         ASSERT_NO_FATAL_FAILURE(Play(drive, play.steps));
-        // A tool in hand and an open close-up belong to the host's session,
-        // not to the room's state: the tool is dropped, the close-ups are
-        // closed by the play itself.
-        drive.RightClick(kRestX, kRestY);
-        ASSERT_EQ(host.HeldTool(), nullptr);
-        ASSERT_EQ(host.Room()->mOpenPocket, nullptr);
-        saved = TakePicture(host);
+        KeepPairs(host.Log(), went.pairs);
+        // The play reaches the moment it means to save at.
+        ASSERT_EQ(host.HeldTool() != nullptr, play.toolInHand) << "a tool in hand when saved";
+        ASSERT_EQ(host.Room()->mOpenPocket != nullptr, play.pocketOpen) << "a close-up open when saved";
+        // Hovering is the pointer's, not the room's: the pointer rests in
+        // both hosts when the room is saved and restored.
+        Rest(host);
+        host.ClearLog();
         ASSERT_TRUE(host.SaveStateFile(state));
+        {
+            std::vector<std::string> held = went.pairs;
+            ASSERT_NO_FATAL_FAILURE(GoOn(host, drive, play, went));
+            held.insert(held.end(), went.pairs.begin(), went.pairs.end());
+            went.pairs = held;
+        }
     }
     GlobalToolList().clear();
+    Outcome restored;
     RoomHost host;
+    host.SetEcho(false);
     ASSERT_TRUE(host.Open(false));
     ASSERT_TRUE(host.LoadRoom(play.room));
+    RoomHostDriver drive(host);
+    drive.Frames(2);
+    Rest(host);
     host.ClearLog();
     ASSERT_TRUE(host.LoadStateFile(state));
-    ASSERT_TRUE(host.RunFrame(0.0f));
+    // The restore itself reports nothing.
     EXPECT_EQ(host.Log(), std::vector<std::string>{"state loaded " + state}) << "the restore reported:" << Joined(host.Log());
-    const Picture restored = TakePicture(host);
-    EXPECT_EQ(PixelDifference(saved, restored, play), std::string()) << play.why;
-    const std::vector<std::string> differ = ObjectDifferences(saved, restored, play);
+    ASSERT_NO_FATAL_FAILURE(GoOn(host, drive, play, restored));
+    EXPECT_EQ(ReportDifference(went.reports, WithoutPairsHeld(restored.reports, went.pairs)), std::string());
+    EXPECT_EQ(PixelDifference(went.last, restored.last, play), std::string()) << play.why;
+    const std::vector<std::string> differ = ObjectDifferences(went.last, restored.last, play);
     EXPECT_TRUE(differ.empty()) << Joined(differ);
 }
 
