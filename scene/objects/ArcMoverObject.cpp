@@ -137,7 +137,7 @@ void ArcMotion::LoadState(TBaseBuffer& buffer)
     elapsed = LoadScaled(buffer);
     running = LoadBool(buffer);
     finished = LoadBool(buffer);
-    // The laps of the run are not kept: a restored run counts them afresh.
+    // The laps done are read after the motion (TArcMoverObject::LoadState).
     laps = 0;
     if (!(angle >= 0.0f && angle < 360.0f))
         angle = 0.0f;
@@ -200,14 +200,20 @@ void TArcMoverObject::Stop(int step, int px, int py)
         TSoundManager::Instance()->StopSound(mPlaySound);
 }
 
+// The laps done in the run follow the motion, so a run of several laps saved
+// part way ends, and reports, after the laps it had left.
 void TArcMoverObject::SaveState(TBaseBuffer& buffer)
 {
     TObject::SaveState(buffer);
     mMotion.SaveState(buffer);
+    SaveInt32(buffer, mMotion.laps);
 }
 
 void TArcMoverObject::LoadState(TBaseBuffer& buffer)
 {
     TObject::LoadState(buffer);
     mMotion.LoadState(buffer);
+    const int32_t laps = LoadInt32(buffer);
+    // A damaged count starts the run's laps afresh.
+    mMotion.laps = laps >= 0 && (mMotion.loop < 0 || laps <= std::max(mMotion.loop, 1)) ? laps : 0;
 }

@@ -6,6 +6,9 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
+
 TCadrItemsObject::TCadrItemsObject()
 {
     mFrameTween.done = true;
@@ -79,10 +82,15 @@ void TCadrItemsObject::OnFirstEnter()
         ShowOnly(mCurrentChild);
 }
 
+// After the child shown: the loops done and the time the child has been
+// shown, so that a run saved part way shows its remaining children for
+// their remaining time and reports when it would have.
 void TCadrItemsObject::SaveState(TBaseBuffer& buffer)
 {
     TObject::SaveState(buffer);
     SaveInt32(buffer, mCurrentChild);
+    SaveInt32(buffer, mLoopsDone);
+    mFrameTween.Save(buffer);
 }
 
 void TCadrItemsObject::LoadState(TBaseBuffer& buffer)
@@ -91,6 +99,31 @@ void TCadrItemsObject::LoadState(TBaseBuffer& buffer)
     mCurrentChild = LoadInt32(buffer);
     if (mCurrentChild < 0 || mCurrentChild >= static_cast<int>(Children().size()))
         mCurrentChild = 0;
-    if (mActive)
+    const int32_t loops = LoadInt32(buffer);
+    Tween frame;
+    frame.Load(buffer);
+    if (frame.running) {
+        // A frame under way runs from 0 to 1 over the frame time the element
+        // gives.
+        frame.from = 0.0f;
+        frame.to = 1.0f;
+        frame.duration = std::fabs(mFrameTime);
+        frame.paused = false;
+        frame.elapsed = std::isfinite(frame.elapsed) ? std::clamp(frame.elapsed, 0.0f, frame.duration) : 0.0f;
+        frame.current = frame.duration > 0.0f ? frame.elapsed / frame.duration : 1.0f;
+    }
+    // A count the run can't have reached (a damaged save) starts it afresh.
+    const bool counted = loops >= 0 && (mLoopCount == -1 || loops <= mLoopCount);
+    if (!mActive) {
+        mLoopsDone = counted ? loops : 0;
+        mFrameTween = frame;
+        return;
+    }
+    if (!counted || loops == mLoopCount || !frame.running) {
         Start(0, 0, 0);
+        return;
+    }
+    mLoopsDone = loops;
+    mFrameTween = frame;
+    ShowOnly(mCurrentChild);
 }

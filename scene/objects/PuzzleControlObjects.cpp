@@ -8,6 +8,7 @@
 #include "scene/ObjectListener.h"
 #include "scene/Tool.h"
 #include "scene/objects/PuzzleState.h"
+#include "scene/objects/SavedCountdown.h"
 
 #include <algorithm>
 #include <tinyxml.h>
@@ -28,20 +29,6 @@ bool InsideRect(StaticImage& picture, int px, int py)
     const float top = picture.GetY();
     return px >= left && px < left + static_cast<float>(picture.GetWidth()) && py >= top &&
            py < top + static_cast<float>(picture.GetHeight());
-}
-
-// A countdown is kept as the time it has left and whether it runs, in the
-// timer's own saved form.
-void SaveCountdown(TBaseBuffer& buffer, const TTimer& timer)
-{
-    SaveScaled(buffer, timer.mActive ? timer.mDuration - timer.mElapsed : timer.mDuration);
-    SaveBool(buffer, timer.mActive);
-}
-
-void LoadCountdown(TBaseBuffer& buffer, TTimer& timer)
-{
-    timer.Load(buffer);
-    timer.mElapsed = 0.0f;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "scene/objects/SoundObjects.h"
 
 #include "engine/Xml.h"
+#include "engine/SaveStream.h"
 #include "scene/GameSpace.h"
+#include "scene/objects/SavedCountdown.h"
 #include "sound/SoundManager.h"
 
 void PlayObjectSound(const TObject& object, const std::string& id)
@@ -101,4 +103,28 @@ void TDelayLoopsSoundObject::OnTimerFinished()
     const float delay = mDelays[mNextDelay++];
     if (delay > 0.0f)
         mDelayTimer.Start(delay);
+}
+
+// A chain under way is kept after the base state: the place of the next
+// delay and the time the current one has left, so that a chain saved between
+// two sounds plays on and reports its end when it would have.
+void TDelayLoopsSoundObject::SaveState(TBaseBuffer& buffer)
+{
+    TObject::SaveState(buffer);
+    SaveInt32(buffer, static_cast<int32_t>(mNextDelay));
+    SaveCountdown(buffer, mDelayTimer);
+}
+
+void TDelayLoopsSoundObject::LoadState(TBaseBuffer& buffer)
+{
+    TObject::LoadState(buffer);
+    const int32_t next = LoadInt32(buffer);
+    LoadCountdown(buffer, mDelayTimer);
+    // A place the delays don't have (a damaged save) ends the chain.
+    if (next < 0 || static_cast<size_t>(next) > mDelays.size()) {
+        mNextDelay = mDelays.size();
+        mDelayTimer.mActive = false;
+        return;
+    }
+    mNextDelay = static_cast<size_t>(next);
 }

@@ -29,6 +29,8 @@ public:
     void LoadFromXml(const TiXmlElement* element, const std::string& folder) override;
     void Start(int step, int px, int py) override;
     void OnTimerFinished() override;
+    void SaveState(TBaseBuffer& buffer) override;
+    void LoadState(TBaseBuffer& buffer) override;
 
     std::vector<float> mDelays;
     size_t mNextDelay = 0;

@@ -10,6 +10,7 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -301,7 +302,8 @@ void TTagObject::SaveState(TBaseBuffer& buffer)
         SaveInt32(nested, cell.value);
         if (cell.value != 0) {
             nested.WriteString(cell.tile ? cell.tile->imageName : std::string());
-            // A tile still sliding is stored where it comes to rest.
+            // A tile still sliding is stored where it comes to rest (its
+            // slide follows at the end of the block).
             const bool sliding = cell.slide.running;
             const float px = sliding ? static_cast<float>(cell.x) : (cell.tile ? cell.tile->x : 0.0f);
             const float py = sliding ? static_cast<float>(cell.y) : (cell.tile ? cell.tile->y : 0.0f);
@@ -314,6 +316,19 @@ void TTagObject::SaveState(TBaseBuffer& buffer)
     // one a start hides stay hidden wherever they slide.
     for (const Cell& cell : mCells)
         SaveBool(buffer, cell.tile && cell.tile->visible);
+    // Last, the slides under way, by cell: a tile saved on its way goes on
+    // from where it was, and the board reports when it comes to rest.
+    int32_t sliding = 0;
+    for (const Cell& cell : mCells)
+        sliding += cell.tile && cell.slide.running ? 1 : 0;
+    SaveInt32(buffer, sliding);
+    for (int i = 0; i < kCells; ++i) {
+        const Cell& cell = mCells[static_cast<size_t>(i)];
+        if (!cell.tile || !cell.slide.running)
+            continue;
+        SaveInt32(buffer, i);
+        cell.slide.Save(buffer);
+    }
 }
 
 void TTagObject::LoadState(TBaseBuffer& buffer)
@@ -342,5 +357,30 @@ void TTagObject::LoadState(TBaseBuffer& buffer)
         const bool shown = LoadBool(buffer);
         if (cell.tile)
             cell.tile->SetVisible(shown);
+    }
+    const int32_t sliding = LoadInt32(buffer);
+    for (int32_t k = 0; k < sliding && k < kCells; ++k) {
+        const int32_t index = LoadInt32(buffer);
+        MoveTween slide;
+        slide.Load(buffer);
+        // A cell the board doesn't have, or one without a tile, takes no
+        // slide; a slide that can't run leaves the tile at rest.
+        if (index < 0 || index >= kCells || !mCells[static_cast<size_t>(index)].tile || !slide.running ||
+            !std::isfinite(slide.currentX) || !std::isfinite(slide.currentY))
+            continue;
+        Cell& cell = mCells[static_cast<size_t>(index)];
+        // It ends where the cell lies, whatever the save says.
+        slide.fromX = SceneCoordinate(slide.fromX);
+        slide.fromY = SceneCoordinate(slide.fromY);
+        slide.toX = static_cast<float>(cell.x);
+        slide.toY = static_cast<float>(cell.y);
+        slide.segments.clear();
+        slide.startDelay = 0.0f;
+        slide.hold.running = false;
+        if (!(slide.progress.duration <= kSlideTime))
+            slide.progress.duration = kSlideTime;
+        slide.listener = nullptr;
+        cell.slide = slide;
+        cell.tile->SetPosition(SceneCoordinate(slide.currentX), SceneCoordinate(slide.currentY), false);
     }
 }

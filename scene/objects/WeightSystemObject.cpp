@@ -381,6 +381,14 @@ void TWeightSystemObject::SaveState(TBaseBuffer& buffer)
         for (const TObject* item : items)
             buffer.WriteString(item->name);
     }
+    // Last, a swing under way: where it swung from and the time it has run,
+    // so that a beam saved on its way goes on and the balance is reported
+    // when it comes to rest.
+    SaveBool(buffer, mBeam.running);
+    if (mBeam.running) {
+        SaveScaled(buffer, mBeam.from);
+        SaveScaled(buffer, mBeam.elapsed);
+    }
 }
 
 void TWeightSystemObject::LoadState(TBaseBuffer& buffer)
@@ -399,11 +407,24 @@ void TWeightSystemObject::LoadState(TBaseBuffer& buffer)
                 PutOn(*plate, item);
         }
     }
-    // The beam stands at once at the angle its load gives, the plates and
-    // what they carry with it, as when it was saved.
-    Rebalance();
-    if (mBeam.running)
-        mBeam.SetValue(mBeam.to);
+    const bool swinging = LoadBool(buffer);
+    const float from = swinging ? LoadScaled(buffer) : 0.0f;
+    const float elapsed = swinging ? LoadScaled(buffer) : 0.0f;
+    // The angle is kept in thousandths of a radian.
+    if (swinging && std::fabs(from) <= std::fabs(mMaxAngle) + 0.001f && elapsed >= 0.0f) {
+        // The swing starts again from where it started, towards the angle
+        // the load gives, and is carried on by the time it had run.
+        mBeam.SetValue(from);
+        Rebalance();
+        if (mBeam.running)
+            mBeam.Update(elapsed);
+    } else {
+        // The beam stands at once at the angle its load gives, the plates
+        // and what they carry with it, as when it was saved.
+        Rebalance();
+        if (mBeam.running)
+            mBeam.SetValue(mBeam.to);
+    }
     angle = mBeam.current;
     PlaceArms();
 }

@@ -35,6 +35,7 @@
 #include "scene/objects/ShutterObject.h"
 #include "scene/objects/SimpleControlObjects.h"
 #include "scene/objects/SliderObject.h"
+#include "scene/objects/SoundObjects.h"
 #include "scene/objects/SpinnerObject.h"
 #include "scene/objects/SwitcherObject.h"
 #include "scene/objects/TagObject.h"
@@ -170,13 +171,20 @@ Block TagState()
         Block cell;
         const int value = i == 15 ? 0 : i + 1;
         cell.I32(value);
+        // The tile of cell 14 slides: it is kept where it comes to rest,
+        // the cell's place (the element gives none: 0, 0).
         if (value != 0)
-            cell.Text("t" + std::to_string(value) + ".png").I32(10 + i).I32(20 + i);
+            cell.Text("t" + std::to_string(value) + ".png").I32(i == 14 ? 0 : 10 + i).I32(i == 14 ? 0 : 20 + i);
         block.Nested(cell);
     }
     for (int i = 0; i < 16; ++i)
         block.Byte(i == 15 || i == 12 ? 0 : 1);
-    return block;
+    // The slides under way: one, of the tile in cell 14, on its way to the
+    // cell's place in 0.08 s.
+    MoveTween slide;
+    slide.Start(84.0f, 0.0f, 0.0f, 0.0f, 0.08f, 0.0f, 0, false);
+    slide.Update(0.02f);
+    return block.I32(1).I32(14).Saved(slide);
 }
 
 const std::string kPictures = "<img image='red.png'/><img image='green.png'/><img image='blue.png'/>";
@@ -274,6 +282,14 @@ std::vector<KindBlock> KindBlocks()
             EXPECT_FLOAT_EQ(As<TRotatorObject>(k).mTurned->GetAngle(), 0.5f);
             EXPECT_FALSE(As<TRotatorObject>(k).mEffects.empty());
         });
+    // The place of the next delay; the current delay's time left, running.
+    add("delay_loops_sound", "sound='s' delays='1,2,4'", "", Block().I32(2).Scaled(0.75).Byte(1), [](TRoom*, TObject* k) {
+        auto& chain = As<TDelayLoopsSoundObject>(k);
+        EXPECT_EQ(chain.mNextDelay, 2u);
+        EXPECT_EQ(chain.mDelayTimer.mDuration, 0.75f);
+        EXPECT_EQ(chain.mDelayTimer.mElapsed, 0.0f);
+        EXPECT_TRUE(chain.mDelayTimer.mActive);
+    });
     // The order presses gave the children (their places in the file's order).
     add("bring_to_top", "", kChildren, Block().I32(3).I32(1).I32(2).I32(0), [](TRoom*, TObject* k) {
         std::string order;
@@ -306,9 +322,16 @@ std::vector<KindBlock> KindBlocks()
         readSheet(room, k);
         EXPECT_EQ(As<TDoubleHOCadrObject>(k).mRemaining, 2.5f);
     });
-    // The child shown.
-    add("cadritemsobj", "active='0'", kChildren, Block().I32(2),
-        [](TRoom*, TObject* k) { EXPECT_EQ(As<TCadrItemsObject>(k).mCurrentChild, 2); });
+    // The child shown, the loops done, the child's time.
+    Tween frame;
+    frame.Init(2.0f);
+    frame.Update(0.5f);
+    add("cadritemsobj", "active='0' speed='2' count='3'", kChildren, Block().I32(2).I32(1).Saved(frame),
+        [](TRoom*, TObject* k) {
+            EXPECT_EQ(As<TCadrItemsObject>(k).mCurrentChild, 2);
+            EXPECT_EQ(As<TCadrItemsObject>(k).mLoopsDone, 1);
+            EXPECT_EQ(As<TCadrItemsObject>(k).mFrameTween.elapsed, 0.5f);
+        });
     add("mover", "poss='1,1;2,2;3,3' time='1'", "", MoverState(Block()), [](TRoom*, TObject* k) {
         EXPECT_EQ(As<TMoverObject>(k).mCurrent, 1);
         EXPECT_EQ(As<TMoverObject>(k).mTarget, 2);
@@ -319,12 +342,13 @@ std::vector<KindBlock> KindBlocks()
     // ... then the found count.
     add("finder_mover", "poss='1,1;2,2;3,3' time='1' count='5'", "", MoverState(Block()).I32(4),
         [](TRoom*, TObject* k) { EXPECT_EQ(As<TFinderMoverObject>(k).mFound, 4); });
-    // The angle, the time run, running, finished.
-    add("arc_mover", "name='red.png' rectW='40' rectH='40' time='2'", "",
-        Block().Scaled(90).Scaled(1.5).Byte(0).Byte(1), [](TRoom*, TObject* k) {
+    // The angle, the time run, running, finished, the laps done.
+    add("arc_mover", "name='red.png' rectW='40' rectH='40' time='2' loop='3'", "",
+        Block().Scaled(90).Scaled(1.5).Byte(0).Byte(1).I32(2), [](TRoom*, TObject* k) {
             EXPECT_EQ(As<TArcMoverObject>(k).mMotion.angle, 90.0f);
             EXPECT_EQ(As<TArcMoverObject>(k).mMotion.elapsed, 1.5f);
             EXPECT_TRUE(As<TArcMoverObject>(k).mMotion.finished);
+            EXPECT_EQ(As<TArcMoverObject>(k).mMotion.laps, 2);
         });
 
     // ---- Puzzles ----
@@ -434,6 +458,9 @@ std::vector<KindBlock> KindBlocks()
         EXPECT_EQ(tag.CellAt(5).tile->x, 15.0f);
         EXPECT_EQ(tag.CellAt(5).tile->imageName, "t6.png");
         EXPECT_FALSE(tag.CellAt(12).tile->visible);
+        EXPECT_FALSE(tag.CellAt(5).slide.running);
+        EXPECT_TRUE(tag.CellAt(14).slide.running);
+        EXPECT_EQ(tag.CellAt(14).tile->x, 63.0f);
     });
     // The ball's cell (row, column) and its roll.
     add("labyrinth_object", "x='0' y='0' rows='1' cols='3' ballobj='ball'",
@@ -448,11 +475,11 @@ std::vector<KindBlock> KindBlocks()
         EXPECT_EQ(As<TConjunctWeightObject>(k).CurrentPoint(), 2);
         EXPECT_FALSE(As<TConjunctWeightObject>(k).MovesForward());
     });
-    // Each plate's load: how many, and their ids.
+    // Each plate's load: how many, and their ids; no swing under way.
     add("weight_system", "x='100' y='100' sholder='50'",
         "<object id='left' type='weight_part' w='20' h='5' tool='w1,w2'/>"
         "<object id='right' type='weight_part' w='20' h='5' tool='w1,w2'/>",
-        Block().I32(1).Text("w1").I32(0), [](TRoom* room, TObject* k) {
+        Block().I32(1).Text("w1").I32(0).Byte(0), [](TRoom* room, TObject* k) {
             auto& beam = As<TWeightSystemObject>(k);
             ASSERT_NE(beam.LeftPlate(), nullptr);
             EXPECT_TRUE(beam.LeftPlate()->Holds(room->FindObjectById("w1")));

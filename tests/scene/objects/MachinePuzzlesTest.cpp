@@ -359,7 +359,16 @@ TEST_F(Puzzles, TagSavedMidSlideRestoresTheSameBytes)
     EXPECT_TRUE(restored->IsSolved());
     EXPECT_EQ(restored->StepCounter(), 1);
     EXPECT_TRUE(restored->IsUnlocked());
-    // The sliding tile is restored at rest in its new cell.
+    // The sliding tile is restored on its way, where it was; both boards
+    // bring it to rest in its new cell and report the solved board then.
+    EXPECT_TRUE(restored->CellAt(14).slide.running);
+    EXPECT_NEAR(restored->CellAt(14).tile->x, tag->CellAt(14).tile->x, 0.002f);
+    recorder.Take();
+    Run(room, 0.1f);
+    const std::vector<std::string> unsaved = recorder.Take();
+    EXPECT_EQ(unsaved, (std::vector<std::string>{"sound onwin", "unlock prize"}));
+    Run(again, 0.1f);
+    EXPECT_EQ(recorder.Take(), unsaved);
     EXPECT_NEAR(restored->CellAt(14).tile->x, 110.0f, 0.5f);
 }
 

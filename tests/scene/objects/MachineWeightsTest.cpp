@@ -303,6 +303,46 @@ TEST_F(Weights, RestoredBeamHangsAsItWasSaved)
     }
 }
 
+// A beam saved on its way to the balance that completes the puzzle goes on
+// swinging after a restore and reports on the same frame as a beam never
+// saved, hanging as it does on every frame.
+TEST_F(Weights, BeamSavedInItsSwingReportsWhenItComesToRest)
+{
+    const std::string objects =
+        Scale("maxangle=\"30\" maxweightdif=\"2\" completevalue=\"4\" uat=\"done\"", Items({"1"}, "l"),
+              Items({"3"}, "r"));
+    TRoom* room = LoadRoom(objects);
+    Run(room, 0.25f);
+    ASSERT_FALSE(Beam(room)->IsTargetReached()) << "saved after the swing";
+    recorder.Take();
+    TBufferBin state;
+    room->SaveState(state);
+    TRoom* again = LoadRoom(objects);
+    again->LoadState(state);
+    recorder.Take();
+    // Each room alone, frame by frame: what it reported, on which frame.
+    auto play = [this](TRoom* r, std::vector<float>& angles) {
+        std::vector<std::string> reports;
+        for (int frame = 0; frame < 90; ++frame) {
+            TMessageManager::Instance()->Update(kWeightsStep);
+            r->Update(kWeightsStep);
+            angles.push_back(Beam(r)->angle);
+            for (const std::string& line : recorder.Take())
+                reports.push_back(std::to_string(frame) + " " + line);
+        }
+        return reports;
+    };
+    std::vector<float> unsavedAngles, restoredAngles;
+    const std::vector<std::string> unsaved = play(room, unsavedAngles);
+    ASSERT_TRUE(std::any_of(unsaved.begin(), unsaved.end(),
+                            [](const std::string& line) { return line.find(" unlock done") != std::string::npos; }))
+        << "the swing never completes the puzzle";
+    EXPECT_EQ(play(again, restoredAngles), unsaved);
+    ASSERT_EQ(restoredAngles.size(), unsavedAngles.size());
+    for (size_t i = 0; i < unsavedAngles.size(); ++i)
+        EXPECT_NEAR(restoredAngles[i], unsavedAngles[i], 2e-3f) << "frame " << i;
+}
+
 // The sample room's plates (pictures with a texture centre) take a drop
 // where they are drawn: the plate's picture is found from its drawn pixels,
 // then pressed on its left part, which must take the weight, and just
