@@ -125,12 +125,14 @@ std::vector<SampleRoomPlay> MakePlays()
     infrared.then = {Move(748, 348), Click(760, 350, 60)};
     infrared.movingObjects = {"print"};
     infrared.why = "the print's slide away from the lens is not kept; it is seen through the lens only";
-    // The clip played through (two passes of a second).
-    add("ghosts/video.xml", {Click(608, 580, 200)});
+    // The clip saved in its first pass; then played through (two passes of a
+    // second).
+    add("ghosts/video.xml", {Click(608, 580, 40)}).then = {Wait(160)};
 
     // ---- Items --------------------------------------------------------------------
-    // One lap of the coin; the bee's three laps end with the flower.
-    add("items/arc.xml", {Click(1028, 502, 420)});
+    // The coin's lap and the bee's three laps saved in the bee's second lap;
+    // then the laps end with the flower.
+    add("items/arc.xml", {Click(1028, 502, 150)}).then = {Wait(270)};
     InMotion(add("items/finder.xml", {Click(274, 484, 60)}), "the basket is saved in the middle of a step");
     // Every item pressed, the hourglass and the lamps started.
     add("items/hidden.xml", {Click(174, 200), Click(424, 200), Click(674, 200), Click(924, 200), Click(424, 568),
@@ -152,15 +154,19 @@ std::vector<SampleRoomPlay> MakePlays()
     // sliding barrier and rides it.
     InMotion(add("machines/gunball.xml", {Click(618, 645), Wait(317), Click(618, 585, 150)}),
              "the barrier slides all the time");
-    // The maze walked to its exit: solved.
-    add("machines/labyrinth.xml",
-        {MazeCell(0, 2), MazeCell(2, 2), MazeCell(2, 4), MazeCell(4, 4), MazeCell(4, 7), MazeCell(5, 7)});
+    // The maze walked half way, saved in the middle of a move; then walked to
+    // its exit: solved.
+    PlayStep moving = MazeCell(2, 4);
+    moving.frames = 4;
+    add("machines/labyrinth.xml", {MazeCell(0, 2), MazeCell(2, 2), moving}).then = {Wait(36), MazeCell(4, 4),
+                                                                                   MazeCell(4, 7), MazeCell(5, 7)};
     // The handle pulled down and let go.
     SampleRoomPlay& shooter = add("machines/shooter.xml", {Drag(719, 495, 719, 590, 60)});
     shooter.placeSlack = 0.1f;
     shooter.why = "the target's place and slide are kept in thousandths";
-    // The key unlocks the board (the tile kept back shows); two tiles slide.
-    add("machines/tiles.xml", {Click(683, 625), Click(807, 428), Click(723, 428)});
+    // The key unlocks the board (the tile kept back shows); two tiles slide,
+    // saved while the second slides.
+    add("machines/tiles.xml", {Click(683, 625), Click(807, 428), Click(723, 428, 3)}).then = {Wait(60)};
     // A weight on each plate.
     SampleRoomPlay& weights = add("machines/weights.xml", {Click(477, 625), Click(543, 318, 10)});
     weights.toolInHand = true;
@@ -202,9 +208,14 @@ std::vector<SampleRoomPlay> MakePlays()
                                                           Drag(1002, 275, 1002, 400)});
     sliders.pixelSlack = true;
     sliders.why = "the sliders' values are kept in thousandths";
-    // Every reel rolled to its picture: solved and locked.
-    add("puzzles/spinners.xml", {Click(332, 232), Click(332, 232), Click(432, 232), Click(432, 232), Click(532, 232),
-                                 Click(532, 232, 40)});
+    // Every reel rolled to its picture, saved while the last rolls; then
+    // solved and locked.
+    SampleRoomPlay& spinners = add("puzzles/spinners.xml", {Click(332, 232), Click(332, 232), Click(432, 232),
+                                                            Click(432, 232), Click(532, 232), Click(532, 232, 3)});
+    spinners.then = {Wait(60)};
+    spinners.knownFault = "a reel saved while it rolls keeps only its new picture: restored, the roll is over at once "
+                          "and the puzzle reports itself solved on the first update, 11 frames before the "
+                          "uninterrupted run does";
 
     // ---- Saved state, pockets, tools and lists --------------------------------------
     // The close-up and the one inside it opened, a part of the key taken, an

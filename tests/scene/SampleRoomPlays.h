@@ -59,6 +59,9 @@ struct SampleRoomPlay
     bool pixelSlack = false;
     // Why any of the above is needed.
     std::string why;
+    // A fault of the room's kinds, not mended yet, that makes the restored
+    // room go on otherwise: the case is skipped with this text.
+    std::string knownFault;
 };
 
 // One play for every room of assets/rooms/samples/.

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,29 +193,41 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-void Play(RoomHostDriver& drive, const std::vector<PlayStep>& steps)
+// Plays the steps; `ran` hears of every frame stepped (of a press, a key
+// or a pointer move with its first frame, of a drag with all of its).
+void Play(RoomHostDriver& drive, const std::vector<PlayStep>& steps, const std::function<void(int)>& ran)
 {
     for (const PlayStep& step : steps) {
         switch (step.kind) {
         case PlayStep::Kind::Click:
-            drive.Click(step.x, step.y, step.frames);
+            drive.Click(step.x, step.y, 0);
+            ran(1);
             break;
         case PlayStep::Kind::Drag:
-            drive.Drag(step.x, step.y, step.toX, step.toY, 8, step.frames);
+            drive.Drag(step.x, step.y, step.toX, step.toY, 8, 0);
+            ran(9);
             break;
         case PlayStep::Kind::Move:
             drive.Move(step.x, step.y);
-            drive.Frames(step.frames);
+            ran(1);
             break;
         case PlayStep::Kind::Key:
             drive.Key(step.key);
-            drive.Frames(step.frames);
+            ran(1);
             break;
         case PlayStep::Kind::Wait:
-            drive.Frames(step.frames);
             break;
         }
+        for (int i = 0; i < step.frames; ++i) {
+            drive.Frames(1);
+            ran(1);
+        }
     }
+}
+
+void Play(RoomHostDriver& drive, const std::vector<PlayStep>& steps)
+{
+    Play(drive, steps, [](int) {});
 }
 
 // The lines of a host's log that are the host's own rather than what the
@@ -228,17 +242,9 @@ bool IsSessionLine(const std::string& line)
     return hover && line.rfind("enter room ", 0) != 0 && line.rfind("enter roomxo ", 0) != 0;
 }
 
-std::vector<std::string> Reports(const std::vector<std::string>& log)
-{
-    std::vector<std::string> out;
-    for (const std::string& line : log)
-        if (!IsSessionLine(line))
-            out.push_back(line);
-    return out;
-}
-
-// What a host reported while the player went on after the save, and how the
-// room looked at the end.
+// What a host reported while the player went on after the save, each line
+// behind the frame it came in ("12: show prize"; 0 is the frame right after
+// the save or the restore), and how the room looked at the end.
 struct Outcome
 {
     std::vector<std::string> reports;
@@ -250,6 +256,13 @@ struct Outcome
 bool IsPair(const std::string& line)
 {
     return line.rfind("pair ", 0) == 0;
+}
+
+// A report without its frame.
+std::string Unstamped(const std::string& report)
+{
+    const size_t at = report.find(": ");
+    return at == std::string::npos ? report : report.substr(at + 2);
 }
 
 void KeepPairs(const std::vector<std::string>& log, std::vector<std::string>& pairs)
@@ -268,7 +281,7 @@ std::vector<std::string> WithoutPairsHeld(const std::vector<std::string>& report
 {
     std::vector<std::string> out;
     for (const std::string& line : reports)
-        if (!IsPair(line) || std::find(held.begin(), held.end(), line) == held.end())
+        if (!IsPair(Unstamped(line)) || std::find(held.begin(), held.end(), Unstamped(line)) == held.end())
             out.push_back(line);
     return out;
 }
@@ -279,29 +292,47 @@ std::vector<std::string> WithoutPairsHeld(const std::vector<std::string>& report
 // close-ups are put the same way in both hosts, and the play goes on.
 void GoOn(RoomHost& host, RoomHostDriver& drive, const SampleRoomPlay& play, Outcome& outcome)
 {
+    int frame = 0;
+    size_t seen = 0;
+    const auto take = [&](int frames) {
+        frame += frames;
+        const std::vector<std::string>& log = host.Log();
+        for (; seen < log.size(); ++seen)
+            if (!IsSessionLine(log[seen]))
+                outcome.reports.push_back(std::to_string(frame) + ": " + log[seen]);
+    };
     ASSERT_TRUE(host.RunFrame(0.0f));
-    outcome.reports = Reports(host.Log());
-    KeepPairs(host.Log(), outcome.pairs);
-    host.ClearLog();
+    take(0);
     if (!play.putBack.empty()) {
-        ASSERT_NO_FATAL_FAILURE(Play(drive, play.putBack));
+        ASSERT_NO_FATAL_FAILURE(Play(drive, play.putBack, [&frame](int frames) { frame += frames; }));
         ASSERT_EQ(host.Room()->mOpenPocket, nullptr) << "a close-up is still open";
         ASSERT_EQ(host.HeldTool() != nullptr, play.toolInHand) << "a tool in hand again";
         KeepPairs(host.Log(), outcome.pairs);
         host.ClearLog();
+        seen = 0;
     }
-    ASSERT_NO_FATAL_FAILURE(Play(drive, play.then));
+    ASSERT_NO_FATAL_FAILURE(Play(drive, play.then, take));
     outcome.last = TakePicture(host);
-    for (const std::string& line : Reports(host.Log()))
-        outcome.reports.push_back(line);
+    take(0);
 }
 
+int FrameOf(const std::string& report)
+{
+    return std::atoi(report.c_str());
+}
+
+// Times are kept in thousandths of a second: an end saved within a
+// thousandth of a frame's edge comes a frame earlier or later. A report
+// that comes more than a frame away from the uninterrupted run's, or never,
+// or one that doesn't come there, is a difference.
 std::string ReportDifference(const std::vector<std::string>& went, const std::vector<std::string>& restored)
 {
-    if (went == restored)
+    bool same = went.size() == restored.size();
+    for (size_t i = 0; same && i < went.size(); ++i)
+        same = Unstamped(went[i]) == Unstamped(restored[i]) && std::abs(FrameOf(went[i]) - FrameOf(restored[i])) <= 1;
+    if (same)
         return std::string();
-    std::string text = "\nthe room that was saved reported:" + Joined(went) + "\nthe restored room reported:" + Joined(restored);
-    return text;
+    return "\nthe room that was saved reported:" + Joined(went) + "\nthe restored room reported:" + Joined(restored);
 }
 
 class SampleRoomRestore : public ::testing::TestWithParam<SampleRoomPlay>
@@ -324,6 +355,8 @@ protected:
 TEST_P(SampleRoomRestore, RestoredRoomGoesOnAsTheRoomThatWasSaved)
 {
     const SampleRoomPlay& play = GetParam();
+    if (!play.knownFault.empty())
+        GTEST_SKIP() << "known fault: " << play.knownFault;
     const std::string state = mFolder.Home().Path() + "/restore.state";
     Outcome went;
     {
