@@ -75,18 +75,35 @@ template <class Piece> void TPlacesPiece<Piece>::Start(int step, int px, int py)
     (void)step;
     (void)px;
     (void)py;
-    // A start counts the piece as right, except the one a drop that
-    // exchanges two pieces' pictures runs: the piece dropped on would count
-    // as right (and lock) whatever it now shows.
-    if (!mExchanging)
+    // A start from outside counts the piece as right. The start a use of a
+    // tool runs does not, however the drop ended (an exchange, a piece
+    // pressed with its own picture, a tool that carries no piece): the piece
+    // would count as right, and lock, whatever it shows.
+    if (!mApplyingTool)
         mPlacedByStart = true;
+}
+
+template <class Piece> void TPlacesPiece<Piece>::OnToolSuccess(const TMouseRecord& mouse)
+{
+    mApplyingTool = true;
+    TObject::OnToolSuccess(mouse);
+    mApplyingTool = false;
+    mDropCounted = true;
 }
 
 template <class Piece> bool TPlacesPiece<Piece>::CountPress(const TMouseRecord& mouse, bool exchange)
 {
-    mExchanging = exchange;
+    // A piece takes one use of the tool; a second exchange on it would leave
+    // the tool in hand with a picture that no piece it came from shows any
+    // more. Such a drop is counted again at the last step.
+    const int counter = mToolClickCounter;
+    const bool rewound = exchange && mMaxToolClicks >= 1 && counter >= mMaxToolClicks - 1;
+    if (rewound)
+        mToolClickCounter = mMaxToolClicks - 2;
+    mDropCounted = false;
     const bool taken = TObject::OnMouseDown(mouse);
-    mExchanging = false;
+    if (rewound)
+        mToolClickCounter = counter;
     return taken;
 }
 
@@ -264,16 +281,20 @@ bool TPlacesObject::OnMouseDown(const TMouseRecord& mouse)
 {
     if (mLocked)
         return false;
-    bool exchange = false;
+    TPlacesObject* source = nullptr;
     if (IsPressOn(*this, mouse)) {
         if (!mToolSound.empty())
             TSoundManager::Instance()->PlaySound(mToolSound);
-        if (TPlacesObject* source = SourcePiece<TPlacesObject>(*this, mouse); source && source != this) {
-            SwapWith(*source);
-            exchange = true;
-        }
+        source = SourcePiece<TPlacesObject>(*this, mouse);
+        if (source == this)
+            source = nullptr;
     }
-    return CountPress(mouse, exchange);
+    // The pictures are exchanged only by a drop that uses the tool up: a
+    // refused drop leaves the tool in hand with the picture it carries.
+    const bool taken = CountPress(mouse, source != nullptr);
+    if (source && mDropCounted)
+        SwapWith(*source);
+    return taken;
 }
 
 void TPlacesObject::SwapWith(TPlacesObject& other)
@@ -418,8 +439,9 @@ bool TPlacesItemsObject::OnMouseDown(const TMouseRecord& mouse)
         source = nullptr;
     // The drop is counted before the exchange: a piece the exchange sets in
     // place locks itself and would refuse the tool, leaving it in the hand.
+    // Only a drop that uses the tool up exchanges.
     const bool taken = CountPress(mouse, source != nullptr);
-    if (source) {
+    if (source && mDropCounted) {
         PlayObjectSound(*this, mToolSound);
         const int former = source->mIndex;
         source->SetIndex(mIndex);
@@ -428,7 +450,7 @@ bool TPlacesItemsObject::OnMouseDown(const TMouseRecord& mouse)
         if (mHandle)
             mHandle->CheckSolved();
     }
-    return taken || source;
+    return taken;
 }
 
 void TPlacesItemsObject::SaveState(TBaseBuffer& buffer)

@@ -29,6 +29,7 @@ public:
     void Start(int step, int px, int py) override;
     void Unlock() override;
     bool MarkToolUseDone(int index, std::vector<TToolUse>& list) override;
+    void OnToolSuccess(const TMouseRecord& mouse) override;
     bool IsMovable() const override { return true; }
     std::string GetWrongToolReaction(TTool* tool) override { (void)tool; return std::string(); }
 
@@ -43,10 +44,14 @@ public:
     std::string mTakeSound;
 
 protected:
-    // The press counted by the object as any press is. A drop that exchanges
-    // pictures is a use of the tool but starts nothing: only the picture the
-    // piece then shows says whether it is right.
+    // The press counted by the object as any press is. A drop is a use of
+    // the tool but starts nothing: only the picture the piece then shows says
+    // whether it is right. A drop that would exchange pictures (`exchange`)
+    // counts however often the piece was dropped on before, so that the tool
+    // in hand is used up by every exchange. Sets mDropCounted.
     bool CountPress(const TMouseRecord& mouse, bool exchange);
+    // The last counted press was a use of the tool in hand.
+    bool mDropCounted = false;
     // Shows the mark where the piece's picture is.
     void ShowSetImage();
     // The texture name of the picture the piece shows now.
@@ -55,7 +60,8 @@ protected:
     virtual bool CentresSetImage() const { return false; }
 
 private:
-    bool mExchanging = false;
+    // A tool is being used on the piece.
+    bool mApplyingTool = false;
 };
 
 // What the handles of both families share: they pass the mouse to their

@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -187,6 +188,8 @@ void RoomHost::HandleMessage(const InputMessage& message)
             Write(std::string("close pocket ") + (mRoom->ClosePocket(false) ? "1" : "0"));
         } else if (message.param == SDLK_s) {
             GoBack("shown again");
+        } else if (message.param == SDLK_t) {
+            GiveToolBack();
         }
         break;
     case kMsgRightButton:
@@ -503,6 +506,10 @@ void RoomHost::OnToolApplied(TGameSpace* room, TObject* object, TTool* tool)
     // The catcher stays in hand: it catches one ghost after another.
     if (tool && tool->GetKind() == TTool::kKindGhostCatcher)
         return;
+    if (tool) {
+        const std::string name = tool->GetName();
+        mPlayerTools.erase(std::remove(mPlayerTools.begin(), mPlayerTools.end(), name), mPlayerTools.end());
+    }
     if (tool == mHeldTool)
         mHeldTool = nullptr;
 }

@@ -44,7 +44,8 @@ public:
     std::vector<uint32_t> Capture();
     bool SaveScreenshot(const std::string& path);
 
-    // The room's state and the tools' progress: written to the file
+    // The room's state, the tools' progress and the tools the player keeps
+    // (not the hand: a restored room starts with none): written to the file
     // (atomically, behind the check value of the game's save files), read
     // back from it. A file that is too large, damaged or doesn't match the
     // room is kept aside as <file>.damaged, and the room starts fresh.
@@ -109,7 +110,7 @@ private:
     // The held tool's cell follows the pointer, as an inventory would.
     void PlaceHeldTool();
 
-    // The room's block, then each kept tool's.
+    // The room's block, then each kept tool's, then the player's tools.
     void SaveStateInto(TBaseBuffer& buffer);
     // False when the blocks don't match the room and its tools.
     bool LoadStateInto(TBaseBuffer& buffer);
@@ -117,6 +118,12 @@ private:
     TTool* ToolNamed(const std::string& name);
     // A tool was given: a part of an unassembled tool, else held.
     void GiveTool(const std::string& name, const std::string& by);
+    // T: the next of the player's tools that is not in hand is held again
+    // (as an inventory would give it); the one in hand stays the player's.
+    void GiveToolBack();
+    // The names of the player's tools, written and read as one block.
+    void SavePlayerTools(TBaseBuffer& buffer) const;
+    void LoadPlayerTools(TBaseBuffer& buffer);
     // The held tool at the pointer and the current item list's panel.
     void DrawHud();
     // The back control, at the top right: its place is the panel's back
@@ -134,6 +141,10 @@ private:
     // Tools the room gave that no tool list holds.
     ToolList mOwnTools;
     TTool* mHeldTool = nullptr; // not owned
+    // The player's tools: the complete tools the room gave that nothing
+    // used up yet, in the order given (the one in hand, one dropped with the
+    // right button, one held when the state was saved).
+    std::vector<std::string> mPlayerTools;
     // The pointer, in design pixels.
     int mMouseX = 0;
     int mMouseY = 0;

@@ -20,6 +20,8 @@ namespace {
 
 // Largest state file the host reads.
 constexpr long kMaxStateBytes = 16L << 20;
+// Most kept tools a state file may name.
+constexpr int kMaxPlayerTools = 256;
 
 // Every tool whose progress the host keeps: the program's, then the room's.
 std::vector<TTool*> KeptTools(const TRoom* room)
@@ -80,6 +82,54 @@ void RoomHost::GiveTool(const std::string& name, const std::string& by)
     }
     tool->OnTake();
     mHeldTool = tool;
+    const std::string kept = tool->GetName();
+    if (std::find(mPlayerTools.begin(), mPlayerTools.end(), kept) == mPlayerTools.end())
+        mPlayerTools.push_back(kept);
+}
+
+void RoomHost::GiveToolBack()
+{
+    // The kept tools after the one in hand, round to it.
+    const std::string held = mHeldTool ? mHeldTool->GetName() : std::string();
+    const auto at = std::find(mPlayerTools.begin(), mPlayerTools.end(), held);
+    const size_t count = mPlayerTools.size();
+    const size_t first = at == mPlayerTools.end() ? 0 : static_cast<size_t>(at - mPlayerTools.begin()) + 1;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& name = mPlayerTools[(first + i) % count];
+        if (name == held)
+            continue;
+        TTool* tool = ToolNamed(name);
+        if (!tool->IsComplete())
+            continue;
+        Write("tool back " + name);
+        tool->OnTake();
+        mHeldTool = tool;
+        return;
+    }
+    Write("no tool to give back");
+}
+
+void RoomHost::SavePlayerTools(TBaseBuffer& buffer) const
+{
+    buffer.WriteInt(static_cast<int32_t>(mPlayerTools.size()));
+    for (const std::string& name : mPlayerTools)
+        buffer.WriteString(name);
+}
+
+void RoomHost::LoadPlayerTools(TBaseBuffer& buffer)
+{
+    const int32_t count = buffer.ReadInt();
+    if (buffer.ReadFailed() || count < 0 || count > kMaxPlayerTools)
+        return; // the block is left unread: it does not match
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count; ++i) {
+        std::string name = buffer.ReadString();
+        if (buffer.ReadFailed())
+            return;
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+    mPlayerTools = std::move(names);
 }
 
 bool RoomHost::SaveStateFile(const std::string& path)
@@ -110,6 +160,7 @@ void RoomHost::SaveStateInto(TBaseBuffer& buffer)
     SaveStateBlock(buffer, [this](TBaseBuffer& block) { mRoom->SaveState(block); });
     for (TTool* tool : KeptTools(mRoom.get()))
         SaveStateBlock(buffer, [tool](TBaseBuffer& block) { tool->SaveState(block); });
+    SaveStateBlock(buffer, [this](TBaseBuffer& block) { SavePlayerTools(block); });
 }
 
 bool RoomHost::LoadStateInto(TBaseBuffer& buffer)
@@ -123,6 +174,10 @@ bool RoomHost::LoadStateInto(TBaseBuffer& buffer)
                       buffer, [tool](TBaseBuffer& block) { tool->SaveState(block); },
                       [tool](TBaseBuffer& block) { tool->LoadState(block); }) &&
                   matched;
+    matched = LoadStateBlock(
+                  buffer, [this](TBaseBuffer& block) { SavePlayerTools(block); },
+                  [this](TBaseBuffer& block) { LoadPlayerTools(block); }) &&
+              matched;
     return matched && buffer.IsReadAtEnd();
 }
 
@@ -179,6 +234,8 @@ bool RoomHost::LoadStateFile(const std::string& path)
               (kept.empty() ? ", and can't be moved aside" : ", kept as " + kept));
         return false;
     }
+    // The hand is empty in a restored room; its tools are the player's.
+    mHeldTool = nullptr;
     Write("state loaded " + path);
     return true;
 }

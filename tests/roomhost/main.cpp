@@ -1,5 +1,6 @@
 // room_host: plays one room file in a window. Left button: press, drag and
-// release with the tool the room gave; right button: drop the tool; H: hint;
+// release with the tool the room gave; right button: drop the tool; T: take
+// back a tool the room gave that is not in hand nor used up; H: hint;
 // S (or the back control at the top right): leave the room and show it
 // again; C: close the open pocket; W: save the state; Escape, closing the
 // window or SIGINT: quit.

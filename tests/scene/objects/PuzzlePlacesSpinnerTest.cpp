@@ -131,9 +131,10 @@ TEST_F(PuzzleKinds, PlacesRestoredMidGlideIsFoundSolvedOnce)
 
 TEST_F(PuzzleKinds, PlacesDropExchangesWithTheLastPieceTaken)
 {
-    // A tool that no tool list holds, as a host gives it.
+    // A tool that no tool list holds, as a host gives it: complete.
     TTool carry;
     carry.mName = "carry";
+    carry.mCollected = carry.mPartCount;
     TRoom* room = Load(Places(Piece("A", 100, "green.png", "red.png") + Piece("B", 200, "blue.png", "green.png") +
                               Piece("C", 300, "red.png", "blue.png")));
     Click(room, 105, 105);
@@ -220,8 +221,8 @@ TEST_F(PuzzleKinds, PlacesItemPiecesExchangeTheirIndexes)
 
 // A drop that exchanges pictures counts as a use of the tool, but it is no
 // start: the piece dropped on is right only when it now shows its wanted
-// picture, so it neither locks nor shows its mark with another one. A drop
-// while no piece is taken starts the piece as ever.
+// picture, so it neither locks nor shows its mark with another one. Nor
+// does a drop while no piece is taken: the tool carries no picture.
 TEST_F(PuzzleKinds, PlacesExchangeDropIsNoStart)
 {
     TTool* carry = AddTool("carry");
@@ -261,10 +262,12 @@ TEST_F(PuzzleKinds, PlacesExchangeDropIsNoStart)
             expectUnset(Find<TPlacesItemsObject>(room, "B"));
         }
     }
-    TRoom* room = Load(Places(Piece("A", 100, "green.png", "red.png")));
+    TRoom* room = Load(Places(Piece("A", 100, "green.png", "red.png", set)));
     EXPECT_TRUE(Click(room, 105, 105, carry));
-    EXPECT_TRUE(Find<TPlacesObject>(room, "A")->mPlacedByStart);
-    EXPECT_TRUE(Find<TPlacesHandleObject>(room, "h")->AllPlaced());
+    EXPECT_TRUE(HasLine(recorder.Take(), "toolapplied carry A")) << "the drop is a use of the tool";
+    EXPECT_FALSE(Find<TPlacesObject>(room, "A")->mPlacedByStart);
+    EXPECT_FALSE(Find<TPlacesHandleObject>(room, "h")->AllPlaced());
+    EXPECT_FALSE(Find<TPlacesObject>(room, "A")->IsLocked());
 }
 
 // Taking a piece plays its take sound and puts the piece's picture on the

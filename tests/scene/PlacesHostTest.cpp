@@ -1,0 +1,294 @@
+// Places puzzles played through the room host with real SDL events: a piece
+// is set in place, locked and marked only when it shows its own wanted
+// picture, however the use of the tool ended (a piece pressed with its own
+// picture, a drop on a piece dropped on before), and every drop that
+// changes a piece uses the tool in hand up, so no tool is left in hand with a
+// picture that no piece it came from shows.
+#include "roomhost/RoomHost.h"
+#include "roomhost/RoomHostDriver.h"
+
+#include "scene/Object.h"
+#include "scene/Room.h"
+#include "scene/Tool.h"
+#include "support/TestEnv.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace places_host_test {
+
+namespace fs = std::filesystem;
+
+// Long enough for a picture to glide home.
+constexpr int kGlide = 40;
+
+struct Rect
+{
+    int x, y, w, h;
+};
+
+// The pixels of the frame inside the rectangle that differ from before.
+int Differing(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, Rect r)
+{
+    int count = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            count += RoomHostDriver::PixelOf(before, x, y) != RoomHostDriver::PixelOf(after, x, y) ? 1 : 0;
+    return count;
+}
+
+int CountLines(const std::vector<std::string>& lines, const std::string& line)
+{
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+class PlacesHost : public ::testing::Test
+{
+protected:
+    // Each test enters the source tree or a folder of its own.
+    void SetUp() override
+    {
+        GlobalToolList().clear();
+        UsedToolList().clear();
+    }
+    void TearDown() override
+    {
+        GlobalToolList().clear();
+        UsedToolList().clear();
+        mFolder.Leave();
+    }
+    std::vector<std::string> Log(RoomHostDriver& drive)
+    {
+        return drive.TakeLog([](const std::string&) { return true; });
+    }
+
+    HostWorkFolder mFolder;
+};
+
+// The sample room's pieces, centres of their 72 x 72 pictures: the picture
+// pieces p1..p3 in the upper row, the item pieces q1..q3 in the lower one.
+struct Family
+{
+    const char* label;
+    const char* pieces[3];
+    int row;
+    const char* done;
+    Rect area; // the pieces and the done picture
+};
+
+const Family kFamilies[] = {
+    {"picture pieces", {"p1", "p2", "p3"}, 236, "show done1", {250, 200, 390, 72}},
+    {"item pieces", {"q1", "q2", "q3"}, 506, "show done2", {250, 470, 390, 72}},
+};
+
+constexpr int kColumn[3] = {286, 406, 526};
+
+// Each piece taken and pressed with its own picture, then the room left and
+// shown again: nothing is in place, nothing reported, nothing drawn
+// differently. The puzzle is then solved by two exchanges, each using the
+// tool up (the pieces dropped on were pressed before), and reports once.
+TEST_F(PlacesHost, SamplePiecesPressedWithTheirOwnPictureAreNotSolved)
+{
+    ASSERT_NO_FATAL_FAILURE(mFolder.EnterSourceTree());
+    for (const Family& family : kFamilies) {
+        SCOPED_TRACE(family.label);
+        RoomHost host;
+        ASSERT_TRUE(host.Open(false));
+        ASSERT_TRUE(host.LoadRoom("rooms/samples/puzzles/places.xml"));
+        host.SetEcho(false);
+        RoomHostDriver drive(host);
+        drive.Frames(2);
+        const std::vector<uint32_t> start = host.Capture();
+        Log(drive);
+        for (int i = 0; i < 3; ++i) {
+            drive.Click(kColumn[i], family.row, 2);
+            EXPECT_NE(host.HeldTool(), nullptr) << "taken";
+            drive.Click(kColumn[i], family.row, kGlide);
+        }
+        drive.Key(SDLK_s);
+        drive.Frames(kGlide);
+        std::vector<std::string> lines = Log(drive);
+        EXPECT_EQ(CountLines(lines, family.done), 0);
+        for (const char* id : family.pieces)
+            EXPECT_FALSE(host.Room()->FindObjectById(id)->IsLocked()) << id;
+        drive.Move(700, 700);
+        EXPECT_EQ(Differing(start, host.Capture(), family.area), 0) << "no mark, no done picture";
+
+        // Solved for real: the middle piece onto the left one, then onto the
+        // right one (picture pieces); the right piece onto the left one,
+        // then onto the middle one (item pieces).
+        const int moves[2][2] = {{1, 0}, {1, 2}};
+        const int itemMoves[2][2] = {{2, 0}, {2, 1}};
+        const auto& play = family.row == 236 ? moves : itemMoves;
+        for (const auto& move : play) {
+            drive.Click(kColumn[move[0]], family.row, 2);
+            ASSERT_NE(host.HeldTool(), nullptr);
+            drive.Click(kColumn[move[1]], family.row, kGlide);
+            EXPECT_EQ(host.HeldTool(), nullptr) << "the drop used the tool up";
+        }
+        lines = Log(drive);
+        EXPECT_EQ(CountLines(lines, family.done), 1);
+        for (const char* id : family.pieces)
+            EXPECT_TRUE(host.Room()->FindObjectById(id)->IsLocked()) << id;
+        drive.Move(700, 700);
+        EXPECT_GT(Differing(start, host.Capture(), family.area), 0);
+        GlobalToolList().clear();
+        UsedToolList().clear();
+    }
+}
+
+// A second drop on the same piece exchanges and uses the tool up: the next
+// press on another piece takes that piece, it does not drop a tool whose
+// picture no piece it came from shows, and that piece is not locked over a
+// wrong picture.
+TEST_F(PlacesHost, SampleSecondDropLeavesNoToolInHand)
+{
+    ASSERT_NO_FATAL_FAILURE(mFolder.EnterSourceTree());
+    for (const Family& family : kFamilies) {
+        SCOPED_TRACE(family.label);
+        RoomHost host;
+        ASSERT_TRUE(host.Open(false));
+        ASSERT_TRUE(host.LoadRoom("rooms/samples/puzzles/places.xml"));
+        host.SetEcho(false);
+        RoomHostDriver drive(host);
+        drive.Frames(2);
+        const std::vector<uint32_t> start = host.Capture();
+        // The first piece takes a drop (its own picture), then a second one
+        // from the middle piece.
+        drive.Click(kColumn[0], family.row, 2);
+        drive.Click(kColumn[0], family.row, 2);
+        drive.Click(kColumn[1], family.row, 2);
+        drive.Click(kColumn[0], family.row, kGlide);
+        EXPECT_EQ(host.HeldTool(), nullptr);
+        Log(drive);
+        // The right piece, still wrong, is pressed.
+        drive.Click(kColumn[2], family.row, kGlide);
+        const std::vector<std::string> lines = Log(drive);
+        EXPECT_EQ(CountLines(lines, "tool given " + std::string(family.row == 236 ? "tile" : "item") + " by " +
+                                        family.pieces[2]),
+                  1)
+            << "the press takes the piece";
+        drive.Key(SDLK_s);
+        drive.Frames(kGlide);
+        EXPECT_FALSE(host.Room()->FindObjectById(family.pieces[2])->IsLocked());
+        drive.RightClick(700, 700);
+        drive.Move(700, 700);
+        EXPECT_EQ(Differing(start, host.Capture(), {kColumn[2] - 36, family.row - 36, 72, 72}), 0)
+            << "the right piece shows its picture and no mark";
+        GlobalToolList().clear();
+        UsedToolList().clear();
+    }
+}
+
+// A room of the test's own: red, green and blue pieces that each want the
+// next colour round; two pieces are pressed with their own picture, then the
+// third is dropped on the first. Only the third is right.
+struct Colour
+{
+    uint8_t r, g, b;
+};
+
+void WriteSquare(const std::string& path, int size, Colour c)
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, 255));
+    fs::create_directories(fs::path(path).parent_path());
+    EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+}
+
+const char* const kPiece = "exe='tool' tool='carry' tools='carry' allowclickwithtool='1' maxclicks='99999998' "
+                           "freezeclicks='1' hideaftertaketool='0' lock_after_set='1' image='mark.png'";
+
+std::string PicturePiece(const char* id, int x, const char* shows, const char* needs)
+{
+    return std::string("<object id='") + id + "' type='places_object' name='" + shows + "' needed_image='" + needs +
+           "' x='" + std::to_string(x) + "' y='300' " + kPiece + "/>";
+}
+
+std::string ItemPiece(const char* id, int x, int index, int correct)
+{
+    std::string xml = std::string("<object id='") + id + "' type='placesitems_object' x='" + std::to_string(x) +
+                      "' y='300' w='60' h='60' index='" + std::to_string(index) + "' correctindex='" +
+                      std::to_string(correct) + "' " + kPiece + ">";
+    const char* names[] = {"red.png", "green.png", "blue.png"};
+    for (int i = 0; i < 3; ++i)
+        xml += std::string("<object id='") + id + std::to_string(i) + "' name='" + names[i] + "' x='" +
+               std::to_string(x) + "' y='300' onclick='0'/>";
+    return xml + "</object>";
+}
+
+std::string OwnRoom(const std::string& handle)
+{
+    return "<?xml version='1.0'?><room name='own_places' folder='rooms/own/'><Objects>" + handle +
+           "<object id='done' name='yellow.png' x='900' y='300' v='0' onclick='0'/></Objects>"
+           "<tools><tool id='carry' soundtake='' sound=''/></tools></room>";
+}
+
+TEST_F(PlacesHost, TwoPiecesPressedWithTheirOwnPictureAndOneExchange)
+{
+    ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"textures"}));
+    const std::string folder = mFolder.Path() + "/assets/rooms/own/";
+    WriteSquare(folder + "red.png", 60, {210, 40, 40});
+    WriteSquare(folder + "green.png", 60, {40, 200, 60});
+    WriteSquare(folder + "blue.png", 60, {40, 60, 210});
+    WriteSquare(folder + "yellow.png", 60, {250, 220, 40});
+    WriteSquare(folder + "mark.png", 20, {250, 250, 250});
+    const struct
+    {
+        const char* label;
+        std::string xml;
+    } cases[] = {
+        {"picture pieces",
+         OwnRoom("<object id='h' type='places_handle_object' moving_time='0.002' vae='done'>" +
+                 PicturePiece("A", 200, "red.png", "green.png") + PicturePiece("B", 400, "green.png", "blue.png") +
+                 PicturePiece("C", 600, "blue.png", "red.png") + "</object>")},
+        {"item pieces", OwnRoom("<object id='h' type='placesitems_handle_object' vae='done'>" + ItemPiece("A", 200, 0, 1) +
+                                ItemPiece("B", 400, 1, 2) + ItemPiece("C", 600, 2, 0) + "</object>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(WriteTextFile(mFolder.Path() + "/assets/rooms/own.xml", c.xml));
+        RoomHost host;
+        ASSERT_TRUE(host.Open(false));
+        ASSERT_TRUE(host.LoadRoom("rooms/own.xml"));
+        host.SetEcho(false);
+        RoomHostDriver drive(host);
+        drive.Frames(2);
+        drive.Click(230, 330, 2);
+        drive.Click(230, 330, 2);
+        drive.Click(430, 330, 2);
+        drive.Click(430, 330, 2);
+        drive.Click(630, 330, 2);
+        drive.Click(230, 330, kGlide);
+        EXPECT_EQ(host.HeldTool(), nullptr) << "the exchange used the tool up";
+        drive.Key(SDLK_s);
+        drive.Frames(kGlide);
+        EXPECT_EQ(CountLines(Log(drive), "show done"), 0);
+        drive.Move(700, 700);
+        const std::vector<uint32_t> frame = host.Capture();
+        // Blue on the first piece, green on the second, red on the third;
+        // only the third shows the mark at its top left corner.
+        const uint32_t white = 0xFFFAFAFA;
+        EXPECT_EQ(RoomHostDriver::PixelOf(frame, 230, 340), 0xFF283CD2u);
+        EXPECT_EQ(RoomHostDriver::PixelOf(frame, 430, 340), 0xFF28C83Cu);
+        EXPECT_EQ(RoomHostDriver::PixelOf(frame, 630, 340), 0xFFD22828u);
+        EXPECT_NE(RoomHostDriver::PixelOf(frame, 205, 305), white);
+        EXPECT_NE(RoomHostDriver::PixelOf(frame, 405, 305), white);
+        EXPECT_EQ(RoomHostDriver::PixelOf(frame, 605, 305), white);
+        EXPECT_NE(RoomHostDriver::PixelOf(frame, 930, 330), 0xFFFADC28u) << "the done picture stays hidden";
+        EXPECT_FALSE(host.Room()->FindObjectById("A")->IsLocked());
+        EXPECT_FALSE(host.Room()->FindObjectById("B")->IsLocked());
+        GlobalToolList().clear();
+        UsedToolList().clear();
+    }
+}
+
+} // namespace places_host_test

@@ -1,0 +1,143 @@
+// The room host gives the player back a tool they have and don't hold (T),
+// as the game's inventory would: one dropped with the right button, one held
+// when the state was saved. Played with real SDL events in the sample room
+// of pockets, tools and lists: the assembled key is saved in hand, the room
+// is restored in a fresh host, and with the key given back it is finished.
+#include "roomhost/RoomHost.h"
+#include "roomhost/RoomHostDriver.h"
+
+#include "scene/GameSpaceCommand.h"
+#include "scene/ItemsList.h"
+#include "scene/Object.h"
+#include "scene/Room.h"
+#include "scene/Tool.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tool_back_test {
+
+// Long enough for any zoom to end.
+constexpr int kSettle = 40;
+
+// The chest and its opened picture (chest.png, 200 x 160 at 980, 420).
+constexpr int kChestX = 1080, kChestY = 500;
+
+class RoomHostToolBack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"rooms/samples", "textures/tools", "textures/gui"}));
+        mState = mFolder.Path() + "/state.dat";
+        Forget();
+    }
+    void TearDown() override
+    {
+        Forget();
+        mFolder.Leave();
+    }
+    // What a program start forgets.
+    static void Forget()
+    {
+        GlobalToolList().clear();
+        UsedToolList().clear();
+        GameSpaceCommandQueue().clear();
+    }
+    static std::vector<std::string> Log(RoomHostDriver& drive)
+    {
+        return drive.TakeLog([](const std::string&) { return true; });
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& line)
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    HostWorkFolder mFolder;
+    std::string mState;
+    const std::string mRoomFile = "rooms/samples/state/state.xml";
+};
+
+TEST_F(RoomHostToolBack, KeySavedInHandIsGivenBackAndFinishesTheRoom)
+{
+    {
+        RoomHost host;
+        ASSERT_TRUE(host.Open(false));
+        ASSERT_TRUE(host.LoadRoom(mRoomFile));
+        host.SetEcho(false);
+        host.SetStatePath(mState);
+        RoomHostDriver drive(host);
+        drive.Frames(2);
+        // Nothing given yet: nothing to give back.
+        drive.Key(SDLK_t);
+        EXPECT_TRUE(Has(Log(drive), "no tool to give back"));
+        EXPECT_EQ(host.HeldTool(), nullptr);
+        // Both parts in the close-ups: the key is assembled and held.
+        drive.Click(220, 420, kSettle);
+        drive.Click(515, 350, kSettle);
+        drive.Click(825, 364, kSettle);
+        drive.Click(670, 355, kSettle);
+        ASSERT_TRUE(drive.Logged("tool assembled key"));
+        ASSERT_NE(host.HeldTool(), nullptr);
+        // Dropped with the right button, given back with T.
+        drive.RightClick(670, 355);
+        EXPECT_EQ(host.HeldTool(), nullptr);
+        Log(drive);
+        drive.Key(SDLK_t);
+        EXPECT_TRUE(Has(Log(drive), "tool back key"));
+        ASSERT_NE(host.HeldTool(), nullptr);
+        EXPECT_EQ(host.HeldTool()->GetName(), "key");
+        // Saved with the key in hand.
+        drive.Key(SDLK_w);
+        ASSERT_TRUE(drive.Logged("state saved " + mState));
+        Forget();
+    }
+    RoomHost host;
+    ASSERT_TRUE(host.Open(false));
+    ASSERT_TRUE(host.LoadRoom(mRoomFile));
+    host.SetEcho(false);
+    ASSERT_TRUE(host.LoadStateFile(mState));
+    RoomHostDriver drive(host);
+    drive.Frames(2);
+    EXPECT_EQ(host.HeldTool(), nullptr);
+    TRoom* room = host.Room();
+    // Both close-ups closed; the chest takes no press without the key.
+    drive.Click(1100, 720, kSettle);
+    drive.Click(1100, 720, kSettle);
+    ASSERT_EQ(room->mOpenPocket, nullptr);
+    const std::vector<uint32_t> closed = host.Capture();
+    drive.Click(kChestX, kChestY, kSettle);
+    EXPECT_FALSE(drive.Logged("tool applied key on chest"));
+    Log(drive);
+
+    drive.Key(SDLK_t);
+    EXPECT_TRUE(Has(Log(drive), "tool back key"));
+    ASSERT_NE(host.HeldTool(), nullptr);
+    drive.Click(kChestX, kChestY, kSettle);
+    EXPECT_TRUE(drive.Logged("tool applied key on chest"));
+    EXPECT_TRUE(drive.Logged("show chest_open"));
+    EXPECT_EQ(host.HeldTool(), nullptr);
+    drive.Move(700, 300);
+    const std::vector<uint32_t> open = host.Capture();
+    EXPECT_NE(RoomHostDriver::PixelOf(closed, kChestX, kChestY), RoomHostDriver::PixelOf(open, kChestX, kChestY))
+        << "the chest is drawn open";
+    // Used up: nothing more to give back.
+    Log(drive);
+    drive.Key(SDLK_t);
+    EXPECT_TRUE(Has(Log(drive), "no tool to give back"));
+    EXPECT_EQ(host.HeldTool(), nullptr);
+
+    // The list's three items finish the room.
+    drive.Click(490, 605, kSettle);
+    drive.Click(882, 662, kSettle);
+    drive.Click(1270, 626, kSettle);
+    EXPECT_TRUE(drive.Logged("show medal"));
+    ASSERT_NE(room->GetCurrentList(), nullptr);
+    EXPECT_TRUE(room->GetCurrentList()->IsComplete());
+}
+
+} // namespace tool_back_test
