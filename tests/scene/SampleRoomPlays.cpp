@@ -150,10 +150,13 @@ std::vector<SampleRoomPlay> MakePlays()
     add("machines/balance.xml", {Drag(400, 365, 480, 365), Drag(400, 455, 440, 455, 40)});
     // The first weight (and the second with it), then the third: half way.
     add("machines/conjunct.xml", {Click(608, 338), Click(728, 558)});
-    // The cannon's fire on the gun, shot so that the ball falls onto the
-    // sliding barrier and rides it.
-    InMotion(add("machines/gunball.xml", {Click(618, 645), Wait(317), Click(618, 585, 150)}),
-             "the barrier slides all the time");
+    // The cannon's fire in hand when saved; then on the gun, shot so that
+    // the ball falls onto the sliding barrier and rides it.
+    SampleRoomPlay& gunball = add("machines/gunball.xml", {Click(618, 645), Wait(150)});
+    InMotion(gunball, "the barrier slides all the time");
+    gunball.toolInHand = true;
+    gunball.putBack = {Key(SDLK_t, 0)};
+    gunball.then = {Wait(166), Click(618, 585, 150)};
     // The maze walked half way, saved in the middle of a move; then walked to
     // its exit: solved.
     PlayStep moving = MazeCell(2, 4);

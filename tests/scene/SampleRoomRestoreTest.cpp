@@ -249,7 +249,8 @@ struct Outcome
 {
     std::vector<std::string> reports;
     Picture last;
-    // The profile pairs the host was told of before the play went on.
+    // The profile pairs the host was told of before the play went on (to
+    // which GoOn adds those of putting the close-ups back).
     std::vector<std::string> pairs;
 };
 
@@ -376,12 +377,7 @@ TEST_P(SampleRoomRestore, RestoredRoomGoesOnAsTheRoomThatWasSaved)
         Rest(host);
         host.ClearLog();
         ASSERT_TRUE(host.SaveStateFile(state));
-        {
-            std::vector<std::string> held = went.pairs;
-            ASSERT_NO_FATAL_FAILURE(GoOn(host, drive, play, went));
-            held.insert(held.end(), went.pairs.begin(), went.pairs.end());
-            went.pairs = held;
-        }
+        ASSERT_NO_FATAL_FAILURE(GoOn(host, drive, play, went));
     }
     GlobalToolList().clear();
     Outcome restored;
