@@ -110,7 +110,8 @@ void TCadrItemsObject::LoadState(TBaseBuffer& buffer)
         frame.duration = std::fabs(mFrameTime);
         frame.paused = false;
         frame.elapsed = std::isfinite(frame.elapsed) ? std::clamp(frame.elapsed, 0.0f, frame.duration) : 0.0f;
-        frame.current = frame.duration > 0.0f ? frame.elapsed / frame.duration : 1.0f;
+        if (!(frame.current >= 0.0f && frame.current <= 1.0f))
+            frame.current = frame.duration > 0.0f ? frame.elapsed / frame.duration : 1.0f;
     }
     // A count the run can't have reached (a damaged save) starts it afresh.
     const bool counted = loops >= 0 && (mLoopCount == -1 || loops <= mLoopCount);

@@ -297,9 +297,9 @@ TEST_F(ItemKinds, ArcLapsAsAsked)
 }
 
 // A run of three one-second laps saved half way through its second lap: the
-// restored mover stands where it was and counts its laps afresh, so the
-// current lap and two more run before the report.
-TEST_F(ItemKinds, ArcRestoredCountsItsLapsAfresh)
+// restored mover stands where it was and keeps the laps it has done, so the
+// current lap and one more run before the report, as in a run never saved.
+TEST_F(ItemKinds, ArcRestoredKeepsTheLapsItHasDone)
 {
     const std::string xml = Arc("time='1' loop='3'", "rectW='100' rectH='100'", "sweepAngle='360'");
     TRoom* room = LoadRoom(xml);
@@ -309,7 +309,7 @@ TEST_F(ItemKinds, ArcRestoredCountsItsLapsAfresh)
     TRoom* again = LoadRoom(xml);
     LoadBytes(again, bytes);
     auto* arc = Find<TArcMoverObject>(again, "a");
-    EXPECT_EQ(arc->mMotion.laps, 0);
+    EXPECT_EQ(arc->mMotion.laps, 1);
     EXPECT_FLOAT_EQ(arc->mMotion.elapsed, 0.5f);
     recorder.Take();
     float reportedAt = 0.0f;
@@ -318,7 +318,7 @@ TEST_F(ItemKinds, ArcRestoredCountsItsLapsAfresh)
         if (Count(recorder.Take(), "show done") > 0 && reportedAt == 0.0f)
             reportedAt = static_cast<float>(i) * kStep;
     }
-    EXPECT_FLOAT_EQ(reportedAt, 2.5f);
+    EXPECT_FLOAT_EQ(reportedAt, 1.5f);
 }
 
 TEST_F(ItemKinds, ArcPathAndDirections)

@@ -150,6 +150,10 @@ std::vector<PendingEnd> PendingEnds()
     // press and shows the ball once the turn is done.
     cases.push_back(PendingEnd{"WheelInItsTurn", "rooms/samples/decor/rotators.xml", "", nullptr,
                                [](RoomHostDriver& drive) { drive.Click(680, 330, 20); }, 60, "show ball", true});
+    // The button (96 x 40 at 560, 560) starts a clip of a second that plays
+    // twice; the room hears its end.
+    cases.push_back(PendingEnd{"ClipInItsFirstPass", "rooms/samples/ghosts/video.xml", "", nullptr,
+                               [](RoomHostDriver& drive) { drive.Click(608, 580, 40); }, 120, "command video_done"});
     return cases;
 }
 
@@ -283,7 +287,7 @@ TEST_P(PendingEndRestore, RestoredRoomReportsTheEndAsTheUnsavedOneDoes)
     }
     EXPECT_TRUE(std::any_of(unsaved.reports.begin(), unsaved.reports.end(),
                             [&c](const PendingReport& r) { return r.line == c.report; }))
-        << "the play never reaches the end";
+        << "the play never reaches the end:" << Listed(unsaved.reports);
     GlobalToolList().clear();
     std::srand(5);
     RoomHost host;
