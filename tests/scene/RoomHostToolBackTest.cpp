@@ -6,6 +6,7 @@
 #include "roomhost/RoomHost.h"
 #include "roomhost/RoomHostDriver.h"
 
+#include "engine/BufferBin.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/ItemsList.h"
 #include "scene/Object.h"
@@ -16,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -138,6 +142,70 @@ TEST_F(RoomHostToolBack, KeySavedInHandIsGivenBackAndFinishesTheRoom)
     EXPECT_TRUE(drive.Logged("show medal"));
     ASSERT_NE(room->GetCurrentList(), nullptr);
     EXPECT_TRUE(room->GetCurrentList()->IsComplete());
+}
+
+// The player's tools are the state file's last block: a file whose block
+// names more tools than the host takes, behind a good check value, is kept
+// aside and the room starts fresh.
+TEST_F(RoomHostToolBack, StateFileNamingTooManyToolsIsKeptAside)
+{
+    {
+        RoomHost host;
+        ASSERT_TRUE(host.Open(false));
+        ASSERT_TRUE(host.LoadRoom(mRoomFile));
+        host.SetEcho(false);
+        RoomHostDriver drive(host);
+        drive.Frames(2);
+        drive.Click(220, 420, kSettle);
+        drive.Click(515, 350, kSettle);
+        drive.Click(825, 364, kSettle);
+        drive.Click(670, 355, kSettle);
+        ASSERT_NE(host.HeldTool(), nullptr);
+        ASSERT_TRUE(host.SaveStateFile(mState));
+        Forget();
+    }
+    std::vector<uint8_t> file;
+    {
+        std::ifstream in(mState, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    TBufferBin kept;
+    kept.WriteInt(1);
+    kept.WriteString("key");
+    TBufferBin keptBlock;
+    keptBlock.WriteBuffer(kept);
+    const std::vector<uint8_t>& tail = keptBlock.Data();
+    ASSERT_GT(file.size(), 4 + tail.size());
+    ASSERT_TRUE(std::equal(tail.begin(), tail.end(), file.end() - static_cast<std::ptrdiff_t>(tail.size())))
+        << "the file ends with the player's tools";
+
+    TBufferBin many;
+    many.WriteInt(257);
+    for (int i = 0; i < 257; ++i)
+        many.WriteString("key");
+    TBufferBin data;
+    for (size_t i = 4; i < file.size() - tail.size(); ++i)
+        data.WriteByte(file[i]);
+    data.WriteBuffer(many);
+    const uint32_t check = data.Crc(kSaveCrcSeed);
+    {
+        std::ofstream out(mState, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 4; ++i)
+            out.put(static_cast<char>(check >> (8 * i)));
+        out.write(reinterpret_cast<const char*>(data.Data().data()), static_cast<std::streamsize>(data.Data().size()));
+    }
+    RoomHost host;
+    ASSERT_TRUE(host.Open(false));
+    ASSERT_TRUE(host.LoadRoom(mRoomFile));
+    host.SetEcho(false);
+    EXPECT_FALSE(host.LoadStateFile(mState));
+    EXPECT_TRUE(std::filesystem::exists(mState + ".damaged"));
+    RoomHostDriver drive(host);
+    drive.Frames(2);
+    EXPECT_TRUE(host.Room()->FindObjectById("keybit")->visible) << "the room as its file gives it";
+    Log(drive);
+    drive.Key(SDLK_t);
+    EXPECT_TRUE(Has(Log(drive), "no tool to give back"));
 }
 
 } // namespace tool_back_test
