@@ -216,9 +216,6 @@ std::vector<SampleRoomPlay> MakePlays()
     SampleRoomPlay& spinners = add("puzzles/spinners.xml", {Click(332, 232), Click(332, 232), Click(432, 232),
                                                             Click(432, 232), Click(532, 232), Click(532, 232, 3)});
     spinners.then = {Wait(60)};
-    spinners.knownFault = "a reel saved while it rolls keeps only its new picture: restored, the roll is over at once "
-                          "and the puzzle reports itself solved on the first update, 11 frames before the "
-                          "uninterrupted run does";
 
     // ---- Saved state, pockets, tools and lists --------------------------------------
     // The close-up and the one inside it opened, a part of the key taken, an

@@ -426,9 +426,18 @@ std::vector<KindBlock> KindBlocks()
         readSlider(room, k);
         EXPECT_EQ(As<TSpringedObject>(k).mSpring.current, SomeTween().current);
     });
-    // The picture shown.
-    add("spinner", "x='0' y='0' w='20' h='20' dy='20' rect='0,0,20,20'", kPictures, Block().I32(2),
+    // The picture shown, then whether a roll is under way ...
+    add("spinner", "x='0' y='0' w='20' h='20' dy='20' rect='0,0,20,20'", kPictures, Block().I32(2).Byte(0),
         [](TRoom*, TObject* k) { EXPECT_EQ(As<TSpinnerObject>(k).mCurrent, 2); });
+    // ... and for a roll the picture rolling out and the time it has run.
+    add("spinner", "x='0' y='0' w='20' h='20' dy='20' rect='0,0,20,20' time='0.5'", kPictures,
+        Block().I32(1).Byte(1).I32(2).Scaled(0.125), [](TRoom*, TObject* k) {
+            auto& spinner = As<TSpinnerObject>(k);
+            EXPECT_EQ(spinner.mCurrent, 1);
+            EXPECT_EQ(spinner.mPrevious, 2);
+            EXPECT_TRUE(spinner.IsRolling());
+            EXPECT_FLOAT_EQ(spinner.mRoll.elapsed, 0.125f);
+        });
 
     // ---- Video and ghosts ----
     add("video", "name='none.ogv' x='0' y='0' w='8' h='8'", "", VideoState(Block()), [](TRoom*, TObject* k) {
