@@ -539,6 +539,9 @@ void TMovingClockArrowObject::SaveState(TBaseBuffer& buffer)
     mTick.Save(buffer);
     SaveScaled(buffer, mTackTimer.mDuration);
     SaveBool(buffer, mTackTimer.mActive);
+    // How far the rest has gone: a hand restored in its rest ticks when the
+    // one that was saved would, not a whole rest later.
+    SaveScaled(buffer, mTackTimer.mElapsed);
 }
 
 void TMovingClockArrowObject::LoadState(TBaseBuffer& buffer)
@@ -548,6 +551,8 @@ void TMovingClockArrowObject::LoadState(TBaseBuffer& buffer)
     const int division = LoadInt32(buffer);
     mTick.Load(buffer);
     mTackTimer.Load(buffer);
+    const float elapsed = LoadScaled(buffer);
+    mTackTimer.mElapsed = std::clamp(elapsed, 0.0f, std::max(mTackTimer.mDuration, 0.0f));
     mPhase = phase >= 0 && phase <= 2 ? phase : 0;
     if (HasDial() && division >= 0 && division < mDivisions)
         mDivision = division;

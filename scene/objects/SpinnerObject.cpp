@@ -9,6 +9,7 @@
 #include "scene/SceneCoordinate.h"
 #include "scene/objects/PuzzleState.h"
 
+#include <algorithm>
 #include <cmath>
 
 // ---- Spinner ---------------------------------------------------------------------------
@@ -84,6 +85,12 @@ bool TSpinnerObject::Update(float dt)
     if (!mRoll.running || !Valid(mCurrent))
         return false;
     mRoll.Update(dt);
+    PlaceRoll();
+    return false;
+}
+
+void TSpinnerObject::PlaceRoll()
+{
     TClippingImage& incoming = *mImages[static_cast<size_t>(mCurrent)];
     incoming.SetPosition(static_cast<int>(incoming.GetX()), static_cast<int>(mRoll.current), false);
     // A reel of one picture rolls that picture in over itself: it must stay
@@ -99,7 +106,6 @@ bool TSpinnerObject::Update(float dt)
             mImages[static_cast<size_t>(mPrevious)]->visible = false;
         mPrevious = -1;
     }
-    return false;
 }
 
 bool TSpinnerObject::HitTest(int px, int py)
@@ -138,6 +144,13 @@ void TSpinnerObject::SaveState(TBaseBuffer& buffer)
 {
     TObject::SaveState(buffer);
     SaveInt32(buffer, mCurrent);
+    // A roll under way: the picture rolling out and the time the roll has run.
+    const bool rolling = mRoll.running && Valid(mCurrent);
+    SaveBool(buffer, rolling);
+    if (rolling) {
+        SaveInt32(buffer, mPrevious);
+        SaveScaled(buffer, mRoll.elapsed);
+    }
 }
 
 void TSpinnerObject::LoadState(TBaseBuffer& buffer)
@@ -146,11 +159,11 @@ void TSpinnerObject::LoadState(TBaseBuffer& buffer)
     const int index = LoadInt32(buffer);
     // A roll in progress is finished first, so the shown picture sits in the
     // window.
-    if (mRoll.running) {
+    if (mRoll.running && Valid(mCurrent)) {
         mRoll.Update(mRoll.duration);
-        Update(0.0f);
-        mRoll.running = false;
+        PlaceRoll();
     }
+    mRoll.running = false;
     if (Valid(mPrevious) && mPrevious != mCurrent)
         mImages[static_cast<size_t>(mPrevious)]->visible = false;
     mPrevious = -1;
@@ -165,6 +178,26 @@ void TSpinnerObject::LoadState(TBaseBuffer& buffer)
     }
     mCurrent = index;
     mImages[static_cast<size_t>(mCurrent)]->visible = true;
+    if (!LoadBool(buffer))
+        return;
+    // The roll goes on from where it was: the picture rolling out above the
+    // window's place, the one rolling in coming down to it.
+    const int previous = LoadInt32(buffer);
+    const float elapsed = LoadScaled(buffer);
+    if (!Valid(previous))
+        return;
+    mPrevious = previous;
+    TClippingImage& outgoing = *mImages[static_cast<size_t>(mPrevious)];
+    TClippingImage& incoming = *mImages[static_cast<size_t>(mCurrent)];
+    const int px = static_cast<int>(incoming.GetX());
+    const int py = static_cast<int>(incoming.GetY());
+    outgoing.visible = true;
+    outgoing.SetPosition(px, py, false);
+    incoming.SetPosition(px, py - mDy, false);
+    mRoll.Start(static_cast<float>(py - mDy), static_cast<float>(py), std::fabs(mTime), true);
+    if (mRoll.running)
+        mRoll.Update(std::isfinite(elapsed) && elapsed > 0.0f ? std::min(elapsed, mRoll.duration) : 0.0f);
+    PlaceRoll();
 }
 
 // ---- Sequence ----------------------------------------------------------------------------

@@ -45,6 +45,9 @@ public:
 
 private:
     bool Valid(int index) const { return index >= 0 && index < static_cast<int>(mImages.size()); }
+    // Puts the pictures where the roll's value has them; ends the roll once
+    // the tween is done.
+    void PlaceRoll();
 };
 
 class TSpinnerSequenceObject : public TTransparentObject

@@ -90,8 +90,8 @@ std::vector<SampleRoomPlay> MakePlays()
     effectors.movingObjects = {"shaker"};
     effectors.why = "a shake's reach and timing are random: that the card shakes is kept, not where it is in its shake";
     SampleRoomPlay& lights = add("decor/lights.xml", {Wait(100)});
-    lights.movingAreas = {{200, 200, 320, 120}};
-    lights.why = "the lamps flicker at random and keep nothing of their own";
+    lights.movingAreas = {{200, 200, 320, 120}, {200, 460, 400, 100}};
+    lights.why = "the lamps flicker at random and keep nothing of their own; the river's scroll is not kept";
     SampleRoomPlay& morph = add("decor/morph.xml", {Wait(100)});
     morph.movingAreas = {{200, 250, 700, 160}};
     morph.why = "morphs keep nothing of their own and start again from their first alpha";
@@ -111,45 +111,70 @@ std::vector<SampleRoomPlay> MakePlays()
     trajectory.why = "pictures on a path keep nothing of their own and fly again from the start";
 
     // ---- Ghosts and video -------------------------------------------------------
-    // The catcher from the box, its lens over the ghost, the ghost caught.
-    SampleRoomPlay& ghost = add("ghosts/ghost.xml", {Click(110, 650), Move(742, 336), Click(792, 346)});
+    // The catcher from the box, its lens over the ghost, saved; then the
+    // ghost caught.
+    SampleRoomPlay& ghost = add("ghosts/ghost.xml", {Click(110, 650), Move(742, 336)});
+    ghost.toolInHand = true;
+    ghost.putBack = {Key(SDLK_t, 1)};
+    ghost.then = {Move(742, 336), Click(792, 346, 60)};
     ghost.movingObjects = {"ghost1"};
     ghost.why = "a ghost's flight is not kept; the caught ghost is hidden";
-    SampleRoomPlay& infrared = add("ghosts/infrared.xml", {Click(110, 650), Move(748, 348), Click(760, 350)});
+    SampleRoomPlay& infrared = add("ghosts/infrared.xml", {Click(110, 650), Move(748, 348)});
+    infrared.toolInHand = true;
+    infrared.putBack = {Key(SDLK_t, 1)};
+    infrared.then = {Move(748, 348), Click(760, 350, 60)};
     infrared.movingObjects = {"print"};
     infrared.why = "the print's slide away from the lens is not kept; it is seen through the lens only";
-    // The clip played through (two passes of a second).
-    add("ghosts/video.xml", {Click(608, 580, 200)});
+    // The clip saved in its first pass; then played through (two passes of a
+    // second).
+    add("ghosts/video.xml", {Click(608, 580, 40)}).then = {Wait(160)};
 
     // ---- Items --------------------------------------------------------------------
-    // One lap of the coin; the bee's three laps end with the flower.
-    add("items/arc.xml", {Click(1028, 502, 420)});
+    // The coin's lap and the bee's three laps saved in the bee's second lap;
+    // then the laps end with the flower.
+    add("items/arc.xml", {Click(1028, 502, 150)}).then = {Wait(270)};
     InMotion(add("items/finder.xml", {Click(274, 484, 60)}), "the basket is saved in the middle of a step");
     // Every item pressed, the hourglass and the lamps started.
     add("items/hidden.xml", {Click(174, 200), Click(424, 200), Click(674, 200), Click(924, 200), Click(424, 568),
                              Click(674, 568, 60)});
     // Two steps of the boat, the key's jump, the target set wobbling.
-    add("items/movers.xml",
-        {Click(160, 230, 60), Click(330, 200, 60), Click(212, 486), Click(880, 490, 30)});
+    SampleRoomPlay& movers = add("items/movers.xml",
+                                 {Click(160, 230, 60), Click(330, 200, 60), Click(212, 486), Click(880, 490, 30)});
+    movers.movingAreas = {{770, 170, 260, 210}};
+    movers.movingObjects = {"ball"};
+    movers.why = "the ball's step is kept in thousandths of a second: saved a hair before a frame, a step that ends on "
+                 "that frame ends a frame later, and every step after it";
 
     // ---- Machines -----------------------------------------------------------------
     // Two magnets moved along their tracks.
     add("machines/balance.xml", {Drag(400, 365, 480, 365), Drag(400, 455, 440, 455, 40)});
     // The first weight (and the second with it), then the third: half way.
     add("machines/conjunct.xml", {Click(608, 338), Click(728, 558)});
-    // The cannon's fire on the gun, shot so that the ball falls onto the
-    // sliding barrier and rides it.
-    InMotion(add("machines/gunball.xml", {Click(618, 645), Wait(317), Click(618, 585, 150)}),
-             "the barrier slides all the time");
-    // The maze walked to its exit: solved.
-    add("machines/labyrinth.xml",
-        {MazeCell(0, 2), MazeCell(2, 2), MazeCell(2, 4), MazeCell(4, 4), MazeCell(4, 7), MazeCell(5, 7)});
+    // The cannon's fire in hand when saved; then on the gun, shot so that
+    // the ball falls onto the sliding barrier and rides it.
+    SampleRoomPlay& gunball = add("machines/gunball.xml", {Click(618, 645), Wait(150)});
+    InMotion(gunball, "the barrier slides all the time");
+    gunball.toolInHand = true;
+    gunball.putBack = {Key(SDLK_t, 0)};
+    gunball.then = {Wait(166), Click(618, 585, 150)};
+    // The maze walked half way, saved in the middle of a move; then walked to
+    // its exit: solved.
+    PlayStep moving = MazeCell(2, 4);
+    moving.frames = 4;
+    add("machines/labyrinth.xml", {MazeCell(0, 2), MazeCell(2, 2), moving}).then = {Wait(36), MazeCell(4, 4),
+                                                                                   MazeCell(4, 7), MazeCell(5, 7)};
     // The handle pulled down and let go.
-    add("machines/shooter.xml", {Drag(719, 495, 719, 590, 60)});
-    // The key unlocks the board (the tile kept back shows); two tiles slide.
-    add("machines/tiles.xml", {Click(683, 625), Click(807, 428), Click(723, 428)});
+    SampleRoomPlay& shooter = add("machines/shooter.xml", {Drag(719, 495, 719, 590, 60)});
+    shooter.placeSlack = 0.1f;
+    shooter.why = "the target's place and slide are kept in thousandths";
+    // The key unlocks the board (the tile kept back shows); two tiles slide,
+    // saved while the second slides.
+    add("machines/tiles.xml", {Click(683, 625), Click(807, 428), Click(723, 428, 3)}).then = {Wait(60)};
     // A weight on each plate.
-    add("machines/weights.xml", {Click(477, 625), Click(580, 321), Click(570, 620), Click(860, 321, 60)});
+    SampleRoomPlay& weights = add("machines/weights.xml", {Click(477, 625), Click(543, 318, 10)});
+    weights.toolInHand = true;
+    weights.putBack = {Key(SDLK_t, 1)};
+    weights.then = {Click(775, 292, 60), Wait(90)};
 
     // ---- Puzzles ------------------------------------------------------------------
     // Every picture turned to the sun (solved), the wheel turned, both lamps
@@ -164,14 +189,20 @@ std::vector<SampleRoomPlay> MakePlays()
     clock.pixelSlack = true;
     clock.why = "the hands' angles are kept in thousandths of a radian";
     // A light pushed, two of the panel's three buttons in order, the lock's
-    // wheels set (solved), the light that springs back saved while down, the
-    // first bolt undone.
-    add("puzzles/controls.xml",
-        {Click(212, 202), Click(702, 202), Click(792, 202), Click(1044, 200), Click(1044, 200), Click(1156, 200),
-         Click(1156, 200), Click(1156, 200, 60), Click(312, 202), Click(168, 500), Click(404, 510, 40)});
-    // Two picture pieces exchanged twice (solved); two item pieces exchanged.
-    add("puzzles/places.xml", {Click(406, 236), Click(286, 236, 40), Click(526, 236), Click(406, 236, 40),
-                               Click(526, 506), Click(286, 506, 40)});
+    // wheels set (solved), the light that springs back and the wrench in hand
+    // when saved; then both bolts undone.
+    SampleRoomPlay& controls = add("puzzles/controls.xml", {Click(212, 202), Click(702, 202), Click(792, 202),
+                                                            Click(1044, 200), Click(1044, 200), Click(1156, 200),
+                                                            Click(1156, 200), Click(1156, 200, 60), Click(312, 202),
+                                                            Click(168, 500, 4)});
+    controls.toolInHand = true;
+    controls.putBack = {Key(SDLK_t, 1)};
+    controls.then = {Click(404, 510, 40), Click(168, 580), Click(504, 510, 60)};
+    // Two picture pieces exchanged; then the third taken and dropped (solved)
+    // and two item pieces exchanged. (A piece is not saved taken: restored,
+    // it is back in its place and the hand is empty.)
+    SampleRoomPlay& places = add("puzzles/places.xml", {Click(406, 236), Click(286, 236, 40)});
+    places.then = {Click(526, 236), Click(406, 236, 40), Click(526, 506), Click(286, 506, 40)};
     add("puzzles/places2.xml", {Click(406, 506), Click(526, 506, 40)});
     // The plain slider moved by two presses, the others dragged; the spring
     // goes back to the middle.
@@ -180,16 +211,23 @@ std::vector<SampleRoomPlay> MakePlays()
                                                           Drag(1002, 275, 1002, 400)});
     sliders.pixelSlack = true;
     sliders.why = "the sliders' values are kept in thousandths";
-    // Every reel rolled to its picture: solved and locked.
-    add("puzzles/spinners.xml", {Click(332, 232), Click(332, 232), Click(432, 232), Click(432, 232), Click(532, 232),
-                                 Click(532, 232, 40)});
+    // Every reel rolled to its picture, saved while the last rolls; then
+    // solved and locked.
+    SampleRoomPlay& spinners = add("puzzles/spinners.xml", {Click(332, 232), Click(332, 232), Click(432, 232),
+                                                            Click(432, 232), Click(532, 232), Click(532, 232, 3)});
+    spinners.then = {Wait(60)};
 
     // ---- Saved state, pockets, tools and lists --------------------------------------
-    // The close-up and the one inside it opened, both parts of the key
-    // taken, both closed; the key on the chest; the list's three items found.
-    add("state/state.xml", {Click(220, 420, 40), Click(515, 350, 40), Click(825, 364, 40), Click(670, 355, 40),
-                            Click(1100, 720, 40), Click(1100, 720, 40), Click(1080, 500, 40), Click(490, 600, 40),
-                            Click(882, 662, 40), Click(1270, 625, 40)});
+    // The close-up and the one inside it opened, a part of the key taken, an
+    // item found; saved with both close-ups open. Then both closed, opened
+    // again, the last part taken (the key is assembled), both closed; the key
+    // on the chest; the list's other two items found.
+    SampleRoomPlay& state = add("state/state.xml", {Click(490, 600, 40), Click(220, 420, 40), Click(515, 350, 40),
+                                                     Click(825, 364, 40)});
+    state.pocketOpen = true;
+    state.putBack = {Key(SDLK_c, 30), Key(SDLK_c, 30)};
+    state.then = {Click(220, 420, 40), Click(825, 364, 40), Click(670, 355, 40), Click(1100, 720, 40),
+                  Click(1100, 720, 40), Click(1080, 500, 40), Click(882, 662, 40), Click(1270, 625, 40)};
 
     // ---- Text and simple controls -----------------------------------------------------
     // Three presses show the star; the timer saved while it runs; the
@@ -203,6 +241,9 @@ std::vector<SampleRoomPlay> MakePlays()
     add("text/switcher.xml", {Click(465, 335, 40)});
     // The lamp lit; the room left and shown again (the dialog's next line).
     add("text/text.xml", {Click(310, 310), Key(SDLK_s)});
+    for (SampleRoomPlay& play : plays)
+        if (play.then.empty())
+            play.then = {Wait(180)};
     return plays;
 }
 

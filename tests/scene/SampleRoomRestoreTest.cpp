@@ -1,7 +1,10 @@
-// Every sample room played through the room host with real SDL events,
-// saved, and restored into a fresh host: the restored room draws the same
-// frame, every object stands, shows and is locked as it was, and the restore
-// itself reports nothing (no report, command, pair or tool part).
+// Every sample room played through the room host with real SDL events to the
+// middle of its play and saved there; then the player goes on in the host
+// that saved it and, with the same input for as many frames, in a fresh host
+// restored from the save. The restore itself reports nothing (no report,
+// command, pair or tool part); after it the restored room reports what the
+// room that was saved reports, in the same order, and ends on the same
+// frame, every object standing, shown and locked as there.
 #include "SampleRoomPlays.h"
 
 #include "roomhost/RoomHost.h"
@@ -18,6 +21,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,8 +66,9 @@ struct Picture
     std::vector<ObjectState> objects;
 };
 
-// The frame and the objects with the pointer at rest and time stopped.
-Picture TakePicture(RoomHost& host)
+// The pointer goes to rest, over the backdrop, with time stopped: what it
+// hovered is left, and no object is hovered in either host.
+void Rest(RoomHost& host)
 {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -70,6 +76,12 @@ Picture TakePicture(RoomHost& host)
     e.motion.y = kRestY;
     SDL_PushEvent(&e);
     EXPECT_TRUE(host.RunFrame(0.0f));
+}
+
+// The frame and the objects with the pointer at rest and time stopped.
+Picture TakePicture(RoomHost& host)
+{
+    Rest(host);
     Picture picture;
     picture.pixels = host.Capture();
     CollectRoom(*host.Room(), std::string(), picture.objects);
@@ -181,29 +193,147 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-void Play(RoomHostDriver& drive, const std::vector<PlayStep>& steps)
+// Plays the steps; `ran` hears of every frame stepped (of a press, a key
+// or a pointer move with its first frame, of a drag with all of its).
+void Play(RoomHostDriver& drive, const std::vector<PlayStep>& steps, const std::function<void(int)>& ran)
 {
     for (const PlayStep& step : steps) {
         switch (step.kind) {
         case PlayStep::Kind::Click:
-            drive.Click(step.x, step.y, step.frames);
+            drive.Click(step.x, step.y, 0);
+            ran(1);
             break;
         case PlayStep::Kind::Drag:
-            drive.Drag(step.x, step.y, step.toX, step.toY, 8, step.frames);
+            drive.Drag(step.x, step.y, step.toX, step.toY, 8, 0);
+            ran(9);
             break;
         case PlayStep::Kind::Move:
             drive.Move(step.x, step.y);
-            drive.Frames(step.frames);
+            ran(1);
             break;
         case PlayStep::Kind::Key:
             drive.Key(step.key);
-            drive.Frames(step.frames);
+            ran(1);
             break;
         case PlayStep::Kind::Wait:
-            drive.Frames(step.frames);
             break;
         }
+        for (int i = 0; i < step.frames; ++i) {
+            drive.Frames(1);
+            ran(1);
+        }
     }
+}
+
+void Play(RoomHostDriver& drive, const std::vector<PlayStep>& steps)
+{
+    Play(drive, steps, [](int) {});
+}
+
+// The lines of a host's log that are the host's own rather than what the
+// room reported: the state file written or read, and what the pointer
+// hovers (the pointer is not the room's: a restored room has seen none of
+// its moves).
+bool IsSessionLine(const std::string& line)
+{
+    if (line.rfind("state saved ", 0) == 0 || line.rfind("state loaded ", 0) == 0)
+        return true;
+    const bool hover = line.rfind("enter ", 0) == 0 || line.rfind("leave ", 0) == 0;
+    return hover && line.rfind("enter room ", 0) != 0 && line.rfind("enter roomxo ", 0) != 0;
+}
+
+// What a host reported while the player went on after the save, each line
+// behind the frame it came in ("12: show prize"; 0 is the frame right after
+// the save or the restore), and how the room looked at the end.
+struct Outcome
+{
+    std::vector<std::string> reports;
+    Picture last;
+    // The profile pairs the host was told of before the play went on (to
+    // which GoOn adds those of putting the close-ups back).
+    std::vector<std::string> pairs;
+};
+
+bool IsPair(const std::string& line)
+{
+    return line.rfind("pair ", 0) == 0;
+}
+
+// A report without its frame.
+std::string Unstamped(const std::string& report)
+{
+    const size_t at = report.find(": ");
+    return at == std::string::npos ? report : report.substr(at + 2);
+}
+
+void KeepPairs(const std::vector<std::string>& log, std::vector<std::string>& pairs)
+{
+    for (const std::string& line : log)
+        if (IsPair(line))
+            pairs.push_back(line);
+}
+
+// The profile is the player's, not the room's: it is not in the room's state
+// file, and a fresh host starts with an empty one. A pair the player's
+// profile already held when the room that was saved went on is not told
+// again there, but is told to the fresh profile; such lines are left out.
+std::vector<std::string> WithoutPairsHeld(const std::vector<std::string>& reports,
+                                          const std::vector<std::string>& held)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : reports)
+        if (!IsPair(Unstamped(line)) || std::find(held.begin(), held.end(), Unstamped(line)) == held.end())
+            out.push_back(line);
+    return out;
+}
+
+// The save (or the restore) is followed by a frame with time stopped, so
+// that what the room does on its first update after a restore is compared
+// with what the room that was saved does on the same update; then the
+// close-ups are put the same way in both hosts, and the play goes on.
+void GoOn(RoomHost& host, RoomHostDriver& drive, const SampleRoomPlay& play, Outcome& outcome)
+{
+    int frame = 0;
+    size_t seen = 0;
+    const auto take = [&](int frames) {
+        frame += frames;
+        const std::vector<std::string>& log = host.Log();
+        for (; seen < log.size(); ++seen)
+            if (!IsSessionLine(log[seen]))
+                outcome.reports.push_back(std::to_string(frame) + ": " + log[seen]);
+    };
+    ASSERT_TRUE(host.RunFrame(0.0f));
+    take(0);
+    if (!play.putBack.empty()) {
+        ASSERT_NO_FATAL_FAILURE(Play(drive, play.putBack, [&frame](int frames) { frame += frames; }));
+        ASSERT_EQ(host.Room()->mOpenPocket, nullptr) << "a close-up is still open";
+        ASSERT_EQ(host.HeldTool() != nullptr, play.toolInHand) << "a tool in hand again";
+        KeepPairs(host.Log(), outcome.pairs);
+        host.ClearLog();
+        seen = 0;
+    }
+    ASSERT_NO_FATAL_FAILURE(Play(drive, play.then, take));
+    outcome.last = TakePicture(host);
+    take(0);
+}
+
+int FrameOf(const std::string& report)
+{
+    return std::atoi(report.c_str());
+}
+
+// Times are kept in thousandths of a second: an end saved within a
+// thousandth of a frame's edge comes a frame earlier or later. A report
+// that comes more than a frame away from the uninterrupted run's, or never,
+// or one that doesn't come there, is a difference.
+std::string ReportDifference(const std::vector<std::string>& went, const std::vector<std::string>& restored)
+{
+    bool same = went.size() == restored.size();
+    for (size_t i = 0; same && i < went.size(); ++i)
+        same = Unstamped(went[i]) == Unstamped(restored[i]) && std::abs(FrameOf(went[i]) - FrameOf(restored[i])) <= 1;
+    if (same)
+        return std::string();
+    return "\nthe room that was saved reported:" + Joined(went) + "\nthe restored room reported:" + Joined(restored);
 }
 
 class SampleRoomRestore : public ::testing::TestWithParam<SampleRoomPlay>
@@ -223,38 +353,49 @@ protected:
     HostWorkFolder mFolder;
 };
 
-TEST_P(SampleRoomRestore, RestoredRoomIsTheRoomThatWasSaved)
+TEST_P(SampleRoomRestore, RestoredRoomGoesOnAsTheRoomThatWasSaved)
 {
     const SampleRoomPlay& play = GetParam();
+    if (!play.knownFault.empty())
+        GTEST_SKIP() << "known fault: " << play.knownFault;
     const std::string state = mFolder.Home().Path() + "/restore.state";
-    Picture saved;
+    Outcome went;
     {
         RoomHost host;
+        host.SetEcho(false);
         ASSERT_TRUE(host.Open(false));
         ASSERT_TRUE(host.LoadRoom(play.room));
         RoomHostDriver drive(host);
         drive.Frames(2);
         ASSERT_NO_FATAL_FAILURE(Play(drive, play.steps));
-        // A tool in hand and an open close-up belong to the host's session,
-        // not to the room's state: the tool is dropped, the close-ups are
-        // closed by the play itself.
-        drive.RightClick(kRestX, kRestY);
-        ASSERT_EQ(host.HeldTool(), nullptr);
-        ASSERT_EQ(host.Room()->mOpenPocket, nullptr);
-        saved = TakePicture(host);
+        KeepPairs(host.Log(), went.pairs);
+        // The play reaches the moment it means to save at.
+        ASSERT_EQ(host.HeldTool() != nullptr, play.toolInHand) << "a tool in hand when saved";
+        ASSERT_EQ(host.Room()->mOpenPocket != nullptr, play.pocketOpen) << "a close-up open when saved";
+        // Hovering is the pointer's, not the room's: the pointer rests in
+        // both hosts when the room is saved and restored.
+        Rest(host);
+        host.ClearLog();
         ASSERT_TRUE(host.SaveStateFile(state));
+        ASSERT_NO_FATAL_FAILURE(GoOn(host, drive, play, went));
     }
     GlobalToolList().clear();
+    Outcome restored;
     RoomHost host;
+    host.SetEcho(false);
     ASSERT_TRUE(host.Open(false));
     ASSERT_TRUE(host.LoadRoom(play.room));
+    RoomHostDriver drive(host);
+    drive.Frames(2);
+    Rest(host);
     host.ClearLog();
     ASSERT_TRUE(host.LoadStateFile(state));
-    ASSERT_TRUE(host.RunFrame(0.0f));
+    // The restore itself reports nothing.
     EXPECT_EQ(host.Log(), std::vector<std::string>{"state loaded " + state}) << "the restore reported:" << Joined(host.Log());
-    const Picture restored = TakePicture(host);
-    EXPECT_EQ(PixelDifference(saved, restored, play), std::string()) << play.why;
-    const std::vector<std::string> differ = ObjectDifferences(saved, restored, play);
+    ASSERT_NO_FATAL_FAILURE(GoOn(host, drive, play, restored));
+    EXPECT_EQ(ReportDifference(went.reports, WithoutPairsHeld(restored.reports, went.pairs)), std::string());
+    EXPECT_EQ(PixelDifference(went.last, restored.last, play), std::string()) << play.why;
+    const std::vector<std::string> differ = ObjectDifferences(went.last, restored.last, play);
     EXPECT_TRUE(differ.empty()) << Joined(differ);
 }
 

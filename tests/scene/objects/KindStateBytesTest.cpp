@@ -407,14 +407,15 @@ std::vector<KindBlock> KindBlocks()
     };
     add("clockarrow", "name='red.png'", "", Block().Scaled(1.25).Scaled(-0.5), readHand);
     add("limitedarrow", "name='red.png' lbound='0' ubound='359'", "", Block().Scaled(1.25).Scaled(-0.5), readHand);
-    // Ticking or tacking, the division, the tick, the tack's time and
-    // whether it runs.
-    add("moving_clock_arrow", "name='red.png' div_num='60'", "", Block().Byte(1).I32(7).Saved(SomeTween()).Scaled(0.15).Byte(1),
-        [](TRoom*, TObject* k) {
+    // Ticking or tacking, the division, the tick, the tack's time, whether
+    // it runs and how far it has run.
+    add("moving_clock_arrow", "name='red.png' div_num='60'", "",
+        Block().Byte(1).I32(7).Saved(SomeTween()).Scaled(0.15).Byte(1).Scaled(0.05), [](TRoom*, TObject* k) {
             auto& hand = As<TMovingClockArrowObject>(k);
             EXPECT_EQ(hand.mPhase, 1);
             EXPECT_EQ(hand.mDivision, 7);
             EXPECT_EQ(hand.mTackTimer.mDuration, 0.15f);
+            EXPECT_EQ(hand.mTackTimer.mElapsed, 0.05f);
         });
     // The value.
     auto readSlider = [](TRoom*, TObject* k) { EXPECT_EQ(As<TSliderObject>(k).mValue, 0.375f); };
@@ -425,9 +426,18 @@ std::vector<KindBlock> KindBlocks()
         readSlider(room, k);
         EXPECT_EQ(As<TSpringedObject>(k).mSpring.current, SomeTween().current);
     });
-    // The picture shown.
-    add("spinner", "x='0' y='0' w='20' h='20' dy='20' rect='0,0,20,20'", kPictures, Block().I32(2),
+    // The picture shown, then whether a roll is under way ...
+    add("spinner", "x='0' y='0' w='20' h='20' dy='20' rect='0,0,20,20'", kPictures, Block().I32(2).Byte(0),
         [](TRoom*, TObject* k) { EXPECT_EQ(As<TSpinnerObject>(k).mCurrent, 2); });
+    // ... and for a roll the picture rolling out and the time it has run.
+    add("spinner", "x='0' y='0' w='20' h='20' dy='20' rect='0,0,20,20' time='0.5'", kPictures,
+        Block().I32(1).Byte(1).I32(2).Scaled(0.125), [](TRoom*, TObject* k) {
+            auto& spinner = As<TSpinnerObject>(k);
+            EXPECT_EQ(spinner.mCurrent, 1);
+            EXPECT_EQ(spinner.mPrevious, 2);
+            EXPECT_TRUE(spinner.IsRolling());
+            EXPECT_FLOAT_EQ(spinner.mRoll.elapsed, 0.125f);
+        });
 
     // ---- Video and ghosts ----
     add("video", "name='none.ogv' x='0' y='0' w='8' h='8'", "", VideoState(Block()), [](TRoom*, TObject* k) {

@@ -241,6 +241,41 @@ TEST_F(PuzzleKinds, TickingHandTurnsEvenly)
                              "time_per_div='0.3' time_tick='0.1'/>");
 }
 
+// Saved part way through a rest, a ticking hand restored into a fresh room
+// ticks when the one that was saved ticks, at every point of the rest.
+TEST_F(PuzzleKinds, TickingHandSavedInItsRestTicksOnTime)
+{
+    const std::string hand = "<object id='tick' type='moving_clock_arrow' x='10' y='10' w='40' h='4' div_num='60' "
+                             "time_per_div='1' time_tick='0.2'/>";
+    for (const float rested : {0.1f, 0.4f, 0.75f}) {
+        SCOPED_TRACE(rested);
+        TRoom* room = Load(hand);
+        auto* saved = Find<TMovingClockArrowObject>(room, "tick");
+        // Through the first tick into the rest.
+        for (int i = 0; i < 1000 && saved->mPhase != 2; ++i)
+            room->Update(0.01f);
+        ASSERT_EQ(saved->mPhase, 2);
+        Run(room, rested);
+        TRoom* copy = Load(hand);
+        Restore(copy, Save(room));
+        auto* restored = Find<TMovingClockArrowObject>(copy, "tick");
+        // The rest is 0.8 s: both tick again within it, on the same update.
+        int savedAt = -1;
+        int restoredAt = -1;
+        for (int i = 0; i < 100 && (savedAt < 0 || restoredAt < 0); ++i) {
+            room->Update(0.01f);
+            copy->Update(0.01f);
+            if (savedAt < 0 && saved->mPhase == 1)
+                savedAt = i;
+            if (restoredAt < 0 && restored->mPhase == 1)
+                restoredAt = i;
+        }
+        EXPECT_GE(savedAt, 0);
+        EXPECT_EQ(restoredAt, savedAt);
+        EXPECT_EQ(restored->mDivision, saved->mDivision);
+    }
+}
+
 TEST_F(PuzzleKinds, TickingHandSplitsItsTimeAndAZeroDialStaysStill)
 {
     TRoom* room = Load("<object id='a' type='moving_clock_arrow' time_per_div='1.5'/>"
