@@ -40,13 +40,17 @@ class ListDataElement : public DataElement
 {
 public:
     ListDataElement() : DataElement(true) {}
-    ListDataElement(const ListDataElement& other) : DataElement(true)
+    ListDataElement(const ListDataElement& other) : DataElement(true), mTotal(other.mTotal)
     {
         mItems.reserve(other.mItems.size());
         for (const auto& item : other.mItems)
             mItems.push_back(item->Clone());
     }
-    ListDataElement(ListDataElement&& other) noexcept : DataElement(true), mItems(std::move(other.mItems)) {}
+    ListDataElement(ListDataElement&& other) noexcept
+        : DataElement(true), mItems(std::move(other.mItems)), mTotal(other.mTotal)
+    {
+        other.mTotal = 0;
+    }
     ListDataElement& operator=(const ListDataElement&) = delete;
 
     std::unique_ptr<DataElement> Clone() const override
@@ -60,10 +64,28 @@ public:
         return i < mItems.size() ? mItems[i].get() : nullptr;
     }
     size_t Size() const { return mItems.size(); }
+    // The elements held at every depth, nested lists counted as one each
+    // besides what they hold.
+    size_t Total() const { return mTotal; }
+    void Add(std::unique_ptr<DataElement> item)
+    {
+        mTotal += ElementsIn(*item);
+        mItems.push_back(std::move(item));
+    }
     bool Empty() const { return mItems.empty(); }
-    void Add(std::unique_ptr<DataElement> item) { mItems.push_back(std::move(item)); }
-    void Clear() { mItems.clear(); }
+    void Clear()
+    {
+        mItems.clear();
+        mTotal = 0;
+    }
+
+    // The element itself and everything it holds.
+    static size_t ElementsIn(const DataElement& element)
+    {
+        return element.IsList() ? 1 + static_cast<const ListDataElement&>(element).mTotal : 1;
+    }
 
 private:
     std::vector<std::unique_ptr<DataElement>> mItems;
+    size_t mTotal = 0;
 };

@@ -295,6 +295,10 @@ bool FontData::ExecuteCommand(const ListDataElement& command)
                 return false;
             StoreDefine(*defName, std::move(resolved));
         } else if (const DataElement* other = FindDefine(*SingleText(value))) {
+            // A copy counts as the lists resolved from it do.
+            ListDataElement counted;
+            if (!CountResolved(counted, ListDataElement::ElementsIn(*other)))
+                return false;
             StoreDefine(*defName, other->Clone());
         } else {
             StoreDefine(*defName, value->Clone());

@@ -111,4 +111,54 @@ TEST(FontLimits, ExtremeMetricsSaturateInsteadOfWrapping)
     EXPECT_EQ(font.CharWidthKernW(u'a', u'a'), INT_MAX);
 }
 
+// "Define X1 (X0, X0); Define X2 (X1, X1); ..." up to Xlast: each step
+// doubles what a definition holds.
+std::string DoublingDefinitions(int last)
+{
+    std::string text = "Define X0 1;\n";
+    for (int i = 1; i <= last; ++i)
+        text += "Define X" + std::to_string(i) + " (X" + std::to_string(i - 1) + ", X" + std::to_string(i - 1) + ");\n";
+    return text;
+}
+
+// Every use of a definition copies it: definitions made of definitions
+// are refused once a list would hold more elements than the bound, and so is
+// a descriptor whose lists together make too many copies.
+TEST(FontLimits, DefinitionsThatDoubleAreRefused)
+{
+    TempDataHome home;
+    // X14 holds 32766 elements at every depth, X15 twice as many and two.
+    FontData under;
+    ASSERT_TRUE(under.LoadText(DoublingDefinitions(14), "t.fnt")) << Utf16ToUtf8(under.ErrorText());
+    const auto* x14 = static_cast<const ListDataElement*>(under.FindDefine(u"X14"));
+    ASSERT_NE(x14, nullptr);
+    EXPECT_EQ(x14->Total(), 32766u);
+
+    const struct
+    {
+        const char* name;
+        std::string source;
+        int line;
+    } refused[] = {
+        {"doubling forty times", DoublingDefinitions(40), 16},
+        {"one step past the bound", DoublingDefinitions(15), 16},
+        {"past the bound in a parameter", DoublingDefinitions(14) + "CreateLayer A; LayerRequireTags A (X14, 1, 2);",
+         16},
+        // X14 copied by itself 15 times: each copy is allowed, all of them
+        // are too many.
+        {"copied too often", DoublingDefinitions(14) + RepeatText("Define Y X14;\n", 15), 15 + 15},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        FontData data;
+        EXPECT_FALSE(data.LoadText(c.source, "t.fnt"));
+        EXPECT_EQ(Utf16ToUtf8(data.ErrorText()), "List Too Large");
+        const std::string log = ReadTextFile(home.UserFolder() + "/log.txt");
+        EXPECT_NE(log.find("error in font file t.fnt line " + std::to_string(c.line) + ": List Too Large\n"),
+                  std::string::npos)
+            << log;
+        WriteTextFile(home.UserFolder() + "/log.txt", "");
+    }
+}
+
 } // namespace
