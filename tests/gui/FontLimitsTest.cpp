@@ -3,6 +3,7 @@
 // must neither wrap around nor overflow (the sanitizer build stops on that).
 #include "engine/Utf.h"
 #include "gui/fonts/FontData.h"
+#include "gui/TextWidgets.h"
 #include "gui/fonts/ImageFont.h"
 #include "gui/support/HeadlessCanvas.h"
 #include "support/TestEnv.h"
@@ -11,6 +12,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -109,6 +111,77 @@ TEST(FontLimits, ExtremeMetricsSaturateInsteadOfWrapping)
     ImageFont font(data);
     EXPECT_EQ(font.StringWidthW(U("aa")), INT_MAX);
     EXPECT_EQ(font.CharWidthKernW(u'a', u'a'), INT_MAX);
+}
+
+// Ascent, ascent padding and line spacing offset at the ends of the int
+// range are held where the descriptor is read, and so are the metrics free
+// glyph offsets or a scale give a font: captions and wrapped texts laid out
+// from them stay within int, however many lines they have.
+TEST(FontLimits, LineMetricsAreHeldForTheLayout)
+{
+    TempDataHome home;
+    HeadlessCanvas canvas(64, 64);
+    WriteWhitePng(home.UserFolder() + "/img.png", 20, 10);
+    constexpr int kMax = kMaxFontMetric;
+    const struct
+    {
+        const char* name;
+        std::string source;
+        int ascent, padding, height, lineOffset;
+    } cases[] = {
+        {"largest",
+         "CreateLayer A; LayerSetImage A 'img.png'; LayerSetAscent A 2147483647;"
+         "LayerSetAscentPadding A -2147483648; LayerSetLineSpacingOffset A 2147483647;"
+         "LayerSetCharOffsets A (\"a\") ((0, 2147483647)); LayerSetImageMap A (\"a\") ((0, 0, 4, 6));"
+         "LayerSetCharWidths A (\"a\") (4);",
+         kMax, -kMax, kMax, kMax},
+        {"smallest",
+         "CreateLayer A; LayerSetImage A 'img.png'; LayerSetAscent A -2147483648;"
+         "LayerSetAscentPadding A 2147483647; LayerSetLineSpacingOffset A -2147483648;"
+         "LayerSetImageMap A (\"a\") ((0, 0, 4, 6)); LayerSetCharWidths A (\"a\") (4);",
+         0, kMax, 6, -kMax},
+        // Within the bound as read, past it at point size 100.
+        {"scaled",
+         "SetDefaultPointSize 100; CreateLayer A; LayerSetPointSize A 1; LayerSetAscent A 1000000;"
+         "LayerSetAscentPadding A 1000000; LayerSetLineSpacingOffset A -1000000;",
+         kMax, kMax, 0, -kMax},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = std::make_shared<FontData>();
+        ASSERT_TRUE(data->LoadText(c.source, "t.fnt")) << Utf16ToUtf8(data->ErrorText());
+        const FontLayer& layer = *data->Layers().front();
+        for (int read : {layer.mAscent, layer.mAscentPadding, layer.mLineSpacingOffset}) {
+            EXPECT_LE(read, kMax);
+            EXPECT_GE(read, -kMax);
+        }
+        ImageFont font(data);
+        font.EnsurePrepared();
+        EXPECT_EQ(font.GetAscent(), c.ascent);
+        EXPECT_EQ(font.GetAscentPadding(), c.padding);
+        EXPECT_EQ(font.GetHeight(), c.height);
+        EXPECT_EQ(font.GetLineSpacingOffset(), c.lineOffset);
+        EXPECT_EQ(font.GetLineSpacing(), c.height + c.lineOffset);
+        EXPECT_EQ(font.GetDescent(), c.height - c.ascent);
+
+        // A caption as tall as a widget may be, on one line and wrapped.
+        TSimpleTextImage label;
+        label.SetFontPtr(&font);
+        label.SetRect(0, 0, 64, 1 << 20);
+        label.SetWideText(u"a a");
+        for (bool wrap : {false, true}) {
+            label.wrap = wrap;
+            label.DrawSelf();
+        }
+        // Three thousand lines, each one line step further.
+        const int lines = 3000;
+        const long long step = static_cast<long long>(c.height) + c.lineOffset;
+        const long long tall = static_cast<long long>(c.height) - c.padding + (lines - 1) * step;
+        const std::u16string many = Utf8ToUtf16(RepeatText("a\n", lines));
+        EXPECT_EQ(label.MeasureWrapped(64, many), static_cast<int>(std::clamp<long long>(tall, INT_MIN, INT_MAX)));
+        label.SetWideText(many);
+        label.DrawSelf();
+    }
 }
 
 // "Define X1 (X0, X0); Define X2 (X1, X1); ..." up to Xlast: each step
