@@ -87,6 +87,8 @@ bool DescParserW::CountResolved(const ListDataElement& list, size_t made)
     mResolvedElements += made;
     if (list.Total() > kMaxListElements || mResolvedElements > kMaxResolvedElements)
         return Error(u"List Too Large");
+    if (list.Depth() > kMaxListNesting)
+        return Error(u"Lists Nested Too Deep");
     return true;
 }
 
@@ -286,6 +288,9 @@ bool DescParserW::TokenizeText(const std::u16string& text, ListDataElement& out,
         if (c == u'(') {
             if (inValue)
                 return fail(u"Unexpected List Start");
+            // The command's own list is the first level.
+            if (stack.size() + 1 >= kMaxListNesting)
+                return fail(u"Lists Nested Too Deep");
             stack.push_back(std::make_unique<ListDataElement>());
             continue;
         }

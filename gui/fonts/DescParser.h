@@ -35,6 +35,9 @@ public:
     // Most elements the resolving of one descriptor's lists may make in all,
     // as every use of a definition copies it.
     static constexpr size_t kMaxResolvedElements = 1 << 19;
+    // Most lists deep a command or a resolved list may go, itself included:
+    // lists are copied and let go by recursion.
+    static constexpr size_t kMaxListNesting = 32;
 
     DescParserW() = default;
     virtual ~DescParserW() = default;
@@ -94,7 +97,8 @@ protected:
     bool UnableToDereference(const std::u16string& name);
     // Counts made elements; false with "List Too Large" when list holds more
     // than kMaxListElements or the descriptor has made more than
-    // kMaxResolvedElements.
+    // kMaxResolvedElements, and with "Lists Nested Too Deep" when list goes
+    // deeper than kMaxListNesting.
     bool CountResolved(const ListDataElement& list, size_t made);
 
     int mOptions = kSemicolonEndsCommand;

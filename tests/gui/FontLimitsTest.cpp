@@ -234,4 +234,57 @@ TEST(FontLimits, DefinitionsThatDoubleAreRefused)
     }
 }
 
+// "Define X1 (X0); Define X2 (X1); ..." up to Xlast: each step one list
+// deeper.
+std::string DeepeningDefinitions(int last)
+{
+    std::string text = "Define X0 1;\n";
+    for (int i = 1; i <= last; ++i)
+        text += "Define X" + std::to_string(i) + " (X" + std::to_string(i - 1) + ");\n";
+    return text;
+}
+
+// Lists are copied and let go by recursion: lists nested deeper than the
+// bound are refused, as written in a command or made of definitions.
+TEST(FontLimits, ListsNestedTooDeepAreRefused)
+{
+    TempDataHome home;
+    const auto nested = [](int depth) {
+        return "Define X " + std::string(static_cast<size_t>(depth), '(') + "1" +
+               std::string(static_cast<size_t>(depth), ')') + ";";
+    };
+    const struct
+    {
+        const char* name;
+        std::string source;
+        int line;
+    } refused[] = {
+        {"a hundred thousand deep", nested(100000), 1},
+        {"one past the bound", nested(32), 1},
+        {"unterminated", std::string(100000, '('), 1},
+        {"definitions one deeper each", DeepeningDefinitions(1000), 34},
+        {"definitions one past the bound", DeepeningDefinitions(33), 34},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        FontData data;
+        EXPECT_FALSE(data.LoadText(c.source, "t.fnt"));
+        EXPECT_EQ(Utf16ToUtf8(data.ErrorText()), "Lists Nested Too Deep");
+        const std::string log = ReadTextFile(home.UserFolder() + "/log.txt");
+        EXPECT_NE(log.find("error in font file t.fnt line " + std::to_string(c.line) + ": Lists Nested Too Deep\n"),
+                  std::string::npos)
+            << log;
+        WriteTextFile(home.UserFolder() + "/log.txt", "");
+    }
+
+    // At the bound: the command's own list and 31 lists in it; a definition
+    // 32 lists deep.
+    FontData written;
+    ASSERT_TRUE(written.LoadText(nested(31), "t.fnt")) << Utf16ToUtf8(written.ErrorText());
+    EXPECT_EQ(static_cast<const ListDataElement*>(written.FindDefine(u"X"))->Depth(), 31u);
+    FontData made;
+    ASSERT_TRUE(made.LoadText(DeepeningDefinitions(32), "t.fnt")) << Utf16ToUtf8(made.ErrorText());
+    EXPECT_EQ(static_cast<const ListDataElement*>(made.FindDefine(u"X32"))->Depth(), 32u);
+}
+
 } // namespace
