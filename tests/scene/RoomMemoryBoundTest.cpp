@@ -1,17 +1,26 @@
-// Rooms of thousands of frame-sheet objects. Every frame sheet kept a table
-// of its frames (65,536 at most, 16 bytes each): 2,000 sheets took 2 GB. A
-// sheet computes a frame's rectangle from its index.
+// Rooms of thousands of frame-sheet and video objects. Every frame sheet kept
+// a table of its frames (65,536 at most, 16 bytes each) and every video
+// object its own decoder and frame: 2,000 sheets took 2 GB, 2,000 objects
+// naming one small clip 1 GB. A sheet computes a frame's rectangle from its
+// index, and the open videos of a room share a budget, so a room of 20,000
+// of either stays within the bound docs/rooms.md declares.
 #include "SceneTestSupport.h"
 
 #include "engine/CadrImage.h"
+#include "engine/VideoWindow.h"
 #include "scene/Room.h"
 #include "scene/SceneStartup.h"
+#include "scene/VideoBudget.h"
 #include "scene/objects/AnimObjects.h"
 #include "scene/objects/CadrObject.h"
+#include "scene/objects/VideoObject.h"
+#include "support/LogLines.h"
+#include "support/TheoraClip.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -24,6 +33,12 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace {
 
 constexpr float kBoundStep = 1.0f / 60.0f;
+// What a room of 20,000 frame-sheet or video objects may hold allocated
+// (docs/rooms.md): the 64 MB its open videos may hold and a few kilobytes an
+// object.
+constexpr int kCrowd = 20000;
+constexpr size_t kCrowdBoundBytes = size_t{256} << 20;
+
 // The bytes the program holds allocated: what the sanitizer's allocator
 // hands out (its quarantine of freed blocks left out), else what malloc does.
 size_t HeapBytes()
@@ -122,6 +137,23 @@ void ExpectLastFrameInPlace(const TObject& object, int frames)
     }
 }
 
+// A clip of 64 x 64 pixels, 10 frames; answers what one open copy holds.
+size_t WriteClip(const RenderFixture& fx)
+{
+    TheoraClipSettings clip;
+    clip.width = 64;
+    clip.height = 64;
+    clip.frames = 10;
+    clip.pixel = [](int frame, int x, int) { return RgbToYuv(frame * 20, x * 3, 90); };
+    const std::string bytes = EncodeTheoraClip(clip);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(WriteAsset(fx, "img/ball.ogv", bytes));
+    TVideoWindow probe;
+    EXPECT_GT(probe.Open("img/ball.ogv"), 0.0f);
+    EXPECT_GT(probe.HeldBytes(), bytes.size());
+    return probe.HeldBytes();
+}
+
 // 1,000 sheets of each form with the most frames: their tables took 3 GB;
 // the objects themselves take a few megabytes.
 TEST(RoomMemoryBound, FrameSheetsHoldNoTableOfFrames)
@@ -141,6 +173,76 @@ TEST(RoomMemoryBound, FrameSheetsHoldNoTableOfFrames)
             ExpectLastFrameInPlace(*object, form.frames);
         }
     }
+}
+
+// 2,000 objects naming one clip each opened it, a decoder and a frame each:
+// 1 GB. The first of them open it within the room's budget.
+TEST(RoomMemoryBound, OpenVideosShareTheRoomsBudget)
+{
+    RenderFixture fx(32, 32);
+    const size_t each = WriteClip(fx);
+    const int fitting = static_cast<int>(kMaxRoomVideoBytes / each);
+    const int objects = 2000;
+    ASSERT_LT(fitting, objects);
+
+    const int decodersBefore = TVideoWindow::LiveDecoders();
+    LogLines log;
+    std::unique_ptr<TRoom> room;
+    const size_t grown = LoadAndPlay(
+        fx, "videos.xml", NumberedText("<object type='video' name='ball.ogv' loop='-1' id='v", objects, "'/>"), room);
+    EXPECT_LT(grown, kMaxRoomVideoBytes + (size_t{32} << 20)) << grown / (1 << 20) << " MB";
+    EXPECT_EQ(TVideoWindow::LiveDecoders() - decodersBefore, fitting);
+    EXPECT_EQ(room->VideoBudget()->Held(), static_cast<size_t>(fitting) * each);
+    EXPECT_LE(room->VideoBudget()->Held(), kMaxRoomVideoBytes);
+    EXPECT_EQ(log.Count("videos.xml: video img/ball.ogv left out: with its " + std::to_string(each >> 10) +
+                        " KB the open videos would hold more than 64 MB; further videos left out are not logged"),
+              1);
+    EXPECT_EQ(log.Count("left out"), 1);
+    // The first objects in the file hold their videos and show a frame.
+    for (int i = 0; i < objects; i += 97) {
+        const auto* video = dynamic_cast<const TVideoObject*>(room->FindObjectById("v" + std::to_string(i)));
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(video->Window() != nullptr, i < fitting) << i;
+        EXPECT_EQ(video->FrameTexture().IsEmpty(), i >= fitting) << i;
+    }
+
+    // A closed video gives its share back: the next one to start opens.
+    auto* first = dynamic_cast<TVideoObject*>(room->FindObjectById("v0"));
+    auto* waiting = dynamic_cast<TVideoObject*>(room->FindObjectById("v" + std::to_string(fitting)));
+    ASSERT_TRUE(first && waiting);
+    first->CloseVideo();
+    waiting->Start(0, 0, 0);
+    EXPECT_NE(waiting->Window(), nullptr);
+    EXPECT_FALSE(waiting->FrameTexture().IsEmpty());
+    EXPECT_EQ(TVideoWindow::LiveDecoders() - decodersBefore, fitting);
+
+    // A room let go frees every decoder and its budget.
+    const std::shared_ptr<TVideoBudget> budget = room->VideoBudget();
+    room->Deactivate();
+    EXPECT_EQ(TVideoWindow::LiveDecoders(), decodersBefore);
+    EXPECT_EQ(budget->Held(), 0u);
+    room.reset();
+    EXPECT_EQ(budget->Held(), 0u);
+}
+
+// The declared bound: a room of 20,000 frame-sheet and video objects.
+TEST(RoomMemoryCrowd, TwentyThousandSheetsAndVideosStayWithinTheBound)
+{
+    RenderFixture fx(32, 32);
+    WriteSheet();
+    const size_t each = WriteClip(fx);
+    const int sheetsEach = 2000;
+    const int videos = kCrowd - sheetsEach * static_cast<int>(std::size(kSheetForms));
+    const int decodersBefore = TVideoWindow::LiveDecoders();
+    std::unique_ptr<TRoom> room;
+    const size_t grown = LoadAndPlay(
+        fx, "crowd.xml",
+        SheetObjects(sheetsEach) + NumberedText("<object type='video' name='ball.ogv' id='v", videos, "'/>"), room);
+    EXPECT_LT(grown, kCrowdBoundBytes) << grown / (1 << 20) << " MB";
+    EXPECT_EQ(room->Objects().size(), static_cast<size_t>(kCrowd));
+    EXPECT_LE(room->VideoBudget()->Held(), kMaxRoomVideoBytes);
+    EXPECT_EQ(TVideoWindow::LiveDecoders() - decodersBefore, static_cast<int>(kMaxRoomVideoBytes / each));
+    ExpectLastFrameInPlace(*room->FindObjectById("anim" + std::to_string(sheetsEach - 1)), 65536);
 }
 
 } // namespace
