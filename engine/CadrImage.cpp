@@ -35,11 +35,19 @@ void TCadrImage::SetupFrames(float time, int count, int width, int height)
     ShowFrame(currentFrame);
 }
 
+IntRect TFrameLayout::operator[](size_t i) const
+{
+    const int w = cell.w;
+    const int h = cell.h;
+    if (w == 0 || h == 0)
+        return IntRect{0, 0, w, h};
+    const int index = static_cast<int>(i);
+    return IntRect{cell.x + w * (index % columns), cell.y + h * (index / columns), w, h};
+}
+
 void TCadrImage::BuildFrames()
 {
-    frames.clear();
     const int w = frameRect.w;
-    const int h = frameRect.h;
     int sheet = sheetWidth;
     if (image.texture && image.texture->Width() > 0)
         sheet = image.texture->Width();
@@ -48,22 +56,20 @@ void TCadrImage::BuildFrames()
     int columns = w > 0 ? sheet / w : 1;
     if (columns < 1)
         columns = 1;
-    frames.reserve(static_cast<size_t>(frameCount));
-    for (int i = 0; i < frameCount; ++i) {
-        if (w == 0 || h == 0)
-            frames.push_back(IntRect{0, 0, w, h});
-        else
-            frames.push_back(IntRect{w * (i % columns), h * (i / columns), w, h});
-    }
+    frames.count = frameCount;
+    frames.columns = columns;
+    frames.cell = IntRect{0, 0, w, frameRect.h};
 }
 
 void TCadrImage::UseWholeImageIfNoFrames()
 {
     if (frames.empty() && image.texture && image.texture->Width() > 0) {
-        frames.push_back(IntRect{0, 0, image.texture->Width(), image.texture->Height()});
+        frames.count = 1;
+        frames.columns = 1;
+        frames.cell = IntRect{0, 0, image.texture->Width(), image.texture->Height()};
         frameTime = 1.0f;
     }
-    frameCount = static_cast<int>(frames.size());
+    frameCount = frames.count;
 }
 
 void TCadrImage::LoadImage()
@@ -83,7 +89,7 @@ void TCadrImage::ShowFrame(int index)
     if (frames.empty())
         BuildFrames();
     if (index >= 0 && index < static_cast<int>(frames.size())) {
-        const IntRect& r = frames[static_cast<size_t>(index)];
+        const IntRect r = frames[static_cast<size_t>(index)];
         image.SetSourceRect(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
                             static_cast<float>(r.h));
     }

@@ -5,8 +5,8 @@
 #include "engine/Renderer.h"
 #include "engine/StaticImage.h"
 
+#include <cstddef>
 #include <string>
-#include <vector>
 
 class TBaseBuffer;
 class TCadrImage;
@@ -18,6 +18,23 @@ public:
     virtual ~TCadrImageListener() = default;
     // A full cycle of frames has been shown.
     virtual void OnCadrImageCycle(TCadrImage& animation) { (void)animation; }
+};
+
+// Where the frames of a sheet lie: equally sized cells in rows, the first at
+// the origin. A frame's rectangle is computed from its index, so a sheet of
+// any frame count holds these few numbers and no table.
+struct TFrameLayout
+{
+    int count = 0;
+    int columns = 1;
+    IntRect cell; // the size of every frame (the first frame's rectangle)
+
+    size_t size() const { return static_cast<size_t>(count); }
+    bool empty() const { return count <= 0; }
+    // The rectangle of frame i (0 <= i < count); a cell without width or
+    // height is every frame's rectangle.
+    IntRect operator[](size_t i) const;
+    void clear() { count = 0; }
 };
 
 class TCadrImage : public DrawObject
@@ -65,7 +82,7 @@ public:
     int FrameCount() const { return frameCount; }
     int CurrentFrame() const { return currentFrame; }
     bool IsPlaying() const { return playing; }
-    const std::vector<IntRect>& Frames() const { return frames; }
+    const TFrameLayout& Frames() const { return frames; }
 
     bool playing = false;
     IntRect frameRect;
@@ -84,10 +101,10 @@ public:
     bool resumeOnPlay = false;
     bool stayOnLast = false;
     TCadrImageListener* listener = nullptr; // not owned
-    std::vector<IntRect> frames;
+    TFrameLayout frames;
 
 protected:
-    // Fills frames from the template rectangle and the sheet width.
+    // Lays the frames out from the template rectangle and the sheet width.
     void BuildFrames();
     // The frame count follows the rectangles; with none, a loaded image
     // becomes the single frame.

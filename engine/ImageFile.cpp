@@ -7,11 +7,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +133,35 @@ namespace {
 
 SDL_Surface* DecodeImageFile(const std::string& path);
 
+std::atomic<size_t> gFilesDecoded{0};
+
+// What the open image load scopes remember (main thread only).
+struct LoadScopeMemory
+{
+    int depth = 0;
+    std::set<std::string> unreadablePaths;
+    std::set<std::string> missingNames;
+};
+
+LoadScopeMemory& ScopeMemory()
+{
+    static LoadScopeMemory memory;
+    return memory;
+}
+
+bool KnownUnreadable(const std::string& path)
+{
+    const LoadScopeMemory& memory = ScopeMemory();
+    return memory.depth > 0 && memory.unreadablePaths.count(path) != 0;
+}
+
+void RememberUnreadable(const std::string& path)
+{
+    LoadScopeMemory& memory = ScopeMemory();
+    if (memory.depth > 0)
+        memory.unreadablePaths.insert(path);
+}
+
 // A file decoded on a worker: the surface (or null) and the log lines.
 struct Decoded
 {
@@ -169,7 +200,7 @@ TImagePrefetch::TImagePrefetch(const std::vector<std::string>& paths)
     for (const std::string& path : paths) {
         if (mPaths.size() >= kMaxFiles)
             break;
-        if (path.empty() || table.count(path))
+        if (path.empty() || table.count(path) || KnownUnreadable(path))
             continue;
         table.emplace(path, std::async(std::launch::async, [path] {
                           SdlWorkerScope sdlThread;
@@ -193,13 +224,48 @@ TImagePrefetch::~TImagePrefetch()
 
 SDL_Surface* LoadImageSurface(const std::string& path)
 {
+    if (KnownUnreadable(path))
+        return nullptr;
+    SDL_Surface* surface = nullptr;
     std::future<Decoded> pending = TakePrefetched(path);
-    if (!pending.valid())
-        return DecodeImageFile(path);
-    Decoded decoded = pending.get();
-    for (const std::string& line : decoded.lines)
-        TLog::Instance()->Write(line);
-    return decoded.surface;
+    if (pending.valid()) {
+        Decoded decoded = pending.get();
+        for (const std::string& line : decoded.lines)
+            TLog::Instance()->Write(line);
+        surface = decoded.surface;
+    } else {
+        surface = DecodeImageFile(path);
+    }
+    if (!surface)
+        RememberUnreadable(path);
+    return surface;
+}
+
+TImageLoadScope::TImageLoadScope()
+{
+    ++ScopeMemory().depth;
+}
+
+TImageLoadScope::~TImageLoadScope()
+{
+    LoadScopeMemory& memory = ScopeMemory();
+    if (--memory.depth > 0)
+        return;
+    memory.depth = 0;
+    memory.unreadablePaths.clear();
+    memory.missingNames.clear();
+}
+
+void LogMissingImage(const std::string& name)
+{
+    LoadScopeMemory& memory = ScopeMemory();
+    if (memory.depth > 0 && memory.missingNames.insert(name).second)
+        TLog::Instance()->Printf("image %s not found", name.c_str());
+}
+
+size_t ImageFilesDecoded()
+{
+    return gFilesDecoded.load();
 }
 
 namespace {
@@ -222,6 +288,7 @@ SDL_Surface* DecodeImageFile(const std::string& path)
                     kMaxImageSide);
         return nullptr;
     }
+    ++gFilesDecoded;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = rw ? IMG_LoadTyped_RW(rw, 1, kind == ImageKind::Png ? "PNG" : "JPG") : nullptr;
     if (!surface)

@@ -18,8 +18,34 @@ bool ReadImageSize(const std::string& bytes, int& width, int& height);
 // Decodes the image file at path (a file-system path, relative to the
 // working folder or absolute). Null when it is missing (silently), or not a
 // regular file, not a PNG or JPEG, larger than kMaxImageSide on either side
-// or undecodable (each logged). The caller frees the surface.
+// or undecodable (each logged). Within a TImageLoadScope a path that gave
+// nothing is not read again: it gives null at once, without a line. The
+// caller frees the surface.
 SDL_Surface* LoadImageSurface(const std::string& path);
+
+// One load of many images (a room and its objects). While one lives, a path
+// whose file could not be read or decoded is remembered and not tried again,
+// as a decoded image is kept by the texture cache, so a damaged file named by
+// many objects is decoded and logged once; a name with no image file at all is
+// logged once (LogMissingImage). Scopes nest: what they remember is forgotten
+// when the outermost ends. Main thread only.
+class TImageLoadScope
+{
+public:
+    TImageLoadScope();
+    ~TImageLoadScope();
+    TImageLoadScope(const TImageLoadScope&) = delete;
+    TImageLoadScope& operator=(const TImageLoadScope&) = delete;
+};
+
+// Within a TImageLoadScope, logs "image <name> not found" the first time
+// the name is reported; outside one, nothing (a missing image is normal for
+// many callers).
+void LogMissingImage(const std::string& name);
+
+// Image files handed to the decoder since the start (prefetch workers
+// included); for diagnostics and tests.
+size_t ImageFilesDecoded();
 
 // Decoding ahead of time. While one lives, the image files it was given are
 // decoded on worker threads; LoadImageSurface of one of these paths then
@@ -36,7 +62,8 @@ public:
     TImagePrefetch& operator=(const TImagePrefetch&) = delete;
 
     // Most files decoded ahead of time at once; further paths are left to
-    // LoadImageSurface.
+    // LoadImageSurface. Paths the current TImageLoadScope knows to give
+    // nothing are left out.
     static constexpr size_t kMaxFiles = 32;
 
 private:

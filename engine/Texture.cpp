@@ -739,6 +739,8 @@ bool TTexture::LoadFromFile(const std::string& name)
         mName = name;
         return true;
     }
+    if (FirstImageFileOf(name).empty())
+        LogMissingImage(name);
     return false;
 }
 

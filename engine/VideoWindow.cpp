@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -76,9 +77,42 @@ private:
     int mPitch = 0;
 };
 
+// The decoder's tables and state whatever the picture's size: Huffman and
+// dequantisation tables, per-frame bookkeeping and the allocator's share.
+constexpr std::size_t kDecoderFixedBytes = std::size_t{512} << 10;
+// Decoder bytes per sample of the encoded frame (all three planes): four
+// reference frames with their borders, the post-processing frame and the
+// coefficient tokens of a frame.
+constexpr std::size_t kDecoderBytesPerSample = 8;
+// Bytes the owner holds per shown pixel: a 32-bit texel and a grid byte.
+constexpr std::size_t kOwnerBytesPerPixel = 5;
+
+int gLiveDecoders = 0;
+
+std::size_t EstimatedBytes(const th_info& info, int xShift, int yShift, std::size_t fileBytes)
+{
+    const uint64_t w = info.frame_width;
+    const uint64_t h = info.frame_height;
+    const uint64_t samples = w * h + 2 * ((w >> xShift) * (h >> yShift));
+    const uint64_t shown = static_cast<uint64_t>(info.pic_width) * info.pic_height;
+    const uint64_t total =
+        kDecoderFixedBytes + samples * kDecoderBytesPerSample + shown * kOwnerBytesPerPixel + fileBytes;
+    return static_cast<std::size_t>(std::min<uint64_t>(total, SIZE_MAX));
+}
+
 } // namespace
 
 TVideoWindow::TVideoWindow() = default;
+
+int TVideoWindow::LiveDecoders()
+{
+    return gLiveDecoders;
+}
+
+std::size_t TVideoWindow::HeldBytes() const
+{
+    return playing || decoder ? heldBytes : 0;
+}
 
 TVideoWindow::~TVideoWindow()
 {
@@ -96,6 +130,11 @@ int TVideoWindow::PictureHeight() const
 }
 
 float TVideoWindow::Open(const std::string& name)
+{
+    return Open(name, SIZE_MAX);
+}
+
+float TVideoWindow::Open(const std::string& name, std::size_t maxBytes)
 {
     TFile file;
     if (!file.Open(name, false))
@@ -116,6 +155,8 @@ float TVideoWindow::Open(const std::string& name)
     sideBySide = false;
     anyVisible = false;
     sizeMismatchLogged = false;
+    heldBytes = 0;
+    refusedBytes = 0;
     alphaGrid.clear();
     gridWidth = gridHeight = 0;
 
@@ -137,6 +178,13 @@ float TVideoWindow::Open(const std::string& name)
         Close();
         return 0.0f;
     }
+    const std::size_t bytes = EstimatedBytes(info, xShift, yShift, reader.FileSize());
+    if (bytes > maxBytes) {
+        refusedBytes = bytes;
+        Close();
+        return 0.0f;
+    }
+    heldBytes = bytes;
     if (info.pic_width == 0 || info.pic_height == 0 || !CreateDecoder()) {
         Close();
         return 0.0f;
@@ -152,6 +200,7 @@ bool TVideoWindow::CreateDecoder()
     decoder = th_decode_alloc(&reader.Info(), reader.Setup());
     if (!decoder)
         return false;
+    ++gLiveDecoders;
     th_decode_ctl(decoder, TH_DECCTL_GET_PPLEVEL_MAX, &ppLevelMax, sizeof(ppLevelMax));
     ppLevelMax = std::max(ppLevelMax, 0);
     ppLevel = ppLevelMax;
@@ -165,6 +214,7 @@ void TVideoWindow::FreeDecoder()
     if (decoder) {
         th_decode_free(decoder);
         decoder = nullptr;
+        --gLiveDecoders;
     }
     frameDecoded = false;
 }

@@ -7,6 +7,7 @@
 #include "engine/Texture.h"
 #include "engine/VideoPacketReader.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,18 @@ public:
     // A file that cannot be opened answers 0 and changes nothing; a file
     // without a usable Theora stream answers 0 and leaves the video closed.
     float Open(const std::string& name);
+    // The same, unless the open video would hold more than maxBytes (as
+    // HeldBytes estimates it from the stream's header, before the decoder is
+    // made): then it answers 0, stays closed and RefusedBytes tells what it
+    // would have held.
+    float Open(const std::string& name, std::size_t maxBytes);
+    std::size_t RefusedBytes() const { return refusedBytes; }
+    // The memory the open video holds: its file, the decoder (tables and
+    // frames) and the frame its owner converts into (texture texels and the
+    // opacity grid). 0 when closed.
+    std::size_t HeldBytes() const;
+    // Decoders alive in the process (for diagnostics and tests).
+    static int LiveDecoders();
 
     // Decodes up to the frame shown at `time` seconds of the current pass.
     // False when nothing is playing.
@@ -83,6 +96,8 @@ private:
     bool FinishPass(bool& rewoundBefore);
 
     VideoPacketReader reader;
+    std::size_t heldBytes = 0;
+    std::size_t refusedBytes = 0;
     th_dec_ctx* decoder = nullptr;
     std::string fileName;
     bool playing = false;

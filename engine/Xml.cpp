@@ -127,11 +127,20 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* e
         }
     }
     // The parser reads nested elements by recursion: a deep enough file
-    // would overflow the stack.
-    if (XmlNestingDepth(text) > kMaxXmlNesting) {
+    // would overflow the stack. It compares every attribute with the earlier
+    // ones of its element: very many of them would keep it busy for minutes.
+    const XmlShape shape = MeasureXml(text);
+    std::string refusal;
+    if (shape.depth > kMaxXmlNesting)
+        refusal = "Elements nested deeper than " + std::to_string(kMaxXmlNesting);
+    else if (shape.mostAttributes > kMaxXmlAttributes)
+        refusal = "Element with more than " + std::to_string(kMaxXmlAttributes) + " attributes";
+    else if (shape.attributePairs > kMaxXmlAttributePairs)
+        refusal = "More than " + std::to_string(kMaxXmlAttributePairs) + " attribute pairs within elements";
+    if (!refusal.empty()) {
         doc.Clear();
         if (error)
-            *error = "Elements nested deeper than " + std::to_string(kMaxXmlNesting);
+            *error = refusal;
         return false;
     }
     text.append(4, '\0');

@@ -31,11 +31,27 @@ struct FloatPoint
 TiXmlElement* LoadXmlFile(const std::string& path, std::unique_ptr<TiXmlDocument>& holder);
 // Deepest element nesting a document may have.
 constexpr int kMaxXmlNesting = 128;
+// Most attributes one element may have: the parser compares each attribute
+// with every earlier one of its element.
+constexpr int kMaxXmlAttributes = 4096;
+// Most such comparisons a whole document may take (a few elements at
+// kMaxXmlAttributes).
+constexpr long long kMaxXmlAttributePairs = 1LL << 25;
+
+// What the parser would build from XML text, measured without parsing.
+struct XmlShape
+{
+    int depth = 0;                  // deepest element nesting
+    long long mostAttributes = 0;   // most attributes of one element
+    long long attributePairs = 0;   // attribute pairs within elements, all added up
+};
+XmlShape MeasureXml(const std::string& text);
 // The deepest element nesting of XML text, as the parser would read it.
 int XmlNestingDepth(const std::string& text);
 // Parses XML text into doc as LoadXmlFile does; text nested deeper than
-// kMaxXmlNesting is refused before parsing. False on failure, with the
-// reason in error when given.
+// kMaxXmlNesting, with an element of more than kMaxXmlAttributes attributes,
+// or with more than kMaxXmlAttributePairs attribute pairs in all is refused
+// before parsing. False on failure, with the reason in error when given.
 bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* error);
 // Parses text already read into a new document kept by holder; returns its
 // first element, or null (and holder empty) when the text does not parse.

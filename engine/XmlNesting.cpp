@@ -1,10 +1,13 @@
 // How deep the parser would nest the elements of a text, found without its
-// recursion. TinyXML reads nested elements by recursion, so a deep enough
-// file would overflow the stack: the text is measured first, stepping
-// through it exactly as the parser does. Where the parser reads a piece of
-// markup, a character or an entity, this walk takes the same bytes, so it
-// sees every element the parser would open and every end tag it would take;
-// where the parser stops with an error, so does the walk.
+// recursion, and how many attributes it would give each element. TinyXML
+// reads nested elements by recursion, so a deep enough file would overflow
+// the stack; and it compares each new attribute of an element with all the
+// earlier ones, so an element with very many attributes would keep it busy
+// for minutes. The text is measured first, stepping through it exactly as
+// the parser does. Where the parser reads a piece of markup, a character or
+// an entity, this walk takes the same bytes, so it sees every element the
+// parser would open, every attribute it would take and every end tag; where
+// the parser stops with an error, so does the walk.
 //
 // The document is always parsed as UTF-8 (ParseXmlText), where the parser
 // takes a lead byte together with the bytes its sequence would hold, even
@@ -26,7 +29,7 @@ class NestingWalk
 public:
     explicit NestingWalk(const std::string& text) : t(text), end(std::min(text.find('\0'), text.size())) {}
 
-    int Deepest();
+    XmlShape Measure();
 
 private:
     enum class Node { Element, Declaration, Comment, CData, Unknown };
@@ -46,13 +49,14 @@ private:
     size_t TextEnd(size_t p) const;
     size_t QuotedEnd(size_t p, unsigned char quote) const;
     size_t AttributeEnd(size_t p) const;
-    size_t ElementTagEnd(size_t p, bool& hasContent) const;
+    size_t ElementTagEnd(size_t p, bool& hasContent);
     size_t DeclarationEnd(size_t p) const;
     size_t PastNext(size_t from, const char* token) const;
     Node Identify(size_t p) const;
 
     const std::string& t;
     const size_t end;
+    XmlShape shape;
 };
 
 bool NestingWalk::StartsWith(size_t at, const char* prefix, bool ignoreCase) const
@@ -163,21 +167,34 @@ size_t NestingWalk::AttributeEnd(size_t p) const
 }
 
 // After the start tag at p; hasContent is false for an empty-element tag.
-size_t NestingWalk::ElementTagEnd(size_t p, bool& hasContent) const
+// Every attribute the parser takes is counted, also when the tag then
+// turns out to be broken: the parser has compared it by then.
+size_t NestingWalk::ElementTagEnd(size_t p, bool& hasContent)
 {
+    long long attributes = 0;
+    const auto count = [&]() {
+        shape.mostAttributes = std::max(shape.mostAttributes, attributes);
+        // Each attribute is compared with every earlier one of its element.
+        shape.attributePairs += attributes * (attributes - 1) / 2;
+    };
     p = ReadName(SkipSpace(p + 1));
     while (p < end) {
         p = SkipSpace(p);
         if (At(p) == '/') {
+            count();
             hasContent = false;
             return At(p + 1) == '>' ? p + 2 : kNone;
         }
         if (At(p) == '>') {
+            count();
             hasContent = true;
             return p + 1;
         }
         p = AttributeEnd(p);
+        if (p != kNone)
+            ++attributes;
     }
+    count();
     return kNone;
 }
 
@@ -222,10 +239,10 @@ NestingWalk::Node NestingWalk::Identify(size_t p) const
     return Node::Unknown;
 }
 
-int NestingWalk::Deepest()
+XmlShape NestingWalk::Measure()
 {
+    shape = XmlShape();
     int depth = 0;
-    int deepest = 0;
     size_t p = 0;
     while (p != kNone) {
         p = SkipSpace(p);
@@ -248,7 +265,7 @@ int NestingWalk::Deepest()
             bool hasContent = false;
             p = ElementTagEnd(p, hasContent);
             if (p != kNone && hasContent)
-                deepest = std::max(deepest, ++depth);
+                shape.depth = std::max(shape.depth, ++depth);
             break;
         }
         case Node::Declaration:
@@ -265,12 +282,17 @@ int NestingWalk::Deepest()
             break;
         }
     }
-    return deepest;
+    return shape;
 }
 
 } // namespace
 
+XmlShape MeasureXml(const std::string& text)
+{
+    return NestingWalk(text).Measure();
+}
+
 int XmlNestingDepth(const std::string& text)
 {
-    return NestingWalk(text).Deepest();
+    return MeasureXml(text).depth;
 }

@@ -9,6 +9,7 @@
 #include "gui/ui/UITextRecords.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 int Byte(float component)
@@ -119,7 +120,9 @@ void TSimpleTextImage::DrawSelf()
         dx = (w - font->StringWidthW(text)) / 2;
     else if (alignment == kAlignRight)
         dx = w - font->StringWidthW(text);
-    const int dy = wrap ? (h - MeasureWrapped(w, text)) / 2 - 1 : (font->GetAscent() + h) / 2 - 1;
+    const long long middle = wrap ? (static_cast<long long>(h) - MeasureWrapped(w, text)) / 2 - 1
+                                  : (static_cast<long long>(font->GetAscent()) + h) / 2 - 1;
+    const int dy = static_cast<int>(std::clamp<long long>(middle, INT_MIN, INT_MAX));
     const unsigned int argb = CurrentARGB();
     const int left = static_cast<int>(static_cast<float>(x) + drawOffsetX);
     if (!wrap) {
@@ -161,8 +164,11 @@ int TSimpleTextImage::DrawWrapped(int rx, int ry, int rw, int rh, const std::u16
         return 0;
     font->EnsurePrepared();
     const int n = static_cast<int>(value.size());
-    int lineY = font->GetAscent() - font->GetAscentPadding();
-    const int step = font->GetHeight() + font->GetLineSpacingOffset();
+    // The font's metrics are held small, but a long text has many lines:
+    // their places add up in a wider type and are drawn held within int.
+    long long lineY = static_cast<long long>(font->GetAscent()) - font->GetAscentPadding();
+    const long long step = static_cast<long long>(font->GetHeight()) + font->GetLineSpacingOffset();
+    const auto lineTop = [&]() { return static_cast<int>(std::clamp<long long>(ry + lineY, INT_MIN, INT_MAX)); };
     int lineStart = 0;
     int lastSpace = -1;
     int sum = 0;
@@ -198,7 +204,7 @@ int TSimpleTextImage::DrawWrapped(int rx, int ry, int rw, int rh, const std::u16
                 while (next < n && value[static_cast<size_t>(next)] == u' ')
                     ++next;
         }
-        DrawTextSegment(value, rx, ry + lineY, argb, rw, align, draw, lineStart, end - lineStart);
+        DrawTextSegment(value, rx, lineTop(), argb, rw, align, draw, lineStart, end - lineStart);
         lineY += step;
         sum = 0;
         previous = 0;
@@ -207,10 +213,11 @@ int TSimpleTextImage::DrawWrapped(int rx, int ry, int rw, int rh, const std::u16
         i = next;
     }
     if (lineStart < n) {
-        DrawTextSegment(value, rx, ry + lineY, argb, rw, align, draw, lineStart, -1);
+        DrawTextSegment(value, rx, lineTop(), argb, rw, align, draw, lineStart, -1);
         lineY += step;
     }
-    return (font->GetHeight() - font->GetAscent()) + lineY - step;
+    const long long height = static_cast<long long>(font->GetHeight()) - font->GetAscent() + lineY - step;
+    return static_cast<int>(std::clamp<long long>(height, INT_MIN, INT_MAX));
 }
 
 int TSimpleTextImage::MeasureWrapped(int width, const std::u16string& value)

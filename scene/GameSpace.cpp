@@ -1,5 +1,6 @@
 #include "scene/GameSpace.h"
 
+#include "engine/ImageFile.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/TextureCache.h"
@@ -343,6 +344,8 @@ void TGameSpace::Activate(int arg)
     (void)arg;
     if (mActive)
         return;
+    // An image that gives nothing is tried once for all the objects.
+    const TImageLoadScope imageLoad;
     // The objects' images decode on workers side by side while they load
     // one after the other.
     std::vector<std::string> names;

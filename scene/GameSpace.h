@@ -13,6 +13,7 @@
 #include "scene/GameSpaceListener.h"
 #include "scene/ObjectListener.h"
 #include "scene/SceneTypes.h"
+#include "scene/VideoBudget.h"
 
 #include <memory>
 #include <set>
@@ -171,6 +172,9 @@ public:
     void DrawLayerPass(int n);
     const std::vector<std::unique_ptr<TObject>>& Objects() const { return mObjects; }
     const std::vector<std::unique_ptr<TEffector>>& Effectors() const { return mEffectors; }
+    // What the open videos of this space and the spaces within it hold; an
+    // object keeps its share until it closes its video, also past the space.
+    const std::shared_ptr<TVideoBudget>& VideoBudget() const { return mVideoBudget; }
 
     // ---- Fields --------------------------------------------------------------
     int mX = 0, mY = 0, mW = 0, mH = 0;
@@ -258,6 +262,8 @@ public:
 
     // Set by a load whose stream did not match the space.
     bool mStateMismatch = false;
+
+    std::shared_ptr<TVideoBudget> mVideoBudget = std::make_shared<TVideoBudget>();
 
 protected:
     // Reads the space's part of a saved state (no report).

@@ -277,7 +277,7 @@ public:
     TEffector* mEffector = nullptr; // not owned
     float mClickDelay = 0.0f;
     float mClickDelayLeft = 0.0f;
-    std::vector<TFrameRect> mFrames;
+    TFrameCuts mFrames;
     float mFrameDelay = 0.0f;
     int mCurrentFrame = 0;
     float mFrameTimer = 0.0f;

@@ -1,6 +1,7 @@
 #include "scene/Room.h"
 
 #include "engine/Cursors.h"
+#include "engine/ImageFile.h"
 #include "engine/Log.h"
 #include "engine/Xml.h"
 #include "gui/Fader.h"
@@ -157,6 +158,7 @@ void TRoom::Reset(bool deleteContent)
 
 void TRoom::LoadFile(const std::string& fileName)
 {
+    const TImageLoadScope imageLoad;
     mCurrentListIndex = 0;
     const TiXmlElement* root = LoadXmlFileShared(fileName);
     if (!root) {
@@ -369,6 +371,8 @@ void TRoom::Activate(int arg)
 {
     if (mActivated)
         return;
+    // The pockets, tools and lists share what the objects' images taught.
+    const TImageLoadScope imageLoad;
     TGameSpace::Activate(arg);
     for (const auto& pocket : mPockets)
         if (pocket->mLoadTexturesOnLoadOwner)

@@ -2,6 +2,7 @@
 // Records shared by scene objects, game spaces and rooms: reaction targets,
 // flag, state and tool-use entries, frame rectangles, the per-count step
 // lists that hold them, and the mouse record handed to objects.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,27 @@ struct TFrameRect
     int top = 0;
     int right = 0;
     int bottom = 0;
+};
+
+// The frames of a sheet cut in rows from its top-left corner. A frame's
+// rectangle is computed from its index, so an object holds these few numbers
+// whatever its frame count.
+struct TFrameCuts
+{
+    int count = 0;
+    int columns = 1;
+    int frameW = 0;
+    int frameH = 0;
+
+    std::size_t size() const { return count > 0 ? static_cast<std::size_t>(count) : 0; }
+    bool empty() const { return count <= 0; }
+    // Frame i (0 <= i < count).
+    TFrameRect operator[](std::size_t i) const
+    {
+        const int column = static_cast<int>(i) % columns;
+        const int row = static_cast<int>(i) / columns;
+        return {column * frameW, row * frameH, column * frameW + frameW, row * frameH + frameH};
+    }
 };
 
 // The hints an object shows while a given tool is held.

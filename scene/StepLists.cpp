@@ -163,20 +163,16 @@ void ParseToolUsesAfterEvent(const std::string& text, std::vector<TToolUse>& out
     }
 }
 
-std::vector<TFrameRect> CutFrames(int frameW, int frameH, int frames, int textureW)
+TFrameCuts CutFrames(int frameW, int frameH, int frames, int textureW)
 {
-    std::vector<TFrameRect> rects;
+    TFrameCuts cuts;
     if (frames <= 0 || frameW <= 0 || frameH <= 0 || textureW < frameW)
-        return rects;
-    const int columns = textureW / frameW;
+        return cuts;
     // A sheet has at most as many frames as fit in a generous texture.
     constexpr int kMaxFrames = 4096;
-    const int count = frames < kMaxFrames ? frames : kMaxFrames;
-    rects.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const int column = i % columns;
-        const int row = i / columns;
-        rects.push_back({column * frameW, row * frameH, column * frameW + frameW, row * frameH + frameH});
-    }
-    return rects;
+    cuts.count = frames < kMaxFrames ? frames : kMaxFrames;
+    cuts.columns = textureW / frameW;
+    cuts.frameW = frameW;
+    cuts.frameH = frameH;
+    return cuts;
 }

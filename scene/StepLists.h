@@ -26,4 +26,4 @@ void ParseToolUsesAfterEvent(const std::string& text, std::vector<TToolUse>& out
 // Frame rectangles of a sheet of frameW x frameH frames laid out in rows on
 // a texture textureW wide. Empty when any size is not positive or the
 // texture is narrower than one frame.
-std::vector<TFrameRect> CutFrames(int frameW, int frameH, int frames, int textureW);
+TFrameCuts CutFrames(int frameW, int frameH, int frames, int textureW);

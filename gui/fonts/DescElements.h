@@ -1,6 +1,7 @@
 #pragma once
 // Values of the font descriptor language: single values (kept exactly as
 // written, quotes included) and nested lists of values.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,13 +41,18 @@ class ListDataElement : public DataElement
 {
 public:
     ListDataElement() : DataElement(true) {}
-    ListDataElement(const ListDataElement& other) : DataElement(true)
+    ListDataElement(const ListDataElement& other) : DataElement(true), mTotal(other.mTotal), mDepth(other.mDepth)
     {
         mItems.reserve(other.mItems.size());
         for (const auto& item : other.mItems)
             mItems.push_back(item->Clone());
     }
-    ListDataElement(ListDataElement&& other) noexcept : DataElement(true), mItems(std::move(other.mItems)) {}
+    ListDataElement(ListDataElement&& other) noexcept
+        : DataElement(true), mItems(std::move(other.mItems)), mTotal(other.mTotal), mDepth(other.mDepth)
+    {
+        other.mTotal = 0;
+        other.mDepth = 1;
+    }
     ListDataElement& operator=(const ListDataElement&) = delete;
 
     std::unique_ptr<DataElement> Clone() const override
@@ -60,10 +66,35 @@ public:
         return i < mItems.size() ? mItems[i].get() : nullptr;
     }
     size_t Size() const { return mItems.size(); }
+    // The elements held at every depth, nested lists counted as one each
+    // besides what they hold.
+    size_t Total() const { return mTotal; }
+    // How many lists deep it goes, itself included: 1 for a list without
+    // lists in it.
+    size_t Depth() const { return mDepth; }
+    void Add(std::unique_ptr<DataElement> item)
+    {
+        mTotal += ElementsIn(*item);
+        if (item->IsList())
+            mDepth = std::max(mDepth, 1 + static_cast<const ListDataElement&>(*item).mDepth);
+        mItems.push_back(std::move(item));
+    }
     bool Empty() const { return mItems.empty(); }
-    void Add(std::unique_ptr<DataElement> item) { mItems.push_back(std::move(item)); }
-    void Clear() { mItems.clear(); }
+    void Clear()
+    {
+        mItems.clear();
+        mTotal = 0;
+        mDepth = 1;
+    }
+
+    // The element itself and everything it holds.
+    static size_t ElementsIn(const DataElement& element)
+    {
+        return element.IsList() ? 1 + static_cast<const ListDataElement&>(element).mTotal : 1;
+    }
 
 private:
     std::vector<std::unique_ptr<DataElement>> mItems;
+    size_t mTotal = 0;
+    size_t mDepth = 1;
 };

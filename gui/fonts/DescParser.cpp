@@ -82,6 +82,16 @@ bool DescParserW::UnableToDereference(const std::u16string& name)
     return Error(u"Unable to Dereference \"" + name + u"\"");
 }
 
+bool DescParserW::CountResolved(const ListDataElement& list, size_t made)
+{
+    mResolvedElements += made;
+    if (list.Total() > kMaxListElements || mResolvedElements > kMaxResolvedElements)
+        return Error(u"List Too Large");
+    if (list.Depth() > kMaxListNesting)
+        return Error(u"Lists Nested Too Deep");
+    return true;
+}
+
 bool DescParserW::ReadFile(const std::string& path)
 {
     mLineNumber = 0;
@@ -190,6 +200,7 @@ DescScript DescParserW::PrepareScript(const std::string& bytes, int options)
 bool DescParserW::RunScript(const DescScript& script)
 {
     mErrorText.clear();
+    mResolvedElements = 0;
     for (const DescScript::Command& command : script.commands) {
         mLineNumber = command.line;
         if (!command.tokenError.empty())
@@ -277,6 +288,9 @@ bool DescParserW::TokenizeText(const std::u16string& text, ListDataElement& out,
         if (c == u'(') {
             if (inValue)
                 return fail(u"Unexpected List Start");
+            // The command's own list is the first level.
+            if (stack.size() + 1 >= kMaxListNesting)
+                return fail(u"Lists Nested Too Deep");
             stack.push_back(std::make_unique<ListDataElement>());
             continue;
         }
@@ -371,6 +385,8 @@ bool DescParserW::ResolveList(const ListDataElement& source, ListDataElement& ou
             if (!ResolveList(*static_cast<const ListDataElement*>(item), *nested))
                 return false;
             out.Add(std::move(nested));
+            if (!CountResolved(out, 1))
+                return false;
             continue;
         }
         const auto& text = static_cast<const SingleDataElementW*>(item)->Text();
@@ -381,10 +397,19 @@ bool DescParserW::ResolveList(const ListDataElement& source, ListDataElement& ou
         } else if (IsLiteral(text, false)) {
             out.Add(std::make_unique<SingleDataElementW>(text));
         } else if (const DataElement* def = FindDefine(text)) {
+            // Checked before the copy is made: a definition may be large.
+            const size_t size = ListDataElement::ElementsIn(*def);
+            if (out.Total() + size > kMaxListElements)
+                return Error(u"List Too Large");
             out.Add(def->Clone());
+            if (!CountResolved(out, size))
+                return false;
+            continue;
         } else {
             return UnableToDereference(text);
         }
+        if (!CountResolved(out, 1))
+            return false;
     }
     return true;
 }
@@ -405,7 +430,7 @@ bool DescParserW::ResolveElement(const DataElement* value, ListDataElement& out)
     const auto* list = static_cast<const ListDataElement*>(def);
     for (size_t i = 0; i < list->Size(); ++i)
         out.Add(list->Get(i)->Clone());
-    return true;
+    return CountResolved(out, out.Total());
 }
 
 bool DescParserW::GetStringList(const DataElement* value, std::vector<std::u16string>& out)

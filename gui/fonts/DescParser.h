@@ -29,6 +29,15 @@ class DescParserW
 public:
     // Option bit: a ';' outside quotes ends a command.
     static constexpr int kSemicolonEndsCommand = 1;
+    // Most elements one resolved list may hold at every depth: definitions
+    // made of definitions double at each step.
+    static constexpr size_t kMaxListElements = 1 << 15;
+    // Most elements the resolving of one descriptor's lists may make in all,
+    // as every use of a definition copies it.
+    static constexpr size_t kMaxResolvedElements = 1 << 19;
+    // Most lists deep a command or a resolved list may go, itself included:
+    // lists are copied and let go by recursion.
+    static constexpr size_t kMaxListNesting = 32;
 
     DescParserW() = default;
     virtual ~DescParserW() = default;
@@ -86,9 +95,15 @@ protected:
     void StoreDefine(const std::u16string& name, std::unique_ptr<DataElement> value);
     void ClearError() { mErrorText.clear(); }
     bool UnableToDereference(const std::u16string& name);
+    // Counts made elements; false with "List Too Large" when list holds more
+    // than kMaxListElements or the descriptor has made more than
+    // kMaxResolvedElements, and with "Lists Nested Too Deep" when list goes
+    // deeper than kMaxListNesting.
+    bool CountResolved(const ListDataElement& list, size_t made);
 
     int mOptions = kSemicolonEndsCommand;
     std::u16string mErrorText;
     int mLineNumber = 0;
+    size_t mResolvedElements = 0;
     std::map<std::u16string, std::unique_ptr<DataElement>> mDefines;
 };

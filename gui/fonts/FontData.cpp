@@ -211,6 +211,16 @@ bool FontData::ExecuteCommand(const ListDataElement& command)
             return true;
         });
     };
+    // A line metric, held within kMaxFontMetric.
+    const auto layerMetric = [&](int FontLayer::*member) {
+        return withLayer(2, [&](FontLayer& layer) {
+            int value = 0;
+            if (!SingleInt(param(1), value))
+                return Error(kInvalidType);
+            layer.*member = FontMetric(value);
+            return true;
+        });
+    };
     // A list of single characters.
     const auto readChars = [&](const DataElement* value, std::vector<char16_t>& chars, bool& badElement) {
         std::vector<std::u16string> texts;
@@ -295,6 +305,10 @@ bool FontData::ExecuteCommand(const ListDataElement& command)
                 return false;
             StoreDefine(*defName, std::move(resolved));
         } else if (const DataElement* other = FindDefine(*SingleText(value))) {
+            // A copy counts as the lists resolved from it do.
+            ListDataElement counted;
+            if (!CountResolved(counted, ListDataElement::ElementsIn(*other)))
+                return false;
             StoreDefine(*defName, other->Clone());
         } else {
             StoreDefine(*defName, value->Clone());
@@ -397,11 +411,11 @@ bool FontData::ExecuteCommand(const ListDataElement& command)
     if (name == u"LAYERSETCOLORADD")
         return colour(&FontLayer::mColorAdd);
     if (name == u"LAYERSETASCENT")
-        return layerInt(&FontLayer::mAscent);
+        return layerMetric(&FontLayer::mAscent);
     if (name == u"LAYERSETASCENTPADDING")
-        return layerInt(&FontLayer::mAscentPadding);
+        return layerMetric(&FontLayer::mAscentPadding);
     if (name == u"LAYERSETLINESPACINGOFFSET")
-        return layerInt(&FontLayer::mLineSpacingOffset);
+        return layerMetric(&FontLayer::mLineSpacingOffset);
     if (name == u"LAYERSETSPACING")
         return layerInt(&FontLayer::mSpacing);
     if (name == u"LAYERSETBASEORDER")

@@ -15,6 +15,16 @@
 
 class FontData;
 
+// A font's ascent, ascent padding, height and line spacing offset lie within
+// this many pixels of 0, as the sizes of the widgets that place its lines
+// do: a line placed from a few of them and a widget's edge stays within int.
+constexpr int kMaxFontMetric = 1 << 20;
+
+inline int FontMetric(long long value)
+{
+    return static_cast<int>(value < -kMaxFontMetric ? -kMaxFontMetric : value > kMaxFontMetric ? kMaxFontMetric : value);
+}
+
 struct CharData
 {
     int x = 0, y = 0, w = 0, h = 0;  // glyph rectangle in the layer image

@@ -185,11 +185,13 @@ void ImageFont::Prepare()
         }
         mActive.push_back(std::move(active));
 
+        // The glyph height follows free offsets, and a scale may make any
+        // metric large: each is held as the layer's own are.
         const int height = layer.mHeight ? layer.mHeight : layer.mGlyphHeight;
-        mAscent = std::max(mAscent, ScaleInt(layer.mAscent, f));
-        mHeight = std::max(mHeight, ScaleInt(height, f));
-        const int padding = ScaleInt(layer.mAscentPadding, f);
-        const int lineOffset = ScaleInt(layer.mLineSpacingOffset, f);
+        mAscent = std::max(mAscent, FontMetric(ScaleInt(layer.mAscent, f)));
+        mHeight = std::max(mHeight, FontMetric(ScaleInt(height, f)));
+        const int padding = FontMetric(ScaleInt(layer.mAscentPadding, f));
+        const int lineOffset = FontMetric(ScaleInt(layer.mLineSpacingOffset, f));
         mAscentPadding = first ? padding : std::min(mAscentPadding, padding);
         mLineSpacingOffset = first ? lineOffset : std::max(mLineSpacingOffset, lineOffset);
         first = false;

@@ -299,7 +299,9 @@ void TTagObject::SaveState(TBaseBuffer& buffer)
     for (const Cell& cell : mCells) {
         TBufferBin nested;
         SaveInt32(nested, cell.value);
-        if (cell.value != 0) {
+        // A gap holds its value alone; a cell with a tile, also one whose
+        // tile has no value, holds its picture and place too.
+        if (cell.value != 0 || cell.tile) {
             nested.WriteString(cell.tile ? cell.tile->imageName : std::string());
             // A tile still sliding is stored where it comes to rest.
             const bool sliding = cell.slide.running;
@@ -326,16 +328,21 @@ void TTagObject::LoadState(TBaseBuffer& buffer)
         buffer.ReadBuffer(nested);
         cell.slide = MoveTween();
         cell.value = LoadInt32(nested);
-        if (cell.value == 0) {
+        if (cell.value == 0 && nested.IsReadAtEnd()) {
             cell.tile.reset();
             continue;
         }
         const std::string filename = nested.ReadString();
         const int px = LoadInt32(nested);
         const int py = LoadInt32(nested);
+        // Every tile has a picture: a cell without one is free.
+        if (filename.empty()) {
+            cell.tile.reset();
+            continue;
+        }
         const bool hadTexture = cell.tile && cell.tile->imageName == filename;
         SetTile(cell, filename, px, py);
-        if (!hadTexture && !filename.empty())
+        if (!hadTexture)
             cell.tile->SetHitTestedImage(filename);
     }
     for (Cell& cell : mCells) {

@@ -8,6 +8,7 @@
 #include "engine/StringUtils.h"
 #include "engine/Xml.h"
 #include "scene/Executer.h"
+#include "scene/GameSpace.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/ObjectListener.h"
 
@@ -67,7 +68,18 @@ std::vector<TTimedEntry> ParseTimedList(const std::string& text)
 
 TVideoObject::TVideoObject() = default;
 
-TVideoObject::~TVideoObject() = default;
+TVideoObject::~TVideoObject()
+{
+    ReleaseVideoBudget();
+}
+
+void TVideoObject::ReleaseVideoBudget()
+{
+    if (mVideoBudget)
+        mVideoBudget->Give(mBudgetBytes);
+    mVideoBudget.reset();
+    mBudgetBytes = 0;
+}
 
 int TVideoObject::FrameWidth() const
 {
@@ -113,6 +125,8 @@ void TVideoObject::OpenVideo(const std::string& file, bool stretch, int passes, 
     // Nothing named (a tool without its own video): nothing to open.
     if (!mFrameTexture.IsEmpty() || file.empty())
         return;
+    mWindow.reset();
+    ReleaseVideoBudget();
     mWindow = std::make_unique<TVideoWindow>();
     mWindow->listener = this;
     mWithAlpha = withAlpha;
@@ -120,12 +134,28 @@ void TVideoObject::OpenVideo(const std::string& file, bool stretch, int passes, 
     mWindow->loops = passes;
     mClickDelayLeft = 0.0f;
     mSeenPasses = 0;
-    float rate = mWindow->Open(file);
+    // The open videos of a room share one budget; an object outside a room
+    // may still hold no more than a room.
+    const TGameSpace* room = TopSpace();
+    std::shared_ptr<TVideoBudget> budget = room ? room->VideoBudget() : nullptr;
+    float rate = mWindow->Open(file, budget ? budget->Left() : kMaxRoomVideoBytes);
+    if (rate == 0.0f && mWindow->RefusedBytes() > 0) {
+        TVideoBudget outside;
+        (budget ? *budget : outside).LeftOut(room ? room->mFileName : std::string(), file, mWindow->RefusedBytes());
+        mWindow.reset();
+        return;
+    }
+    if (budget && mWindow->HeldBytes() > 0) {
+        mBudgetBytes = mWindow->HeldBytes();
+        budget->Take(mBudgetBytes);
+        mVideoBudget = std::move(budget);
+    }
     if (rate != 0.0f && mRateOverride != 0.0f)
         rate = mRateOverride;
     if (rate <= 0.0f) {
         TLog::Instance()->Printf("Failed to initialize movie: %s", file.c_str());
         mWindow.reset();
+        ReleaseVideoBudget();
         return;
     }
     mFrameInterval = 1.0f / rate;
@@ -145,6 +175,7 @@ void TVideoObject::OpenVideo(const std::string& file, bool stretch, int passes, 
 void TVideoObject::CloseVideo()
 {
     mWindow.reset();
+    ReleaseVideoBudget();
     mFrameTexture.Reset();
     if (mFrameImage)
         mFrameImage->FreeImage();

@@ -8,7 +8,9 @@
 #include "engine/Tween.h"
 #include "engine/VideoWindow.h"
 #include "scene/Object.h"
+#include "scene/VideoBudget.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,8 +115,14 @@ protected:
     void LoadVideoResources();
 
 private:
+    // Gives the bytes the open video held back to its room's budget.
+    void ReleaseVideoBudget();
+
     // Passes the decoder had completed at the last frame step.
     int mSeenPasses = 0;
+    // The budget the open video's bytes were taken from, and how many.
+    std::shared_ptr<TVideoBudget> mVideoBudget;
+    std::size_t mBudgetBytes = 0;
     StaticImage* FrameImage();
     std::unique_ptr<StaticImage> mFrameImage;
 };

@@ -154,4 +154,74 @@ TEST_F(XmlDamagedFile, DeepNestingIsRefusedBeforeParsing)
     }
 }
 
+// The parser compares each attribute with every earlier one of its element:
+// an element with very many attributes, or a document with many such
+// elements, is refused before the parser sees it, with the usual log line.
+TEST_F(XmlDamagedFile, ManyAttributesAreRefusedBeforeParsing)
+{
+    const std::string kOverBound = "Element with more than 4096 attributes";
+    const std::string kOverPairs = "More than 33554432 attribute pairs within elements";
+    // n distinct attributes named prefix0, prefix1, ...
+    const auto attributes = [](int n, const std::string& value = "'1'") {
+        return NumberedText(" a", n, "=" + value);
+    };
+    const struct
+    {
+        const char* name;
+        std::string content;
+        const std::string& error;
+    } refused[] = {
+        {"FortyThousand", "<room" + attributes(40000) + "/>", kOverBound},
+        {"OneOverTheBound", "<room><o" + attributes(kMaxXmlAttributes + 1) + "></o></room>", kOverBound},
+        // Counted also when the tag never ends: the parser has compared them
+        // all before it finds that out.
+        {"InATagThatNeverEnds", "<room" + attributes(40000), kOverBound},
+        // Quotes hold '>' and '/' as the parser reads them.
+        {"EndMarksInsideValues", "<room" + attributes(kMaxXmlAttributes + 1, "'/>'") + ">", kOverBound},
+        {"DoubleQuotedAndBare", "<room" + attributes(3000, "\">\"") + NumberedText(" b", 3000, "=x") + "/>",
+         kOverBound},
+        {"AfterADeclarationAndComment",
+         "<?xml version='1.0'?><!-- a --><room" + attributes(kMaxXmlAttributes + 1) + "/>", kOverBound},
+        // Five elements each at the bound: every one is allowed, all of them
+        // together are too many.
+        {"ManyElementsAtTheBound", "<r>" + RepeatText("<o" + attributes(kMaxXmlAttributes) + "/>", 5) + "</r>",
+         kOverPairs},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        // (Not printed: the texts are long.)
+        EXPECT_TRUE(Load(c.content) == nullptr);
+        EXPECT_TRUE(doc == nullptr);
+        const std::string log = ReadTextFile(home.UserFolder() + "/log.txt");
+        EXPECT_NE(log.find("File not found user:damaged.xml error=" + c.error + " line = 0\n"), std::string::npos)
+            << log.substr(0, 500);
+        WriteTextFile(home.UserFolder() + "/log.txt", "");
+    }
+
+    // What only looks like many attributes is read, and an element at the
+    // bound parses.
+    const std::string many = attributes(40000);
+    const struct
+    {
+        const char* name;
+        std::string content;
+        long long most;
+    } accepted[] = {
+        {"AtTheBound", "<room" + attributes(kMaxXmlAttributes) + "/>", kMaxXmlAttributes},
+        {"InAComment", "<r><!--<o" + many + "/>--></r>", 0},
+        {"InCData", "<r><![CDATA[<o" + many + "/>]]></r>", 0},
+        {"InAValue", "<r v=\"<o" + many + "/>\"/>", 1},
+        {"InText", "<r>" + many + "</r>", 0},
+        {"InADeclaration", "<?xml version='1.0' " + many + "?><r/>", 0},
+        {"InUnknownMarkup", "<r><!DOCTYPE" + many + "></r>", 0},
+        {"SpreadOverElements", "<r>" + RepeatText("<o" + attributes(64) + "/>", 1000) + "</r>", 64},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MeasureXml(c.content).mostAttributes, c.most);
+        ASSERT_TRUE(Load(c.content) != nullptr);
+        EXPECT_EQ(ReadTextFile(home.UserFolder() + "/log.txt").find("File not found"), std::string::npos);
+    }
+}
+
 } // namespace

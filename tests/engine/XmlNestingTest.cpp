@@ -58,4 +58,58 @@ TEST(XmlNesting, MeasuresWhatTheParserBuilds)
     EXPECT_GT(parsedWithoutError, 1000);
 }
 
+// Most attributes of one element in what the parser built.
+long long BuiltMostAttributes(const TiXmlNode* node)
+{
+    long long most = 0;
+    if (const TiXmlElement* element = node->ToElement()) {
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+            ++most;
+    }
+    for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling())
+        most = std::max(most, BuiltMostAttributes(child));
+    return most;
+}
+
+// Pieces of start tags: attributes in every quoting, with markup inside
+// values, duplicates, broken names and values, and the ends of tags.
+const char* const kAttributePieces[] = {
+    " x='1'", " y=\"2\"", " z=3", " w='>'", " v=\"/>\"", " u='\xC3\xA9'", " t='&#x41;'", " s = 'q'", " r='<'",
+    " x='9'", " 1='2'", " p='", "'", " q=", " n=\"'\"", " m='\"'", "\n", " k='&#x'", " _a='1'", " a.b='1'",
+    " a-b=\"1\"", " \xF0=", " l='\xF0'",
+};
+const char* const kBodyPieces[] = {
+    "", "text", "<c e='1' f=\"2\"/>", "<!-- <c g='1' h='2'> -->", "<![CDATA[<c i='1' j='2'>]]>", "<?pi k='1' l='2'?>",
+    "<d m='1'></d>",
+};
+
+TEST(XmlNesting, CountsAttributesAsTheParserTakesThem)
+{
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<size_t> attribute(0, std::size(kAttributePieces) - 1);
+    std::uniform_int_distribution<size_t> body(0, std::size(kBodyPieces) - 1);
+    std::uniform_int_distribution<int> count(0, 12);
+    int parsedWithAttributes = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = round % 3 == 0 ? "<?xml version='1.0'?>" : round % 3 == 1 ? "<!-- c -->" : "";
+        text += "<root";
+        for (int i = count(random); i > 0; --i)
+            text += kAttributePieces[attribute(random)];
+        if (round % 2 == 0) {
+            text += std::string(">") + kBodyPieces[body(random)] + kBodyPieces[body(random)] + "</root>";
+        } else {
+            text += "/>";
+        }
+        const XmlShape shape = MeasureXml(text);
+        TiXmlDocument doc;
+        if (!ParseXmlText(doc, text, nullptr))
+            continue;
+        const long long built = BuiltMostAttributes(&doc);
+        ASSERT_EQ(shape.mostAttributes, built) << text;
+        if (built > 2)
+            ++parsedWithAttributes;
+    }
+    EXPECT_GT(parsedWithAttributes, 1000);
+}
+
 } // namespace

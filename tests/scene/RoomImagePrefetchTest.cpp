@@ -1,17 +1,21 @@
 // A room decodes its objects' images on workers side by side while it loads
 // the objects one after the other. Damaged and oversized files must still be
 // refused with the lines the log got when each object decoded its own image,
-// at the same moments.
+// at the same moments. An image that gives nothing is tried once per load,
+// however many objects name it.
 #include "SceneTestSupport.h"
 
+#include "engine/ImageFile.h"
 #include "engine/StaticImage.h"
 #include "engine/Texture.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
+#include "support/DamagedImages.h"
 #include "support/LogLines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,9 +42,11 @@ TEST(RoomImagePrefetch, DamagedImagesAreRefusedAsWhenLoadedOneByOne)
         objects += "<object id='o" + std::to_string(i) + "' name='" + order[i] + "' x='0' y='0'/>";
     objects += "<object id='parent' name='good.png' x='0' y='0'><object id='child' name='child.png'/></object>";
 
-    // Each image loaded by itself, in the objects' order, as an object does.
+    // Each image loaded by itself, in the objects' order, as an object does
+    // within one load.
     std::vector<std::string> oneByOne;
     {
+        const TImageLoadScope load;
         LogLines log;
         for (const std::string& name : order) {
             StaticImage image;
@@ -49,6 +55,7 @@ TEST(RoomImagePrefetch, DamagedImagesAreRefusedAsWhenLoadedOneByOne)
         oneByOne = log.lines;
     }
     ASSERT_GE(oneByOne.size(), 3u);
+    EXPECT_EQ(std::count(oneByOne.begin(), oneByOne.end(), "image img/gone.png not found"), 1);
 
     ASSERT_TRUE(WriteAsset(fx, "prefetch.xml", RoomXml(objects)));
     auto room = std::make_unique<TRoom>();
@@ -72,6 +79,51 @@ TEST(RoomImagePrefetch, DamagedImagesAreRefusedAsWhenLoadedOneByOne)
     EXPECT_FALSE(loaded("o0"));
     EXPECT_FALSE(loaded("o2"));
     EXPECT_FALSE(loaded("o4"));
+}
+
+// 200 objects naming one PNG that declares 8000x8000 and holds the data of
+// 2x2 decoded it 200 times (three seconds each) and wrote 200 lines; a name
+// with no file at all wrote none. Each is now tried once for the load, on the
+// workers' path and the objects' own, and logged once; a good image is
+// decoded once as before. The next load looks at the file again.
+TEST(RoomImagePrefetch, ImageThatGivesNothingIsTriedOncePerLoad)
+{
+    RenderFixture fx(64, 64);
+    RenderFixture::WritePng("img/good.png", 6, 6, Opaque);
+    const int perName = 60;
+    std::string objects;
+    for (int i = 0; i < perName; ++i) {
+        for (const char* name : {"damaged.png", "good.png", "gone.png"})
+            objects += "<object id='" + std::string(name) + std::to_string(i) + "' name='" + name + "'/>";
+        // Frame sheets load their images another way.
+        objects += "<object id='sheet" + std::to_string(i) +
+                   "' type='anim' filename='damaged.png' frames='4' cadr_width='2' cadr_height='2'/>";
+    }
+    ASSERT_TRUE(WriteAsset(fx, "names.xml", RoomXml(objects)));
+
+    // The second load finds a smaller damaged file, cheaper to try.
+    for (const int declared : {8000, 64}) {
+        SCOPED_TRACE(declared);
+        ASSERT_TRUE(WriteAsset(fx, "img/damaged.png", PngDeclaringSize(declared, declared)));
+        LogLines log;
+        const size_t decodedBefore = ImageFilesDecoded();
+        auto room = std::make_unique<TRoom>();
+        room->LoadFile("names.xml");
+        room->Activate(0);
+        EXPECT_EQ(ImageFilesDecoded() - decodedBefore, 2u);
+        EXPECT_EQ(log.Count("image assets/img/damaged.png can't be decoded"), 1);
+        EXPECT_EQ(log.Count("image img/gone.png not found"), 1);
+        EXPECT_EQ(log.Count("good.png"), 0);
+        for (int i = 0; i < perName; ++i) {
+            const TObject* good = room->FindObjectById("good.png" + std::to_string(i));
+            ASSERT_TRUE(good && good->Image() && good->Image()->GetTexture());
+            EXPECT_EQ(good->Image()->GetTexture()->Width(), 6);
+            const TObject* damaged = room->FindObjectById("damaged.png" + std::to_string(i));
+            ASSERT_NE(damaged, nullptr);
+            EXPECT_FALSE(damaged->Image() && damaged->Image()->GetTexture() &&
+                         damaged->Image()->GetTexture()->Width() > 0);
+        }
+    }
 }
 
 } // namespace
