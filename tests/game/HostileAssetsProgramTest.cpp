@@ -34,7 +34,19 @@ struct HostileAssetCase
     std::function<AssetFiles()> files;
     // Lines (or their beginnings) the log must hold.
     std::vector<std::string> logged;
+    // Lines (or their beginnings) the log must hold exactly once.
+    std::vector<std::string> loggedOnce = {};
 };
+
+int LinesStarting(const std::string& text, const std::string& prefix)
+{
+    int count = 0;
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        if (at == 0 || text[at - 1] == '\n')
+            ++count;
+    }
+    return count;
+}
 
 void PrintTo(const HostileAssetCase& c, std::ostream* os)
 {
@@ -58,28 +70,58 @@ std::string MenuRoomWith(const std::string& objects)
     return end == std::string::npos ? room : room.substr(0, end) + objects + room.substr(end);
 }
 
-// The text files of the start-up, each with extreme numbers, extreme counts
-// and cut short.
-const char* const kStartUpTexts[] = {
-    "termins.xml",  "settings.xml",   "resources.xml",  "ui/interface.xml", "ui/mainmenu.xml",
-    "ui/selectuser.xml", "stages.xml", "fonts.xml",     "sounds.xml",       "cursors.xml",
-    "rewards.xml",  "tilesets/tilesets.xml", "tilesets/classic.xml", "help.xml", "mainleft.xml",
-    "mainright.xml", "mainmenu.xml",  "fonts/default.fnt", "fonts/big.fnt",
+// The text files of the start-up, each with extreme numbers, cut short, and
+// (when a count is given) with about that many elements and list entries.
+// A sound list keeps every sound's file open: its count is past the file
+// handles a process gets.
+struct StartUpText
+{
+    const char* file;
+    size_t elements;
+    // The beginning of the line that says what the counts case left out.
+    const char* countsLogged = nullptr;
+};
+
+const StartUpText kStartUpTexts[] = {
+    {"termins.xml", 5000},
+    {"settings.xml", 5000},
+    {"resources.xml", 5000},
+    {"ui/interface.xml", 5000},
+    {"ui/mainmenu.xml", 5000},
+    {"ui/selectuser.xml", 5000},
+    {"stages.xml", 0},
+    {"fonts.xml", 5000, "font list: "},
+    {"sounds.xml", 25000, "sound list \"sound\": "},
+    {"cursors.xml", 5000},
+    {"rewards.xml", 5000},
+    {"tilesets/tilesets.xml", 5000},
+    {"tilesets/classic.xml", 5000},
+    {"help.xml", 5000},
+    {"mainleft.xml", 5000},
+    {"mainright.xml", 5000},
+    {"mainmenu.xml", 5000},
+    {"fonts/default.fnt", 0},
+    {"fonts/big.fnt", 0},
 };
 
 std::vector<HostileAssetCase> HostileAssetCases()
 {
     std::vector<HostileAssetCase> cases;
-    for (const char* file : kStartUpTexts) {
-        const std::string name = file;
+    for (const StartUpText& text : kStartUpTexts) {
+        const std::string name = text.file;
+        const size_t elements = text.elements;
+        std::vector<std::string> countsLogged;
+        if (text.countsLogged)
+            countsLogged.push_back(text.countsLogged);
         cases.push_back({CaseName(name) + "_ExtremeNumbers",
                          [name] { return AssetFiles{{name, WithExtremeNumbers(ShippedAsset(name))}}; },
                          {}});
-        const bool xml = name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0;
-        if (xml) {
+        if (elements > 0) {
             cases.push_back({CaseName(name) + "_ExtremeCounts",
-                             [name] { return AssetFiles{{name, WithExtremeCounts(ShippedAsset(name), 20000, 100000)}}; },
-                             {}});
+                             [name, elements] {
+                                 return AssetFiles{{name, WithExtremeCounts(ShippedAsset(name), elements, 100000)}};
+                             },
+                             countsLogged});
         }
         cases.push_back({CaseName(name) + "_CutShort", [name] { return AssetFiles{{name, CutShort(ShippedAsset(name))}}; },
                          {}});
@@ -121,33 +163,36 @@ std::vector<HostileAssetCase> HostileAssetCases()
     // The crafted files.
     cases.push_back({"MenuRoomOf160kAttributes",
                      [] { return AssetFiles{{"mainmenu.xml", WithManyAttributes(ShippedAsset("mainmenu.xml"), "room", 160000)}}; },
-                     {"File not found mainmenu.xml error="}});
+                     {"File not found mainmenu.xml error=Element with more than "}});
     cases.push_back({"MenuWindowOf160kAttributes",
                      [] {
                          return AssetFiles{
                              {"ui/mainmenu.xml", WithManyAttributes(ShippedAsset("ui/mainmenu.xml"), "object", 160000)}};
                      },
-                     {"File not found ui/mainmenu.xml error="}});
+                     {"File not found ui/mainmenu.xml error=Element with more than "}});
     cases.push_back({"ObjectsNamingAHugeDamagedImage",
                      [] {
                          return AssetFiles{{"rooms/mainmenu/cut_big.png", CutPng(8000, 8000, 16800)},
                                            {"mainmenu.xml", MenuRoomWith(NumberedText("<object id=\"cut", 200,
                                                                                       "\" name=\"cut_big.png\"/>"))}};
                      },
-                     {}});
+                     {},
+                     {"image rooms/mainmenu/cut_big.png can't be decoded"}});
     cases.push_back({"ObjectsNamingASmallDamagedImage",
                      [] {
                          return AssetFiles{{"rooms/mainmenu/cut_small.png", CutShort(ShippedAsset("rooms/mainmenu/sun.png"))},
                                            {"mainmenu.xml", MenuRoomWith(NumberedText("<object id=\"cut", 20000,
                                                                                       "\" name=\"cut_small.png\"/>"))}};
                      },
-                     {}});
+                     {},
+                     {"image rooms/mainmenu/cut_small.png can't be decoded"}});
     cases.push_back({"ObjectsNamingAMissingImage",
                      [] {
                          return AssetFiles{{"mainmenu.xml", MenuRoomWith(NumberedText("<object id=\"gone", 20000,
                                                                                       "\" name=\"gone.png\"/>"))}};
                      },
-                     {}});
+                     {},
+                     {"image rooms/mainmenu/gone.png not found"}});
     cases.push_back({"FrameSheetsOf65536Frames",
                      [] {
                          return AssetFiles{{"mainmenu.xml",
@@ -180,7 +225,7 @@ std::vector<HostileAssetCase> HostileAssetCases()
                          const size_t bom = font.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
                          return AssetFiles{{"fonts/default.fnt", font.insert(bom, DoublingDefines(40))}};
                      },
-                     {"descriptor fonts/default.fnt not loaded"}});
+                     {"font default: descriptor fonts/default.fnt not loaded"}});
     cases.push_back({"FontAscentNearIntMax",
                      [] {
                          std::string font = ShippedAsset("fonts/default.fnt");
@@ -213,9 +258,11 @@ TEST_P(RobustHostileAssetTest, GameReachesItsMainMenu)
     const auto holdsAll = [&c](const std::string& log) {
         if (CountLines(log, "run mainmenu window") == 0)
             return false;
-        for (const std::string& line : c.logged) {
-            if (!HasLineStarting(log, line))
-                return false;
+        for (const auto* lines : {&c.logged, &c.loggedOnce}) {
+            for (const std::string& line : *lines) {
+                if (!HasLineStarting(log, line))
+                    return false;
+            }
         }
         return true;
     };
@@ -240,6 +287,8 @@ TEST_P(RobustHostileAssetTest, GameReachesItsMainMenu)
     mPid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Log() << Output();
     EXPECT_EQ(CountLines(Log(), "int complete"), 1) << Log();
+    for (const std::string& line : c.loggedOnce)
+        EXPECT_EQ(LinesStarting(Log(), line), 1) << line << "\n" << Log();
     const std::string output = Output();
     for (const char* report : {"runtime error:", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer"})
         EXPECT_EQ(output.find(report), std::string::npos) << output;
