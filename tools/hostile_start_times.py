@@ -7,8 +7,9 @@ sheets and animations of 65,536 frames, video objects on one clip, a doubling
 definition chain before fonts/default.fnt, a font ascent near INT_MAX) the
 game runs in a fresh process from a run folder whose assets/ links to the
 shipped ones with that file replaced, headless, straight to the main menu.
-Prints the seconds until the log says "run mainmenu window" (or the time it
-was given up after), and the peak memory of the process.
+Prints the seconds until the log says "run mainmenu window" and that the
+menu's room is shown or refused (or the time it was given up after), and
+the peak memory of the process until then.
 
     tools/hostile_start_times.py <built rizurude executable> [seconds to give up, default 60]
 
@@ -171,7 +172,9 @@ def run_case(exe, files, give_up):
             peak = max(peak, peak_kb(proc.pid))
             try:
                 with open(log, "rb") as f:
-                    if b"\nrun mainmenu window\n" in f.read():
+                    text = f.read()
+                    room_done = b"\nShow Room mainmenu" in text or b"\nFile not found mainmenu.xml" in text
+                    if b"\nrun mainmenu window\n" in text and room_done:
                         shown = time.monotonic() - start
                         break
             except OSError:

@@ -104,6 +104,9 @@ const StartUpText kStartUpTexts[] = {
     {"fonts/big.fnt", 0},
 };
 
+// The main menu's room has been loaded and shown.
+const char* const kMenuRoomShown = "Show Room mainmenu";
+
 std::vector<HostileAssetCase> HostileAssetCases()
 {
     std::vector<HostileAssetCase> cases;
@@ -176,22 +179,22 @@ std::vector<HostileAssetCase> HostileAssetCases()
                                            {"mainmenu.xml", MenuRoomWith(NumberedText("<object id=\"cut", 200,
                                                                                       "\" name=\"cut_big.png\"/>"))}};
                      },
-                     {},
-                     {"image rooms/mainmenu/cut_big.png can't be decoded"}});
+                     {kMenuRoomShown},
+                     {"image assets/rooms/mainmenu/cut_big.png can't be decoded"}});
     cases.push_back({"ObjectsNamingASmallDamagedImage",
                      [] {
                          return AssetFiles{{"rooms/mainmenu/cut_small.png", CutShort(ShippedAsset("rooms/mainmenu/sun.png"))},
                                            {"mainmenu.xml", MenuRoomWith(NumberedText("<object id=\"cut", 20000,
                                                                                       "\" name=\"cut_small.png\"/>"))}};
                      },
-                     {},
-                     {"image rooms/mainmenu/cut_small.png can't be decoded"}});
+                     {kMenuRoomShown},
+                     {"image assets/rooms/mainmenu/cut_small.png can't be decoded"}});
     cases.push_back({"ObjectsNamingAMissingImage",
                      [] {
                          return AssetFiles{{"mainmenu.xml", MenuRoomWith(NumberedText("<object id=\"gone", 20000,
                                                                                       "\" name=\"gone.png\"/>"))}};
                      },
-                     {},
+                     {kMenuRoomShown},
                      {"image rooms/mainmenu/gone.png not found"}});
     cases.push_back({"FrameSheetsOf65536Frames",
                      [] {
@@ -200,7 +203,7 @@ std::vector<HostileAssetCase> HostileAssetCases()
                                                                       "\" type=\"cadrobj\" anim=\"sun.png\" frames=\"65536\" "
                                                                       "tw=\"64\" th=\"64\" w=\"1\" h=\"1\" speed=\"0.1\"/>"))}};
                      },
-                     {}});
+                     {kMenuRoomShown}});
     cases.push_back({"AnimationsOf65536Frames",
                      [] {
                          return AssetFiles{{"mainmenu.xml",
@@ -208,7 +211,7 @@ std::vector<HostileAssetCase> HostileAssetCases()
                                                                       "\" type=\"anim\" filename=\"sun.png\" frames=\"65536\" "
                                                                       "cadr_width=\"1\" cadr_height=\"1\" speed=\"0.1\"/>"))}};
                      },
-                     {}});
+                     {kMenuRoomShown}});
     cases.push_back({"VideoObjectsOnOneClip",
                      [] {
                          return AssetFiles{{"rooms/mainmenu/clip.ogv", ShippedAsset("rooms/samples/ghosts/ball.ogv")},
@@ -217,7 +220,7 @@ std::vector<HostileAssetCase> HostileAssetCases()
                                                                       "\" type=\"video\" name=\"clip.ogv\" w=\"64\" "
                                                                       "h=\"64\" getfirstframeonload=\"1\"/>"))}};
                      },
-                     {}});
+                     {kMenuRoomShown}});
     cases.push_back({"DoublingDefinitionsBeforeTheDefaultFont",
                      [] {
                          // After the byte order mark.
