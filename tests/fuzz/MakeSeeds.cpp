@@ -428,9 +428,11 @@ void RoomSeeds()
         // arguments left for the fuzzer to find).
         const std::string pick(1, static_cast<char>(i));
         Seed("roomedits", seedName, pick);
+        // Many attributes or many objects (ops 8 and 9) start from their
+        // smallest counts; the seeds below carry the large ones.
         for (int op = 0; op < 10; ++op)
             Seed("roomedits", seedName + "_op" + std::to_string(op), pick + std::string(1, static_cast<char>(op)) +
-                                                                         std::string(6, '\x01'));
+                                                                         std::string(6, op >= 8 ? '\0' : '\x01'));
     }
 
     // Rooms of many objects naming one image of the fuzz folder (valid,
@@ -449,11 +451,16 @@ void RoomSeeds()
     Seed("room", "many_anims",
          many(700, "type=\"anim\" filename=\"pic.png\" cadr_width=\"4\" cadr_height=\"4\" frames=\"65536\""));
     Seed("room", "many_videos", many(700, "type=\"video\" name=\"clip.ogv\" w=\"64\" h=\"64\""));
-    // Edit scripts that add many objects (op 9) and many attributes (op 8).
+    // Edit scripts that add many objects (op 9: 200 of each kind on each
+    // image, 2,000 frame sheets, animations and videos on the valid one)
+    // and many attributes (op 8).
     for (int kind = 0; kind < 4; ++kind) {
         for (int image = 0; image < 4; ++image)
             Seed("roomedits", "many_" + std::to_string(kind) + "_" + std::to_string(image),
-                 std::string{'\0', '\x09', '\0', static_cast<char>(kind), static_cast<char>(image), '\x02'});
+                 std::string{'\0', '\x09', '\0', static_cast<char>(kind), static_cast<char>(image), '\x01'});
+        if (kind > 0)
+            Seed("roomedits", "many_" + std::to_string(kind) + "_2000",
+                 std::string{'\0', '\x09', '\0', static_cast<char>(kind), '\0', '\x02'});
     }
     Seed("roomedits", "many_attributes", std::string{'\0', '\x08', '\0', '\x03'});
 }
