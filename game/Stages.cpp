@@ -10,6 +10,23 @@ namespace {
 
 std::unique_ptr<StageRegistry> gRegistry;
 
+// What one stage list may hold: far more than a map shows, little enough
+// that a damaged or crafted file loads at once.
+constexpr size_t kMaxStages = 64;
+constexpr size_t kMaxLevelsPerStage = 256;
+// Entries of one of a level's lists (secrets, tilesets, points, the ids of
+// one star group) and star groups of a level.
+constexpr size_t kMaxLevelListEntries = 256;
+constexpr size_t kMaxStarGroups = 16;
+
+template <class List> bool CutList(List& list, size_t most)
+{
+    if (list.size() <= most)
+        return false;
+    list.resize(most);
+    return true;
+}
+
 // Strings separated by ',' (trimmed, empty items dropped).
 std::vector<std::string> ReadList(const TiXmlElement* element, const char* name)
 {
@@ -25,6 +42,9 @@ void LoadStageList(const TiXmlElement* listElement, StageList& list)
     const std::string folder = XmlGetString(listElement, "folder");
     std::vector<TiXmlElement*> stageElements;
     XmlGetChildren(listElement, "stage", stageElements);
+    if (CutList(stageElements, kMaxStages))
+        TLog::Instance()->Printf("stages: a list of more than %d stages, only the first %d read",
+                                 static_cast<int>(kMaxStages), static_cast<int>(kMaxStages));
     for (const TiXmlElement* element : stageElements) {
         auto stage = std::make_unique<StageRecord>();
         stage->Load(element, folder);
@@ -65,6 +85,15 @@ void TLevelInfoMosaic::Load(const TiXmlElement* element, const std::string& fold
     secretIndex = XmlGetInt(element, "secretidx", -1);
     info = XmlGetString(element, "info");
     starGroups = ParseStarGroups(XmlGetString(element, "stars"));
+    bool cut = CutList(secretTilesets, kMaxLevelListEntries);
+    cut = CutList(secrets, kMaxLevelListEntries) || cut;
+    cut = CutList(secretPoints, kMaxLevelListEntries) || cut;
+    for (std::vector<std::string>& group : starGroups)
+        cut = CutList(group, kMaxLevelListEntries) || cut;
+    cut = CutList(starGroups, kMaxStarGroups) || cut;
+    if (cut)
+        TLog::Instance()->Printf("stages: level \"%s\" lists more than %d entries, only the first kept",
+                                 fileName.c_str(), static_cast<int>(kMaxLevelListEntries));
     baseName = GetFileName(true, fileName);
     infoList.clear();
 }
@@ -115,6 +144,9 @@ void StageRecord::Load(const TiXmlElement* element, const std::string& folder)
     levels.clear();
     std::vector<TiXmlElement*> levelElements;
     XmlGetChildren(element, "level", levelElements);
+    if (CutList(levelElements, kMaxLevelsPerStage))
+        TLog::Instance()->Printf("stages: a stage of more than %d levels, only the first %d read",
+                                 static_cast<int>(kMaxLevelsPerStage), static_cast<int>(kMaxLevelsPerStage));
     for (const TiXmlElement* levelElement : levelElements) {
         const std::string type = XmlGetString(levelElement, "type");
         if (type.empty() || type == "mahjong") {

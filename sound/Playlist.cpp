@@ -36,6 +36,12 @@ void TPlayList::LoadFromXml(const TiXmlElement* element, const std::string& chil
 {
     std::vector<TiXmlElement*> children;
     XmlGetChildren(element, childName.c_str(), children);
+    const size_t room = kMaxSounds - std::min(mSounds.size(), kMaxSounds);
+    if (children.size() > room) {
+        TLog::Instance()->Printf("sound list \"%s\": %zu entries, only the first %zu kept", childName.c_str(),
+                                 children.size(), room);
+        children.resize(room);
+    }
     for (const TiXmlElement* child : children) {
         SharedPtr<TAlSoundInfo> sound = TAlSoundInfo::Create(child, loadNow);
         sound->mOwner = this;

@@ -5,6 +5,7 @@
 #include "sound/SoundEntry.h"
 #include "engine/common/SharedPtr.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,13 @@ public:
     // TAlSoundInfo::SecondsUntilDue); kNothingDue when nothing is.
     virtual float SecondsUntilDue() const;
 
-    // Appends a sound for every child of element named childName.
+    // Every sound keeps its file open while the list is loaded: a list holds
+    // at most this many, so that a list file can't use up the process's file
+    // handles.
+    static constexpr size_t kMaxSounds = 128;
+
+    // Appends a sound for every child of element named childName, up to
+    // kMaxSounds in the list (the rest are left out, with a log line).
     void LoadFromXml(const TiXmlElement* element, const std::string& childName, bool loadNow);
     // Opens every sound file not yet open; the list becomes loaded.
     void LoadSounds();

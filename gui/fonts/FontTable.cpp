@@ -35,8 +35,17 @@ void FontTable::Load(const TiXmlElement* root)
 {
     if (!root)
         return;
+    size_t read = 0;
     for (const TiXmlElement* font = root->FirstChildElement("font"); font;
          font = font->NextSiblingElement("font")) {
+        if (read++ == kMaxFonts) {
+            size_t all = read;
+            for (const TiXmlElement* more = font->NextSiblingElement("font"); more;
+                 more = more->NextSiblingElement("font"))
+                ++all;
+            TLog::Instance()->Printf("font list: %zu fonts, only the first %zu read", all, kMaxFonts);
+            break;
+        }
         const std::string id = Attribute(font, "id");
         const std::string path = Attribute(font, "name");
         auto loaded = std::make_unique<ImageFont>(path);

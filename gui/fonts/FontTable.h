@@ -2,6 +2,7 @@
 // The fonts of "fonts.xml", found by id.
 #include "gui/fonts/ImageFont.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,8 +12,13 @@ class TiXmlElement;
 class FontTable
 {
 public:
-    // For each "font" element: a font from the descriptor "name" stored under
-    // "id", replacing any font stored under that id.
+    // Every font reads its descriptor and glyph pages: the table reads at
+    // most this many "font" elements.
+    static constexpr size_t kMaxFonts = 64;
+
+    // For each "font" element (up to kMaxFonts; the rest are left out, with
+    // a log line): a font from the descriptor "name" stored under "id",
+    // replacing any font stored under that id.
     void Load(const TiXmlElement* root);
     // The font stored under exactly id, or null.
     ImageFont* Find(const std::string& id) const;

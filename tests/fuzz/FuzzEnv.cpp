@@ -59,6 +59,66 @@ void WriteFuzzPicture(const std::string& folder)
     write("pic_lineprev.png", true);
 }
 
+uint32_t PngCrc(const std::string& bytes, size_t from, size_t count)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = from; i < from + count; ++i) {
+        crc ^= static_cast<uint8_t>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+// Damaged images beside the small picture: "cut_big.png" declares 8000 x
+// 8000 pixels but holds the data of eight rows, "cut_small.png" is the
+// picture cut off in the middle of its data. "clip.ogv" is a copy of a
+// shipped clip, for video objects of rooms whose folder is "fuzz/".
+void WriteFuzzDamaged(const std::string& folder)
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8000, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (s) {
+        SDL_FillRect(s, nullptr, 0xFF336699u);
+        IMG_SavePNG(s, (folder + "/cut_big.png").c_str());
+        SDL_FreeSurface(s);
+    }
+    std::string big = ReadBytes(folder + "/cut_big.png");
+    // Signature (8), IHDR length and type (8), width (4), height (4).
+    if (big.size() > 33) {
+        const uint32_t height = 8000;
+        for (int i = 0; i < 4; ++i)
+            big[20 + i] = static_cast<char>((height >> (24 - 8 * i)) & 255u);
+        const uint32_t crc = PngCrc(big, 12, 17);
+        for (int i = 0; i < 4; ++i)
+            big[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 255u);
+        WriteBytes(folder + "/cut_big.png", big);
+    }
+    const std::string small = ReadBytes(folder + "/pic.png");
+    WriteBytes(folder + "/cut_small.png", small.substr(0, small.size() / 2));
+    WriteBytes(folder + "/clip.ogv", ReadBytes(RZ_SOURCE_DIR "/assets/rooms/samples/ghosts/ball.ogv"));
+}
+
 // <temporary folder>/work/assets: a link to every entry of the game's
 // assets folder, plus "fuzz/" with the small picture.
 const std::string& AssetsWorkFolder()
@@ -75,6 +135,7 @@ const std::string& AssetsWorkFolder()
                 std::perror("link to an asset");
         }
         WriteFuzzPicture(assets + "/fuzz");
+        WriteFuzzDamaged(assets + "/fuzz");
         return work;
     }();
     return folder;

@@ -14,7 +14,8 @@ void FuzzSetUpWithRenderer();
 
 // While it lives the working folder is a scratch folder whose "assets" holds
 // the game's own assets (linked) and "fuzz/", a small picture ("pic.png",
-// "pic_line.png" and their previews), so asset names reach real files; the
+// "pic_line.png" and their previews), two damaged images ("cut_big.png",
+// "cut_small.png") and a clip ("clip.ogv"), so asset names reach real files; the
 // fuzzer's own files (corpus, crash reports) stay where it was started.
 class FuzzAssetsFolder
 {

@@ -5,6 +5,7 @@
 #include "fuzz/FuzzEnv.h"
 #include "gui/fonts/FontData.h"
 #include "gui/fonts/ImageFont.h"
+#include "gui/TextWidgets.h"
 
 #include <memory>
 #include <string>
@@ -47,6 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             font.DrawString8Ex(0, 20, text, 0x80FF0000u, 0, &rects, &width, false);
             font.CharWidthKernW(text[0], text.back());
         }
+    }
+    // A caption in the font, on one line and wrapped: its layout reads the
+    // ascent and the line spacing.
+    for (bool wrapped : {false, true}) {
+        TSimpleTextImage caption;
+        caption.SetFontPtr(&font);
+        caption.SetWideText(text);
+        caption.wrap = wrapped;
+        caption.DrawSelf();
     }
     font.AddTag("bold");
     font.StringWidthW(text);

@@ -13,7 +13,12 @@
 //     "object", "a" or with a first byte of 0x7F and above;
 //   - the entries of a list attribute (steps, flags, points, times) are
 //     repeated up to 300,000 times, kept as they are or made distinct;
-//   - an element is removed, or a new object of some kind is added.
+//   - an element is removed, or a new object of some kind is added;
+//   - an element gets up to 160,000 distinct attributes;
+//   - up to 20,000 objects naming one image are added (plain images, frame
+//     sheets of 65,536 frames, animations of as many, or video objects on
+//     one clip), the room's folder becoming the fuzz folder with its valid,
+//     damaged and missing images.
 // Every byte sequence is a script, so the fuzzer's own mutations stay
 // meaningful. The edited room is loaded, shown, updated, pressed where its
 // objects stand, drawn, and its state saved and loaded back. A room of a
@@ -111,6 +116,14 @@ const char* const kNestNames[] = {"object", "a", "\x7f", "\x80", "\xff", "\x7fob
 const int kNestDepths[] = {2, 33, 129, 1000, 40000};
 const int kCopies[] = {1, 2, 16, 100, 300};
 const int kRepeats[] = {2, 64, 1024, 100000, 300000};
+// Distinct attributes given to one element.
+const int kAttributeCounts[] = {100, 3000, 40000, 160000};
+// Objects naming one image (or clip); the room's folder becomes "fuzz/",
+// where the fuzz assets folder keeps a valid, two damaged and no missing
+// image.
+const int kObjectCounts[] = {20, 200, 2000, 20000};
+const char* const kImageNames[] = {"pic.png", "cut_big.png", "cut_small.png", "missing.png"};
+enum ManyKind { kManyImages, kManyFrameSheets, kManyAnims, kManyVideos, kManyKinds };
 
 // Reads the script; past its end every byte is 0.
 class Script
@@ -228,17 +241,60 @@ struct Nest
     int depth;
 };
 
+// Expansions written into the printed text in place of their markers:
+// nests, attribute runs and runs of objects.
+struct Many
+{
+    ManyKind kind;
+    std::string image;
+    int count;
+};
+
+struct Expansions
+{
+    std::vector<Nest> nests;
+    std::vector<int> attributes;
+    std::vector<Many> objects;
+};
+
+std::string ManyObjects(const Many& many)
+{
+    std::string out;
+    for (int i = 0; i < many.count; ++i) {
+        const std::string head = "<object id=\"many" + std::to_string(i) + "\" x=\"" + std::to_string(i % 1300) +
+                                 "\" y=\"" + std::to_string((i / 13) % 700) + "\" onclick=\"0\"";
+        switch (many.kind) {
+        case kManyImages:
+            out += head + " name=\"" + many.image + "\"/>";
+            break;
+        case kManyFrameSheets:
+            out += head + " type=\"cadrobj\" anim=\"" + many.image +
+                   "\" frames=\"65536\" tw=\"40\" th=\"30\" w=\"4\" h=\"4\" speed=\"0.1\"/>";
+            break;
+        case kManyAnims:
+            out += head + " type=\"anim\" filename=\"" + many.image +
+                   "\" cadr_width=\"4\" cadr_height=\"4\" frames=\"65536\" speed=\"0.1\"/>";
+            break;
+        default:
+            out += head + " type=\"video\" name=\"clip.ogv\" w=\"64\" h=\"64\" getfirstframeonload=\"1\"/>";
+            break;
+        }
+    }
+    return out;
+}
+
 // Applies the script to the parsed room; nests are left as marker elements
 // and written out as text afterwards (a printer would recurse through
 // them).
-void Edit(TiXmlDocument& doc, Script& script, std::vector<Nest>& nests)
+void Edit(TiXmlDocument& doc, Script& script, Expansions& expansions)
 {
+    std::vector<Nest>& nests = expansions.nests;
     const std::vector<HostileNumber>& numbers = HostileNumbers();
     for (int op = 0; op < 8 && !script.AtEnd(); ++op) {
         std::vector<TiXmlElement*> elements = Elements(doc);
         if (elements.empty())
             return;
-        const unsigned code = script.Byte() % 8;
+        const unsigned code = script.Byte() % 10;
         TiXmlElement* e = elements[script.Pick(elements.size())];
         switch (code) {
         case 0: { // numbers of an attribute become an extreme
@@ -322,6 +378,23 @@ void Edit(TiXmlDocument& doc, Script& script, std::vector<Nest>& nests)
             e->InsertEndChild(object);
             break;
         }
+        case 8: { // many distinct attributes
+            e->SetAttribute("rzfuzzattrs", static_cast<int>(expansions.attributes.size()));
+            expansions.attributes.push_back(kAttributeCounts[script.Pick(std::size(kAttributeCounts))]);
+            break;
+        }
+        case 9: { // many objects naming one image, in the room's objects
+            Many many{static_cast<ManyKind>(script.Pick(kManyKinds)), kImageNames[script.Pick(std::size(kImageNames))],
+                      kObjectCounts[script.Pick(std::size(kObjectCounts))]};
+            TiXmlElement* root = doc.RootElement();
+            TiXmlElement* objects = root->FirstChildElement("Objects");
+            root->SetAttribute("folder", "fuzz/");
+            TiXmlElement marker("rzfuzzmany");
+            marker.SetAttribute("n", static_cast<int>(expansions.objects.size()));
+            expansions.objects.push_back(many);
+            (objects ? objects : root)->InsertEndChild(marker);
+            break;
+        }
         default: { // an attribute becomes an extreme as a whole
             std::vector<TiXmlAttribute*> attributes = AttributesOf(e);
             if (attributes.empty())
@@ -333,9 +406,10 @@ void Edit(TiXmlDocument& doc, Script& script, std::vector<Nest>& nests)
     }
 }
 
-// The room's text with every nest marker written out as its nesting.
-std::string Print(TiXmlDocument& doc, const std::vector<Nest>& nests)
+// The room's text with every marker written out as what it stands for.
+std::string Print(TiXmlDocument& doc, const Expansions& expansions)
 {
+    const std::vector<Nest>& nests = expansions.nests;
     TiXmlPrinter printer;
     printer.SetIndent("");
     doc.Accept(&printer);
@@ -353,6 +427,22 @@ std::string Print(TiXmlDocument& doc, const std::vector<Nest>& nests)
         for (int i = 0; i < nests[n].depth; ++i)
             nesting += "</" + name + ">";
         text.replace(at, marker.size(), nesting);
+    }
+    for (size_t n = 0; n < expansions.attributes.size(); ++n) {
+        const std::string marker = " rzfuzzattrs=\"" + std::to_string(n) + "\"";
+        const size_t at = text.find(marker);
+        if (at == std::string::npos)
+            continue;
+        std::string attributes;
+        for (int i = 0; i < expansions.attributes[n]; ++i)
+            attributes += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        text.replace(at, marker.size(), attributes);
+    }
+    for (size_t n = 0; n < expansions.objects.size(); ++n) {
+        const std::string marker = "<rzfuzzmany n=\"" + std::to_string(n) + "\" />";
+        const size_t at = text.find(marker);
+        if (at != std::string::npos)
+            text.replace(at, marker.size(), ManyObjects(expansions.objects[n]));
     }
     return text;
 }
@@ -387,9 +477,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TiXmlDocument doc;
     if (!ParseXmlText(doc, RoomTexts()[script.Pick(RoomTexts().size())], nullptr))
         return 0;
-    std::vector<Nest> nests;
-    Edit(doc, script, nests);
-    const std::string text = Print(doc, nests);
+    Expansions expansions;
+    Edit(doc, script, expansions);
+    const std::string text = Print(doc, expansions);
     if (const char* out = std::getenv("FUZZ_ROOMEDITS_OUT")) {
         std::ofstream file(out, std::ios::binary);
         file << text;

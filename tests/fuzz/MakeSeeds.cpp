@@ -195,6 +195,16 @@ void XmlSeeds()
     }
     every += "</ui>\n";
     Seed("xml", "every_ui_type", every);
+    // Elements with many distinct attributes: a bare one, and a UI record.
+    const auto attributes = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string(i) + "=\"" + std::to_string(i % 10) + "\"";
+        return text;
+    };
+    Seed("xml", "many_attributes", "<a" + attributes(10000) + "/>");
+    Seed("xml", "ui_many_attributes", "<ui>\n  <object name=\"btn\" type=\"button\" x=\"1\" y=\"2\"" +
+                                          attributes(9000) + "/>\n</ui>\n");
     SeedFiles("xml", fs::path(RZ_SOURCE_DIR) / "assets", {".xml"});
     SeedFiles("xml", fs::path(RZ_FIXTURES_DIR), {".xml"});
 }
@@ -249,6 +259,23 @@ LayerSetCharOrders Main chars (1, 2, 3);
     Seed("fontdesc", "utf8", "CreateLayer M;\nLayerSetImage M \"default.png\";\n"
                              "LayerSetImageMap M (\"\xC3\xA9\", \"\xE4\xB8\xAD\") ((0,0,2,2),(2,2,3,3));\n"
                              "LayerSetCharWidths M (\"\xC3\xA9\", \"\xE4\xB8\xAD\") (3, 4);\n");
+    // Definitions built from definitions: a short chain used by a layer,
+    // and a chain whose every line doubles the one before.
+    const auto chain = [](int lines, const char* keyword) {
+        std::string text = std::string(keyword) + " X0 (\"A\", \"B\");\n";
+        for (int i = 1; i <= lines; ++i)
+            text += std::string(keyword) + " X" + std::to_string(i) + " (X" + std::to_string(i - 1) + ", X" +
+                    std::to_string(i - 1) + ");\n";
+        return text;
+    };
+    Seed("fontdesc", "defines_used", chain(4, "Define") + "CreateLayer M;\nLayerSetImage M \"default.png\";\n"
+                                     "LayerSetImageMap M X4 (X4);\nLayerSetCharWidths M X1 (X2);\n");
+    Seed("fontdesc", "defines_doubling", chain(40, "DEFINE") + all);
+    // Ascent and line spacing at the edge of an int.
+    Seed("fontdesc", "ascent_extreme", "CreateLayer M;\nLayerSetImage M \"default.png\";\n"
+                                       "LayerSetImageMap M (\"A\", \"B\") ((0,0,4,10),(4,0,5,10));\n"
+                                       "LayerSetAscent M 2147483600;\nLayerSetAscentPadding M 2147483000;\n"
+                                       "LayerSetLineSpacingOffset M 2147483000;\n");
     SeedFiles("fontdesc", fs::path(RZ_SOURCE_DIR) / "assets" / "fonts", {".fnt"});
 }
 
@@ -401,10 +428,41 @@ void RoomSeeds()
         // arguments left for the fuzzer to find).
         const std::string pick(1, static_cast<char>(i));
         Seed("roomedits", seedName, pick);
-        for (int op = 0; op < 8; ++op)
+        // Many attributes or many objects (ops 8 and 9) start from their
+        // smallest counts; the seeds below carry the large ones.
+        for (int op = 0; op < 10; ++op)
             Seed("roomedits", seedName + "_op" + std::to_string(op), pick + std::string(1, static_cast<char>(op)) +
-                                                                         std::string(6, '\x01'));
+                                                                         std::string(6, op >= 8 ? '\0' : '\x01'));
     }
+
+    // Rooms of many objects naming one image of the fuzz folder (valid,
+    // damaged or missing), or frame sheets of 65,536 frames.
+    const auto many = [](int count, const std::string& object) {
+        std::string text = "<room name=\"many\" folder=\"fuzz/\">\n<Objects>\n";
+        for (int i = 0; i < count; ++i)
+            text += "<object id=\"o" + std::to_string(i) + "\" x=\"" + std::to_string(i % 1300) + "\" y=\"" +
+                    std::to_string(i % 700) + "\" " + object + "/>\n";
+        return text + "</Objects>\n</room>\n";
+    };
+    for (const char* image : {"pic.png", "cut_big.png", "cut_small.png", "missing.png"})
+        Seed("room", std::string("many_") + image, many(200, std::string("name=\"") + image + "\""));
+    Seed("room", "many_frame_sheets",
+         many(700, "type=\"cadrobj\" anim=\"pic.png\" frames=\"65536\" tw=\"40\" th=\"30\" w=\"4\" h=\"4\""));
+    Seed("room", "many_anims",
+         many(700, "type=\"anim\" filename=\"pic.png\" cadr_width=\"4\" cadr_height=\"4\" frames=\"65536\""));
+    Seed("room", "many_videos", many(700, "type=\"video\" name=\"clip.ogv\" w=\"64\" h=\"64\""));
+    // Edit scripts that add many objects (op 9: 200 of each kind on each
+    // image, 2,000 frame sheets, animations and videos on the valid one)
+    // and many attributes (op 8).
+    for (int kind = 0; kind < 4; ++kind) {
+        for (int image = 0; image < 4; ++image)
+            Seed("roomedits", "many_" + std::to_string(kind) + "_" + std::to_string(image),
+                 std::string{'\0', '\x09', '\0', static_cast<char>(kind), static_cast<char>(image), '\x01'});
+        if (kind > 0)
+            Seed("roomedits", "many_" + std::to_string(kind) + "_2000",
+                 std::string{'\0', '\x09', '\0', static_cast<char>(kind), '\0', '\x02'});
+    }
+    Seed("roomedits", "many_attributes", std::string{'\0', '\x08', '\0', '\x03'});
 }
 
 } // namespace

@@ -2,10 +2,7 @@
 // one thing broken each time: no sound device, a missing or damaged settings
 // file or player profile, a damaged XML file. The game must start, say what
 // went wrong in its log, quit cleanly with 0 and leave a good settings file.
-#include "engine/BufferBin.h"
-#include "engine/Platform.h"
-#include "game/Settings.h"
-#include "support/TestEnv.h"
+#include "game/RobustProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -28,37 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Waits on the game are bounded by 50 ms steps: ten minutes, far beyond any
-// start-up, so only a game that hangs runs into them.
-constexpr int kStartWaitSteps = 12000;
-
 const char* const kNoSoundLine = "Cannot open the sound device, playing without sound";
-const char* const kGarbage = "\x89\x01<<not xml at all & \xff\xfe\x00 garbage";
-
-int CountLines(const std::string& text, const std::string& line)
-{
-    int count = 0;
-    for (size_t at = text.find(line + "\n"); at != std::string::npos; at = text.find(line + "\n", at + 1)) {
-        if (at == 0 || text[at - 1] == '\n')
-            ++count;
-    }
-    return count;
-}
-
-// The start-up has opened the first screen (the logos, or the main menu).
-bool FirstScreenShown(const std::string& log)
-{
-    return CountLines(log, "run logos window") + CountLines(log, "run mainmenu window") > 0;
-}
-
-bool HasLineStarting(const std::string& text, const std::string& prefix)
-{
-    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
-        if (at == 0 || text[at - 1] == '\n')
-            return true;
-    }
-    return false;
-}
 
 // Ways to damage a save file written with a check value.
 enum class Damage { Missing, Empty, Garbage, Truncated, WrongCheck, FlippedData };
@@ -84,164 +51,6 @@ std::string Damaged(const std::string& good, Damage damage)
     return bytes;
 }
 
-// The run folder: the executable and an assets/ folder that mirrors the
-// shipped one through links, so single files can be replaced.
-class RobustProgramTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        TPlatform::Instance()->MakeUserFolders();
-        mRun = mHome.Path() + "/run";
-        fs::create_directories(mRun + "/assets");
-        LinkEntries(std::string(RZ_SOURCE_DIR) + "/assets", mRun + "/assets");
-        std::error_code ec;
-        fs::create_hard_link(RZ_RIZURUDE_EXE, mRun + "/rizurude", ec);
-        if (ec)
-            fs::copy_file(RZ_RIZURUDE_EXE, mRun + "/rizurude");
-        mLogPath = mHome.UserFolder() + "/log.txt";
-    }
-
-    void TearDown() override
-    {
-        if (mPid > 0) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-        FreeSettings();
-    }
-
-    static void LinkEntries(const fs::path& from, const fs::path& to)
-    {
-        for (const fs::directory_entry& entry : fs::directory_iterator(from))
-            fs::create_symlink(entry.path(), to / entry.path().filename());
-    }
-
-    // Replaces assets/<name> (folders along the way become real folders
-    // of links) with the given bytes.
-    void ReplaceAsset(const std::string& name, const std::string& bytes)
-    {
-        RemoveAsset(name);
-        WriteTextFile(mRun + "/assets/" + name, bytes);
-    }
-
-    // Removes assets/<name>; folders along the way become real folders of
-    // links.
-    void RemoveAsset(const std::string& name)
-    {
-        fs::path at = mRun + "/assets";
-        const fs::path rel(name);
-        for (auto part = rel.begin(); part != rel.end(); ++part) {
-            if (std::next(part) == rel.end())
-                break;
-            at /= *part;
-            if (fs::is_symlink(at)) {
-                const fs::path source = fs::read_symlink(at);
-                fs::remove(at);
-                fs::create_directory(at);
-                LinkEntries(source, at);
-            }
-        }
-        const fs::path file = mRun + "/assets/" + name;
-        ASSERT_TRUE(fs::is_symlink(file) || fs::exists(file)) << name << " is not shipped";
-        fs::remove(file);
-    }
-
-    // Starts the game, waits for its first screen, lets it run a little,
-    // asks it to quit and answers its exit code.
-    int RunOnce(const char* soundDrivers = "null")
-    {
-        if (!Launch(soundDrivers))
-            return -1;
-        int status = 0;
-        bool ended = false;
-        // However slow a busy machine makes the start, the quit request comes
-        // only once the first screen is up (or the game has ended).
-        for (int i = 0; i < kStartWaitSteps && !ended; ++i) {
-            if (FirstScreenShown(ReadTextFile(mLogPath)))
-                break;
-            ended = waitpid(mPid, &status, WNOHANG) == mPid;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (!ended) {
-            // A few frames on the first screen before quitting.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            kill(mPid, SIGTERM);
-            waitpid(mPid, &status, 0);
-        }
-        mPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    // Starts the game in the background (mPid); false when it can't.
-    bool Launch(const char* soundDrivers = "null")
-    {
-        // The log of an earlier run would tell of a start that has not
-        // happened yet.
-        fs::remove(mLogPath);
-        const std::string exe = mRun + "/rizurude";
-        const std::string output = mHome.Path() + "/output.txt";
-        std::vector<std::string> env = {
-            "SDL_VIDEODRIVER=dummy",
-            "SDL_RENDER_DRIVER=software",
-            "SDL_AUDIODRIVER=dummy",
-            std::string("ALSOFT_DRIVERS=") + soundDrivers,
-            "XDG_DATA_HOME=" + mHome.Path(),
-            "HOME=" + mHome.Path(),
-        };
-        if (const char* asan = std::getenv("ASAN_OPTIONS"))
-            env.push_back(std::string("ASAN_OPTIONS=") + asan);
-        if (const char* ubsan = std::getenv("UBSAN_OPTIONS"))
-            env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
-        std::vector<char*> envp;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-
-        mPid = fork();
-        if (mPid < 0)
-            return false;
-        if (mPid == 0) {
-            if (chdir("/") != 0)
-                _exit(126);
-            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0)
-                _exit(125);
-            execve(exe.c_str(), argv, envp.data());
-            _exit(127);
-        }
-        return true;
-    }
-
-    std::string Log() const { return ReadTextFile(mLogPath); }
-    std::string Output() const { return ReadTextFile(mHome.Path() + "/output.txt"); }
-
-    // The settings file left behind loads with a good check value.
-    void ExpectGoodSettingsFile()
-    {
-        TBufferBin buffer;
-        EXPECT_TRUE(buffer.Load("user:settings.dat", true, kSaveCrcSeed)) << "no good settings file at shutdown";
-        TSettings* settings = CreateSettings("mysettings");
-        EXPECT_TRUE(settings->LoadSettings());
-    }
-
-    // A player "ann" (id 1) chosen, windowed, with her profile saved.
-    void SavePlayer()
-    {
-        TSettings* settings = CreateSettings("mysettings");
-        settings->AddUser("ann");
-        settings->SetDisplayMode(false, false);
-        ASSERT_TRUE(settings->SaveSettings());
-        ASSERT_TRUE(fs::exists(mHome.UserFolder() + "/user1"));
-        FreeSettings();
-    }
-
-    TempDataHome mHome;
-    std::string mRun;
-    std::string mLogPath;
-    pid_t mPid = -1;
-};
 
 TEST_F(RobustProgramTest, RunsWithoutASoundDevice)
 {

@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class SettingsTest : public ::testing::Test

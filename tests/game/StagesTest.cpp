@@ -1,6 +1,7 @@
 #include "GameTestSupport.h"
 #include "game/Stages.h"
 #include "sound/SoundManager.h"
+#include "tests/support/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,41 @@ TEST(StagesLoadTest, StageSoundListGoesToTheSoundManager)
     LoadStages("user:s.xml");
     ASSERT_TRUE(TSoundManager::HasInstance());
     EXPECT_TRUE(static_cast<bool>(TSoundManager::Instance()->FindSoundList("stage1sounds")));
+    FreeStages();
+    TSoundManager::DestroyInstance();
+}
+
+// A crafted list of thousands of stages and levels, each level naming
+// thousands of secrets and star ids, loads at once: what a map could never
+// show is left out, and the log says so.
+TEST(StagesLoadTest, CraftedCountsAreReadUpToTheirBounds)
+{
+    TempDataHome home;
+    std::string ids;
+    for (int i = 0; i < 3000; ++i)
+        ids += (i ? "," : "") + std::string("complete");
+    std::string stage = "<stage>";
+    for (int l = 0; l < 300; ++l)
+        stage += "<level filename=\"a" + std::to_string(l) + ".xml\" secrets=\"" + (l == 0 ? ids : "x") +
+                 "\" stars=\"" + (l == 0 ? ids + ";" + ids : "complete") + "\"/>";
+    stage += "</stage>";
+    std::string text = "<r><stages>";
+    for (int s = 0; s < 70; ++s)
+        text += stage;
+    text += "</stages></r>";
+    ASSERT_TRUE(WriteTextFile(home.UserFolder() + "/s.xml", text));
+    LogLines log;
+    LoadStages("user:s.xml");
+    const StageRegistry& registry = GetStageRegistry();
+    ASSERT_EQ(registry.stages.size(), 64u);
+    EXPECT_EQ(registry.stages[0]->LevelCount(), 256);
+    const TLevelInfoMosaic* first = registry.stages[0]->GetLevel(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->secrets.size(), 256u);
+    EXPECT_EQ(first->StarGroup(1).size(), 256u);
+    EXPECT_EQ(log.Count("stages: a list of more than 64 stages"), 1);
+    EXPECT_EQ(log.Count("stages: a stage of more than 256 levels"), 64);
+    EXPECT_EQ(log.Count("lists more than 256 entries"), 64);
     FreeStages();
     TSoundManager::DestroyInstance();
 }

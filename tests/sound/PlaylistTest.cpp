@@ -159,6 +159,26 @@ TEST_F(PlaylistTest, LookupsLoadingAndUnsafeNames)
     EXPECT_FALSE(list->IsPlaying("xy"));
 }
 
+// Every sound of a loaded list keeps its file open: a list file of
+// thousands of entries used up the process's file handles, and every file
+// opened after it failed. The list keeps its first entries, says so, and
+// opens no more files than that.
+TEST_F(PlaylistTest, HugeListKeepsItsFirstSoundsAndSaysSo)
+{
+    TempDataHome home;
+    const int entries = 3000;
+    auto list = SoundList(NumberedText("<sound name='a' id='s", entries, "'/>"));
+    EXPECT_EQ(list->Sounds().size(), TPlayList::kMaxSounds);
+    EXPECT_EQ(fake.OpenCount(), TPlayList::kMaxSounds);
+    EXPECT_TRUE(list->Play("s0"));
+    EXPECT_TRUE(list->Play("s" + std::to_string(TPlayList::kMaxSounds - 1)));
+    EXPECT_FALSE(list->Play("s" + std::to_string(TPlayList::kMaxSounds)));
+    EXPECT_NE(ReadTextFile(home.UserFolder() + "/log.txt")
+                  .find("sound list \"sound\": 3000 entries, only the first " +
+                        std::to_string(TPlayList::kMaxSounds) + " kept\n"),
+              std::string::npos);
+}
+
 // While the game waits for input, a list says how soon its update has
 // something to do: a delay that runs out, a repeat to start, a fade step, a
 // track's end that the next track follows. Nothing else wakes the game.

@@ -1,0 +1,303 @@
+// Every kind of file the game reads on its way to the main menu, replaced in
+// a copy of the assets by a hostile version: its numbers made extreme, its
+// lists made huge, its data cut short; and the crafted files that once hung
+// the start or swallowed its memory (an element of 160,000 attributes,
+// thousands of objects naming one damaged image or one clip, frame sheets of
+// 65,536 frames, a doubling definition chain, a font ascent near INT_MAX).
+// The game shows its main menu (having said in its log what it refused),
+// reports nothing to the sanitizers and quits cleanly when asked. One start
+// per case; the suite runs one process per case.
+#include "game/RobustProgram.h"
+#include "support/HostileAssets.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using AssetFiles = std::vector<std::pair<std::string, std::string>>;
+
+std::string ShippedAsset(const std::string& name)
+{
+    return ReadTextFile(std::string(RZ_SOURCE_DIR) + "/assets/" + name);
+}
+
+struct HostileAssetCase
+{
+    std::string name;
+    // The files put in place (made when the test runs: some are large).
+    std::function<AssetFiles()> files;
+    // Lines (or their beginnings) the log must hold.
+    std::vector<std::string> logged;
+    // Lines (or their beginnings) the log must hold exactly once.
+    std::vector<std::string> loggedOnce = {};
+};
+
+int LinesStarting(const std::string& text, const std::string& prefix)
+{
+    int count = 0;
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        if (at == 0 || text[at - 1] == '\n')
+            ++count;
+    }
+    return count;
+}
+
+void PrintTo(const HostileAssetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string CaseName(std::string text)
+{
+    for (char& ch : text) {
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return text;
+}
+
+// The main menu's room with these objects, after the shipped room's own.
+std::string MenuRoomWith(const std::string& objects)
+{
+    std::string room = ShippedAsset("mainmenu.xml");
+    const size_t end = room.rfind("</Objects>");
+    return end == std::string::npos ? room : room.substr(0, end) + objects + room.substr(end);
+}
+
+// The text files of the start-up, each with extreme numbers, cut short, and
+// (when a count is given) with about that many elements and list entries.
+// A sound list keeps every sound's file open: its count is past the file
+// handles a process gets.
+struct StartUpText
+{
+    const char* file;
+    size_t elements;
+    // The beginning of the line that says what the counts case left out.
+    const char* countsLogged = nullptr;
+};
+
+const StartUpText kStartUpTexts[] = {
+    {"termins.xml", 5000},
+    {"settings.xml", 5000},
+    {"resources.xml", 5000},
+    {"ui/interface.xml", 5000},
+    {"ui/mainmenu.xml", 5000},
+    {"ui/selectuser.xml", 5000},
+    {"stages.xml", 0},
+    {"fonts.xml", 5000, "font list: "},
+    {"sounds.xml", 25000, "sound list \"sound\": "},
+    {"cursors.xml", 5000},
+    {"rewards.xml", 5000},
+    {"tilesets/tilesets.xml", 5000},
+    {"tilesets/classic.xml", 5000},
+    {"help.xml", 5000},
+    {"mainleft.xml", 5000},
+    {"mainright.xml", 5000},
+    {"mainmenu.xml", 5000},
+    {"fonts/default.fnt", 0},
+    {"fonts/big.fnt", 0},
+};
+
+// The main menu's room has been loaded and shown.
+const char* const kMenuRoomShown = "Show Room mainmenu";
+
+std::vector<HostileAssetCase> HostileAssetCases()
+{
+    std::vector<HostileAssetCase> cases;
+    for (const StartUpText& text : kStartUpTexts) {
+        const std::string name = text.file;
+        const size_t elements = text.elements;
+        std::vector<std::string> countsLogged;
+        if (text.countsLogged)
+            countsLogged.push_back(text.countsLogged);
+        cases.push_back({CaseName(name) + "_ExtremeNumbers",
+                         [name] { return AssetFiles{{name, WithExtremeNumbers(ShippedAsset(name))}}; },
+                         {}});
+        if (elements > 0) {
+            cases.push_back({CaseName(name) + "_ExtremeCounts",
+                             [name, elements] {
+                                 return AssetFiles{{name, WithExtremeCounts(ShippedAsset(name), elements, 100000)}};
+                             },
+                             countsLogged});
+        }
+        cases.push_back({CaseName(name) + "_CutShort", [name] { return AssetFiles{{name, CutShort(ShippedAsset(name))}}; },
+                         {}});
+    }
+    // Images of the start-up: declared huge and cut short, or cut in half.
+    for (const char* image : {"fonts/default.png", "cursors/arrow.png", "gui/screenback.png",
+                              "rooms/mainmenu/sun.png"}) {
+        const std::string name = image;
+        cases.push_back({CaseName(name) + "_DeclaredHuge", [name] { return AssetFiles{{name, CutPng(8000, 8000, 16800)}}; },
+                         {}});
+        cases.push_back({CaseName(name) + "_CutShort", [name] { return AssetFiles{{name, CutShort(ShippedAsset(name))}}; },
+                         {}});
+    }
+    cases.push_back({"trajectories_dat_CutShort",
+                     [] { return AssetFiles{{"trajectories.dat", CutShort(ShippedAsset("trajectories.dat"))}}; },
+                     {}});
+    cases.push_back({"trajectories_dat_ExtremeCounts", [] {
+                         std::string bytes = ShippedAsset("trajectories.dat");
+                         // The path count, then the first path's point count.
+                         for (size_t at : {size_t{0}, size_t{4}}) {
+                             if (bytes.size() >= at + 4)
+                                 bytes.replace(at, 4, "\xff\xff\xff\x7f", 4);
+                         }
+                         return AssetFiles{{"trajectories.dat", bytes}};
+                     },
+                     {}});
+    cases.push_back({"trajectories_dat_ExtremeNumbers", [] {
+                         std::string bytes = ShippedAsset("trajectories.dat");
+                         // Every word after the counts and the first name: NaN,
+                         // infinities and the edges of an int, in turn.
+                         const char* const words[] = {"\x00\x00\xc0\x7f", "\x00\x00\x80\x7f", "\x00\x00\x80\xff",
+                                                      "\xff\xff\xff\x7f", "\x00\x00\x00\x80"};
+                         for (size_t at = 8 + 20, k = 0; at + 4 <= bytes.size(); at += 4, ++k)
+                             bytes.replace(at, 4, words[k % 5], 4);
+                         return AssetFiles{{"trajectories.dat", bytes}};
+                     },
+                     {}});
+
+    // The crafted files.
+    cases.push_back({"MenuRoomOf160kAttributes",
+                     [] { return AssetFiles{{"mainmenu.xml", WithManyAttributes(ShippedAsset("mainmenu.xml"), "room", 160000)}}; },
+                     {"File not found mainmenu.xml error=Element with more than "}});
+    cases.push_back({"MenuWindowOf160kAttributes",
+                     [] {
+                         return AssetFiles{
+                             {"ui/mainmenu.xml", WithManyAttributes(ShippedAsset("ui/mainmenu.xml"), "object", 160000)}};
+                     },
+                     {"File not found ui/mainmenu.xml error=Element with more than "}});
+    cases.push_back({"ObjectsNamingAHugeDamagedImage",
+                     [] {
+                         return AssetFiles{{"rooms/mainmenu/cut_big.png", CutPng(8000, 8000, 16800)},
+                                           {"mainmenu.xml", MenuRoomWith(NumberedText("<object id=\"cut", 200,
+                                                                                      "\" name=\"cut_big.png\"/>"))}};
+                     },
+                     {kMenuRoomShown},
+                     {"image assets/rooms/mainmenu/cut_big.png can't be decoded"}});
+    cases.push_back({"ObjectsNamingASmallDamagedImage",
+                     [] {
+                         return AssetFiles{{"rooms/mainmenu/cut_small.png", CutShort(ShippedAsset("rooms/mainmenu/sun.png"))},
+                                           {"mainmenu.xml", MenuRoomWith(NumberedText("<object id=\"cut", 20000,
+                                                                                      "\" name=\"cut_small.png\"/>"))}};
+                     },
+                     {kMenuRoomShown},
+                     {"image assets/rooms/mainmenu/cut_small.png can't be decoded"}});
+    cases.push_back({"ObjectsNamingAMissingImage",
+                     [] {
+                         return AssetFiles{{"mainmenu.xml", MenuRoomWith(NumberedText("<object id=\"gone", 20000,
+                                                                                      "\" name=\"gone.png\"/>"))}};
+                     },
+                     {kMenuRoomShown},
+                     {"image rooms/mainmenu/gone.png not found"}});
+    cases.push_back({"FrameSheetsOf65536Frames",
+                     [] {
+                         return AssetFiles{{"mainmenu.xml",
+                                            MenuRoomWith(NumberedText("<object id=\"sheet", 2000,
+                                                                      "\" type=\"cadrobj\" anim=\"sun.png\" frames=\"65536\" "
+                                                                      "tw=\"64\" th=\"64\" w=\"1\" h=\"1\" speed=\"0.1\"/>"))}};
+                     },
+                     {kMenuRoomShown}});
+    cases.push_back({"AnimationsOf65536Frames",
+                     [] {
+                         return AssetFiles{{"mainmenu.xml",
+                                            MenuRoomWith(NumberedText("<object id=\"anim", 20000,
+                                                                      "\" type=\"anim\" filename=\"sun.png\" frames=\"65536\" "
+                                                                      "cadr_width=\"1\" cadr_height=\"1\" speed=\"0.1\"/>"))}};
+                     },
+                     {kMenuRoomShown}});
+    cases.push_back({"VideoObjectsOnOneClip",
+                     [] {
+                         return AssetFiles{{"rooms/mainmenu/clip.ogv", ShippedAsset("rooms/samples/ghosts/ball.ogv")},
+                                           {"mainmenu.xml",
+                                            MenuRoomWith(NumberedText("<object id=\"clip", 2000,
+                                                                      "\" type=\"video\" name=\"clip.ogv\" w=\"64\" "
+                                                                      "h=\"64\" getfirstframeonload=\"1\"/>"))}};
+                     },
+                     {kMenuRoomShown}});
+    cases.push_back({"DoublingDefinitionsBeforeTheDefaultFont",
+                     [] {
+                         // After the byte order mark.
+                         std::string font = ShippedAsset("fonts/default.fnt");
+                         const size_t bom = font.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+                         return AssetFiles{{"fonts/default.fnt", font.insert(bom, DoublingDefines(40))}};
+                     },
+                     {"font default: descriptor fonts/default.fnt not loaded"}});
+    cases.push_back({"FontAscentNearIntMax",
+                     [] {
+                         std::string font = ShippedAsset("fonts/default.fnt");
+                         const std::string ascent = "LayerSetAscent Main 21;";
+                         const size_t at = font.find(ascent);
+                         if (at != std::string::npos)
+                             font.replace(at, ascent.size(),
+                                          "LayerSetAscent Main 2147483600;\nLayerSetAscentPadding Main 2147483000;");
+                         return AssetFiles{{"fonts/default.fnt", font}};
+                     },
+                     {}});
+    return cases;
+}
+
+class RobustHostileAssetTest : public RobustProgramTest, public ::testing::WithParamInterface<HostileAssetCase>
+{
+};
+
+TEST_P(RobustHostileAssetTest, GameReachesItsMainMenu)
+{
+    const HostileAssetCase& c = GetParam();
+    SavePlayer();
+    // Straight to the main menu.
+    RemoveAsset("branding/splash1.png");
+    for (const auto& [name, bytes] : c.files()) {
+        ASSERT_FALSE(bytes.empty()) << name;
+        WriteAsset(name, bytes);
+    }
+    ASSERT_TRUE(Launch());
+    const auto holdsAll = [&c](const std::string& log) {
+        if (CountLines(log, "run mainmenu window") == 0)
+            return false;
+        for (const auto* lines : {&c.logged, &c.loggedOnce}) {
+            for (const std::string& line : *lines) {
+                if (!HasLineStarting(log, line))
+                    return false;
+            }
+        }
+        return true;
+    };
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < kStartWaitSteps && !ended && !holdsAll(Log()); ++i) {
+        ended = waitpid(mPid, &status, WNOHANG) == mPid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(ended) << "the game ended by itself\n" << Log() << Output();
+    ASSERT_TRUE(holdsAll(Log())) << Log() << Output();
+    // A few frames of the menu, then the request to quit, answered within
+    // the same generous bound.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(mPid, SIGTERM);
+    for (int i = 0; i < kStartWaitSteps && !ended; ++i) {
+        ended = waitpid(mPid, &status, WNOHANG) == mPid;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(ended) << "no quit after SIGTERM\n" << Log();
+    mPid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Log() << Output();
+    EXPECT_EQ(CountLines(Log(), "int complete"), 1) << Log();
+    for (const std::string& line : c.loggedOnce)
+        EXPECT_EQ(LinesStarting(Log(), line), 1) << line << "\n" << Log();
+    const std::string output = Output();
+    for (const char* report : {"runtime error:", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer"})
+        EXPECT_EQ(output.find(report), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RobustHostileAssetTest, ::testing::ValuesIn(HostileAssetCases()),
+                         [](const ::testing::TestParamInfo<HostileAssetCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Times the game's way to its main menu with hostile files in place.
+
+For each hostile file (an element of 160,000 attributes as mainmenu.xml and
+inside ui/mainmenu.xml, rooms of many objects naming one damaged image, frame
+sheets and animations of 65,536 frames, video objects on one clip, a doubling
+definition chain before fonts/default.fnt, a font ascent near INT_MAX) the
+game runs in a fresh process from a run folder whose assets/ links to the
+shipped ones with that file replaced, headless, straight to the main menu.
+Prints the seconds until the log says "run mainmenu window" and that the
+menu's room is shown or refused (or the time it was given up after), and
+the peak memory of the process until then.
+
+    tools/hostile_start_times.py <built rizurude executable> [seconds to give up, default 60]
+
+Use a Release build for figures that mean something.
+"""
+import os
+import random
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ASSETS = os.path.join(ROOT, "assets")
+
+
+def shipped(name):
+    with open(os.path.join(ASSETS, name), "rb") as f:
+        return f.read()
+
+
+def attributes(count):
+    return "".join(' a%d="%d"' % (i, i % 10) for i in range(count)).encode()
+
+
+def with_attributes(text, element, count):
+    at = text.index(b"<" + element + b" ") + len(element) + 1
+    return text[:at] + attributes(count) + text[at:]
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def cut_png(width, height, size):
+    """A PNG declaring width x height RGBA pixels, cut off after size bytes."""
+    rng = random.Random(1)
+    rows = b"".join(b"\0" + bytes(rng.getrandbits(8) for _ in range(width * 4)) for _ in range(2))
+    data = zlib.compress(rows * 8, 1)
+    png = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += png_chunk(b"IDAT", data)
+    return png[:size]
+
+
+def menu_room(objects):
+    room = shipped("mainmenu.xml")
+    end = room.rindex(b"</Objects>")
+    return room[:end] + objects + room[end:]
+
+
+def numbered(head, count, tail):
+    return "".join("%s%d%s" % (head, i, tail) for i in range(count)).encode()
+
+
+def doubling_defines(lines):
+    out = 'DEFINE X0 ("A", "B");\n'
+    for i in range(1, lines + 1):
+        out += "DEFINE X%d (X%d, X%d);\n" % (i, i - 1, i - 1)
+    return out.encode()
+
+
+def after_bom(text, inserted):
+    bom = b"\xef\xbb\xbf"
+    return bom + inserted + text[3:] if text.startswith(bom) else inserted + text
+
+
+def cases():
+    font = shipped("fonts/default.fnt")
+    return [
+        ("shipped files", {}),
+        ("mainmenu.xml: room of 160k attributes", {"mainmenu.xml": with_attributes(shipped("mainmenu.xml"), b"room", 160000)}),
+        ("ui/mainmenu.xml: object of 160k attributes",
+         {"ui/mainmenu.xml": with_attributes(shipped("ui/mainmenu.xml"), b"object", 160000)}),
+        ("200 objects on a damaged 8000x8000 PNG",
+         {"rooms/mainmenu/cut_big.png": cut_png(8000, 8000, 16800),
+          "mainmenu.xml": menu_room(numbered('<object id="cut', 200, '" name="cut_big.png"/>'))}),
+        ("20,000 objects on a small damaged PNG",
+         {"rooms/mainmenu/cut_small.png": shipped("rooms/mainmenu/sun.png")[:200],
+          "mainmenu.xml": menu_room(numbered('<object id="cut', 20000, '" name="cut_small.png"/>'))}),
+        ("2,000 cadrobj frames=65536",
+         {"mainmenu.xml": menu_room(numbered('<object id="sheet', 2000,
+                                             '" type="cadrobj" anim="sun.png" frames="65536" tw="64" th="64" '
+                                             'w="1" h="1" speed="0.1"/>'))}),
+        ("20,000 cadrobj frames=65536",
+         {"mainmenu.xml": menu_room(numbered('<object id="sheet', 20000,
+                                             '" type="cadrobj" anim="sun.png" frames="65536" tw="64" th="64" '
+                                             'w="1" h="1" speed="0.1"/>'))}),
+        ("20,000 anim frames=65536",
+         {"mainmenu.xml": menu_room(numbered('<object id="anim', 20000,
+                                             '" type="anim" filename="sun.png" frames="65536" cadr_width="1" '
+                                             'cadr_height="1" speed="0.1"/>'))}),
+        ("2,000 video objects on one clip",
+         {"rooms/mainmenu/clip.ogv": shipped("rooms/samples/ghosts/ball.ogv"),
+          "mainmenu.xml": menu_room(numbered('<object id="clip', 2000,
+                                             '" type="video" name="clip.ogv" w="64" h="64" getfirstframeonload="1"/>'))}),
+        ("DEFINE chain of 40 before fonts/default.fnt", {"fonts/default.fnt": after_bom(font, doubling_defines(40))}),
+        ("font ascent near INT_MAX",
+         {"fonts/default.fnt": font.replace(b"LayerSetAscent Main 21;", b"LayerSetAscent Main 2147483600;")}),
+    ]
+
+
+def link_entries(source, target):
+    for entry in os.listdir(source):
+        os.symlink(os.path.join(source, entry), os.path.join(target, entry))
+
+
+def put_asset(assets, name, data):
+    at = assets
+    parts = name.split("/")
+    for part in parts[:-1]:
+        at = os.path.join(at, part)
+        if os.path.islink(at):
+            source = os.readlink(at)
+            os.remove(at)
+            os.mkdir(at)
+            link_entries(source, at)
+    path = os.path.join(assets, name)
+    if os.path.lexists(path):
+        os.remove(path)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def peak_kb(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def run_case(exe, files, give_up):
+    home = tempfile.mkdtemp(prefix="rz-hostile-")
+    try:
+        run = os.path.join(home, "run")
+        assets = os.path.join(run, "assets")
+        os.makedirs(assets)
+        link_entries(ASSETS, assets)
+        os.remove(os.path.join(assets, "branding"))  # straight to the main menu
+        os.mkdir(os.path.join(assets, "branding"))
+        for name, data in files.items():
+            put_asset(assets, name, data)
+        shutil.copy(exe, os.path.join(run, "rizurude"))
+        env = {"SDL_VIDEODRIVER": "dummy", "SDL_RENDER_DRIVER": "software", "SDL_AUDIODRIVER": "dummy",
+               "ALSOFT_DRIVERS": "null", "XDG_DATA_HOME": home, "HOME": home, "PATH": "/usr/bin:/bin"}
+        log = os.path.join(home, "Kestrune Games", "Rizurude1", "log.txt")
+        start = time.monotonic()
+        proc = subprocess.Popen([os.path.join(run, "rizurude")], cwd="/", env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shown = None
+        peak = 0
+        while time.monotonic() - start < give_up and proc.poll() is None:
+            peak = max(peak, peak_kb(proc.pid))
+            try:
+                with open(log, "rb") as f:
+                    text = f.read()
+                    room_done = b"\nShow Room mainmenu" in text or b"\nFile not found mainmenu.xml" in text
+                    if b"\nrun mainmenu window\n" in text and room_done:
+                        shown = time.monotonic() - start
+                        break
+            except OSError:
+                pass
+            time.sleep(0.02)
+        peak = max(peak, peak_kb(proc.pid))
+        ended = proc.poll() is not None
+        if not ended:
+            proc.send_signal(signal.SIGTERM)
+            try:
+                proc.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        return shown, peak, ended
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    exe = os.path.abspath(sys.argv[1])
+    give_up = float(sys.argv[2]) if len(sys.argv) > 2 else 60.0
+    for name, files in cases():
+        shown, peak, ended = run_case(exe, files, give_up)
+        if shown is not None:
+            what = "main menu after %.2f s" % shown
+        elif ended:
+            what = "ENDED without a main menu"
+        else:
+            what = "NO main menu within %.0f s" % give_up
+        print("%-48s %s, peak %d MB" % (name, what, peak // 1024), flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
