@@ -26,6 +26,10 @@ struct RecoveredPlayers
 // was none); known: players listed already; room: how many may be added.
 RecoveredPlayers FindPlayers(const std::string& damagedSettings, const std::vector<UserEntry>& known, int room);
 
+// With the settings file read: logs every player whose profile reads but
+// whom the list does not hold. Nothing is changed.
+void LogUnlistedPlayers(const std::vector<UserEntry>& listed);
+
 // Something named "user<id>" or "<id>" is in the user folder, or can't be
 // told to be absent.
 bool PlayerIdInUse(int id);
