@@ -4,9 +4,12 @@
 // arrow's tip is looked up where the board draws it, and read back from the
 // drawn frame.
 #include "BoardEnv.h"
+#include "engine/Terms.h"
+#include "engine/Xml.h"
 #include "game/Board.h"
 #include "game/UserInfo.h"
 #include "game/screens/TutorialHooks.h"
+#include "gui/TextWidgets.h"
 #include "gui/TutorialWindow.h"
 
 #include <gtest/gtest.h>
@@ -142,5 +145,38 @@ TEST_P(TipArrows, TheFirstHintsPointAtWhatTheyTalkAbout)
 INSTANTIATE_TEST_SUITE_P(Sizes, TipArrows,
                          ::testing::Values(ScreenSize{"Wide1366x768", 1366, 768}, ScreenSize{"Small1024x600", 1024, 600}),
                          [](const ::testing::TestParamInfo<ScreenSize>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Every hint's first text, wrapped in its box, leaves room above and below:
+// a text as long as four lines fills the bubble to its borders.
+TEST(TipTexts, EveryHintFitsItsBubbleWithAMargin)
+{
+    constexpr int kMargin = 10; // design pixels above and below
+    BoardEnv env;
+    TMyTutorialWindow* window = GetTutorialWindow();
+    TSimpleTextImage* text = window->FirstText();
+    ASSERT_NE(text, nullptr);
+    const TiXmlElement* root = LoadXmlFileShared("ui/interface.xml");
+    ASSERT_NE(root, nullptr);
+    int hints = 0;
+    for (const TiXmlElement* object = root->FirstChildElement("object"); object;
+         object = object->NextSiblingElement("object")) {
+        const char* type = object->Attribute("type");
+        const char* key = object->Attribute("text1");
+        if (!type || std::string(type) != "tutorial" || !key)
+            continue;
+        ++hints;
+        window->SetTexts(key, "tip_click");
+        ASSERT_FALSE(text->text.empty()) << key;
+        EXPECT_LE(text->MeasureWrapped(text->w, text->text), text->h - 2 * kMargin)
+            << key << ": " << TTerms::Instance()->ToNarrow(text->text);
+    }
+    FreeSharedXmlDocument();
+    EXPECT_GE(hints, 10);
+    FreeTutorialWindow();
+}
 
 } // namespace
