@@ -61,7 +61,8 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
         gameFolder = kDefaultGameFolderName;
     platform->SetGameFolderName(SafeFolderName(gameFolder, kDefaultGameFolderName));
     platform->SetCompanyFolderName(kCompanyFolderName);
-    platform->MakeUserFolders();
+    // One copy of the game at a time writes in a user folder.
+    platform->ClaimUserFolder();
 
     // Sound is OpenAL's: SDL's own audio is never started.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -86,6 +88,7 @@ TPlatform::TPlatform()
 
 TPlatform::~TPlatform()
 {
+    ReleaseUserFolder();
     if (gPlatform == this)
         gPlatform = nullptr;
 }
@@ -143,7 +146,19 @@ std::string TPlatform::GetUserFolder() const
 
 void TPlatform::MakeUserFolders()
 {
+    PrepareUserFolders(false);
+}
+
+void TPlatform::ClaimUserFolder()
+{
+    PrepareUserFolders(true);
+}
+
+void TPlatform::PrepareUserFolders(bool claim)
+{
+    ReleaseUserFolder();
     mUserFolderRefused = false;
+    mUserFolderInUse = false;
     const std::string company = GetCompanyFolder();
     const std::string user = GetUserFolder();
     if (user.empty()) {
@@ -162,8 +177,50 @@ void TPlatform::MakeUserFolders()
                 break;
             }
         }
+        // Two copies writing one folder would each write the list of players
+        // they read at their start, and the one that quits last would drop
+        // the players the other added: the second copy leaves it alone.
+        if (claim && !mUserFolderRefused && !LockUserFolder(user)) {
+            mUserFolderRefused = true;
+            mUserFolderInUse = true;
+            TLog::Instance()->Printf("user folder %s is in use by another copy of the game; nothing will be saved",
+                                     user.c_str());
+        }
     }
     TLog::Instance()->UserFolderReady();
+}
+
+bool TPlatform::LockUserFolder(const std::string& folder)
+{
+    const std::string path = folder + "/running.lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat info{};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        // Without a lock file the game runs as it would without locks.
+        TLog::Instance()->Printf("%s can't be used as a lock (%s); another copy of the game could write here too",
+                                 path.c_str(), fd < 0 ? std::strerror(errno) : "not a regular file");
+        if (fd >= 0)
+            ::close(fd);
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return false;
+        TLog::Instance()->Printf("%s can't be locked (%s); another copy of the game could write here too",
+                                 path.c_str(), std::strerror(error));
+        return true;
+    }
+    mLockFd = fd;
+    return true;
+}
+
+void TPlatform::ReleaseUserFolder()
+{
+    if (mLockFd >= 0)
+        ::close(mLockFd);
+    mLockFd = -1;
 }
 
 int TPlatform::MakeUserSubdir(const std::string& name)

@@ -30,6 +30,14 @@ public:
     // folder that is a link, or belongs to another user, is refused (logged).
     // Once the folders exist the log moves its file into the user folder.
     void MakeUserFolders();
+    // Makes the folders as MakeUserFolders does and takes the user folder for
+    // this process alone while it runs: a lock on "running.lock" inside it,
+    // which the system lets go when the process ends, however it ends. When
+    // another running copy of the game holds it, the folder is refused as in
+    // use (logged): nothing is read from or written to it in this run.
+    void ClaimUserFolder();
+    // Another running copy of the game holds the user folder.
+    bool UserFolderInUse() const { return mUserFolderInUse; }
     // Creates the user folder and user folder/name; 0 when created, -1 when not.
     int MakeUserSubdir(const std::string& name);
 
@@ -46,11 +54,18 @@ public:
     void SetWindowMode(int width, int height, bool fullscreen);
 
 private:
+    void PrepareUserFolders(bool claim);
+    // Takes the lock of the user folder; false when another process holds it.
+    bool LockUserFolder(const std::string& folder);
+    void ReleaseUserFolder();
+
     std::string mExecutableFolder;
     std::string mGameFolderName;
     std::string mCompanyFolderName;
     SDL_Window* mWindow = nullptr;
     bool mUserFolderRefused = false;
+    bool mUserFolderInUse = false;
+    int mLockFd = -1;
 };
 
 // The user's application-data folder: $XDG_DATA_HOME when it is absolute,

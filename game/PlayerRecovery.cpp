@@ -168,6 +168,8 @@ RecoveredPlayers FindPlayers(const std::string& damagedSettings, const std::vect
         return std::any_of(known.begin(), known.end(), [id](const UserEntry& user) { return user.id == id; });
     };
 
+    // The players whose profile reads, in the order of their ids.
+    std::vector<int> readable;
     std::set<int> ids = files.profiles;
     ids.insert(files.folders.begin(), files.folders.end());
     for (int id : ids) {
@@ -183,7 +185,21 @@ RecoveredPlayers FindPlayers(const std::string& damagedSettings, const std::vect
                         files.folders.count(id) ? FormatString("; folder %d is kept as it is", id).c_str() : "");
             continue;
         }
-        if (static_cast<int>(recovered.users.size()) >= room) {
+        readable.push_back(id);
+    }
+
+    // With more players than room, those the damaged list still names come
+    // first, then the others from the lowest id.
+    std::set<int> chosen;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int id : readable) {
+            const bool named = salvaged.names.count(id) != 0;
+            if (static_cast<int>(chosen.size()) < room && named == (pass == 0))
+                chosen.insert(id);
+        }
+    }
+    for (int id : readable) {
+        if (!chosen.count(id)) {
             log->Printf("settings: player %d not listed again: %d players at most; the files are kept", id,
                         TMySettings::kMaxPlayers);
             continue;
@@ -196,6 +212,19 @@ RecoveredPlayers FindPlayers(const std::string& damagedSettings, const std::vect
         recovered.users.push_back(std::move(user));
     }
     return recovered;
+}
+
+void LogUnlistedPlayers(const std::vector<UserEntry>& listed)
+{
+    const PlayerFiles files = ScanUserFolder();
+    for (int id : files.profiles) {
+        const bool known =
+            std::any_of(listed.begin(), listed.end(), [id](const UserEntry& user) { return user.id == id; });
+        if (!known && ProfileReads(id))
+            TLog::Instance()->Printf("settings: player %d (profile user%d) is not in the list of players; its files "
+                                     "are kept as they are",
+                                     id, id);
+    }
 }
 
 bool PlayerIdInUse(int id)

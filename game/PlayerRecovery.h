@@ -23,8 +23,14 @@ struct RecoveredPlayers
 };
 
 // damagedSettings: where the unreadable settings file was kept ("" when there
-// was none); known: players listed already; room: how many may be added.
+// was none); known: players listed already; room: how many may be added (with
+// more players than that, those the damaged list still names come first,
+// then the others from the lowest id).
 RecoveredPlayers FindPlayers(const std::string& damagedSettings, const std::vector<UserEntry>& known, int room);
+
+// With the settings file read: logs every player whose profile reads but
+// whom the list does not hold. Nothing is changed.
+void LogUnlistedPlayers(const std::vector<UserEntry>& listed);
 
 // Something named "user<id>" or "<id>" is in the user folder, or can't be
 // told to be absent.

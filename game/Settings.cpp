@@ -378,6 +378,27 @@ bool TMySettings::ReadFrom(TBaseBuffer& buffer)
                                  data.users.size());
         data.currentUser = -1;
     }
+    // Two entries of one id would share one profile and one folder: the
+    // first keeps them, the later ones go (the current one moves with them).
+    std::vector<UserEntry> users;
+    int current = -1;
+    for (size_t i = 0; i < data.users.size(); ++i) {
+        UserEntry& user = data.users[i];
+        const auto first = std::find_if(users.begin(), users.end(),
+                                        [&user](const UserEntry& kept) { return kept.id == user.id; });
+        if (first != users.end()) {
+            TLog::Instance()->Printf("settings: player %d \"%s\" is listed twice; the later entry is dropped", user.id,
+                                     user.name.c_str());
+            if (static_cast<int>(i) == data.currentUser)
+                current = static_cast<int>(first - users.begin());
+            continue;
+        }
+        if (static_cast<int>(i) == data.currentUser)
+            current = static_cast<int>(users.size());
+        users.push_back(std::move(user));
+    }
+    data.currentUser = current;
+    data.users = std::move(users);
     mFlag1 = data.flag1;
     mFlag2 = data.flag2;
     mValue = data.value;
@@ -405,6 +426,8 @@ bool TMySettings::LoadSettings()
         RecoverPlayers(keptAs);
         return false;
     }
+    // A player the list lost some other way is not lost without a word.
+    LogUnlistedPlayers(mUsers);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "game/screens/MainMenu.h"
 
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Terms.h"
 #include "engine/Xml.h"
 #include "game/Board.h"
@@ -73,6 +74,10 @@ void TMainMenu::OnShow()
     if (gFirstShowing) {
         sound->PlaySound("gamename");
         gFirstShowing = false;
+        // Another copy of the game keeps this user folder: this one runs
+        // without saving, and says so before anything is played.
+        if (TPlatform::Instance()->UserFolderInUse())
+            GetWindowManager()->AddPopup(new TMessageBoxOkWindow(nullptr, "", "gamerunning", -1), 0.0f);
     }
     if (!sound->IsMusicPlaying("mainmenu"))
         sound->PlayMusic("mainmenu");

@@ -4,6 +4,7 @@
 #include "engine/Files.h"
 #include "engine/SaveWriter.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Utf.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"
@@ -584,6 +585,128 @@ TEST_F(PlayerRecoveryTest, WithNoPlayerFilesNothingIsListedOrWritten)
     EXPECT_FALSE(FileExists("user:settings.dat"));
     found.AddUser("First");
     EXPECT_EQ(found.mUsers.back().id, 1);
+}
+
+// A list that reads with a good check value but has lost a player, or holds
+// one twice: the list is taken as it reads, a player listed twice once, and
+// each is told in the log; no file changes.
+struct SealedListCase
+{
+    const char* name;
+    std::vector<int> listedIds; // entries of the file, by id (names from the players)
+    int current;                // index in the file's list
+    std::vector<int> ids;       // the list as loaded
+    int loadedCurrent;
+    std::vector<std::string> logLines;
+};
+
+TEST_F(PlayerRecoveryTest, ASealedListThatLostOrRepeatsAPlayerIsToldInTheLog)
+{
+    const SealedListCase cases[] = {
+        {"Unlisted", {1, 3}, 1, {1, 3}, 1,
+         {"settings: player 2 (profile user2) is not in the list of players; its files are kept as they are"}},
+        {"TwoUnlisted", {2}, 0, {2}, 0,
+         {"settings: player 1 (profile user1) is not in the list of players; its files are kept as they are",
+          "settings: player 3 (profile user3) is not in the list of players; its files are kept as they are"}},
+        {"TwiceCurrentLater", {1, 2, 1}, 2, {1, 2}, 0,
+         {"settings: player 1 \"Ann\" is listed twice; the later entry is dropped"}},
+        {"TwiceBeforeCurrent", {2, 2, 2, 3}, 3, {2, 3}, 1,
+         {"settings: player 2 \"Bob\" is listed twice; the later entry is dropped"}},
+    };
+    for (const SealedListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(home.UserFolder());
+        TPlatform::Instance()->MakeUserFolders();
+        TLog::Instance()->UserFolderReady();
+        TMySettings players;
+        AddPlayers(players, {"Ann", "Bob", "Cy"});
+        std::vector<UserEntry> entries;
+        for (int id : c.listedIds)
+            entries.push_back(players.mUsers[static_cast<size_t>(id - 1)]);
+        players.mUsers = entries;
+        players.mCurrentUser = c.current;
+        ASSERT_TRUE(players.SaveSettings());
+        DrainSaves();
+        const std::vector<uint8_t> file = ReadFileBytes(UserFile("settings.dat"));
+        const std::vector<uint8_t> bob = ReadFileBytes(UserFile("user2"));
+
+        TMySettings loaded;
+        ASSERT_TRUE(loaded.LoadSettings());
+        std::vector<int> ids;
+        for (const UserEntry& user : loaded.mUsers)
+            ids.push_back(user.id);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(loaded.GetCurrentUserIndex(), c.loadedCurrent);
+        const std::string log = Log();
+        for (const std::string& line : c.logLines)
+            EXPECT_NE(log.find(line + "\n"), std::string::npos) << line << "\n" << log;
+        // Nothing is written or moved aside.
+        DrainSaves();
+        EXPECT_EQ(ReadFileBytes(UserFile("settings.dat")), file);
+        EXPECT_EQ(ReadFileBytes(UserFile("user2")), bob);
+        for (const char* name : {"user1", "user2", "user3"})
+            EXPECT_TRUE(FileExists(std::string("user:") + name)) << name;
+        EXPECT_FALSE(FileExists("user:user2.damaged"));
+    }
+}
+
+// Eight readable profiles and a damaged list: the players the list still
+// names come back first, the room left goes to the others from the lowest
+// id, and every player left out is named in the log.
+struct CrowdedCase
+{
+    const char* name;
+    std::vector<int> listedIds; // in the damaged file
+    std::vector<int> ids;       // listed again
+    std::vector<int> leftOut;
+};
+
+TEST_F(PlayerRecoveryTest, ADamagedListOfACrowdedFolderKeepsThePlayersItStillNames)
+{
+    const CrowdedCase cases[] = {
+        {"FourNamed", {3, 5, 7, 8}, {1, 2, 3, 5, 7, 8}, {4, 6}},
+        {"SixNamed", {8, 7, 6, 5, 4, 3}, {3, 4, 5, 6, 7, 8}, {1, 2}},
+        {"SevenNamed", {2, 3, 4, 5, 6, 7, 8}, {2, 3, 4, 5, 6, 7}, {1, 8}},
+    };
+    const std::vector<std::string> names = {"A", "B", "C", "D", "E", "F", "G", "H"};
+    for (const CrowdedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(home.UserFolder());
+        TPlatform::Instance()->MakeUserFolders();
+        TLog::Instance()->UserFolderReady();
+        TMySettings players;
+        AddPlayers(players, names);
+        std::vector<UserEntry> entries;
+        for (int id : c.listedIds)
+            entries.push_back(players.mUsers[static_cast<size_t>(id - 1)]);
+        players.mUsers = entries;
+        players.mCurrentUser = 0;
+        ASSERT_TRUE(players.SaveSettings());
+        DrainSaves();
+        FlipByte("settings.dat", 1); // the check value
+
+        TMySettings found;
+        EXPECT_FALSE(found.LoadSettings());
+        std::vector<int> ids;
+        for (const UserEntry& user : found.mUsers)
+            ids.push_back(user.id);
+        EXPECT_EQ(ids, c.ids);
+        for (size_t i = 0; i < found.mUsers.size(); ++i) {
+            const int id = found.mUsers[i].id;
+            const bool named = std::find(c.listedIds.begin(), c.listedIds.end(), id) != c.listedIds.end();
+            EXPECT_EQ(found.mUsers[i].name, named ? names[static_cast<size_t>(id - 1)] : "Player " + std::to_string(id));
+        }
+        // The damaged file's current player is current again.
+        EXPECT_EQ(found.GetCurrentUserName(), names[static_cast<size_t>(c.listedIds[0] - 1)]);
+        const std::string log = Log();
+        for (int id : c.leftOut) {
+            EXPECT_NE(log.find("settings: player " + std::to_string(id) +
+                               " not listed again: 6 players at most; the files are kept\n"),
+                      std::string::npos)
+                << id << "\n" << log;
+            EXPECT_TRUE(FileExists("user:user" + std::to_string(id)));
+        }
+    }
 }
 
 } // namespace
