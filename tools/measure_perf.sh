@@ -3,7 +3,9 @@
 # other, pinned to the same cores, with the load average noted before and
 # after each part:
 # - rizurude_bench (Release, SDL's dummy video driver, software renderer),
-#   three repetitions of each benchmark, medians;
+#   the table's benchmarks (the start-up benchmark first, the moving view
+#   after it in the same process, and once more alone), three repetitions
+#   of each, medians;
 # - start-up in fresh processes (tools/measure_startup.py), this build and
 #   the builds given after it (e.g. an earlier commit's Release build);
 # - the board's peak memory (rizurude_board_memory, fresh processes);
@@ -27,7 +29,12 @@ export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software ALSOFT_DRIVERS=null SDL_
 note() { echo "$(date -u +%H:%M:%S) load $(cut -d' ' -f1-3 /proc/loadavg) $*" | tee -a "$out/load.txt"; }
 note "cores $cores of $(nproc); $(git rev-parse --short HEAD)"
 note "bench"
-taskset -c "$cores" ./build-bench/bench/rizurude_bench --benchmark_repetitions=3 \
+rows='BM_StartupToMainMenu|BM_BoardFrame(Fit|Max)Zoom/[01]/|BM_BoardGestureThroughLoop|BM_BoardPaintClick'
+rows+='|BM_MapPageOpen|BM_Load(Largest|Paletted)Picture|BM_Frame2000StaticImages|BM_LoadPng2048WithMaps'
+rows+='|BM_WrapMeasureAndDrawParagraph|BM_BaselinePlainCopies|BM_VideoPlayVsDecodeRatio|BM_RegionAtPoint'
+rows+='|BM_ParticleFrame|BM_RoomOf1000ObjectsWithEffectors|BM_MainMenuRoomFrame|BM_LoadMainMenuRoom'
+rows+='|BM_LoadLargestSampleRoom|BM_ThousandObjectRoomFrame'
+taskset -c "$cores" ./build-bench/bench/rizurude_bench --benchmark_filter="$rows" --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true --benchmark_out="$out/bench.json" \
     --benchmark_out_format=json >"$out/bench.txt" 2>&1
 note "map page on every core"
@@ -37,9 +44,9 @@ note "moving view alone"
 taskset -c "$cores" ./build-bench/bench/rizurude_bench --benchmark_filter='BM_BoardFrameMaxZoom/1/' \
     --benchmark_repetitions=3 --benchmark_report_aggregates_only=true >"$out/moving_alone.txt" 2>&1
 note "start-up in fresh processes"
-python3 tools/measure_startup.py --runs 20 --cores "$cores" "${others[@]}" build-bench >"$out/startup.txt" 2>&1
+python3 tools/measure_startup.py --runs 15 --cores "$cores" "${others[@]}" build-bench >"$out/startup.txt" 2>&1
 note "memory"
 taskset -c "$cores" ./build-bench/bench/rizurude_board_memory >"$out/memory.txt" 2>&1
 note "at rest"
-taskset -c "$cores" bash tools/measure_rest.sh 10 1366x768 800x600 >"$out/rest.txt" 2>&1
+taskset -c "$cores" bash tools/measure_rest.sh 5 1366x768 800x600 >"$out/rest.txt" 2>&1
 note "done"
