@@ -48,5 +48,5 @@ python3 tools/measure_startup.py --runs 15 --cores "$cores" "${others[@]}" build
 note "memory"
 taskset -c "$cores" ./build-bench/bench/rizurude_board_memory >"$out/memory.txt" 2>&1
 note "at rest"
-taskset -c "$cores" bash tools/measure_rest.sh 5 1366x768 800x600 >"$out/rest.txt" 2>&1
+env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER taskset -c "$cores" bash tools/measure_rest.sh 5 1366x768 800x600 >"$out/rest.txt" 2>&1
 note "done"
