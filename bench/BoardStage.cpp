@@ -92,6 +92,12 @@ void MakeRenderer(SDL_Window*& window, SDL_Surface*& surface)
     EngineGlobals& g = Globals();
     g.mRealResolutionWidth = kWidth;
     g.mRealResolutionHeight = kHeight;
+    // The layout fills the output at scale 1, whatever a program started
+    // earlier in this process (the start-up benchmark) left behind.
+    g.mScaleX = static_cast<float>(kWidth) / static_cast<float>(g.mDesignWidth);
+    g.mScaleY = static_cast<float>(kHeight) / static_cast<float>(g.mDesignHeight);
+    g.mLayoutX = 0;
+    g.mLayoutY = 0;
     ApplyRenderScale();
 }
 
@@ -145,18 +151,8 @@ BoardStage::BoardStage(bool bigPicture)
     // The level with the most regions of the usual stage list.
     TUserInfo* user = GetUserInfo();
     user->mMode = kModeUsual;
-    int best = -1;
+    MostRegionsLevel(user->GetModeProgress().stage, user->GetModeProgress().picture);
     const StageList& list = GetStageList(kModeUsual);
-    for (size_t s = 0; s < list.size(); ++s) {
-        for (int p = 0; p < list[s]->LevelCount(); ++p) {
-            const int regions = RegionCount(fs::path("assets") / list[s]->GetLevel(p)->fileName);
-            if (regions > best) {
-                best = regions;
-                user->GetModeProgress().stage = static_cast<int>(s);
-                user->GetModeProgress().picture = p;
-            }
-        }
-    }
     if (bigPicture)
         list[user->GetModeProgress().stage]->GetLevel(user->GetModeProgress().picture)->fileName = kBigPicture;
     GetBoard()->mFreeMode = false;
@@ -205,6 +201,22 @@ void BoardStage::EmptyFrame()
 void BoardStage::Send(int type, int param, int x, int y)
 {
     GetWindowManager()->HandleMessage(InputMessage{type, param, x, y});
+}
+
+void BoardStage::MostRegionsLevel(int& stage, int& picture)
+{
+    int best = -1;
+    const StageList& list = GetStageList(kModeUsual);
+    for (size_t s = 0; s < list.size(); ++s) {
+        for (int p = 0; p < list[s]->LevelCount(); ++p) {
+            const int regions = RegionCount(fs::path("assets") / list[s]->GetLevel(p)->fileName);
+            if (regions > best) {
+                best = regions;
+                stage = static_cast<int>(s);
+                picture = p;
+            }
+        }
+    }
 }
 
 const char* BoardStage::RendererName()

@@ -31,6 +31,9 @@ public:
 
     // The name of the renderer's driver.
     static const char* RendererName();
+    // The level of the usual stage list with the most regions (the game's
+    // data loaded, assets/ in the working folder).
+    static void MostRegionsLevel(int& stage, int& picture);
 
 private:
     std::filesystem::path mOld;

@@ -165,11 +165,16 @@ void FrameCache::PresentAround(const IntRect& hole)
     const TexturePtr& texture = mSlot.Texture();
     const int width = texture->Width();
     const int height = texture->Height();
-    // The pixels wholly inside the hole: a clip rectangle of the same design
-    // units reaches at least these.
+    // The pixels wholly inside the hole that a clip rectangle of the same
+    // design units reaches: SDL cuts the clip's place and its size to whole
+    // pixels apart, so at a scale that is not whole its far edge may fall a
+    // pixel short of the hole's. Whatever lies between is copied.
     const auto inward = [](int edge, int size, float scale, int limit, int& from, int& to) {
-        from = std::clamp(static_cast<int>(std::ceil(static_cast<double>(edge) * scale)), 0, limit);
-        to = std::clamp(static_cast<int>(std::floor((static_cast<double>(edge) + size) * scale)), from, limit);
+        const double start = static_cast<double>(edge) * scale;
+        const double clipEnd = std::trunc(start) + std::trunc(static_cast<double>(size) * scale);
+        const double end = std::min(std::floor((static_cast<double>(edge) + size) * scale), clipEnd);
+        from = std::clamp(static_cast<int>(std::ceil(start)), 0, limit);
+        to = std::clamp(static_cast<int>(end), from, limit);
     };
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     if (hole.w > 0 && hole.h > 0) {

@@ -68,8 +68,9 @@ public:
     void End();
     // Copies the kept frame to the window's layout, unblended.
     void Present();
-    // The same, but for the pixels wholly inside hole (design units), which
-    // are left as they are: something is drawn over them all next.
+    // The same, but for the pixels wholly inside hole (design units) that a
+    // clip rectangle of the hole reaches, which are left as they are:
+    // something is drawn over them all next, clipped to the hole.
     void PresentAround(const IntRect& hole);
     // The texture exists and its copy covers the renderer's whole output.
     bool CoversOutput() const;

@@ -1,5 +1,6 @@
 #include "game/PictureComposite.h"
 
+#include "engine/EngineGlobals.h"
 #include "engine/Renderer.h"
 
 #include <SDL.h>
@@ -8,6 +9,9 @@
 #include <cmath>
 
 namespace {
+
+// The largest side of the texture made from the layout's size.
+constexpr int kMaxCompositeSide = 16384;
 
 // A rectangle in design units as whole output pixels at the render scale,
 // grown to cover every pixel it touches.
@@ -26,8 +30,23 @@ bool PictureComposite::Prepare()
 {
     SDL_Renderer* renderer = GetSDLRenderer();
     int width = 0, height = 0;
-    if (renderer && SDL_GetRendererOutputSize(renderer, &width, &height) != 0)
-        width = height = 0;
+    if (renderer) {
+        // The layout at the render scale, wherever the drawing goes: the
+        // window's output and the kept frame (the layout alone, without the
+        // bars beside it) differ in size, and a texture made for whichever
+        // was drawn last would be made anew every time the other is.
+        float scaleX = 0.0f, scaleY = 0.0f;
+        SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+        const EngineGlobals& g = Globals();
+        const float w = std::ceil(static_cast<float>(g.mDesignWidth) * scaleX);
+        const float h = std::ceil(static_cast<float>(g.mDesignHeight) * scaleY);
+        if (w >= 1.0f && h >= 1.0f && w <= static_cast<float>(kMaxCompositeSide) && h <= static_cast<float>(kMaxCompositeSide)) {
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+        } else if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) {
+            width = height = 0;
+        }
+    }
     return mSlot.Prepare(renderer, width, height);
 }
 

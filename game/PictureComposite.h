@@ -11,8 +11,9 @@ struct SDL_Renderer;
 class PictureComposite
 {
 public:
-    // Makes sure the texture exists for the current renderer and output
-    // size. False when there is no renderer or it has no render targets.
+    // Makes sure the texture exists for the current renderer and the
+    // layout's size at the render scale. False when there is no renderer or
+    // it has no render targets.
     bool Prepare();
     // The texture was made anew by the last Prepare: nothing in it is valid.
     bool IsFresh() const { return mSlot.IsFresh(); }

@@ -57,15 +57,20 @@ int TBaseSlider::ThumbCentre() const
     return margin + static_cast<int>(static_cast<float>(track) * position);
 }
 
-void TBaseSlider::DrawSelf()
+void TBaseSlider::PlaceImages(StaticImage& backImage, StaticImage& thumbImage) const
 {
     const int left = static_cast<int>(static_cast<float>(x) + drawOffsetX);
     const int top = static_cast<int>(static_cast<float>(y) + drawOffsetY);
+    backImage.SetPosition(static_cast<float>(left), static_cast<float>(top + backYOffset), false);
+    thumbImage.SetPosition(static_cast<float>(ThumbCentre() - thumb.GetWidth() / 2 + left),
+                           static_cast<float>(top + thumbYOffset), false);
+}
+
+void TBaseSlider::DrawSelf()
+{
     const float drawAlpha = GetParentAlpha() * alpha;
-    back.SetPosition(static_cast<float>(left), static_cast<float>(top + backYOffset), false);
+    PlaceImages(back, thumb);
     back.Draw(drawAlpha);
-    thumb.SetPosition(static_cast<float>(ThumbCentre() - thumb.GetWidth() / 2 + left),
-                      static_cast<float>(top + thumbYOffset), false);
     thumb.Draw(drawAlpha);
 }
 
@@ -73,8 +78,16 @@ bool TBaseSlider::AddDrawState(DrawState& state) const
 {
     if (!IsOwnClass<TBaseSlider>())
         return false;
-    AddImageState(state, back);
-    AddImageState(state, thumb);
+    // The images where the next draw puts them: a thumb moved since the last
+    // draw (a new position) is folded in where it will show, so the frame
+    // drawn with it is kept as drawn.
+    StaticImage placedBack = back;
+    StaticImage placedThumb = thumb;
+    PlaceImages(placedBack, placedThumb);
+    placedBack.UpdateTransform();
+    placedThumb.UpdateTransform();
+    AddImageState(state, placedBack);
+    AddImageState(state, placedThumb);
     state.Add(position);
     for (int v : {backYOffset, margin, thumbYOffset, thumbFrameW, thumbFrameH})
         state.Add(v);

@@ -53,4 +53,8 @@ protected:
     bool PositionAt(int px, float& out) const;
 
     TBaseSliderListener* sliderListener = nullptr;
+
+private:
+    // Puts the images where the widget draws its back and its thumb.
+    void PlaceImages(StaticImage& backImage, StaticImage& thumbImage) const;
 };

@@ -9,6 +9,7 @@
 
 #include "app/GameHost.h"
 #include "engine/AppHost.h"
+#include "engine/EngineGlobals.h"
 #include "engine/LayoutMapping.h"
 #include "engine/MainLoop.h"
 #include "engine/Renderer.h"
@@ -26,18 +27,39 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-class ScreenCacheTest : public ::testing::TestWithParam<std::pair<int, int>>, protected SdlEventDriver
+// The window's size; with bars the layout is placed in it as the game
+// places it (scaled to fit, centred, bars beside it), otherwise it fills
+// the window.
+struct CachedScreenSize
+{
+    int width;
+    int height;
+    bool bars;
+};
+
+void PrintTo(const CachedScreenSize& size, std::ostream* os)
+{
+    *os << size.width << "x" << size.height << (size.bars ? " with bars" : "");
+}
+
+class ScreenCacheTest : public ::testing::TestWithParam<CachedScreenSize>, protected SdlEventDriver
 {
 protected:
     void SetUp() override
     {
-        env = std::make_unique<BoardEnv>(GetParam().first, GetParam().second);
+        env = std::make_unique<BoardEnv>(GetParam().width, GetParam().height);
+        if (GetParam().bars) {
+            const EngineGlobals& g = Globals();
+            SetLayoutMapping(FitLayout(GetParam().width, GetParam().height, g.mDesignWidth, g.mDesignHeight));
+            ApplyRenderScale();
+        }
         GetUserInfo()->GetModeProgress().stage = 0;
         GetUserInfo()->GetModeProgress().picture = 0;
         GetBoard()->mFreeMode = false;
@@ -218,13 +240,13 @@ TEST_P(ScreenCacheTest, LostRenderTargetsComposeThePictureAnew)
     canvas.composeLayers = true;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScreenCacheTest,
-                         ::testing::Values(std::make_pair(1366, 768)));
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenCacheTest, ::testing::Values(CachedScreenSize{1366, 768, false}));
 
 // While the picture's view moves, a frame copies the kept board screen and
 // draws only the picture's view anew: the screen around it shows what a
 // full draw shows, a change anywhere shows at once, and the view at rest
-// is a fresh composition.
+// is a fresh composition. So too where the layout is scaled with bars
+// beside it, and the kept frame is smaller than the window.
 class MovingViewTest : public ScreenCacheTest
 {
 protected:
@@ -361,8 +383,8 @@ TEST_P(MovingViewTest, AGestureDrawsOnlyTheViewAndRestsOnAFreshComposition)
             moved = moved || now.zoom != before.zoom || now.DrawOffset().x != before.DrawOffset().x ||
                     now.DrawOffset().y != before.DrawOffset().y;
             g.more(i);
-            // A wheel step moves the magnifier as the frame is drawn: the
-            // frame after it is drawn whole once more.
+            // One more frame after the step's own (drawn whole after a
+            // press or a wheel step).
             RunFrame();
             LiveFrame(step);
             ExpectChromeAsDrawn(step);
@@ -371,6 +393,31 @@ TEST_P(MovingViewTest, AGestureDrawsOnlyTheViewAndRestsOnAFreshComposition)
         g.end();
         ExpectRestingViewComposedAnew();
     }
+}
+
+// A wheel step draws the whole frame once (the zoom slider's thumb moves
+// with the zoom); the frame after it draws the view alone again.
+TEST_P(MovingViewTest, AWheelStepDrawsTheWholeFrameOnce)
+{
+    ZoomInAndRest();
+    TMyWindowManager* manager = GetWindowManager();
+    int wheel = -1;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string step = "wheel step " + std::to_string(i);
+        SCOPED_TRACE(step);
+        const float zoom = GetBoard()->mPicture.View().zoom;
+        const SDL_Point p = ViewCentre();
+        Motion(p.x, p.y);
+        Wheel(wheel);
+        wheel = -wheel;
+        const uint64_t composed = manager->ComposedFrames();
+        RunFrame();
+        EXPECT_NE(GetBoard()->mPicture.View().zoom, zoom) << "the wheel did not zoom";
+        EXPECT_EQ(manager->ComposedFrames(), composed + 1) << "the wheel step's frame was not drawn whole";
+        LiveFrame("the frame after the wheel step");
+        ExpectChromeAsDrawn("the frame after the wheel step");
+    }
+    ExpectRestingViewComposedAnew();
 }
 
 using MovingViewChangeTest = MovingViewTest;
@@ -455,8 +502,11 @@ TEST_P(MovingViewChangeTest, AChangeWhileTheViewMovesShowsAtOnce)
     ExpectRestingViewComposedAnew();
 }
 
+// At 1024 x 768 the layout is scaled to 1024 x 576 with bars above and
+// below: the kept frame (the layout alone) and the window differ in size.
 INSTANTIATE_TEST_SUITE_P(Sizes, MovingViewTest,
-                         ::testing::Values(std::make_pair(1366, 768), std::make_pair(1024, 600)));
-INSTANTIATE_TEST_SUITE_P(Sizes, MovingViewChangeTest, ::testing::Values(std::make_pair(1366, 768)));
+                         ::testing::Values(CachedScreenSize{1366, 768, false}, CachedScreenSize{1024, 600, false},
+                                           CachedScreenSize{1024, 768, true}));
+INSTANTIATE_TEST_SUITE_P(Sizes, MovingViewChangeTest, ::testing::Values(CachedScreenSize{1366, 768, false}));
 
 } // namespace

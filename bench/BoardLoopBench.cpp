@@ -1,0 +1,284 @@
+// The board at the maximum zoom while the player zooms with the wheel or
+// pans by dragging with the right button, through the game's own frame loop:
+// the whole program started as it starts (the window and renderer of the
+// video driver in use: SDL's dummy driver gives a 1024 x 768 desktop, the
+// layout scaled into it; under Xvfb the screen's size), real SDL events, one
+// RunFrame per iteration with a fixed 16 ms step. Each iteration also times
+// an empty frame on the same renderer (clear and present), the baseline.
+//
+// - pan: the right button held over the picture, the pointer moving two
+//   window pixels every frame, forth and back;
+// - wheel: a wheel step every fourth frame (15 a second at 60 frames a
+//   second), out and in by turns, so the view stays at or next to the
+//   maximum zoom.
+//
+// Beside the times it counts what the frames did: drawn whole (every window
+// composed), through the live view (the kept frame copied and the picture's
+// view drawn anew), or not presented at all, and the main thread's
+// milliseconds of frames per second of play at 60 frames a second.
+#include "BenchClock.h"
+#include "BoardStage.h"
+#include "app/GameHost.h"
+#include "engine/App.h"
+#include "engine/EngineGlobals.h"
+#include "engine/LayoutMapping.h"
+#include "engine/MainLoop.h"
+#include "engine/Renderer.h"
+#include "game/Board.h"
+#include "game/Settings.h"
+#include "game/UserInfo.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/Navigation.h"
+#include "game/screens/RoomWindow.h"
+#include "gui/TutorialWindow.h"
+#include "gui/WindowManager.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum Gesture
+{
+    kPan = 0,
+    kWheel = 1,
+};
+
+// A working folder whose assets/ is the game's without the splash image, and
+// a fresh user folder.
+class LoopFolder
+{
+public:
+    LoopFolder()
+    {
+        mOld = fs::current_path();
+        mDir = fs::temp_directory_path() / ("rzloopbench-" + std::to_string(::getpid()));
+        fs::create_directories(mDir / "work" / "assets");
+        for (const auto& entry : fs::directory_iterator(fs::path(RZ_SOURCE_DIR) / "assets"))
+            if (entry.path().filename() != "branding")
+                fs::create_symlink(entry.path(), mDir / "work" / "assets" / entry.path().filename());
+        ::setenv("XDG_DATA_HOME", (mDir / "data").string().c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", ::getenv("SDL_VIDEODRIVER") ? ::getenv("SDL_VIDEODRIVER") : "dummy", 1);
+        ::setenv("ALSOFT_DRIVERS", ::getenv("ALSOFT_DRIVERS") ? ::getenv("ALSOFT_DRIVERS") : "null", 1);
+        fs::current_path(mDir / "work");
+    }
+    ~LoopFolder()
+    {
+        fs::current_path(mOld);
+        std::error_code ec;
+        fs::remove_all(mDir, ec);
+    }
+    LoopFolder(const LoopFolder&) = delete;
+    LoopFolder& operator=(const LoopFolder&) = delete;
+
+private:
+    fs::path mOld;
+    fs::path mDir;
+};
+
+bool LoopFramesUntil(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (condition())
+            return true;
+        if (Globals().mQuit)
+            return false;
+        RunFrame();
+    }
+    return condition();
+}
+
+bool NothingOver()
+{
+    TMyWindowManager* manager = GetWindowManager();
+    return !manager->ActiveTransition() && !manager->GetTopActivePopup() && manager->Pending().empty();
+}
+
+void PushEvent(SDL_Event e)
+{
+    SDL_PushEvent(&e);
+}
+
+void PushMotion(SDL_Point p, uint32_t buttons)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = p.x;
+    e.motion.y = p.y;
+    e.motion.state = buttons;
+    PushEvent(e);
+}
+
+void PushRightButton(uint32_t type, SDL_Point p)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.clicks = 1;
+    e.button.x = p.x;
+    e.button.y = p.y;
+    PushEvent(e);
+}
+
+void PushWheel(int step)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = step;
+    PushEvent(e);
+}
+
+// The centre of the picture's view in window pixels.
+SDL_Point ViewCentreInWindow()
+{
+    const PictureRect& v = GetBoard()->mPicture.View().rect;
+    const LayoutMapping m = CurrentLayoutMapping();
+    return SDL_Point{m.x + static_cast<int>(std::lround(static_cast<float>(v.x + v.w / 2) * m.scale)),
+                     m.y + static_cast<int>(std::lround(static_cast<float>(v.y + v.h / 2) * m.scale))};
+}
+
+// The game started, a player who has seen every tip on the board showing
+// the shipped picture with the most regions, zoomed in to the maximum with
+// the wheel and left to rest. False when any step failed.
+bool ShowBoardAtMaxZoom(std::string& error)
+{
+    StartOptions options;
+    options.keepWorkingDirectory = true;
+    if (!StartProgram(options)) {
+        error = "the program did not start";
+        return false;
+    }
+    SetFixedFrameStep(16);
+    if (!LoopFramesUntil([] { return dynamic_cast<TMainMenu*>(GetWindowManager()->GetTopScreen()) && NothingOver(); })) {
+        error = "no main menu";
+        return false;
+    }
+    if (GetSettings()->GetUserCount() == 0)
+        GetSettings()->AddUser("Bench");
+    for (const char* tip : {"TipChangeBackColor", "TipChangeColor", "TipChangeScale", "TipFillAllToComplete",
+                            "TipHint", "TipMapClickToNextStage", "TipMapClickToPlay", "TipMapLockedCities",
+                            "TipMoveToPaint", "TipScaleFit", "TipUseArrowsToScroll", "TipUseRightMouse"})
+        GetUserInfo()->AddPair(TMyTutorialWindow::kShownKey, tip);
+    int stage = 0, picture = 0;
+    BoardStage::MostRegionsLevel(stage, picture);
+    GetUserInfo()->GetModeProgress().stage = stage;
+    GetUserInfo()->GetModeProgress().picture = picture;
+    GetBoard()->mFreeMode = false;
+    ShowRoom();
+    if (!LoopFramesUntil([] {
+            return dynamic_cast<TRoomWindow*>(GetWindowManager()->GetTopScreen()) && NothingOver() &&
+                   GetBoard()->mState == TBoardMahjong::kStatePlaying;
+        })) {
+        error = "no board";
+        return false;
+    }
+    TColorByNumber& view = GetBoard()->mPicture;
+    PushMotion(ViewCentreInWindow(), 0);
+    for (int i = 0; i < 200 && view.View().zoom < view.View().maxZoom; ++i) {
+        PushWheel(1);
+        RunFrame();
+    }
+    if (view.View().zoom < view.View().maxZoom) {
+        error = "the wheel did not reach the maximum zoom";
+        return false;
+    }
+    LoopFramesUntil([] { return !GetBoard()->mPicture.Canvas().IsViewMoving() && !GetWindowManager()->ChangingWindow(); });
+    for (int i = 0; i < 3; ++i)
+        RunFrame();
+    return true;
+}
+
+void EmptyLoopFrame()
+{
+    SDL_Renderer* renderer = GetSDLRenderer();
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    benchmark::ClobberMemory();
+}
+
+void BM_BoardGestureThroughLoop(benchmark::State& state)
+{
+    const auto gesture = static_cast<Gesture>(state.range(0));
+    LoopFolder folder;
+    std::string error;
+    if (!ShowBoardAtMaxZoom(error)) {
+        state.SkipWithError(error.c_str());
+        SetFixedFrameStep(0);
+        ShutdownProgram();
+        return;
+    }
+    {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(GetSDLRenderer(), &w, &h);
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(GetSDLRenderer(), &info);
+        state.SetLabel(std::string(gesture == kPan ? "pan (right-button drag)" : "wheel zoom") + ", " +
+                       (info.name ? info.name : "?") + " " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    TMyWindowManager* manager = GetWindowManager();
+    const SDL_Point centre = ViewCentreInWindow();
+    if (gesture == kPan)
+        PushRightButton(SDL_MOUSEBUTTONDOWN, centre);
+    RunFrame();
+    const uint64_t composed0 = manager->ComposedFrames();
+    const uint64_t live0 = manager->LiveAreaFrames();
+    const uint64_t presented0 = GetFrameCounts().presented;
+    double empty = 0.0, frames = 0.0;
+    int frame = 0, wheel = -1;
+    for (auto _ : state) {
+        if (gesture == kPan) {
+            // 20 frames one way, 20 back.
+            const int step = frame % 40;
+            const int offset = 2 * (step < 20 ? step : 40 - step);
+            PushMotion(SDL_Point{centre.x - offset, centre.y - offset / 2}, SDL_BUTTON_RMASK);
+        } else if (frame % 4 == 0) {
+            PushWheel(wheel);
+            wheel = -wheel;
+        }
+        ++frame;
+        const auto t0 = Clock::now();
+        EmptyLoopFrame();
+        const auto t1 = Clock::now();
+        RunFrame();
+        const auto t2 = Clock::now();
+        empty += Seconds(t0, t1);
+        frames += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0) {
+        state.counters["frame_ms"] = frames / n * 1000.0;
+        state.counters["empty_frame_ms"] = empty / n * 1000.0;
+        state.counters["x_empty_frame"] = frames / empty;
+        // Main-thread milliseconds of frames in each second at 60 frames a
+        // second.
+        state.counters["ms_per_s"] = frames / n * 1000.0 * 60.0;
+        state.counters["whole_share"] = static_cast<double>(manager->ComposedFrames() - composed0) / n;
+        state.counters["live_share"] = static_cast<double>(manager->LiveAreaFrames() - live0) / n;
+        state.counters["presented_share"] = static_cast<double>(GetFrameCounts().presented - presented0) / n;
+    }
+    if (gesture == kPan)
+        PushRightButton(SDL_MOUSEBUTTONUP, centre);
+    RunFrame();
+    SetFixedFrameStep(0);
+    ShutdownProgram();
+    Globals().mQuit = false;
+}
+BENCHMARK(BM_BoardGestureThroughLoop)
+    ->Arg(kPan)
+    ->Arg(kWheel)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600);
+
+} // namespace
