@@ -2,6 +2,7 @@
 // decoded, on every way the engine loads an image: a texture by name, a
 // colour and mask pair, a system cursor. So are files that are no PNG or
 // JPEG. An image at the bound still loads.
+#include "support/PngBytes.h"
 #include "support/RenderFixture.h"
 
 #include "engine/Cursors.h"
@@ -18,24 +19,6 @@
 
 namespace {
 
-// CRC-32 of PNG chunks (reflected, polynomial 0xEDB88320).
-uint32_t PngCrc(const std::string& bytes, size_t from, size_t count)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = from; i < from + count; ++i) {
-        crc ^= static_cast<uint8_t>(bytes[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PutBigEndian(std::string& bytes, size_t at, uint32_t value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * (size - 1 - i)));
-}
-
 // A good small PNG whose header, with a valid check value, declares w x h.
 std::string PngClaiming(int w, int h)
 {
@@ -43,7 +26,7 @@ std::string PngClaiming(int w, int h)
     std::string bytes = ReadTextFile("assets/source.png");
     PutBigEndian(bytes, 16, static_cast<uint32_t>(w), 4);
     PutBigEndian(bytes, 20, static_cast<uint32_t>(h), 4);
-    PutBigEndian(bytes, 29, PngCrc(bytes, 12, 17), 4);
+    PutBigEndian(bytes, 29, PngChunkCrc(bytes, 12, 17), 4);
     return bytes;
 }
 

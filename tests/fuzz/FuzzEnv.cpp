@@ -2,6 +2,7 @@
 
 #include "engine/Files.h"
 #include "engine/Renderer.h"
+#include "support/PngBytes.h"
 #include "support/TestEnv.h"
 
 #include <SDL.h>
@@ -59,17 +60,6 @@ void WriteFuzzPicture(const std::string& folder)
     write("pic_lineprev.png", true);
 }
 
-uint32_t PngCrc(const std::string& bytes, size_t from, size_t count)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = from; i < from + count; ++i) {
-        crc ^= static_cast<uint8_t>(bytes[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 std::string ReadBytes(const std::string& path)
 {
     std::string bytes;
@@ -109,7 +99,7 @@ void WriteFuzzDamaged(const std::string& folder)
         const uint32_t height = 8000;
         for (int i = 0; i < 4; ++i)
             big[20 + i] = static_cast<char>((height >> (24 - 8 * i)) & 255u);
-        const uint32_t crc = PngCrc(big, 12, 17);
+        const uint32_t crc = PngChunkCrc(big, 12, 17);
         for (int i = 0; i < 4; ++i)
             big[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 255u);
         WriteBytes(folder + "/cut_big.png", big);

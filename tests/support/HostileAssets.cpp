@@ -1,6 +1,7 @@
 #include "support/HostileAssets.h"
 
 #include "support/HostileRooms.h"
+#include "support/PngBytes.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -22,23 +23,6 @@ bool IsNameByte(char c)
 bool IsDigitByte(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-uint32_t PngChunkCrc(const std::string& bytes, size_t from, size_t count)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = from; i < from + count; ++i) {
-        crc ^= static_cast<uint8_t>(bytes[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PutBigEndian(std::string& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (24 - 8 * i)) & 255u);
 }
 
 void CollectLists(TiXmlElement* parent, TiXmlElement*& best, size_t& bestCount, size_t& total)
