@@ -2,7 +2,7 @@
 """Start-up in fresh processes: the game to its first presented frame (the
 main menu, logos skipped) against a bare SDL program to its first frame.
 
-    python3 tools/measure_startup.py [--runs N] [--cores 2,3] BUILD [BUILD...]
+    python3 tools/measure_startup.py [--runs N] [--repeat K] [--cores 2,3] BUILD [BUILD...]
 
 Each BUILD is a Release build folder holding bench/rizurude_first_frame and
 bench/rizurude_bare_first_frame (see bench/startup/); its source folder (from
@@ -18,6 +18,12 @@ frame (CLOCK_MONOTONIC, printed by the program); its shutdown is left out.
 Beside it, the main thread's and the whole process's processor time to that
 frame. Prints medians (and the spread) and the game's ratio to the bare
 program, with the cores and the load average before and after.
+
+With --repeat K the whole comparison is made K times, one after the other,
+each in fresh folders with its own load average; a closing table gives each
+repetition's ratios of every build's game to the first build's (wall, main
+thread, whole process) beside its load, and their range, for a figure that
+one run on a shared machine cannot give.
 """
 import argparse
 import os
@@ -90,45 +96,85 @@ def summary(values):
     return f"{statistics.median(values):7.1f} ms ({min(values):.1f}-{max(values):.1f})"
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("builds", nargs="+")
-    parser.add_argument("--runs", type=int, default=20)
-    parser.add_argument("--cores", default="", help="e.g. 2,3: run pinned to these cores")
-    args = parser.parse_args()
-    if args.cores:
-        os.sched_setaffinity(0, {int(c) for c in args.cores.split(",")})
-    cores = ",".join(str(c) for c in sorted(os.sched_getaffinity(0)))
+FIGURES = ("wall", "main-thread CPU", "process CPU")
+
+
+def measure(builds, runs):
+    """One comparison: every build's game and bare program by turns, in fresh
+    folders. Returns the sides and the load average before and after."""
     root = tempfile.mkdtemp(prefix="rzstartup-")
     try:
-        sides = [Side(b, root) for b in args.builds]
+        sides = [Side(b, root) for b in builds]
         before = load_average()
         for side in sides:
             side.run(count=False)
-        for _ in range(args.runs):
+        for _ in range(runs):
             for side in sides:
                 side.run()
         after = load_average()
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print(f"{args.runs} runs each, cores {cores}, load average {before} -> {after}")
+    return sides, before, after
+
+
+def game_median(side, figure):
+    return statistics.median(r[figure] for r in side.runs["game"])
+
+
+def report(sides, runs, cores, before, after):
+    print(f"{runs} runs each, cores {cores}, load average {before} -> {after}")
     for side in sides:
         game, bare = side.runs["game"], side.runs["bare"]
         print(side.name)
-        for i, what in enumerate(("wall", "main-thread CPU", "process CPU")):
+        for i, what in enumerate(FIGURES):
             g = [r[i] for r in game]
             b = [r[i] for r in bare]
             print(f"  {what:16} game {summary(g)}  bare SDL {summary(b)}  "
                   f"= {statistics.median(g) / statistics.median(b):.1f}x")
-    if len(sides) > 1:
-        first = statistics.median(r[0] for r in sides[0].runs["game"])
-        for side in sides[1:]:
-            other = statistics.median(r[0] for r in side.runs["game"])
-            print(f"game wall, {side.name} / {sides[0].name}: {other / first:.2f}")
-        first = statistics.median(r[1] for r in sides[0].runs["game"])
-        for side in sides[1:]:
-            other = statistics.median(r[1] for r in side.runs["game"])
-            print(f"game main-thread CPU, {side.name} / {sides[0].name}: {other / first:.2f}")
+    for side in sides[1:]:
+        for i, what in enumerate(FIGURES):
+            print(f"game {what}, {side.name} / {sides[0].name}: "
+                  f"{game_median(side, i) / game_median(sides[0], i):.2f}")
+
+
+def report_repeats(repeats):
+    """The closing table of --repeat: per repetition, each later build's game
+    medians over the first build's, with the load before and after."""
+    names = [side.name for side in repeats[0][0]]
+    for k, name in enumerate(names[1:], start=1):
+        print(f"\n{name} / {names[0]}, game medians (wall, main thread, whole process):")
+        ratios = []
+        for n, (sides, before, after) in enumerate(repeats, start=1):
+            row = [game_median(sides[k], i) / game_median(sides[0], i) for i in range(len(FIGURES))]
+            ratios.append(row)
+            print(f"  run {n}: load {before} -> {after}: " + "  ".join(f"{r:.2f}" for r in row))
+        for i, what in enumerate(FIGURES):
+            values = [row[i] for row in ratios]
+            below = sum(v < 1 for v in values)
+            print(f"  {what:16} {min(values):.2f}-{max(values):.2f}, median {statistics.median(values):.2f}, "
+                  f"below 1 in {below} of {len(values)}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("builds", nargs="+")
+    parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--repeat", type=int, default=1, help="make the whole comparison this many times")
+    parser.add_argument("--cores", default="", help="e.g. 2,3: run pinned to these cores")
+    args = parser.parse_args()
+    if args.cores:
+        os.sched_setaffinity(0, {int(c) for c in args.cores.split(",")})
+    cores = ",".join(str(c) for c in sorted(os.sched_getaffinity(0)))
+    repeats = []
+    for n in range(args.repeat):
+        if args.repeat > 1:
+            print(f"== run {n + 1} of {args.repeat}", flush=True)
+        sides, before, after = measure(args.builds, args.runs)
+        report(sides, args.runs, cores, before, after)
+        print(flush=True)
+        repeats.append((sides, before, after))
+    if args.repeat > 1 and len(args.builds) > 1:
+        report_repeats(repeats)
 
 
 if __name__ == "__main__":
