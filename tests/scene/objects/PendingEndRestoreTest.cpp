@@ -154,6 +154,53 @@ std::vector<PendingEnd> PendingEnds()
     // twice; the room hears its end.
     cases.push_back(PendingEnd{"ClipInItsFirstPass", "rooms/samples/ghosts/video.xml", "", nullptr,
                                [](RoomHostDriver& drive) { drive.Click(608, 580, 40); }, 120, "command video_done"});
+    // The switches (64 x 64 at 840, 290 and 960, 290) start their lamps'
+    // change: the lamp shown fades out in 0.25 s, then the next fades in;
+    // the parent shows its mark once both lamps are lit. The first lamp is
+    // lit; the room is saved while the second fades out.
+    cases.push_back(PendingEnd{"LampInItsFadeOut", "rooms/samples/puzzles/changers.xml", "", nullptr,
+                               [](RoomHostDriver& drive) {
+                                   drive.Click(872, 322, 40);
+                                   drive.Click(992, 322, 5);
+                               },
+                               60, "show done2"});
+    // The same with a lamp that fades out in 2 s, saved 35 frames into it.
+    cases.push_back(PendingEnd{
+        "LampInItsLongFadeOut", "rooms/pending/lamp.xml",
+        "<room name='pending_lamp' folder='rooms/samples/puzzles/'><Objects>\n"
+        "<object id='back' name='back_changers.png' x='0' y='0' onclick='0'/>\n"
+        "<object id='lamps' type='change_on_activatep' idxs='1' vae='done'>\n"
+        "<object id='lamp' type='change_on_activate' alpha_time='2' cur_idx='0'>"
+        "<img image='lampoff.png' x='840' y='200'/><img image='lampon.png' x='840' y='200'/></object>\n"
+        "</object>\n"
+        "<object id='switch' name='btnup.png' x='840' y='290' aac='lamp'/>\n"
+        "<object id='done' name='done.png' x='1070' y='212' v='0' onclick='0'/>\n"
+        "</Objects></room>\n",
+        nullptr, [](RoomHostDriver& drive) { drive.Click(872, 322, 35); }, 260, "show done"});
+    // The lock's wheels (48 x 48 at 1020, 1076 and 1132, 176) slide a
+    // picture on in 0.2 s a press; the lock hears of a wheel when its slide
+    // is over and shows its mark at the combination 2, 0, 3. Saved while the
+    // last wheel slides onto its picture.
+    cases.push_back(PendingEnd{"LockWheelOnItsLastSlide", "rooms/samples/puzzles/controls.xml", "", nullptr,
+                               [](RoomHostDriver& drive) {
+                                   drive.Click(1044, 200, 20);
+                                   drive.Click(1044, 200, 20);
+                                   drive.Click(1156, 200, 20);
+                                   drive.Click(1156, 200, 20);
+                                   drive.Click(1156, 200, 4);
+                               },
+                               60, "show done2"});
+    // The glow (at 852, 450) blends up and down in four steps of 0.6 s at a
+    // press of the switch (64 x 64 at 980, 466), then shows the mark.
+    cases.push_back(PendingEnd{
+        "GlowInItsBlend", "rooms/pending/glow.xml",
+        "<room name='pending_glow' folder='rooms/samples/puzzles/'><Objects>\n"
+        "<object id='back' name='back_changers.png' x='0' y='0' onclick='0'/>\n"
+        "<object id='glow' type='blending_obj' name='glow.png' x='852' y='450' time='0.6' onclick='0' vae='done'/>\n"
+        "<object id='switch' name='btnup.png' x='980' y='466' aac='glow'/>\n"
+        "<object id='done' name='done.png' x='1070' y='212' v='0' onclick='0'/>\n"
+        "</Objects></room>\n",
+        nullptr, [](RoomHostDriver& drive) { drive.Click(1012, 498, 70); }, 120, "show done"});
     return cases;
 }
 
