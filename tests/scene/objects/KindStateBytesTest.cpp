@@ -536,15 +536,26 @@ std::vector<KindBlock> KindBlocks()
     return cases;
 }
 
-using KindStateBytes = PuzzleKinds;
+class KindStateBytes : public PuzzleKinds
+{
+protected:
+    // The room of the case, with the weights a plate may carry; its object
+    // "k".
+    TObject* LoadKind(const KindBlock& c, TRoom*& room)
+    {
+        room = Load(c.objects + "<object id='w1' x='0' y='50' w='5' h='5' tag='1'/>");
+        TObject* k = room->FindObjectById("k");
+        EXPECT_NE(k, nullptr);
+        return k;
+    }
+};
 
 TEST_F(KindStateBytes, EveryKindReadsAndWritesItsOwnBlock)
 {
     for (const KindBlock& c : KindBlocks()) {
         SCOPED_TRACE(c.type);
-        // The weights a plate may carry.
-        TRoom* room = Load(c.objects + "<object id='w1' x='0' y='50' w='5' h='5' tag='1'/>");
-        TObject* k = room->FindObjectById("k");
+        TRoom* room = nullptr;
+        TObject* k = LoadKind(c, room);
         ASSERT_NE(k, nullptr);
         ASSERT_EQ(k->mTypeName, c.type);
         TBufferBin base;
@@ -576,8 +587,8 @@ TEST_F(KindStateBytes, EveryKindRefusesItsBlockCutShort)
 {
     for (const KindBlock& c : KindBlocks()) {
         SCOPED_TRACE(c.type);
-        TRoom* room = Load(c.objects + "<object id='w1' x='0' y='50' w='5' h='5' tag='1'/>");
-        TObject* k = room->FindObjectById("k");
+        TRoom* room = nullptr;
+        TObject* k = LoadKind(c, room);
         ASSERT_NE(k, nullptr);
         TBufferBin stream;
         k->TObject::SaveState(stream);

@@ -82,6 +82,15 @@ void DealNearlySolved(RoomHost& host)
     ASSERT_FALSE(board->IsSolved());
 }
 
+// A room on the sample changers' backdrop with these objects and a mark,
+// "done" (hidden, at 1070, 212).
+std::string ChangersRoom(const std::string& objects)
+{
+    return "<room name='pending_changers' folder='rooms/samples/puzzles/'><Objects>\n"
+           "<object id='back' name='back_changers.png' x='0' y='0' onclick='0'/>\n" +
+           objects + "<object id='done' name='done.png' x='1070' y='212' v='0' onclick='0'/>\n</Objects></room>\n";
+}
+
 struct PendingEnd
 {
     const char* name;
@@ -171,15 +180,11 @@ std::vector<PendingEnd> PendingEnds()
     // the lamp is compared half way through its fade-out and in its fade-in.
     cases.push_back(PendingEnd{
         "LampInItsLongFadeOut", "rooms/pending/lamp.xml",
-        "<room name='pending_lamp' folder='rooms/samples/puzzles/'><Objects>\n"
-        "<object id='back' name='back_changers.png' x='0' y='0' onclick='0'/>\n"
-        "<object id='lamps' type='change_on_activatep' idxs='1' vae='done'>\n"
-        "<object id='lamp' type='change_on_activate' alpha_time='2' cur_idx='0'>"
-        "<img image='lampoff.png' x='840' y='200'/><img image='lampon.png' x='840' y='200'/></object>\n"
-        "</object>\n"
-        "<object id='switch' name='btnup.png' x='840' y='290' aac='lamp'/>\n"
-        "<object id='done' name='done.png' x='1070' y='212' v='0' onclick='0'/>\n"
-        "</Objects></room>\n",
+        ChangersRoom("<object id='lamps' type='change_on_activatep' idxs='1' vae='done'>\n"
+                     "<object id='lamp' type='change_on_activate' alpha_time='2' cur_idx='0'>"
+                     "<img image='lampoff.png' x='840' y='200'/><img image='lampon.png' x='840' y='200'/></object>\n"
+                     "</object>\n"
+                     "<object id='switch' name='btnup.png' x='840' y='290' aac='lamp'/>\n"),
         nullptr, [](RoomHostDriver& drive) { drive.Click(872, 322, 35); }, 260, "show done", false, {40, 120}});
     // The lock's wheels (48 x 48 at 1020, 1076 and 1132, 176) slide a
     // picture on in 0.2 s a press; the lock hears of a wheel when its slide
@@ -198,12 +203,9 @@ std::vector<PendingEnd> PendingEnds()
     // press of the switch (64 x 64 at 980, 466), then shows the mark.
     cases.push_back(PendingEnd{
         "GlowInItsBlend", "rooms/pending/glow.xml",
-        "<room name='pending_glow' folder='rooms/samples/puzzles/'><Objects>\n"
-        "<object id='back' name='back_changers.png' x='0' y='0' onclick='0'/>\n"
-        "<object id='glow' type='blending_obj' name='glow.png' x='852' y='450' time='0.6' onclick='0' vae='done'/>\n"
-        "<object id='switch' name='btnup.png' x='980' y='466' aac='glow'/>\n"
-        "<object id='done' name='done.png' x='1070' y='212' v='0' onclick='0'/>\n"
-        "</Objects></room>\n",
+        ChangersRoom("<object id='glow' type='blending_obj' name='glow.png' x='852' y='450' time='0.6' onclick='0' "
+                     "vae='done'/>\n"
+                     "<object id='switch' name='btnup.png' x='980' y='466' aac='glow'/>\n"),
         nullptr, [](RoomHostDriver& drive) { drive.Click(1012, 498, 70); }, 120, "show done"});
     return cases;
 }
