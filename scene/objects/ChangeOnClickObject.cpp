@@ -228,22 +228,69 @@ int TChangeOnActivateObject::RestingIndex() const
 
 // The picture shown is the player's progress (a parent may have been solved
 // by it): it is kept after the base state, as the picture a change under way
-// comes to rest on.
+// comes to rest on. Then a change under way: the shown picture's fade (from,
+// to, the time it has run), so that it goes on after loading and a parent
+// waiting for it hears of the new picture when the fade-out is over.
 void TChangeOnActivateObject::SaveState(TBaseBuffer& buffer)
 {
     TObject::SaveState(buffer);
     SaveInt32(buffer, RestingIndex());
+    const AlphaStaticImage* shown = ValidIndex(mCurrent, mPictures) ? mPictures[static_cast<size_t>(mCurrent)].get()
+                                                                    : nullptr;
+    const bool fading = shown && shown->IsFading();
+    SaveBool(buffer, fading);
+    if (fading) {
+        SaveScaled(buffer, shown->fade.from);
+        SaveScaled(buffer, shown->fade.to);
+        SaveScaled(buffer, shown->fade.elapsed);
+    }
 }
 
 void TChangeOnActivateObject::LoadState(TBaseBuffer& buffer)
 {
     TObject::LoadState(buffer);
     const int index = LoadInt32(buffer);
+    const bool fading = LoadBool(buffer);
+    const float from = fading ? LoadScaled(buffer) : 1.0f;
+    const float to = fading ? LoadScaled(buffer) : 1.0f;
+    const float elapsed = fading ? LoadScaled(buffer) : 0.0f;
     // A damaged index leaves the picture shown.
     if (!ValidIndex(index, mPictures))
         return;
+    for (const auto& picture : mPictures)
+        if (picture->IsFading())
+            picture->SetAlpha(1.0f);
     mCurrent = index;
     mPictures[static_cast<size_t>(mCurrent)]->SetAlpha(1.0f);
+    if (fading)
+        ResumeFade(from, to, elapsed);
+}
+
+// The change saved under way goes on: a fade-out is of the picture before the
+// resting one, a fade-in of the resting one itself.
+void TChangeOnActivateObject::ResumeFade(float from, float to, float elapsed)
+{
+    const bool out = !(to > 0.0f);
+    const int count = static_cast<int>(mPictures.size());
+    if (out)
+        mCurrent = (mCurrent + count - 1) % count;
+    AlphaStaticImage& shown = *mPictures[static_cast<size_t>(mCurrent)];
+    shown.StartFade(std::isfinite(from) ? std::clamp(from, 0.0f, 1.0f) : 1.0f, out ? 0.0f : 1.0f, mFadeTime);
+    if (!shown.IsFading()) {
+        // Nothing left to fade: a fade-out has ended where the update would
+        // have gone on to the resting picture.
+        if (out && shown.alpha == 0.0f) {
+            mCurrent = (mCurrent + 1) % count;
+            mPictures[static_cast<size_t>(mCurrent)]->SetAlpha(1.0f);
+        }
+        return;
+    }
+    // A time run that reaches the end (thousandths round it) ends the fade
+    // on the next update, as it would have.
+    Tween& fade = shown.fade;
+    fade.elapsed = std::isfinite(elapsed) ? std::clamp(elapsed, 0.0f, fade.duration) : 0.0f;
+    fade.current = fade.duration > 0.0f ? fade.from + (fade.to - fade.from) * (fade.elapsed / fade.duration) : fade.from;
+    shown.alpha = fade.current;
 }
 
 void TChangeOnActivateParentObject::LoadFromXml(const TiXmlElement* element, const std::string& folder)

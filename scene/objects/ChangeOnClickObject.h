@@ -69,6 +69,11 @@ public:
     float mFadeTime = 0.1f;
     std::vector<std::unique_ptr<AlphaStaticImage>> mPictures;
     int mCurrent = -1;
+
+private:
+    // Goes on with a change loaded under way; the current picture is the
+    // resting one.
+    void ResumeFade(float from, float to, float elapsed);
 };
 
 class TChangeOnActivateParentObject : public TObject

@@ -177,10 +177,11 @@ std::vector<SampleRoomPlay> MakePlays()
     weights.then = {Click(775, 292, 60), Wait(90)};
 
     // ---- Puzzles ------------------------------------------------------------------
-    // Every picture turned to the sun (solved), the wheel turned, both lamps
-    // lit (solved), the glow saved while it blends.
+    // Every picture turned to the sun (solved), the wheel turned, the first
+    // lamp lit, the glow started; saved while the glow blends and the second
+    // lamp fades out (its parent hears of it when the fade-out is over).
     add("puzzles/changers.xml", {Click(212, 232), Click(212, 232), Click(332, 232), Click(452, 232), Click(452, 232),
-                                 Click(330, 484), Click(872, 322), Click(992, 322, 40), Click(1012, 498, 40)});
+                                 Click(330, 484), Click(872, 322, 40), Click(1012, 498, 40), Click(992, 322, 5)});
     // The hour hand picked up and dropped at 3, the minute hand at 12
     // (solved); the limited hand turned.
     SampleRoomPlay& clock = add("puzzles/clock.xml", {Click(320, 285, 5), Move(450, 300), Click(450, 300),
@@ -198,11 +199,13 @@ std::vector<SampleRoomPlay> MakePlays()
     controls.toolInHand = true;
     controls.putBack = {Key(SDLK_t, 1)};
     controls.then = {Click(404, 510, 40), Click(168, 580), Click(504, 510, 60)};
-    // Two picture pieces exchanged; then the third taken and dropped (solved)
-    // and two item pieces exchanged. (A piece is not saved taken: restored,
-    // it is back in its place and the hand is empty.)
-    SampleRoomPlay& places = add("puzzles/places.xml", {Click(406, 236), Click(286, 236, 40)});
-    places.then = {Click(526, 236), Click(406, 236, 40), Click(526, 506), Click(286, 506, 40)};
+    // Two picture pieces exchanged, saved while the moved picture glides
+    // home; then the third taken and dropped (solved) and two item pieces
+    // exchanged. (A piece is not saved taken: restored, it is back in its
+    // place and the hand is empty. The glide is not saved: restored, the
+    // picture is home at once, so the next take waits for the glide's end.)
+    SampleRoomPlay& places = add("puzzles/places.xml", {Click(406, 236), Click(286, 236, 4)});
+    places.then = {Wait(20), Click(526, 236), Click(406, 236, 40), Click(526, 506), Click(286, 506, 40)};
     add("puzzles/places2.xml", {Click(406, 506), Click(526, 506, 40)});
     // The plain slider moved by two presses, the others dragged; the spring
     // goes back to the middle.

@@ -355,8 +355,27 @@ std::vector<KindBlock> KindBlocks()
     // The picture shown.
     add("change_on_click", "x='0' y='0' w='20' h='20'", kPictures, Block().I32(2),
         [](TRoom*, TObject* k) { EXPECT_EQ(As<TChangeOnClickObject>(k).CurrentIndex(), 2); });
-    add("change_on_activate", "", kPictures, Block().I32(1),
+    // The picture a change comes to rest on, then whether one is under way ...
+    add("change_on_activate", "", kPictures, Block().I32(1).Byte(0),
         [](TRoom*, TObject* k) { EXPECT_EQ(As<TChangeOnActivateObject>(k).CurrentIndex(), 1); });
+    // ... and for a change the shown picture's fade: from, to, the time run.
+    // Fading out, the shown picture is the one before the resting one.
+    add("change_on_activate", "alpha_time='0.5'", kPictures, Block().I32(1).Byte(1).Scaled(1).Scaled(0).Scaled(0.125),
+        [](TRoom*, TObject* k) {
+            auto& changer = As<TChangeOnActivateObject>(k);
+            EXPECT_EQ(changer.CurrentIndex(), 0);
+            EXPECT_EQ(changer.RestingIndex(), 1);
+            EXPECT_TRUE(changer.mPictures.at(0)->IsFading());
+            EXPECT_FLOAT_EQ(changer.mPictures.at(0)->fade.elapsed, 0.125f);
+            EXPECT_FLOAT_EQ(changer.mPictures.at(0)->alpha, 0.75f);
+        });
+    add("change_on_activate", "alpha_time='0.5'", kPictures, Block().I32(2).Byte(1).Scaled(0).Scaled(1).Scaled(0.25),
+        [](TRoom*, TObject* k) {
+            auto& changer = As<TChangeOnActivateObject>(k);
+            EXPECT_EQ(changer.CurrentIndex(), 2);
+            EXPECT_TRUE(changer.mPictures.at(2)->IsFading());
+            EXPECT_FLOAT_EQ(changer.mPictures.at(2)->alpha, 0.5f);
+        });
     // The blend.
     add("blending_obj", "name='red.png'", "", Block().Saved(SomePulse()),
         [](TRoom*, TObject* k) { EXPECT_EQ(As<TBlendingObject>(k).mBlend.tween.current, SomePulse().tween.current); });
@@ -517,15 +536,26 @@ std::vector<KindBlock> KindBlocks()
     return cases;
 }
 
-using KindStateBytes = PuzzleKinds;
+class KindStateBytes : public PuzzleKinds
+{
+protected:
+    // The room of the case, with the weights a plate may carry; its object
+    // "k".
+    TObject* LoadKind(const KindBlock& c, TRoom*& room)
+    {
+        room = Load(c.objects + "<object id='w1' x='0' y='50' w='5' h='5' tag='1'/>");
+        TObject* k = room->FindObjectById("k");
+        EXPECT_NE(k, nullptr);
+        return k;
+    }
+};
 
 TEST_F(KindStateBytes, EveryKindReadsAndWritesItsOwnBlock)
 {
     for (const KindBlock& c : KindBlocks()) {
         SCOPED_TRACE(c.type);
-        // The weights a plate may carry.
-        TRoom* room = Load(c.objects + "<object id='w1' x='0' y='50' w='5' h='5' tag='1'/>");
-        TObject* k = room->FindObjectById("k");
+        TRoom* room = nullptr;
+        TObject* k = LoadKind(c, room);
         ASSERT_NE(k, nullptr);
         ASSERT_EQ(k->mTypeName, c.type);
         TBufferBin base;
@@ -547,6 +577,27 @@ TEST_F(KindStateBytes, EveryKindReadsAndWritesItsOwnBlock)
         Bytes expected = baseNow.Data();
         expected.insert(expected.end(), c.block.Get().begin(), c.block.Get().end());
         EXPECT_EQ(saved.Data(), expected);
+    }
+}
+
+// A block cut short by its last byte (a state saved before the kind's last
+// field was added) is not taken for the kind's: the read runs past the end,
+// and the room's load keeps such a state aside.
+TEST_F(KindStateBytes, EveryKindRefusesItsBlockCutShort)
+{
+    for (const KindBlock& c : KindBlocks()) {
+        SCOPED_TRACE(c.type);
+        TRoom* room = nullptr;
+        TObject* k = LoadKind(c, room);
+        ASSERT_NE(k, nullptr);
+        TBufferBin stream;
+        k->TObject::SaveState(stream);
+        const Bytes& block = c.block.Get();
+        ASSERT_FALSE(block.empty());
+        for (size_t i = 0; i + 1 < block.size(); ++i)
+            stream.WriteByte(block[i]);
+        k->LoadState(stream);
+        EXPECT_TRUE(stream.ReadFailed());
     }
 }
 

@@ -82,6 +82,15 @@ void DealNearlySolved(RoomHost& host)
     ASSERT_FALSE(board->IsSolved());
 }
 
+// A room on the sample changers' backdrop with these objects and a mark,
+// "done" (hidden, at 1070, 212).
+std::string ChangersRoom(const std::string& objects)
+{
+    return "<room name='pending_changers' folder='rooms/samples/puzzles/'><Objects>\n"
+           "<object id='back' name='back_changers.png' x='0' y='0' onclick='0'/>\n" +
+           objects + "<object id='done' name='done.png' x='1070' y='212' v='0' onclick='0'/>\n</Objects></room>\n";
+}
+
 struct PendingEnd
 {
     const char* name;
@@ -102,6 +111,9 @@ struct PendingEnd
     // saved angle is sampled a little otherwise along its edges, so a pixel
     // may instead match a nearly equal colour at or next to its place.
     bool turnedPicture = false;
+    // Frames after the save, before the end, at which a fade under way is
+    // compared too.
+    std::vector<int> fadeFrames = {};
 };
 
 std::vector<PendingEnd> PendingEnds()
@@ -154,6 +166,47 @@ std::vector<PendingEnd> PendingEnds()
     // twice; the room hears its end.
     cases.push_back(PendingEnd{"ClipInItsFirstPass", "rooms/samples/ghosts/video.xml", "", nullptr,
                                [](RoomHostDriver& drive) { drive.Click(608, 580, 40); }, 120, "command video_done"});
+    // The switches (64 x 64 at 840, 290 and 960, 290) start their lamps'
+    // change: the lamp shown fades out in 0.25 s, then the next fades in;
+    // the parent shows its mark once both lamps are lit. The first lamp is
+    // lit; the room is saved while the second fades out.
+    cases.push_back(PendingEnd{"LampInItsFadeOut", "rooms/samples/puzzles/changers.xml", "", nullptr,
+                               [](RoomHostDriver& drive) {
+                                   drive.Click(872, 322, 40);
+                                   drive.Click(992, 322, 5);
+                               },
+                               60, "show done2"});
+    // The same with a lamp that fades out in 2 s, saved 35 frames into it;
+    // the lamp is compared half way through its fade-out and in its fade-in.
+    cases.push_back(PendingEnd{
+        "LampInItsLongFadeOut", "rooms/pending/lamp.xml",
+        ChangersRoom("<object id='lamps' type='change_on_activatep' idxs='1' vae='done'>\n"
+                     "<object id='lamp' type='change_on_activate' alpha_time='2' cur_idx='0'>"
+                     "<img image='lampoff.png' x='840' y='200'/><img image='lampon.png' x='840' y='200'/></object>\n"
+                     "</object>\n"
+                     "<object id='switch' name='btnup.png' x='840' y='290' aac='lamp'/>\n"),
+        nullptr, [](RoomHostDriver& drive) { drive.Click(872, 322, 35); }, 260, "show done", false, {40, 120}});
+    // The lock's wheels (48 x 48 at 1020, 1076 and 1132, 176) slide a
+    // picture on in 0.2 s a press; the lock hears of a wheel when its slide
+    // is over and shows its mark at the combination 2, 0, 3. Saved while the
+    // last wheel slides onto its picture.
+    cases.push_back(PendingEnd{"LockWheelOnItsLastSlide", "rooms/samples/puzzles/controls.xml", "", nullptr,
+                               [](RoomHostDriver& drive) {
+                                   drive.Click(1044, 200, 20);
+                                   drive.Click(1044, 200, 20);
+                                   drive.Click(1156, 200, 20);
+                                   drive.Click(1156, 200, 20);
+                                   drive.Click(1156, 200, 4);
+                               },
+                               60, "show done2"});
+    // The glow (at 852, 450) blends up and down in four steps of 0.6 s at a
+    // press of the switch (64 x 64 at 980, 466), then shows the mark.
+    cases.push_back(PendingEnd{
+        "GlowInItsBlend", "rooms/pending/glow.xml",
+        ChangersRoom("<object id='glow' type='blending_obj' name='glow.png' x='852' y='450' time='0.6' onclick='0' "
+                     "vae='done'/>\n"
+                     "<object id='switch' name='btnup.png' x='980' y='466' aac='glow'/>\n"),
+        nullptr, [](RoomHostDriver& drive) { drive.Click(1012, 498, 70); }, 120, "show done"});
     return cases;
 }
 
@@ -198,7 +251,32 @@ struct PendingOutcome
 {
     std::vector<PendingReport> reports;
     std::vector<uint32_t> frame;
+    // The frames taken while a fade was under way.
+    std::vector<std::vector<uint32_t>> fading;
 };
+
+// How far a colour channel may be off in a fade: its time is kept in
+// thousandths, so its alpha may round to a neighbouring level.
+constexpr int kFadeLevelSlack = 2;
+
+int FadeDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int differ = 0;
+    for (int y = 0; y < 768; ++y) {
+        for (int x = 0; x < 1366; ++x) {
+            const uint32_t p = RoomHostDriver::PixelOf(a, x, y);
+            const uint32_t q = RoomHostDriver::PixelOf(b, x, y);
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int d = static_cast<int>((p >> shift) & 255u) - static_cast<int>((q >> shift) & 255u);
+                if (d > kFadeLevelSlack || d < -kFadeLevelSlack) {
+                    ++differ;
+                    break;
+                }
+            }
+        }
+    }
+    return differ;
+}
 
 // Times are kept in thousandths: an end due right on a frame's edge may come
 // a frame sooner or later after a restore, never more.
@@ -245,20 +323,24 @@ protected:
     // frames; what the room reported meanwhile, each report with its frame
     // (less the pointer's leaving what it was over when the state was
     // saved, which the fresh host never had it over), and the last frame.
-    static PendingOutcome PlayOn(RoomHost& host, int frames)
+    // The frames of a fade under way are taken too.
+    static PendingOutcome PlayOn(RoomHost& host, const PendingEnd& c)
     {
         host.ClearLog();
         RoomHostDriver drive(host);
         drive.Move(kAwaitX, kAwaitY);
-        std::vector<PendingReport> reports;
-        for (int frame = 0; frame < frames; ++frame) {
+        PendingOutcome outcome;
+        for (int frame = 0; frame < c.frames; ++frame) {
             drive.Frames(1);
             for (const std::string& line : drive.TakeLog([](const std::string& l) {
                      return l.rfind("enter ", 0) != 0 && l.rfind("leave ", 0) != 0;
                  }))
-                reports.push_back(PendingReport{frame, line});
+                outcome.reports.push_back(PendingReport{frame, line});
+            if (std::find(c.fadeFrames.begin(), c.fadeFrames.end(), frame) != c.fadeFrames.end())
+                outcome.fading.push_back(host.Capture());
         }
-        return PendingOutcome{reports, host.Capture()};
+        outcome.frame = host.Capture();
+        return outcome;
     }
 
     HostWorkFolder mFolder;
@@ -283,7 +365,7 @@ TEST_P(PendingEndRestore, RestoredRoomReportsTheEndAsTheUnsavedOneDoes)
         ASSERT_NO_FATAL_FAILURE(c.play(drive));
         ASSERT_FALSE(drive.Logged(c.report)) << "saved after its end";
         ASSERT_TRUE(host.SaveStateFile(state));
-        unsaved = PlayOn(host, c.frames);
+        unsaved = PlayOn(host, c);
     }
     EXPECT_TRUE(std::any_of(unsaved.reports.begin(), unsaved.reports.end(),
                             [&c](const PendingReport& r) { return r.line == c.report; }))
@@ -295,7 +377,7 @@ TEST_P(PendingEndRestore, RestoredRoomReportsTheEndAsTheUnsavedOneDoes)
     ASSERT_TRUE(host.Open(false));
     ASSERT_TRUE(host.LoadRoom(c.room));
     ASSERT_TRUE(host.LoadStateFile(state));
-    const PendingOutcome restored = PlayOn(host, c.frames);
+    const PendingOutcome restored = PlayOn(host, c);
     EXPECT_TRUE(SameReports(restored.reports, unsaved.reports))
         << "restored:" << Listed(restored.reports) << "\nnever saved:" << Listed(unsaved.reports);
     int differ = 0;
@@ -304,6 +386,10 @@ TEST_P(PendingEndRestore, RestoredRoomReportsTheEndAsTheUnsavedOneDoes)
             differ += !FoundIn(unsaved.frame, restored.frame, x, y, c.turnedPicture) ||
                       !FoundIn(restored.frame, unsaved.frame, x, y, c.turnedPicture);
     EXPECT_EQ(differ, 0) << "pixels of the last frame differ";
+    ASSERT_EQ(restored.fading.size(), c.fadeFrames.size());
+    for (size_t i = 0; i < c.fadeFrames.size(); ++i)
+        EXPECT_EQ(FadeDifference(unsaved.fading[i], restored.fading[i]), 0)
+            << "pixels differ " << c.fadeFrames[i] << " frames after the save";
 }
 
 std::string PendingCaseName(const ::testing::TestParamInfo<PendingEnd>& info)

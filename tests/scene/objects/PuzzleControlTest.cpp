@@ -429,8 +429,10 @@ TEST_F(PuzzleKinds, ChangeOnActivateParentReportsOnceAndLocks)
     EXPECT_TRUE(recorder.Take().empty());
 }
 
-// Restored, each changer shows its picture (the one a change under way comes
-// to rest on) and the solved parent stays solved without reporting again.
+// Restored, each changer shows its picture, a change under way goes on from
+// where its fade was (the parent hears of the new picture when the fade-out
+// is over, as it would have), and the solved parent stays solved without
+// reporting again.
 TEST_F(PuzzleKinds, ChangeOnActivateRestoresItsPicture)
 {
     const std::string xml = "<object id='ap' type='change_on_activatep' idxs='1,1' aae='matched'>"
@@ -458,15 +460,23 @@ TEST_F(PuzzleKinds, ChangeOnActivateRestoresItsPicture)
     TRoom* copy = Load(xml);
     Restore(copy, state);
     EXPECT_EQ(Find<TChangeOnActivateObject>(copy, "a0")->CurrentIndex(), 1);
-    EXPECT_EQ(Find<TChangeOnActivateObject>(copy, "a1")->CurrentIndex(), 1);
+    EXPECT_EQ(Find<TChangeOnActivateObject>(copy, "a1")->CurrentIndex(), 0);
+    EXPECT_EQ(Find<TChangeOnActivateObject>(copy, "a1")->RestingIndex(), 1);
     EXPECT_EQ(colourAt(copy, 10, 10).g, 255);
-    EXPECT_EQ(colourAt(copy, 40, 10).g, 255);
-    EXPECT_EQ(colourAt(copy, 40, 10).r, 0);
+    // The red picture half faded out.
+    EXPECT_NEAR(colourAt(copy, 40, 10).r, 127, 1);
+    EXPECT_EQ(colourAt(copy, 40, 10).g, 0);
+    // Not yet lit: nothing is reported while the fade-out runs.
+    Run(copy, 0.03f);
+    EXPECT_TRUE(recorder.Take().empty());
     // Both lit: the parent locks and reports once, as it would have.
     Run(copy, 0.1f);
     EXPECT_TRUE(HasLine(recorder.Take(), "activate matched"));
+    EXPECT_EQ(Find<TChangeOnActivateObject>(copy, "a1")->CurrentIndex(), 1);
     Run(copy, 0.1f);
     EXPECT_TRUE(recorder.Take().empty());
+    EXPECT_EQ(colourAt(copy, 40, 10).g, 255);
+    EXPECT_EQ(colourAt(copy, 40, 10).r, 0);
     // Saved solved: restored, it is locked and says nothing.
     const std::vector<uint8_t> solved = Save(copy);
     TRoom* again = Load(xml);
