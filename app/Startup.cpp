@@ -5,6 +5,7 @@
 #include "engine/Cursors.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/TrajectoryLibrary.h"
 #include "game/GameStartup.h"
 #include "game/Rewards.h"
@@ -75,7 +76,10 @@ bool StartGame()
 
     log->Printf("int complete");
 
-    if (FileExists("branding/splash1.jpg") || FileExists("branding/splash1.png")) {
+    // A copy started beside a running one only says so and closes: it shows
+    // no logos first.
+    const bool logos = FileExists("branding/splash1.jpg") || FileExists("branding/splash1.png");
+    if (logos && !TPlatform::Instance()->UserFolderInUse()) {
         log->Printf("run logos window");
         TMyWindowManager::Instance()->ShowScreen(new TLogosWindow(), false, 0);
     } else {

@@ -159,6 +159,7 @@ void TPlatform::PrepareUserFolders(bool claim)
     ReleaseUserFolder();
     mUserFolderRefused = false;
     mUserFolderInUse = false;
+    mUserFolderUnguarded = false;
     const std::string company = GetCompanyFolder();
     const std::string user = GetUserFolder();
     if (user.empty()) {
@@ -180,40 +181,51 @@ void TPlatform::PrepareUserFolders(bool claim)
         // Two copies writing one folder would each write the list of players
         // they read at their start, and the one that quits last would drop
         // the players the other added: the second copy leaves it alone.
-        if (claim && !mUserFolderRefused && !LockUserFolder(user)) {
-            mUserFolderRefused = true;
-            mUserFolderInUse = true;
-            TLog::Instance()->Printf("user folder %s is in use by another copy of the game; nothing will be saved",
-                                     user.c_str());
+        if (claim && !mUserFolderRefused) {
+            switch (LockUserFolder(user)) {
+            case Claim::Taken:
+                break;
+            case Claim::InUse:
+                mUserFolderRefused = true;
+                mUserFolderInUse = true;
+                TLog::Instance()->Printf(
+                    "user folder %s is in use by another copy of the game; nothing will be saved", user.c_str());
+                break;
+            case Claim::NoLock:
+                mUserFolderUnguarded = true;
+                break;
+            }
         }
     }
     TLog::Instance()->UserFolderReady();
 }
 
-bool TPlatform::LockUserFolder(const std::string& folder)
+TPlatform::Claim TPlatform::LockUserFolder(const std::string& folder)
 {
-    const std::string path = folder + "/running.lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    struct stat info{};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        // Without a lock file the game runs as it would without locks.
-        TLog::Instance()->Printf("%s can't be used as a lock (%s); another copy of the game could write here too",
-                                 path.c_str(), fd < 0 ? std::strerror(errno) : "not a regular file");
-        if (fd >= 0)
-            ::close(fd);
-        return true;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+    // The folder itself is locked, not a file inside it: nothing that stands
+    // in the folder under any name (a folder, a link, a pipe, a file nobody
+    // may open) is in the way of the lock. Opening a folder never waits. The
+    // lock lives as long as this descriptor, which no program the game
+    // starts inherits.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        int result = 0;
+        do {
+            result = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result == 0) {
+            mLockFd = fd;
+            return Claim::Taken;
+        }
+        error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK)
-            return false;
-        TLog::Instance()->Printf("%s can't be locked (%s); another copy of the game could write here too",
-                                 path.c_str(), std::strerror(error));
-        return true;
+            return Claim::InUse;
     }
-    mLockFd = fd;
-    return true;
+    TLog::Instance()->Printf("user folder %s can't be locked (%s); another copy of the game could write here too",
+                             folder.c_str(), std::strerror(error));
+    return Claim::NoLock;
 }
 
 void TPlatform::ReleaseUserFolder()

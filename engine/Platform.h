@@ -31,13 +31,18 @@ public:
     // Once the folders exist the log moves its file into the user folder.
     void MakeUserFolders();
     // Makes the folders as MakeUserFolders does and takes the user folder for
-    // this process alone while it runs: a lock on "running.lock" inside it,
-    // which the system lets go when the process ends, however it ends. When
-    // another running copy of the game holds it, the folder is refused as in
-    // use (logged): nothing is read from or written to it in this run.
+    // this process alone while it runs: a lock on the folder itself, which
+    // nothing put inside it can stand in the way of and which the system lets
+    // go when the process ends, however it ends. When another running copy of
+    // the game holds it, the folder is refused as in use (logged): nothing is
+    // read from or written to it in this run. When no lock can be taken at
+    // all, the folder is used unguarded (logged).
     void ClaimUserFolder();
     // Another running copy of the game holds the user folder.
     bool UserFolderInUse() const { return mUserFolderInUse; }
+    // The user folder is written, but no lock could be taken on it: a second
+    // copy of the game would not be kept out.
+    bool UserFolderUnguarded() const { return mUserFolderUnguarded; }
     // Creates the user folder and user folder/name; 0 when created, -1 when not.
     int MakeUserSubdir(const std::string& name);
 
@@ -55,8 +60,9 @@ public:
 
 private:
     void PrepareUserFolders(bool claim);
-    // Takes the lock of the user folder; false when another process holds it.
-    bool LockUserFolder(const std::string& folder);
+    enum class Claim { Taken, InUse, NoLock };
+    // Takes the lock of the user folder.
+    Claim LockUserFolder(const std::string& folder);
     void ReleaseUserFolder();
 
     std::string mExecutableFolder;
@@ -65,6 +71,7 @@ private:
     SDL_Window* mWindow = nullptr;
     bool mUserFolderRefused = false;
     bool mUserFolderInUse = false;
+    bool mUserFolderUnguarded = false;
     int mLockFd = -1;
 };
 

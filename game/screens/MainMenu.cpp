@@ -19,6 +19,14 @@
 namespace {
 bool gFirstShowing = true;
 
+// The main loop ends the program when it meets this event.
+void PushQuit()
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 void LoadDemo(EffectColorByNumber& demo, const char* file)
 {
     if (const TiXmlElement* root = LoadXmlFileShared(file))
@@ -74,10 +82,14 @@ void TMainMenu::OnShow()
     if (gFirstShowing) {
         sound->PlaySound("gamename");
         gFirstShowing = false;
-        // Another copy of the game keeps this user folder: this one runs
-        // without saving, and says so before anything is played.
-        if (TPlatform::Instance()->UserFolderInUse())
-            GetWindowManager()->AddPopup(new TMessageBoxOkWindow(nullptr, "", "gamerunning", -1), 0.0f);
+        // Another copy of the game keeps this user folder: this one could
+        // save nothing, so it says so and closes before anything is played.
+        // Without a lock the player is warned not to start a second copy.
+        const TPlatform* platform = TPlatform::Instance();
+        if (platform->UserFolderInUse())
+            GetWindowManager()->AddPopup(new TMessageBoxOkWindow(this, "", "gamerunning", kGameRunningId), 0.0f);
+        else if (platform->UserFolderUnguarded())
+            GetWindowManager()->AddPopup(new TMessageBoxOkWindow(this, "", "nolock", kNoLockId), 0.0f);
     }
     if (!sound->IsMusicPlaying("mainmenu"))
         sound->PlayMusic("mainmenu");
@@ -191,11 +203,11 @@ void TMainMenu::OnFlyWindowClosed(TFlyWindow* window, int windowId, int value)
     TSettings* settings = GetSettings();
     switch (windowId) {
     case kQuitConfirmId:
-        if (value == 1) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        }
+        if (value == 1)
+            PushQuit();
+        break;
+    case kGameRunningId:
+        PushQuit();
         break;
     case kUserNameId:
         if (value == 1) {

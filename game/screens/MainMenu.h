@@ -23,6 +23,11 @@ class TMainMenu : public TClassicWindow,
 public:
     static constexpr int kWindowId = 5;
     static constexpr int kQuitConfirmId = 20;
+    // The message of a copy started while another one keeps the user folder;
+    // this copy closes once it is answered.
+    static constexpr int kGameRunningId = 21;
+    // The message that no lock keeps a second copy out of the user folder.
+    static constexpr int kNoLockId = 22;
     static constexpr int kUserNameId = kUserNameWindowId;
     static constexpr int kSelectUserId = 305;
 

@@ -115,7 +115,7 @@ TEST_F(RobustProgramTest, KilledAtAnyMomentKeepsTheSettings)
             const std::string name = entry.path().filename().string();
             if (entry.is_regular_file()) {
                 EXPECT_TRUE(name == "settings.dat" || name == "log.txt" || name == "user1" ||
-                            name == "settings.dat.tmp" || name == "user1.tmp" || name == "running.lock")
+                            name == "settings.dat.tmp" || name == "user1.tmp")
                     << name << " after kill " << kill;
             }
         }

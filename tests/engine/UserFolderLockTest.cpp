@@ -1,0 +1,93 @@
+// The user folder is kept for one process at a time by a lock on the folder
+// itself: nothing is made inside the folder for it, another holder makes the
+// folder in use, and no program the game starts keeps it once the game lets
+// it go.
+#include "engine/Platform.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Takes the folder's lock through a description of its own, as another
+// process would; false when someone else holds it.
+bool TakeLockElsewhere(int fd)
+{
+    return flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+class UserFolderLockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolderFd = open(mHome.UserFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(mFolderFd, 0);
+    }
+
+    void TearDown() override
+    {
+        if (mChild > 0) {
+            kill(mChild, SIGKILL);
+            waitpid(mChild, nullptr, 0);
+        }
+        close(mFolderFd);
+        // Lets the folder go again for the tests that follow.
+        TPlatform::Instance()->MakeUserFolders();
+    }
+
+    TempDataHome mHome;
+    int mFolderFd = -1;
+    pid_t mChild = -1;
+};
+
+TEST_F(UserFolderLockTest, TheFolderItselfIsLockedAndNothingIsMadeInIt)
+{
+    TPlatform* platform = TPlatform::Instance();
+    const auto before = std::distance(fs::directory_iterator(mHome.UserFolder()), fs::directory_iterator());
+    platform->ClaimUserFolder();
+    EXPECT_FALSE(platform->UserFolderInUse());
+    EXPECT_FALSE(platform->UserFolderUnguarded());
+    EXPECT_EQ(platform->GetUserFolder(), mHome.UserFolder());
+    EXPECT_FALSE(TakeLockElsewhere(mFolderFd));
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mHome.UserFolder()), fs::directory_iterator()), before);
+
+    // A program started from the game (a page opened in the browser) lives
+    // on after it: it holds no part of the lock.
+    char sleepPath[] = "/bin/sleep";
+    char seconds[] = "600";
+    char* argv[] = {sleepPath, seconds, nullptr};
+    ASSERT_EQ(posix_spawn(&mChild, sleepPath, nullptr, nullptr, argv, environ), 0);
+    platform->MakeUserFolders();
+    EXPECT_TRUE(TakeLockElsewhere(mFolderFd));
+}
+
+TEST_F(UserFolderLockTest, AFolderHeldElsewhereIsInUseAndNeitherReadNorWritten)
+{
+    ASSERT_TRUE(TakeLockElsewhere(mFolderFd));
+    TPlatform* platform = TPlatform::Instance();
+    platform->ClaimUserFolder();
+    EXPECT_TRUE(platform->UserFolderInUse());
+    EXPECT_FALSE(platform->UserFolderUnguarded());
+    EXPECT_EQ(platform->GetUserFolder(), "");
+
+    // Once it is let go, the next claim takes it.
+    ASSERT_EQ(flock(mFolderFd, LOCK_UN), 0);
+    platform->ClaimUserFolder();
+    EXPECT_FALSE(platform->UserFolderInUse());
+    EXPECT_EQ(platform->GetUserFolder(), mHome.UserFolder());
+}
+
+} // namespace
