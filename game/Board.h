@@ -89,6 +89,8 @@ public:
     void OnDrag(const WindowMouseEvent& event) override;
     void OnWheel(const WindowMouseEvent& event) override;
     void OnDoubleClick(const WindowMouseEvent& event) override;
+    // Escape opens the game menu, as the menu button does.
+    void OnKeyUp(int key) override;
     void SetPaused(bool paused) override;
     void ForceComplete() override;
 
@@ -149,6 +151,9 @@ public:
     int mState = kStateIdle;
     TColorByNumber mPicture;
     bool mCompleted = false;
+    // A finished picture opened again: its window shows the result it was
+    // given when it was finished (free colouring: the picture alone).
+    bool mShowsStoredResult = false;
     // The hint strip has its band under the picture; the band goes back to
     // the picture once the strip is gone.
     bool mHintStripBand = false;
@@ -228,6 +233,19 @@ private:
     // Unloads the sound list of the stage being left.
     void UnloadStageSounds();
     void JudgeFreeColouring();
+    // The record's fields that say which level was played and how long.
+    LevelResult PlayedLevelResult() const;
+    // A finished picture opened again goes straight to its window; nothing
+    // is judged or counted again.
+    void ShowFinishedAgain();
+    void OpenStoredResult();
+    // Where "next" leads from free colouring, without moving the game's
+    // position: 1 the stage's next picture, 0 the next stage, 2 none.
+    int FreeColouringNextStep() const;
+    // Between the completion of the picture and its window the level runs
+    // on to its judging: nothing may replay or leave it then.
+    bool RunsOnToJudging() const;
+    void OpenGameMenu();
     void OpenLevelComplete();
     // The picture being played has a judged result in the profile.
     bool IsPictureJudged() const;
