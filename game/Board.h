@@ -4,6 +4,7 @@
 // judges stars and score, stores the result in the profile and opens the
 // level-complete window; then carries out the player's choice.
 #include "engine/Color.h"
+#include "engine/Point.h"
 #include "engine/TimedDrawList.h"
 #include "engine/Tween.h"
 #include "engine/UserInfoBase.h"
@@ -145,6 +146,12 @@ public:
     // The term key of a game type's name; empty for an unknown type.
     static std::string GameTypeName(int gameType);
 
+    // Design points a tip's arrows may point at, best first: for the tip on
+    // painting spots inside unpainted regions of the selected colour, for
+    // the tip on changing colours spots on swatches of the page shown. Empty
+    // for other tips.
+    std::vector<Point> TipTargets(const std::string& tipName);
+
     // The window the board's controls live in (id 4), or null.
     TMyWindow* RoomWindow() const;
 
@@ -263,6 +270,8 @@ private:
     void GiveBackHintStripBand();
     int FlyHintTop() const;
     void ShowTutorial(int tag);
+    std::vector<Point> PaintTipTargets();
+    std::vector<Point> SwatchTipTargets() const;
     std::vector<Point> CollectHintTargets(const std::vector<ColorRegion*>& candidates) const;
 };
 
