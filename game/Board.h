@@ -143,6 +143,8 @@ public:
     int ErrorIndicatorCount() const;
     void ApplyErrorIndicators();
     void StartTutorialTimer(int tag, float seconds);
+    // The term keys of the hint strip's lines, one of which it shows.
+    static std::vector<std::string> FlyHintLines(bool freeMode);
     // The term key of a game type's name; empty for an unknown type.
     static std::string GameTypeName(int gameType);
 

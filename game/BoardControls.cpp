@@ -831,11 +831,15 @@ void TBoardMahjong::ShowFlyHints()
         if (!text->mFont.empty())
             font = text->mFont;
     }
-    // Free colouring has no numbers and no palette: hints of its own.
-    const std::vector<std::string> lines =
-        mFreeMode ? std::vector<std::string>{"flyhintfree1", "flyhintfree2", "flyhint3"}
-                  : std::vector<std::string>{"flyhint1", "flyhint2", "flyhint3", "flyhint4"};
     const PictureRect& view = mPicture.View().rect;
-    mMessageList.Add(kFlyHintDelay, new TQuadrelHintText(lines, view.x, FlyHintTop(), view.w, kFlyHintHeight, font,
-                                                         ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)));
+    mMessageList.Add(kFlyHintDelay, new TQuadrelHintText(FlyHintLines(mFreeMode), view.x, FlyHintTop(), view.w,
+                                                         kFlyHintHeight, font, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)));
+}
+
+std::vector<std::string> TBoardMahjong::FlyHintLines(bool freeMode)
+{
+    // Free colouring has no numbers and no palette: hints of its own.
+    if (freeMode)
+        return {"flyhintfree1", "flyhintfree2", "flyhint3"};
+    return {"flyhint1", "flyhint2", "flyhint3", "flyhint4"};
 }
