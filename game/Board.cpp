@@ -362,18 +362,10 @@ void TBoardMahjong::Judge()
     mStats.errors = mPicture.Model().mistakes;
     mStats.hints = mHintsUsed;
 
-    mResult.reserved = 0;
+    mResult = PlayedLevelResult();
     mResult.won = mState == kStateWon;
-    mResult.gameType = mGameType;
-    mResult.time = static_cast<int>(mElapsed);
-    mResult.previewType = mLevel ? mLevel->previewType : 0;
-    mResult.speed = mSpeed;
-    mResult.elapsed = mElapsed;
-    mResult.elapsedFrozen = mElapsedFrozen;
-
     mResult.stars = mLevel ? CountStarsMet(mLevel->StarGroup(user->mDifficulty), mStats) : 0;
     int score = mResult.won ? progress.levelScore : 0;
-    mResult.levelName = mLevel ? mLevel->baseName : std::string();
 
     PictureResult unused;
     PictureResult* stored = progress.GetResult(GetLevelIndex(mStage, mPictureIndex, user->mMode));

@@ -751,6 +751,53 @@ TEST(BoardFreeMode, AFinishedFreePictureEarnsNoResultAndMovesNothing)
     nothingChanged();
 }
 
+TEST(BoardFreeMode, AGameJudgedAfterFreeColouringHasItsScoreAndStars)
+{
+    BoardEnv env;
+    ModeProgress& progress = GetUserInfo()->GetModeProgress();
+    progress.stage = 0;
+    progress.picture = 1;
+    TBoardMahjong* board = GetBoard();
+    board->mFreeMode = true;
+    env.ShowRoom();
+    env.Run(0.1f);
+    board->ForceComplete();
+    env.Run(3.0f);
+    ASSERT_EQ(env.levelCompleteWindows.size(), 1u);
+    ASSERT_TRUE(board->mResult.freeColouring);
+    env.levelCompleteWindows.back()->CloseWithResult(3);
+    env.Run(1.5f);
+
+    // The same board in the game: the result is the game's.
+    board->mFreeMode = false;
+    ASSERT_TRUE(board->StartLevel(0, 3));
+    board->ForceComplete();
+    env.Run(3.0f);
+    ASSERT_EQ(env.levelCompleteWindows.size(), 2u);
+    EXPECT_FALSE(board->mResult.freeColouring);
+    EXPECT_EQ(board->mResult.score, 100);
+    EXPECT_GT(board->mResult.stars, 0);
+}
+
+TEST_F(BoardPlay, APositionBeforeAStagesFirstPictureNamesThePicturePlayed)
+{
+    // Wrapped after the last stage: the stage's first picture is played, and
+    // "next" goes on to the second.
+    TBoardMahjong* board = Board();
+    ModeProgress& progress = GetUserInfo()->GetModeProgress();
+    progress.stage = 0;
+    progress.picture = -1;
+    ASSERT_TRUE(board->StartLevel(-1, -1));
+    EXPECT_EQ(board->mPictureIndex, 0);
+    EXPECT_EQ(progress.picture, 0);
+    board->ForceComplete();
+    env->Run(3.0f);
+    ASSERT_EQ(env->levelCompleteWindows.size(), 1u);
+    env->levelCompleteWindows.back()->CloseWithResult(3);
+    env->Run(1.5f);
+    EXPECT_EQ(board->mPictureIndex, 1);
+}
+
 TEST_F(BoardPlay, EachMistakeMarksTheNextErrorIndicatorAsItHappens)
 {
     TBoardMahjong* board = Board();
