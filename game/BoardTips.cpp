@@ -151,7 +151,9 @@ std::vector<Point> TBoardMahjong::PaintTipTargets()
 std::vector<Point> TBoardMahjong::SwatchTipTargets() const
 {
     // Swatches of the page shown: open colours other than the selected one
-    // first (the tip is about changing colours), then the selected one.
+    // first (the tip is about changing colours), those of the first column
+    // before the others (an arrow from the picture's side covers no other
+    // swatch), then the selected one.
     std::vector<Point> others, selected;
     for (const TColorsTableItem& item : mPalette.items) {
         if (item.complete || !item.visible)
@@ -164,6 +166,7 @@ std::vector<Point> TBoardMahjong::SwatchTipTargets() const
             continue;
         (item.selected ? selected : others).push_back(p);
     }
+    std::stable_sort(others.begin(), others.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
     others.insert(others.end(), selected.begin(), selected.end());
     return others;
 }
