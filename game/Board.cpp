@@ -160,6 +160,13 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
         return false;
     }
     pictureIndex = std::clamp(pictureIndex, 0, stageRecord->LevelCount() - 1);
+    // The stored position names the picture played from now on, so "next"
+    // goes on from it (a position wrapped before a stage's first picture
+    // would otherwise lead to this picture again).
+    if (stage == -1)
+        progress.stage = stageIndex;
+    if (picture == -1)
+        progress.picture = pictureIndex;
     mStage = stageIndex;
     mPictureIndex = pictureIndex;
     mStageRecord = stageRecord;
@@ -232,6 +239,7 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
         indicator->showChecked = false;
 
     mCompleted = false;
+    mShowsStoredResult = false;
     mElapsed = 0.0f;
     mElapsedFrozen = false;
     mLevelCompleteWindow = nullptr;
@@ -268,14 +276,10 @@ void TBoardMahjong::BeginPlay()
     mBackFader.Arm();
     if (!mCompleted && mPicture.AllColorsComplete()) {
         mElapsedFrozen = true;
-        if (mFreeMode || IsPictureJudged()) {
-            // A finished picture opened again is only shown: it was judged
-            // and scored when it was finished.
-            mCompleted = true;
-            progress.flagA = false;
-        } else {
+        if (mFreeMode || IsPictureJudged())
+            ShowFinishedAgain();
+        else
             ShowLevelComplete(mPicture);
-        }
     }
     SaveUser();
     ApplyErrorIndicators();
@@ -289,8 +293,25 @@ void TBoardMahjong::BeginPlay()
     if (mStage == 0 && mPictureIndex == 1)
         StartTutorialTimer(5, 0.5f);
     UpdateProgressCaptions();
-    if (ShowsFlyHints())
+    if (ShowsFlyHints() && !mCompleted)
         ShowFlyHints();
+}
+
+void TBoardMahjong::ShowFinishedAgain()
+{
+    // It was judged and scored when it was finished: its window shows that
+    // result, and "next" leads on from it as it did then.
+    mCompleted = true;
+    mShowsStoredResult = true;
+    if (mFreeMode) {
+        mAdvanceResult = FreeColouringNextStep();
+    } else {
+        TUserInfo* user = GetUserInfo();
+        mAdvanceResult = user->AdvanceToNextPicture();
+        user->GetModeProgress().flagA = false;
+    }
+    // The window opens with the next update, as a judged level's does.
+    mState = kStateWon;
 }
 
 void TBoardMahjong::Update(float dt)
@@ -315,7 +336,10 @@ void TBoardMahjong::Update(float dt)
             mElapsed += mSpeed * dt;
         mTutorialTween.Update(dt);
     } else if (mState == kStateWon && !mLevelCompleteWindow) {
-        Judge();
+        if (!mShowsStoredResult)
+            Judge();
+        else if (!TMyWindowManager::Exists() || !GetWindowManager()->ActiveTransition())
+            OpenStoredResult(); // once the board has come in
     }
 }
 
@@ -338,18 +362,10 @@ void TBoardMahjong::Judge()
     mStats.errors = mPicture.Model().mistakes;
     mStats.hints = mHintsUsed;
 
-    mResult.reserved = 0;
+    mResult = PlayedLevelResult();
     mResult.won = mState == kStateWon;
-    mResult.gameType = mGameType;
-    mResult.time = static_cast<int>(mElapsed);
-    mResult.previewType = mLevel ? mLevel->previewType : 0;
-    mResult.speed = mSpeed;
-    mResult.elapsed = mElapsed;
-    mResult.elapsedFrozen = mElapsedFrozen;
-
     mResult.stars = mLevel ? CountStarsMet(mLevel->StarGroup(user->mDifficulty), mStats) : 0;
     int score = mResult.won ? progress.levelScore : 0;
-    mResult.levelName = mLevel ? mLevel->baseName : std::string();
 
     PictureResult unused;
     PictureResult* stored = progress.GetResult(GetLevelIndex(mStage, mPictureIndex, user->mMode));
@@ -386,21 +402,50 @@ void TBoardMahjong::Judge()
     OpenLevelComplete();
 }
 
+LevelResult TBoardMahjong::PlayedLevelResult() const
+{
+    LevelResult result;
+    result.won = true;
+    result.gameType = mGameType;
+    result.time = static_cast<int>(mElapsed);
+    result.previewType = mLevel ? mLevel->previewType : 0;
+    result.speed = mSpeed;
+    result.elapsed = mElapsed;
+    result.elapsedFrozen = mElapsedFrozen;
+    result.levelName = mLevel ? mLevel->baseName : std::string();
+    return result;
+}
+
 void TBoardMahjong::JudgeFreeColouring()
 {
     // Free colouring is kept apart from the game: a finished picture earns
     // no stars, no score and no reward, and the results stay as they were.
     mStats = StarStats();
-    mResult = LevelResult();
-    mResult.won = true;
+    mResult = PlayedLevelResult();
     mResult.freeColouring = true;
-    mResult.gameType = mGameType;
-    mResult.time = static_cast<int>(mElapsed);
-    mResult.previewType = mLevel ? mLevel->previewType : 0;
-    mResult.elapsed = mElapsed;
-    mResult.elapsedFrozen = mElapsedFrozen;
-    mResult.levelName = mLevel ? mLevel->baseName : std::string();
     SaveUser();
+    OpenLevelComplete();
+}
+
+void TBoardMahjong::OpenStoredResult()
+{
+    mResult = PlayedLevelResult();
+    mStats = StarStats();
+    if (mFreeMode) {
+        mResult.freeColouring = true;
+    } else {
+        TUserInfo* user = GetUserInfo();
+        if (const PictureResult* stored =
+                user->GetModeProgress().GetResult(GetLevelIndex(mStage, mPictureIndex, user->mMode))) {
+            mResult.score = stored->score;
+            mResult.time = stored->time;
+            mResult.stars = stored->stars;
+        }
+        // A run that earns these stars puts them on the rows of conditions
+        // it meets.
+        if (mLevel)
+            mStats = StatsEarningStars(mLevel->StarGroup(user->mDifficulty), mResult.stars);
+    }
     OpenLevelComplete();
 }
 
@@ -441,12 +486,7 @@ void TBoardMahjong::ShowLevelComplete(TColorByNumber& picture)
     TUserInfo* user = GetUserInfo();
     mCompleted = true;
     if (mFreeMode) {
-        // Where "next" leads, without moving the game's position.
-        const StageList& list = GetStageList(user->mMode);
-        if (mStageRecord && mPictureIndex < mStageRecord->LevelCount() - 1)
-            mAdvanceResult = 1;
-        else
-            mAdvanceResult = static_cast<size_t>(mStage) + 1 < list.size() ? 0 : 2;
+        mAdvanceResult = FreeColouringNextStep();
     } else {
         mAdvanceResult = user->AdvanceToNextPicture();
         user->GetModeProgress().flagA = false;
@@ -461,6 +501,19 @@ void TBoardMahjong::ShowLevelComplete(TColorByNumber& picture)
     if (mLevel && !mLevel->sound.empty())
         PlayBoardSound(mLevel->sound);
     mHintList.Clear();
+}
+
+int TBoardMahjong::FreeColouringNextStep() const
+{
+    const StageList& list = GetStageList(GetUserInfo()->mMode);
+    if (mStageRecord && mPictureIndex < mStageRecord->LevelCount() - 1)
+        return 1;
+    return static_cast<size_t>(mStage) + 1 < list.size() ? 0 : 2;
+}
+
+bool TBoardMahjong::RunsOnToJudging() const
+{
+    return mCompleted && !mLevelCompleteWindow && mState != kStateIdle;
 }
 
 void TBoardMahjong::ForceComplete()

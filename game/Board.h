@@ -4,6 +4,7 @@
 // judges stars and score, stores the result in the profile and opens the
 // level-complete window; then carries out the player's choice.
 #include "engine/Color.h"
+#include "engine/Point.h"
 #include "engine/TimedDrawList.h"
 #include "engine/Tween.h"
 #include "engine/UserInfoBase.h"
@@ -89,6 +90,8 @@ public:
     void OnDrag(const WindowMouseEvent& event) override;
     void OnWheel(const WindowMouseEvent& event) override;
     void OnDoubleClick(const WindowMouseEvent& event) override;
+    // Escape opens the game menu, as the menu button does.
+    void OnKeyUp(int key) override;
     void SetPaused(bool paused) override;
     void ForceComplete() override;
 
@@ -140,8 +143,16 @@ public:
     int ErrorIndicatorCount() const;
     void ApplyErrorIndicators();
     void StartTutorialTimer(int tag, float seconds);
+    // The term keys of the hint strip's lines, one of which it shows.
+    static std::vector<std::string> FlyHintLines(bool freeMode);
     // The term key of a game type's name; empty for an unknown type.
     static std::string GameTypeName(int gameType);
+
+    // Design points a tip's arrows may point at, best first: for the tip on
+    // painting spots inside unpainted regions of the selected colour, for
+    // the tip on changing colours spots on swatches of the page shown. Empty
+    // for other tips.
+    std::vector<Point> TipTargets(const std::string& tipName);
 
     // The window the board's controls live in (id 4), or null.
     TMyWindow* RoomWindow() const;
@@ -149,6 +160,9 @@ public:
     int mState = kStateIdle;
     TColorByNumber mPicture;
     bool mCompleted = false;
+    // A finished picture opened again: its window shows the result it was
+    // given when it was finished (free colouring: the picture alone).
+    bool mShowsStoredResult = false;
     // The hint strip has its band under the picture; the band goes back to
     // the picture once the strip is gone.
     bool mHintStripBand = false;
@@ -228,6 +242,19 @@ private:
     // Unloads the sound list of the stage being left.
     void UnloadStageSounds();
     void JudgeFreeColouring();
+    // The record's fields that say which level was played and how long.
+    LevelResult PlayedLevelResult() const;
+    // A finished picture opened again goes straight to its window; nothing
+    // is judged or counted again.
+    void ShowFinishedAgain();
+    void OpenStoredResult();
+    // Where "next" leads from free colouring, without moving the game's
+    // position: 1 the stage's next picture, 0 the next stage, 2 none.
+    int FreeColouringNextStep() const;
+    // Between the completion of the picture and its window the level runs
+    // on to its judging: nothing may replay or leave it then.
+    bool RunsOnToJudging() const;
+    void OpenGameMenu();
     void OpenLevelComplete();
     // The picture being played has a judged result in the profile.
     bool IsPictureJudged() const;
@@ -245,6 +272,8 @@ private:
     void GiveBackHintStripBand();
     int FlyHintTop() const;
     void ShowTutorial(int tag);
+    std::vector<Point> PaintTipTargets();
+    std::vector<Point> SwatchTipTargets() const;
     std::vector<Point> CollectHintTargets(const std::vector<ColorRegion*>& candidates) const;
 };
 

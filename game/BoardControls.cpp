@@ -515,17 +515,7 @@ void TBoardMahjong::OnButtonClick(int parentId, TMyWindow* parent, int buttonId,
         if (ShowHint())
             RechargeHint();
     } else if (button == mMenuBtn) {
-        // Once the picture is complete the level runs on to its judging; the
-        // menu could otherwise replay or leave it before the result is kept.
-        if (mCompleted)
-            return;
-        BoardScreenMakers& makers = GetBoardScreenMakers();
-        if (!makers.gameMenu) {
-            TLog::Instance()->Printf("board: no game menu to open");
-            return;
-        }
-        if (TFlyWindow* menu = makers.gameMenu(this))
-            GetWindowManager()->AddPopup(menu, 0.0f);
+        OpenGameMenu();
     } else if (button == mRescaleBtn) {
         mPicture.ResetView();
         SetScaleSliderFromZoom();
@@ -537,6 +527,32 @@ void TBoardMahjong::OnButtonClick(int parentId, TMyWindow* parent, int buttonId,
         mPalette.ScrollPages(1);
         UpdatePaletteButtons();
     }
+}
+
+void TBoardMahjong::OpenGameMenu()
+{
+    if (TMyWindowManager::Exists()) {
+        TMyWindowManager* manager = GetWindowManager();
+        if (manager->ActiveTransition() || manager->FindWindowById(kGameMenuId))
+            return;
+    }
+    // Once the picture is complete the level runs on to its judging; the
+    // menu could otherwise replay or leave it before the result is kept.
+    if (RunsOnToJudging())
+        return;
+    BoardScreenMakers& makers = GetBoardScreenMakers();
+    if (!makers.gameMenu) {
+        TLog::Instance()->Printf("board: no game menu to open");
+        return;
+    }
+    if (TFlyWindow* menu = makers.gameMenu(this))
+        GetWindowManager()->AddPopup(menu, 0.0f);
+}
+
+void TBoardMahjong::OnKeyUp(int key)
+{
+    if (key == kKeyEscape)
+        OpenGameMenu();
 }
 
 void TBoardMahjong::RechargeHint()
@@ -815,11 +831,15 @@ void TBoardMahjong::ShowFlyHints()
         if (!text->mFont.empty())
             font = text->mFont;
     }
-    // Free colouring has no numbers and no palette: hints of its own.
-    const std::vector<std::string> lines =
-        mFreeMode ? std::vector<std::string>{"flyhintfree1", "flyhintfree2", "flyhint3"}
-                  : std::vector<std::string>{"flyhint1", "flyhint2", "flyhint3", "flyhint4"};
     const PictureRect& view = mPicture.View().rect;
-    mMessageList.Add(kFlyHintDelay, new TQuadrelHintText(lines, view.x, FlyHintTop(), view.w, kFlyHintHeight, font,
-                                                         ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)));
+    mMessageList.Add(kFlyHintDelay, new TQuadrelHintText(FlyHintLines(mFreeMode), view.x, FlyHintTop(), view.w,
+                                                         kFlyHintHeight, font, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)));
+}
+
+std::vector<std::string> TBoardMahjong::FlyHintLines(bool freeMode)
+{
+    // Free colouring has no numbers and no palette: hints of its own.
+    if (freeMode)
+        return {"flyhintfree1", "flyhintfree2", "flyhint3"};
+    return {"flyhint1", "flyhint2", "flyhint3", "flyhint4"};
 }

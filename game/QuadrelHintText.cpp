@@ -20,14 +20,18 @@ TQuadrelHintText::TQuadrelHintText(const std::vector<std::string>& lineKeys, int
     (void)boxWidth, (void)boxHeight;
     if (!lineKeys.empty())
         text.SetTextKey(lineKeys[static_cast<size_t>(std::rand()) % lineKeys.size()]);
-    text.x = px + kTextInset;
-    text.y = py + kTextInset;
-    text.w = kTextWidth;
-    text.h = kTextHeight;
-    text.SetFont(fontName);
-    text.color = textColour;
     background.SetImage("textures/gui/windows/hint");
     background.SetPosition(px, py, false);
+    // The text keeps the inset from both ends of the bar; one too long for
+    // a line goes on to a second.
+    const int barWidth = background.GetWidth();
+    text.x = px + kTextInset;
+    text.y = py + kTextInset;
+    text.w = barWidth > 2 * kTextInset ? barWidth - 2 * kTextInset : kTextWidth;
+    text.h = kTextHeight;
+    text.wrap = true;
+    text.SetFont(fontName);
+    text.color = textColour;
     alphaTween.Start(0.0f, 1.0f, kFadeTime, true);
     holdTween.Start(0.0f, 1.0f, kHoldTime, true);
 }

@@ -33,6 +33,7 @@ public:
     static constexpr float kFadeTime = 0.5f;
     static constexpr float kHoldTime = 3.0f;
     static constexpr int kTextInset = 37;
+    // The text's width when the bar's image is missing.
     static constexpr int kTextWidth = 1025;
     static constexpr int kTextHeight = 44;
 

@@ -3,6 +3,7 @@
 #include "engine/StringUtils.h"
 #include "engine/Terms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -131,6 +132,22 @@ int CountStarsMet(const std::vector<std::string>& ids, const StarStats& stats)
             ++count;
     }
     return count;
+}
+
+StarStats StatsEarningStars(const std::vector<std::string>& ids, int stars)
+{
+    // Every hint and error condition is decided within these counts.
+    constexpr int kMostCounted = 8;
+    for (int total = 0; total <= 2 * kMostCounted; ++total) {
+        for (int errors = 0; errors <= std::min(total, kMostCounted); ++errors) {
+            StarStats stats;
+            stats.hints = total - errors;
+            stats.errors = errors;
+            if (stats.hints <= kMostCounted && CountStarsMet(ids, stats) == stars)
+                return stats;
+        }
+    }
+    return StarStats();
 }
 
 void FreeStars()

@@ -170,5 +170,10 @@ const TMosaicStar* FindStar(const std::string& id);
 // How many of the conditions named by ids the run meets; ids that name no
 // condition count as not met.
 int CountStarsMet(const std::vector<std::string>& ids, const StarStats& stats);
+// A run that earns exactly that many of the conditions named by ids: the
+// one with the fewest hints and errors together, and of those the one whose
+// count is mostly hints. When no run earns that many, a run without hints
+// or errors (it meets the most).
+StarStats StatsEarningStars(const std::vector<std::string>& ids, int stars);
 // Shutdown.
 void FreeStars();

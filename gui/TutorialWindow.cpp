@@ -11,6 +11,8 @@
 #include "gui/ui/UIInfoHolder.h"
 #include "gui/ui/UIWindowRecords.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -74,6 +76,23 @@ TutorialArrow::TutorialArrow(const TUITutorialArrow& record)
     scaleBlink.loops = -1;
     alphaBlink.Start(alphaMin, (alphaMin + alphaMax) * 0.5f, alphaMax, alphaTime);
     scaleBlink.Start(scaleMin, (scaleMin + scaleMax) * 0.5f, scaleMax, scaleTime);
+}
+
+float TutorialArrow::Reach() const
+{
+    const int turningX = cx == -1 ? 0 : cx;
+    return static_cast<float>(image.GetWidth() - turningX) * std::max(scaleMax, scale);
+}
+
+void TutorialArrow::PointAt(int targetX, int targetY, float degrees, int gap)
+{
+    a = degrees;
+    const float radians = a * kDegreesToRadians;
+    const float distance = Reach() + static_cast<float>(gap);
+    x = static_cast<int>(std::lround(static_cast<float>(targetX) - distance * std::cos(radians)));
+    y = static_cast<int>(std::lround(static_cast<float>(targetY) - distance * std::sin(radians)));
+    image.SetPosition(x, y, false);
+    image.SetAngle(radians);
 }
 
 void TutorialArrow::Update(float dt)

@@ -27,6 +27,11 @@ public:
     explicit TutorialArrow(const TUITutorialArrow& record);
     void Update(float dt);
     void Draw(float parentAlpha);
+    // How far the tip reaches from (x, y) at the arrow's largest pulse.
+    float Reach() const;
+    // Turns the arrow to the angle (degrees, 0 pointing right) and moves it
+    // so that its tip, at its largest pulse, stops gap short of the point.
+    void PointAt(int targetX, int targetY, float degrees, int gap);
 
     int x = 0, y = 0;
     int cx = -1, cy = -1;

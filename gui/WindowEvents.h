@@ -22,3 +22,6 @@ struct WindowKeyEvent
     int key = 0;
     int mods = 0;
 };
+
+// The key code of Escape (the same as its character).
+constexpr int kKeyEscape = 27;

@@ -180,6 +180,15 @@ void TGameMenuWindow::OnButtonClick(int parentId, TMyWindow* parentWindow, int b
     }
 }
 
+bool TGameMenuWindow::OnKeyUp(const WindowKeyEvent& event)
+{
+    if (event.key == kKeyEscape && visible && IsStaying()) {
+        result = kContinueResult;
+        CloseWithResult(kContinueResult);
+    }
+    return true;
+}
+
 void TGameMenuWindow::OnFlyWindowClosed(TFlyWindow* window, int windowId, int value)
 {
     (void)window;

@@ -14,12 +14,15 @@ class TGameMenuWindow : public TFlyWindow, public TFlyWindowListener
 public:
     static constexpr int kWindowId = 10;
     static constexpr int kQuitConfirmId = 44;
+    static constexpr int kContinueResult = 4;
 
     explicit TGameMenuWindow(TFlyWindowListener* listener);
 
     void DrawSelf() override;
     void OnButtonClick(int parentId, TMyWindow* parentWindow, int buttonId, TMyButton* button) override;
     void OnFlyWindowClosed(TFlyWindow* window, int windowId, int value) override;
+    // Escape continues the game, as "gamemenu_continue" does.
+    bool OnKeyUp(const WindowKeyEvent& event) override;
     // Steps through the game type's tile styles; the style shown becomes the
     // style in use.
     void Browse(int step);

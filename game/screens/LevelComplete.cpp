@@ -154,6 +154,13 @@ void TLevelCompleteWindow::OnFlyOutStartHook(TFlyWindow* window, int windowId)
     effects.Clear();
 }
 
+bool TLevelCompleteWindow::OnKeyUp(const WindowKeyEvent& event)
+{
+    if (event.key == kKeyEscape && IsStaying())
+        CloseWithResult(kMainMenuResult);
+    return true;
+}
+
 void TLevelCompleteWindow::RevealNextStar()
 {
     earnedStarImages[static_cast<size_t>(revealIndex)].SetVisible(true);

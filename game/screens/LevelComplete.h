@@ -22,6 +22,10 @@ class TLevelCompleteWindow : public TFlyWindow
 {
 public:
     static constexpr int kWindowId = 314;
+    // The results its buttons close it with.
+    static constexpr int kRepeatResult = 1;
+    static constexpr int kMainMenuResult = 2;
+    static constexpr int kNextLevelResult = 3;
     enum State : int
     {
         kNothingToReveal = 0,
@@ -39,6 +43,8 @@ public:
     void DrawOver() override {}
     void OnFlyInDoneHook(TFlyWindow* window, int windowId) override;
     void OnFlyOutStartHook(TFlyWindow* window, int windowId) override;
+    // Escape leaves for the main menu, as "mainmenu" does.
+    bool OnKeyUp(const WindowKeyEvent& event) override;
 
     bool won = false;
     int score = 0;

@@ -635,22 +635,35 @@ TEST_F(BoardPlay, AFinishedPictureOpenedAgainIsShownNotJudgedAgain)
     env->Run(1.5f);
     EXPECT_EQ(board->mPictureIndex, 1);
 
-    // Chosen again on the map: the finished picture shows, nothing is judged.
+    // Chosen again on the map: the finished picture shows in its window
+    // with the result it was given; nothing is judged or counted again, and
+    // "next" leads on to the following picture.
+    const int stars = result->stars;
     for (int again = 0; again < 2; ++again) {
         progress.stage = 0;
         progress.picture = 0;
         ASSERT_TRUE(board->StartLevel(-1, -1));
-        env->Run(4.0f);
+        env->Run(0.5f);
         EXPECT_EQ(board->mPictureIndex, 0);
         EXPECT_TRUE(board->mPicture.AllColorsComplete());
-        EXPECT_EQ(board->mState, TBoardMahjong::kStatePlaying);
         EXPECT_FALSE(HasLevelCompleteText());
-        EXPECT_EQ(env->levelCompleteWindows.size(), 1u);
+        ASSERT_EQ(env->levelCompleteWindows.size(), 2u + static_cast<size_t>(again));
+        EXPECT_EQ(board->mResult.score, 100);
+        EXPECT_EQ(board->mResult.time, 77);
+        EXPECT_EQ(board->mResult.stars, stars);
+        EXPECT_FALSE(board->mResult.freeColouring);
+        env->Run(3.5f);
+        EXPECT_EQ(env->levelCompleteWindows.size(), 2u + static_cast<size_t>(again));
         EXPECT_EQ(progress.totalScore, 100);
         EXPECT_EQ(result->time, 77);
         EXPECT_EQ(result->score, 100);
+        EXPECT_EQ(result->stars, stars);
         EXPECT_EQ(progress.picture, 0);
         EXPECT_EQ(GetRewardConnector().levelsCompleted, levelsCompleted);
+        env->levelCompleteWindows.back()->CloseWithResult(3);
+        env->Run(1.5f);
+        EXPECT_EQ(board->mPictureIndex, 1);
+        EXPECT_EQ(board->mState, TBoardMahjong::kStatePlaying);
     }
 }
 
@@ -712,12 +725,20 @@ TEST(BoardFreeMode, AFinishedFreePictureEarnsNoResultAndMovesNothing)
     env.Run(1.5f);
     EXPECT_EQ(board->mPictureIndex, 2);
 
-    // Opened again in free colouring, the finished picture only shows.
+    // Opened again in free colouring, the finished picture shows in its
+    // window, alone.
     progress.picture = 1;
     ASSERT_TRUE(board->StartLevel(-1, -1));
     env.Run(4.0f);
     EXPECT_TRUE(board->mPicture.AllColorsComplete());
-    EXPECT_EQ(env.levelCompleteWindows.size(), 1u);
+    ASSERT_EQ(env.levelCompleteWindows.size(), 2u);
+    EXPECT_TRUE(board->mResult.freeColouring);
+    EXPECT_EQ(board->mAdvanceResult, 1);
+    nothingChanged();
+    EXPECT_EQ(progress.picture, 1);
+    env.levelCompleteWindows.back()->CloseWithResult(3);
+    env.Run(1.5f);
+    EXPECT_EQ(board->mPictureIndex, 2);
 
     // After a stage's last picture "next" leads to the map; the game's
     // position stays where it was.
@@ -726,8 +747,55 @@ TEST(BoardFreeMode, AFinishedFreePictureEarnsNoResultAndMovesNothing)
     board->ForceComplete();
     EXPECT_EQ(board->mAdvanceResult, 0);
     env.Run(3.0f);
-    EXPECT_EQ(env.levelCompleteWindows.size(), 2u);
+    EXPECT_EQ(env.levelCompleteWindows.size(), 3u);
     nothingChanged();
+}
+
+TEST(BoardFreeMode, AGameJudgedAfterFreeColouringHasItsScoreAndStars)
+{
+    BoardEnv env;
+    ModeProgress& progress = GetUserInfo()->GetModeProgress();
+    progress.stage = 0;
+    progress.picture = 1;
+    TBoardMahjong* board = GetBoard();
+    board->mFreeMode = true;
+    env.ShowRoom();
+    env.Run(0.1f);
+    board->ForceComplete();
+    env.Run(3.0f);
+    ASSERT_EQ(env.levelCompleteWindows.size(), 1u);
+    ASSERT_TRUE(board->mResult.freeColouring);
+    env.levelCompleteWindows.back()->CloseWithResult(3);
+    env.Run(1.5f);
+
+    // The same board in the game: the result is the game's.
+    board->mFreeMode = false;
+    ASSERT_TRUE(board->StartLevel(0, 3));
+    board->ForceComplete();
+    env.Run(3.0f);
+    ASSERT_EQ(env.levelCompleteWindows.size(), 2u);
+    EXPECT_FALSE(board->mResult.freeColouring);
+    EXPECT_EQ(board->mResult.score, 100);
+    EXPECT_GT(board->mResult.stars, 0);
+}
+
+TEST_F(BoardPlay, APositionBeforeAStagesFirstPictureNamesThePicturePlayed)
+{
+    // Wrapped after the last stage: the stage's first picture is played, and
+    // "next" goes on to the second.
+    TBoardMahjong* board = Board();
+    ModeProgress& progress = GetUserInfo()->GetModeProgress();
+    progress.stage = 0;
+    progress.picture = -1;
+    ASSERT_TRUE(board->StartLevel(-1, -1));
+    EXPECT_EQ(board->mPictureIndex, 0);
+    EXPECT_EQ(progress.picture, 0);
+    board->ForceComplete();
+    env->Run(3.0f);
+    ASSERT_EQ(env->levelCompleteWindows.size(), 1u);
+    env->levelCompleteWindows.back()->CloseWithResult(3);
+    env->Run(1.5f);
+    EXPECT_EQ(board->mPictureIndex, 1);
 }
 
 TEST_F(BoardPlay, EachMistakeMarksTheNextErrorIndicatorAsItHappens)

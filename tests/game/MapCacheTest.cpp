@@ -5,6 +5,7 @@
 // same pixels as drawing every window.
 #include "RoadSupport.h"
 
+#include "game/UserInfo.h"
 #include "gui/support/FramePixels.h"
 
 #include <functional>

@@ -7,6 +7,7 @@
 #include "engine/Terms.h"
 #include "game/PictureFile.h"
 #include "game/Settings.h"
+#include "game/Stages.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/MapWindow.h"
 #include "game/screens/UserNameWindow.h"

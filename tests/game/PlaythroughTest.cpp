@@ -176,26 +176,6 @@ protected:
         SetFixedFrameStep(40);
     }
 
-    // Opens the map's box of a picture of the stage shown.
-    void OpenBox(int picture)
-    {
-        TMapWindow* map = TopScreenAs<TMapWindow>();
-        ASSERT_NE(map, nullptr);
-        ASSERT_GT(map->ShownBoxes().size(), static_cast<size_t>(picture));
-        const TLayoutItem& box = *map->ShownBoxes()[static_cast<size_t>(picture)];
-        Click(box.x + box.w / 2, box.y + box.h / 2);
-    }
-
-    void ShowStage(int stage)
-    {
-        TMapWindow* map = TopScreenAs<TMapWindow>();
-        ASSERT_NE(map, nullptr);
-        for (int turns = 0; turns < 4 && map->currentStage != stage; ++turns)
-            ClickWindow(map->currentStage < stage ? map->nextButton : map->prevButton);
-        ASSERT_EQ(map->currentStage, stage);
-        ASSERT_TRUE(WaitMapPreviews());
-    }
-
     const std::u16string mName = u"Nika";
 };
 

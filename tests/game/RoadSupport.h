@@ -309,6 +309,27 @@ protected:
         WaitMap();
     }
 
+    // Opens the map's box of a picture of the stage shown.
+    void OpenBox(int picture)
+    {
+        TMapWindow* map = TopScreenAs<TMapWindow>();
+        ASSERT_NE(map, nullptr);
+        ASSERT_GT(map->ShownBoxes().size(), static_cast<size_t>(picture));
+        const TLayoutItem& box = *map->ShownBoxes()[static_cast<size_t>(picture)];
+        Click(box.x + box.w / 2, box.y + box.h / 2);
+    }
+
+    // Turns the map's pages to a stage and waits for its previews.
+    void ShowStage(int stage)
+    {
+        TMapWindow* map = TopScreenAs<TMapWindow>();
+        ASSERT_NE(map, nullptr);
+        for (int turns = 0; turns < 4 && map->currentStage != stage; ++turns)
+            ClickWindow(map->currentStage < stage ? map->nextButton : map->prevButton);
+        ASSERT_EQ(map->currentStage, stage);
+        ASSERT_TRUE(WaitMapPreviews());
+    }
+
     // The top dialog once it stands still, when it is a T (null otherwise).
     template <class T>
     T* WaitPopup()

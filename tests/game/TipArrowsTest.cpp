@@ -1,8 +1,8 @@
-// The first hints of the first picture point at what they talk about, at
-// both screen sizes: the hint on painting at a region of the selected colour,
-// the hint on changing colours at a palette swatch. What lies just past each
-// arrow's tip is looked up where the board draws it, and read back from the
-// drawn frame.
+// The first hints point at what they talk about on whichever picture of the
+// first stage is opened first, at both screen sizes: the hint on painting at
+// a region of the selected colour, the hint on changing colours at a palette
+// swatch. What lies just past each arrow's tip is looked up where the board
+// draws it, and read back from the drawn frame.
 #include "BoardEnv.h"
 #include "engine/Terms.h"
 #include "engine/Xml.h"
@@ -13,6 +13,7 @@
 #include "gui/TutorialWindow.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <cmath>
 #include <memory>
@@ -29,9 +30,28 @@ struct ScreenSize
     int height;
 };
 
-void PrintTo(const ScreenSize& size, std::ostream* os)
+constexpr ScreenSize kSizes[] = {{"Wide1366x768", 1366, 768}, {"Small1024x600", 1024, 600}};
+// The pictures of the first stage.
+constexpr int kFirstStagePictures = 8;
+
+struct TipCase
 {
-    *os << size.name;
+    ScreenSize size;
+    int picture;
+};
+
+void PrintTo(const TipCase& tipCase, std::ostream* os)
+{
+    *os << tipCase.size.name << " picture " << tipCase.picture;
+}
+
+std::vector<TipCase> TipCases()
+{
+    std::vector<TipCase> cases;
+    for (const ScreenSize& size : kSizes)
+        for (int picture = 0; picture < kFirstStagePictures; ++picture)
+            cases.push_back(TipCase{size, picture});
+    return cases;
 }
 
 // Design points just past an arrow's tip at its largest pulse, along its
@@ -55,15 +75,21 @@ int Brightness(uint32_t pixel)
     return static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF));
 }
 
-class TipArrows : public ::testing::TestWithParam<ScreenSize>
+class TipArrows : public ::testing::TestWithParam<TipCase>
 {
 protected:
     void SetUp() override
     {
-        env = std::make_unique<BoardEnv>(GetParam().width, GetParam().height);
+        env = std::make_unique<BoardEnv>(GetParam().size.width, GetParam().size.height);
         InstallTutorialHooks();
-        GetUserInfo()->GetModeProgress().stage = 0;
-        GetUserInfo()->GetModeProgress().picture = 0;
+        TUserInfo* user = GetUserInfo();
+        user->GetModeProgress().stage = 0;
+        user->GetModeProgress().picture = GetParam().picture;
+        // The tips that take the first tip's turn on some pictures (right
+        // mouse on the second, paging on a palette of several pages) have
+        // been seen.
+        user->AddPair(TMyTutorialWindow::kShownKey, "TipUseRightMouse");
+        user->AddPair(TMyTutorialWindow::kShownKey, "TipUseArrowsToScroll");
         GetBoard()->mFreeMode = false;
         env->ShowRoom();
     }
@@ -89,6 +115,12 @@ protected:
 TEST_P(TipArrows, TheFirstHintsPointAtWhatTheyTalkAbout)
 {
     env->Run(1.5f);
+    // Where another tip took its turn, the painting tip comes when its own
+    // time runs out, as it does on the other pictures.
+    if (!UpArrow("TipMoveToPaint")) {
+        GetBoard()->StartTutorialTimer(1, 0.1f);
+        env->Run(0.5f);
+    }
     const TutorialArrow* paintArrow = UpArrow("TipMoveToPaint");
     ASSERT_NE(paintArrow, nullptr);
     const std::vector<SDL_Point> paintPoints = PointsPastTip(*paintArrow);
@@ -142,9 +174,11 @@ TEST_P(TipArrows, TheFirstHintsPointAtWhatTheyTalkAbout)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TipArrows,
-                         ::testing::Values(ScreenSize{"Wide1366x768", 1366, 768}, ScreenSize{"Small1024x600", 1024, 600}),
-                         [](const ::testing::TestParamInfo<ScreenSize>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FirstStage, TipArrows, ::testing::ValuesIn(TipCases()),
+                         [](const ::testing::TestParamInfo<TipCase>& info) {
+                             return std::string(info.param.size.name) + "Picture" +
+                                    std::to_string(info.param.picture);
+                         });
 
 } // namespace
 
