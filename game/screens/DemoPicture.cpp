@@ -81,12 +81,25 @@ bool EffectColorByNumber::LoadDemoPicture(const std::string& file)
     }
     pictureWidth = idSurface->w;
     pictureHeight = idSurface->h;
+    // Each region gets an image of its rectangle's size: a rectangle past the
+    // id image would cost memory for pixels that are never there.
+    ClampRegionRects(file, pictureWidth, pictureHeight, description.regions, false);
+    long long pixels = 0;
+    size_t withImage = 0;
     for (const ColorRegion& region : description.regions) {
         auto item = std::make_unique<TColorByNumberEffectItem>(region.rect.x, region.rect.y, region.rect.w,
                                                                region.rect.h, region.paintColor, region.keyColor);
-        MakeRegionTexture(*item, idSurface.get());
+        pixels += static_cast<long long>(region.rect.w) * region.rect.h;
+        if (pixels <= kMaxRegionPixels) {
+            MakeRegionTexture(*item, idSurface.get());
+            ++withImage;
+        }
         items.push_back(std::move(item));
     }
+    if (withImage < items.size())
+        TLog::Instance()->Printf("demo picture %s: %zu regions of more than %lld pixels in all, only the first %zu "
+                                 "shown",
+                                 file.c_str(), items.size(), kMaxRegionPixels, withImage);
     return true;
 }
 

@@ -58,6 +58,11 @@ public:
     bool AllItemsFinished() const;
     void Clear();
 
+    // The regions' images together hold at most this many pixels; the
+    // regions of a real picture tile it, so theirs come to a few times its
+    // size. Regions past it stay invisible.
+    static constexpr long long kMaxRegionPixels = 4096LL * 4096LL;
+
     float fadeTime = 0.1f;
     float delayStep = 0.1f;
     float pauseTime = 2.0f;
