@@ -57,7 +57,6 @@ public:
     bool Add(uint32_t packed);
     // The colour's entry, or kNotFound.
     int Find(uint32_t packed) const;
-    int Size() const { return static_cast<int>(mEntries.size()); }
     static constexpr int kNotFound = -1;
 
 private:

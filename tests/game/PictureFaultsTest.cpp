@@ -9,9 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+// Found by the test framework for the rectangles its messages show.
+void PrintTo(const PictureRect& r, std::ostream* os)
+{
+    *os << r.x << "." << r.y << "." << r.w << "." << r.h;
+}
 
 namespace {
 
@@ -140,7 +147,7 @@ std::string ManyFaultyRegions(int count)
     std::string xml;
     for (int i = 0; i < count; ++i) {
         const int number = i % 2 == 0 ? i + 1 : i + 5000;
-        xml += "<rect rect=\"0.0.4000.4000\" prevrect=\"0.0.4000.4000\" numrect=\"0.0.900.900\" color=\"" + std::to_string(i % 256) + "." +
+        xml += "<rect rect=\"0.0.41.31\" prevrect=\"0.0.41.31\" numrect=\"0.0.900.900\" color=\"" + std::to_string(i % 256) + "." +
                std::to_string(i / 256) + ".7.255\" coloridx=\"" + std::to_string(number) +
                "\" infocolor=\"10.20.30.255\"/>\n";
     }
@@ -154,7 +161,7 @@ TEST_F(SmallPictureTest, ManyFaultyRegionsAreToldOncePerKindOnEveryLoad)
     const std::string prefix = "picture test/many.xml: ";
     const std::string all = " (3000 regions in all, only the first logged)";
     const std::string half = " (1500 regions in all, only the first logged)";
-    const std::string rect = prefix + "region 0 rect 0.0.4000.4000 clamped to the 40x30 image" + all;
+    const std::string rect = prefix + "region 0 rect 0.0.41.31 clamped to the 40x30 image" + all;
     const std::string numberRect = prefix + "region 0 numrect 0.0.900.900 clamped to the 40x30 image" + all;
     const std::string disagreeing = prefix + "region 0 has coloridx 1 but its colour is palette entry 0; numbered 0" + half;
     const std::string outside =
