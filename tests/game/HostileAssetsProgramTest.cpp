@@ -265,8 +265,8 @@ std::vector<HostileAssetCase> HostileAssetCases()
                      {kMenuRoomShown},
                      {"picture pictures/demopeach.xml: region 0 rect -9.-9.16000.16000 clamped to the 440x417 image "
                       "(160000 regions in all, only the first logged)",
-                      "demo picture pictures/demopeach.xml: 160000 regions of more than 16777216 pixels in all, only "
-                      "the first 91 shown"}});
+                      "demo picture pictures/demopeach.xml: 160000 regions, only the first 91 shown (at most 4096 "
+                      "regions of 16777216 pixels in all)"}});
     cases.push_back({"SystemCursorsOf8192Pixels",
                      [] {
                          // Every system cursor names the huge image.

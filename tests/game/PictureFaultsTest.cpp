@@ -112,31 +112,50 @@ TEST_F(SmallPictureTest, DemoClampsRegionRectanglesAsTheBoardDoes)
     EXPECT_EQ((std::vector<int>{outside.r, outside.g, outside.b}), (std::vector<int>{0, 0, 0})) << "region 0's key";
 }
 
-TEST_F(SmallPictureTest, DemoRegionImagesStopAtTheirBudget)
+TEST_F(SmallPictureTest, DemoShowsRegionsUpToItsBounds)
 {
-    // Five regions, each the whole 2048 x 2048 image: four of them fill the
-    // budget exactly.
+    // A 2048 x 2048 id image: four regions of its size fill the pixel bound
+    // exactly.
     const int side = 2048;
     ASSERT_EQ(4LL * side * side, EffectColorByNumber::kMaxRegionPixels);
     WriteRgbaPng("assets/test/wide.png", side, side, [](int, int) { return kKeys[0]; });
-    std::string xml = "<?xml version=\"1.0\"?>\n<picture name=\"assets/test/wide\">\n";
-    for (int i = 0; i < 5; ++i)
-        xml += "<rect rect=\"0.0.2048.2048\" color=\"200.0.0.255\" infocolor=\"10.20.30.255\"/>\n";
-    ASSERT_TRUE(WriteTextFile("assets/test/wide.xml", xml + "</picture>\n"));
-    const LogFromHere log(env);
-    EffectColorByNumber demo;
-    ASSERT_TRUE(demo.LoadDemoPicture("test/wide.xml"));
-    ASSERT_EQ(demo.items.size(), 5u);
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(static_cast<bool>(demo.items[i]->image.GetTexture()), i < 4) << i;
-    EXPECT_TRUE(HasLine(log.Text(), "demo picture test/wide.xml: 5 regions of more than 16777216 pixels in all, "
-                                      "only the first 4 shown"))
-        << log.Text();
-    // The regions without an image still take their turn.
-    demo.StartPattern(2);
-    for (int i = 0; i < 60; ++i)
-        demo.Update(0.01f);
-    EXPECT_EQ(demo.state, EffectColorByNumber::kPausing);
+    const size_t most = EffectColorByNumber::kMaxRegions;
+    const struct
+    {
+        const char* name;
+        const char* image;
+        const char* rect;
+        size_t given;
+        size_t shown;
+    } cases[] = {
+        {"PixelsAtTheBound", "wide", "0.0.2048.2048", 4, 4},
+        {"PixelsPastTheBound", "wide", "0.0.2048.2048", 5, 4},
+        {"RegionsAtTheBound", "far", "0.0.1.1", most, most},
+        {"RegionsPastTheBound", "far", "0.0.1.1", most + 1, most},
+    };
+    WriteSmallPicture("far", "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string xml = std::string("<?xml version=\"1.0\"?>\n<picture name=\"assets/test/") + c.image + "\">\n";
+        for (size_t i = 0; i < c.given; ++i)
+            xml += std::string("<rect rect=\"") + c.rect + "\" color=\"200.0.0.255\" infocolor=\"10.20.30.255\"/>\n";
+        ASSERT_TRUE(WriteTextFile("assets/test/bounds.xml", xml + "</picture>\n"));
+        const LogFromHere log(env);
+        EffectColorByNumber demo;
+        ASSERT_TRUE(demo.LoadDemoPicture("test/bounds.xml"));
+        ASSERT_EQ(demo.items.size(), c.shown);
+        for (const auto& item : demo.items)
+            ASSERT_TRUE(item->image.GetTexture());
+        const std::string told = "demo picture test/bounds.xml: " + std::to_string(c.given) +
+                                 " regions, only the first " + std::to_string(c.shown) +
+                                 " shown (at most 4096 regions of 16777216 pixels in all)";
+        EXPECT_EQ(HasLine(log.Text(), told), c.given > c.shown) << log.Text();
+        // The colouring takes a tenth of a second for each region shown.
+        demo.StartPattern(2);
+        for (size_t i = 0; i < c.shown + 3; ++i)
+            demo.Update(0.1f);
+        EXPECT_EQ(demo.state, EffectColorByNumber::kPausing);
+    }
 }
 
 // Many regions, each of its own colour; every rectangle and number rectangle
