@@ -3,7 +3,9 @@
 // lists made huge, its data cut short; and the crafted files that once hung
 // the start or swallowed its memory (an element of 160,000 attributes,
 // thousands of objects naming one damaged image or one clip, frame sheets of
-// 65,536 frames, a doubling definition chain, a font ascent near INT_MAX).
+// 65,536 frames, a doubling definition chain, a font ascent near INT_MAX,
+// a demo picture of regions far past its image or of 160,000 faulty regions,
+// system cursor images of 8192 x 8192 pixels).
 // The game shows its main menu (having said in its log what it refused),
 // reports nothing to the sanitizers and quits cleanly when asked. One start
 // per case; the suite runs one process per case.

@@ -1,7 +1,8 @@
 // Picture files that would inflate: region rectangles far past the id image
 // and many regions whose numbers and rectangles are wrong. Each loader clamps
 // the rectangles the same way and tells each kind of fault once per file with
-// its count; the main menu's demo gives its region images a budget of pixels.
+// its count; the main menu's demo shows a bounded number of regions whose
+// images hold a bounded number of pixels.
 #include "PictureFixture.h"
 
 #include "game/screens/DemoPicture.h"
