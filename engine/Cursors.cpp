@@ -134,7 +134,9 @@ SDL_Cursor* CreateHardwareCursor(const std::string& name, int hotX, int hotY)
     std::string path = "assets/" + name;
     if (name.find('.') == std::string::npos)
         path += ".png";
-    SDL_Surface* surface = LoadImageSurface(path);
+    // An image past the bound is refused before it is decoded: the cursor is
+    // then missing and the previous system cursor stays.
+    SDL_Surface* surface = LoadImageSurface(path, kMaxCursorSide);
     if (!surface)
         return nullptr;
     SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotX, hotY);

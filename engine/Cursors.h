@@ -75,8 +75,14 @@ private:
     SDL_Cursor* mCursor = nullptr;
 };
 
+// Longest side of a system cursor's image. Operating systems show cursors
+// of a few dozen pixels; a larger image only costs the system's cursor code
+// time and memory (seconds for one of thousands of pixels a side).
+constexpr int kMaxCursorSide = 256;
+
 // A colour cursor from "assets/" + name (".png" added when the name has no
-// "."), or null when the image is missing. The caller frees it.
+// "."), or null when the image is missing or larger than kMaxCursorSide on
+// either side (logged). The caller frees it.
 SDL_Cursor* CreateHardwareCursor(const std::string& name, int hotX, int hotY);
 
 class TGameCursors

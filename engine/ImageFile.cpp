@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -131,7 +132,15 @@ bool ReadImageSize(const std::string& bytes, int& width, int& height)
 
 namespace {
 
-SDL_Surface* DecodeImageFile(const std::string& path);
+// Decodes a file no larger than maxSide a side; sets tooLarge when it is
+// refused for its size.
+SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge);
+
+void LogTooLarge(const std::string& path, int width, int height, int maxSide)
+{
+    TLog::Instance()->Printf("image %s refused: %dx%d is larger than %dx%d", path.c_str(), width, height, maxSide,
+                             maxSide);
+}
 
 std::atomic<size_t> gFilesDecoded{0};
 
@@ -206,7 +215,8 @@ TImagePrefetch::TImagePrefetch(const std::vector<std::string>& paths)
                           SdlWorkerScope sdlThread;
                           Decoded out;
                           TLogCapture capture(out.lines);
-                          out.surface = DecodeImageFile(path);
+                          bool tooLarge = false;
+                          out.surface = DecodeImageFile(path, kMaxImageSide, tooLarge);
                           return out;
                       }));
         mPaths.push_back(path);
@@ -222,21 +232,30 @@ TImagePrefetch::~TImagePrefetch()
     }
 }
 
-SDL_Surface* LoadImageSurface(const std::string& path)
+SDL_Surface* LoadImageSurface(const std::string& path, int maxSide)
 {
     if (KnownUnreadable(path))
         return nullptr;
+    maxSide = std::min(maxSide, kMaxImageSide);
     SDL_Surface* surface = nullptr;
+    bool tooLarge = false;
     std::future<Decoded> pending = TakePrefetched(path);
     if (pending.valid()) {
         Decoded decoded = pending.get();
         for (const std::string& line : decoded.lines)
             TLog::Instance()->Write(line);
         surface = decoded.surface;
+        // Decoded ahead of time under the widest bound.
+        if (surface && (surface->w > maxSide || surface->h > maxSide)) {
+            LogTooLarge(path, surface->w, surface->h, maxSide);
+            SDL_FreeSurface(surface);
+            surface = nullptr;
+            tooLarge = true;
+        }
     } else {
-        surface = DecodeImageFile(path);
+        surface = DecodeImageFile(path, maxSide, tooLarge);
     }
-    if (!surface)
+    if (!surface && !(tooLarge && maxSide < kMaxImageSide))
         RememberUnreadable(path);
     return surface;
 }
@@ -270,7 +289,7 @@ size_t ImageFilesDecoded()
 
 namespace {
 
-SDL_Surface* DecodeImageFile(const std::string& path)
+SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge)
 {
     std::string bytes;
     if (path.empty() || !ReadImageFile(path, bytes))
@@ -283,9 +302,9 @@ SDL_Surface* DecodeImageFile(const std::string& path)
         log->Printf("image %s refused: not a PNG or JPEG image", path.c_str());
         return nullptr;
     }
-    if (width > kMaxImageSide || height > kMaxImageSide) {
-        log->Printf("image %s refused: %dx%d is larger than %dx%d", path.c_str(), width, height, kMaxImageSide,
-                    kMaxImageSide);
+    if (width > maxSide || height > maxSide) {
+        LogTooLarge(path, width, height, maxSide);
+        tooLarge = true;
         return nullptr;
     }
     ++gFilesDecoded;

@@ -17,11 +17,13 @@ bool ReadImageSize(const std::string& bytes, int& width, int& height);
 
 // Decodes the image file at path (a file-system path, relative to the
 // working folder or absolute). Null when it is missing (silently), or not a
-// regular file, not a PNG or JPEG, larger than kMaxImageSide on either side
-// or undecodable (each logged). Within a TImageLoadScope a path that gave
-// nothing is not read again: it gives null at once, without a line. The
-// caller frees the surface.
-SDL_Surface* LoadImageSurface(const std::string& path);
+// regular file, not a PNG or JPEG, larger than maxSide (at most
+// kMaxImageSide) on either side or undecodable (each logged). Within a
+// TImageLoadScope a path that gave nothing is not read again: it gives null
+// at once, without a line; a path refused only for a maxSide below
+// kMaxImageSide is not remembered, as other callers may take it. The caller
+// frees the surface.
+SDL_Surface* LoadImageSurface(const std::string& path, int maxSide = kMaxImageSide);
 
 // One load of many images (a room and its objects). While one lives, a path
 // whose file could not be read or decoded is remembered and not tried again,

@@ -64,3 +64,21 @@ double LabDistance(uint32_t a, uint32_t b)
     const std::array<double, 3> q = Lab(b);
     return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
 }
+
+PaletteIndex::PaletteIndex(const std::vector<uint32_t>& palette)
+{
+    mEntries.reserve(palette.size());
+    for (uint32_t packed : palette)
+        Add(packed);
+}
+
+bool PaletteIndex::Add(uint32_t packed)
+{
+    return mEntries.emplace(packed, static_cast<int>(mEntries.size())).second;
+}
+
+int PaletteIndex::Find(uint32_t packed) const
+{
+    const auto it = mEntries.find(packed);
+    return it == mEntries.end() ? kNotFound : it->second;
+}

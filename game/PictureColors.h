@@ -5,6 +5,8 @@
 #include "engine/Color.h"
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 // Component of 0..1 as a byte: times 255, truncated, held to 0..255.
 uint8_t ComponentToByte(float component);
@@ -41,3 +43,22 @@ constexpr double kSmallestColorDistance = 12.0;
 // look the same painted or not, so they start painted and the colour is not
 // offered.
 inline bool IsBlankColor(uint32_t packed) { return LabDistance(packed, kUnpaintedFill) < kSmallestColorDistance; }
+
+// Where each colour of a palette stands in it, found in constant time: a
+// picture of many regions looks its colours up once per region.
+class PaletteIndex
+{
+public:
+    PaletteIndex() = default;
+    // The first entry of each colour counts.
+    explicit PaletteIndex(const std::vector<uint32_t>& palette);
+    // Appends the colour unless it is in the palette already; true when it
+    // was appended.
+    bool Add(uint32_t packed);
+    // The colour's entry, or kNotFound.
+    int Find(uint32_t packed) const;
+    static constexpr int kNotFound = -1;
+
+private:
+    std::unordered_map<uint32_t, int> mEntries;
+};

@@ -3,6 +3,7 @@
 #include "engine/Files.h"
 #include "engine/ImageFile.h"
 #include "engine/Log.h"
+#include "engine/StringUtils.h"
 #include "engine/Xml.h"
 #include "game/PictureColors.h"
 
@@ -194,11 +195,49 @@ bool LoadPictureFiles(const std::string& file, bool preview, PictureFiles& out)
     return true;
 }
 
+namespace {
+
+// One kind of fault in a picture file, told once however many regions have
+// it: the first region in full, with the count of all of them.
+class RegionFaults
+{
+public:
+    explicit RegionFaults(const std::string& file) : mFile(file) {}
+    RegionFaults(const RegionFaults&) = delete;
+    RegionFaults& operator=(const RegionFaults&) = delete;
+
+    // Counts one more; the text is made only for the first.
+    template <typename MakeText>
+    void Note(MakeText makeText)
+    {
+        if (mCount++ == 0)
+            mFirst = makeText();
+    }
+
+    // One line when there was any.
+    void Log() const
+    {
+        if (mCount == 1)
+            TLog::Instance()->Printf("picture %s: %s", mFile.c_str(), mFirst.c_str());
+        else if (mCount > 1)
+            TLog::Instance()->Printf("picture %s: %s (%d regions in all, only the first logged)", mFile.c_str(),
+                                     mFirst.c_str(), mCount);
+    }
+
+private:
+    const std::string& mFile;
+    std::string mFirst;
+    int mCount = 0;
+};
+
+} // namespace
+
 std::vector<uint32_t> BuildPaletteFrom(const std::vector<ColorRegion>& regions)
 {
     std::vector<uint32_t> palette;
+    PaletteIndex index;
     for (const ColorRegion& region : regions) {
-        if (std::find(palette.begin(), palette.end(), region.paintColor) == palette.end())
+        if (index.Add(region.paintColor))
             palette.push_back(region.paintColor);
     }
     return palette;
@@ -206,50 +245,65 @@ std::vector<uint32_t> BuildPaletteFrom(const std::vector<ColorRegion>& regions)
 
 int CheckRegionNumbers(const std::string& file, const std::vector<uint32_t>& palette, std::vector<ColorRegion>& regions)
 {
+    const PaletteIndex index(palette);
+    RegionFaults outside(file);
+    RegionFaults disagreeing(file);
     int wrong = 0;
     for (size_t i = 0; i < regions.size(); ++i) {
         ColorRegion& region = regions[i];
-        const auto it = std::find(palette.begin(), palette.end(), region.paintColor);
-        const int expected = static_cast<int>(it - palette.begin());
+        const int found = index.Find(region.paintColor);
+        const int expected = found == PaletteIndex::kNotFound ? static_cast<int>(palette.size()) : found;
         if (region.number == expected)
             continue;
         if (region.number < 0 || region.number >= static_cast<int>(palette.size()))
-            TLog::Instance()->Printf("picture %s: region %zu has coloridx %d outside the palette of %zu colours; "
-                                     "numbered %d by its colour",
-                                     file.c_str(), i, region.number, palette.size(), expected);
+            outside.Note([&] {
+                return FormatString("region %zu has coloridx %d outside the palette of %zu colours; numbered %d by "
+                                    "its colour",
+                                    i, region.number, palette.size(), expected);
+            });
         else
-            TLog::Instance()->Printf("picture %s: region %zu has coloridx %d but its colour is palette entry %d; "
-                                     "numbered %d",
-                                     file.c_str(), i, region.number, expected, expected);
+            disagreeing.Note([&] {
+                return FormatString("region %zu has coloridx %d but its colour is palette entry %d; numbered %d", i,
+                                    region.number, expected, expected);
+            });
         region.number = expected;
         ++wrong;
     }
+    outside.Log();
+    disagreeing.Log();
     return wrong;
 }
 
 int ClampRegionRects(const std::string& file, int width, int height, std::vector<ColorRegion>& regions,
                      bool logNumberRects)
 {
+    RegionFaults rects(file);
+    RegionFaults numberRects(file);
     int changed = 0;
     for (size_t i = 0; i < regions.size(); ++i) {
         ColorRegion& region = regions[i];
         const PictureRect rect = region.rect.ClampedTo(width, height);
         if (!(rect == region.rect)) {
-            TLog::Instance()->Printf("picture %s: region %zu rect %d.%d.%d.%d clamped to the %dx%d image",
-                                     file.c_str(), i, region.rect.x, region.rect.y, region.rect.w, region.rect.h,
-                                     width, height);
+            rects.Note([&] {
+                return FormatString("region %zu rect %d.%d.%d.%d clamped to the %dx%d image", i, region.rect.x,
+                                    region.rect.y, region.rect.w, region.rect.h, width, height);
+            });
             region.rect = rect;
             ++changed;
         }
         const PictureRect numberRect = region.numberRect.ClampedTo(width, height);
         if (!(numberRect == region.numberRect)) {
             if (logNumberRects)
-                TLog::Instance()->Printf("picture %s: region %zu numrect %d.%d.%d.%d clamped to the %dx%d image",
-                                     file.c_str(), i, region.numberRect.x, region.numberRect.y, region.numberRect.w,
-                                     region.numberRect.h, width, height);
+                numberRects.Note([&] {
+                    return FormatString("region %zu numrect %d.%d.%d.%d clamped to the %dx%d image", i,
+                                        region.numberRect.x, region.numberRect.y, region.numberRect.w,
+                                        region.numberRect.h, width, height);
+                });
             region.numberRect = numberRect;
             ++changed;
         }
     }
+    rects.Log();
+    numberRects.Log();
     return changed;
 }

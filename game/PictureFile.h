@@ -76,12 +76,14 @@ bool BuildPictureIdMapByColor(PictureSurfacePtr decoded, PictureFiles& out);
 // Distinct paint colours in order of first use.
 std::vector<uint32_t> BuildPaletteFrom(const std::vector<ColorRegion>& regions);
 // Gives every region the number of its own paint colour in the palette.
-// Each region whose number said otherwise (or lay outside the palette) is
-// logged with the file and the region's index. Answers how many were wrong.
+// Regions whose number said otherwise, and those whose number lay outside
+// the palette, are logged once per kind: the first with the file and its
+// index, and how many in all. Answers how many were wrong.
 int CheckRegionNumbers(const std::string& file, const std::vector<uint32_t>& palette,
                        std::vector<ColorRegion>& regions);
-// Clamps region and number rectangles to the image; logs each one changed.
-// Answers how many rectangles were changed.
+// Clamps region and number rectangles to the image; logs the first region
+// rectangle changed and the first number rectangle changed, each with how
+// many in all. Answers how many rectangles were changed.
 // A preview's id image is small while its number rectangles are given in
 // full-picture units, so nearly every one is clamped: previews pass
 // logNumberRects false to clamp them without a line each.

@@ -55,14 +55,15 @@ void PictureModel::BuildPalette()
     palette = BuildPaletteFrom(regions);
     if (!freeMode) {
         palette.erase(std::remove_if(palette.begin(), palette.end(), IsBlankColor), palette.end());
+        const PaletteIndex index(palette);
         for (ColorRegion& region : regions) {
-            const auto it = std::find(palette.begin(), palette.end(), region.paintColor);
-            region.blank = it == palette.end();
+            const int entry = index.Find(region.paintColor);
+            region.blank = entry == PaletteIndex::kNotFound;
             if (region.blank) {
                 region.painted = true;
                 region.number = ColorRegion::kNoNumber;
             } else {
-                region.number = static_cast<int>(it - palette.begin());
+                region.number = entry;
             }
         }
     }

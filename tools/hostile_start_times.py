@@ -4,14 +4,16 @@
 For each hostile file (an element of 160,000 attributes as mainmenu.xml and
 inside ui/mainmenu.xml, rooms of many objects naming one damaged image, frame
 sheets and animations of 65,536 frames, video objects on one clip, a doubling
-definition chain before fonts/default.fnt, a font ascent near INT_MAX) the
+definition chain before fonts/default.fnt, a font ascent near INT_MAX, a
+demo picture whose regions lie far past its image, system cursors of
+8192x8192) the
 game runs in a fresh process from a run folder whose assets/ links to the
 shipped ones with that file replaced, headless, straight to the main menu.
 Prints the seconds until the log says "run mainmenu window" and that the
 menu's room is shown or refused (or the time it was given up after), and
 the peak memory of the process until then.
 
-    tools/hostile_start_times.py <built rizurude executable> [seconds to give up, default 60]
+    tools/hostile_start_times.py <built rizurude executable> [seconds to give up, default 60] [text in the names of the cases to run]
 
 Use a Release build for figures that mean something.
 """
@@ -56,6 +58,33 @@ def cut_png(width, height, size):
     png = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
     png += png_chunk(b"IDAT", data)
     return png[:size]
+
+
+def clear_png(width, height):
+    """A whole, valid PNG of width x height transparent black RGBA pixels."""
+    raw = zlib.compressobj(9)
+    row = b"\0" * (1 + 4 * width)
+    data = b"".join(raw.compress(row) for _ in range(height)) + raw.flush()
+    png = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    return png + png_chunk(b"IDAT", data) + png_chunk(b"IEND", b"")
+
+
+def demo_picture(count, rect):
+    """The demo picture on the shipped demo's images with count regions of that rectangle."""
+    head = b'<picture name="assets/pictures/demopeach" strokename="assets/pictures/demopeach_line">\n'
+    rows = "".join('<rect rect="%s" numrect="0.0.9000.9000" color="255.204.35.255" coloridx="%d" '
+                   'infocolor="1.1.100.255"/>\n' % (rect, i + 7) for i in range(count)).encode()
+    return head + rows + b"</picture>\n"
+
+
+def system_cursors_named(image):
+    out = []
+    for line in shipped("cursors.xml").split(b"\n"):
+        if b'system="true"' in line:
+            at = line.index(b'filename="') + 10
+            line = line[:at] + image + line[line.index(b'"', at):]
+        out.append(line)
+    return b"\n".join(out)
 
 
 def menu_room(objects):
@@ -112,6 +141,14 @@ def cases():
         ("DEFINE chain of 40 before fonts/default.fnt", {"fonts/default.fnt": after_bom(font, doubling_defines(40))}),
         ("font ascent near INT_MAX",
          {"fonts/default.fnt": font.replace(b"LayerSetAscent Main 21;", b"LayerSetAscent Main 2147483600;")}),
+        ("demo picture: 1 region rect 16000x16000",
+         {"pictures/demopeach.xml": demo_picture(1, "0.0.16000.16000")}),
+        ("demo picture: 4 regions rect 16000x16000",
+         {"pictures/demopeach.xml": demo_picture(4, "0.0.16000.16000")}),
+        ("demo picture: 160k faulty regions",
+         {"pictures/demopeach.xml": demo_picture(160000, "-9.-9.16000.16000")}),
+        ("system cursors of 8192x8192",
+         {"cursors/huge.png": clear_png(8192, 8192), "cursors.xml": system_cursors_named(b"cursors/huge.png")}),
     ]
 
 
@@ -200,7 +237,10 @@ def main():
         return 2
     exe = os.path.abspath(sys.argv[1])
     give_up = float(sys.argv[2]) if len(sys.argv) > 2 else 60.0
+    only = sys.argv[3] if len(sys.argv) > 3 else ""
     for name, files in cases():
+        if only not in name:
+            continue
         shown, peak, ended = run_case(exe, files, give_up)
         if shown is not None:
             what = "main menu after %.2f s" % shown

@@ -81,12 +81,24 @@ bool EffectColorByNumber::LoadDemoPicture(const std::string& file)
     }
     pictureWidth = idSurface->w;
     pictureHeight = idSurface->h;
+    // Each region gets an image of its rectangle's size: a rectangle past the
+    // id image would cost memory for pixels that are never there.
+    ClampRegionRects(file, pictureWidth, pictureHeight, description.regions, false);
+    long long pixels = 0;
     for (const ColorRegion& region : description.regions) {
+        pixels += static_cast<long long>(region.rect.w) * region.rect.h;
+        if (items.size() >= kMaxRegions || pixels > kMaxRegionPixels)
+            break;
         auto item = std::make_unique<TColorByNumberEffectItem>(region.rect.x, region.rect.y, region.rect.w,
                                                                region.rect.h, region.paintColor, region.keyColor);
         MakeRegionTexture(*item, idSurface.get());
         items.push_back(std::move(item));
     }
+    if (items.size() < description.regions.size())
+        TLog::Instance()->Printf("demo picture %s: %zu regions, only the first %zu shown (at most %zu regions of "
+                                 "%lld pixels in all)",
+                                 file.c_str(), description.regions.size(), items.size(), kMaxRegions,
+                                 kMaxRegionPixels);
     return true;
 }
 

@@ -58,6 +58,13 @@ public:
     bool AllItemsFinished() const;
     void Clear();
 
+    // The regions shown: at most this many, whose images together hold at
+    // most this many pixels (the regions of a real picture tile it, so
+    // theirs come to a few times its size). The regions after them are left
+    // out; each region shown takes a tenth of a second of the colouring.
+    static constexpr size_t kMaxRegions = 4096;
+    static constexpr long long kMaxRegionPixels = 4096LL * 4096LL;
+
     float fadeTime = 0.1f;
     float delayStep = 0.1f;
     float pauseTime = 2.0f;

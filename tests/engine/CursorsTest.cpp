@@ -1,12 +1,18 @@
+#include "support/HostileAssets.h"
 #include "support/RenderFixture.h"
 
 #include "engine/Cursors.h"
 #include "engine/EngineGlobals.h"
+#include "engine/ImageFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -187,6 +193,67 @@ TEST(CursorsTest, MissingArtShowsTheSystemPointer)
         fx.ReadBack();
         EXPECT_EQ(fx.Bounds(0).w, c.drawn ? 8 : 0);
     }
+}
+
+TEST(CursorsTest, SystemCursorImagesPastTheBoundAreRefusedBeforeDecoding)
+{
+    RenderFixture fx(16, 16);
+    const std::string logPath = fx.Home().UserFolder() + "/log.txt";
+    const int bound = kMaxCursorSide;
+    const struct
+    {
+        const char* name;
+        std::function<void()> write; // writes assets/c/big.png
+        bool prefetched;             // decoded ahead of time, under the bound of every image
+        const char* refused;         // the line's end, or null when the image is taken
+    } cases[] = {
+        {"AtTheBound", [bound] { RenderFixture::WritePng("c/big.png", bound, bound, [](int, int) { return Rgba{1, 2, 3, 255}; }); },
+         false, nullptr},
+        {"OnePixelWider",
+         [bound] { RenderFixture::WritePng("c/big.png", bound + 1, 4, [](int, int) { return Rgba{1, 2, 3, 255}; }); },
+         false, "refused: 257x4 is larger than 256x256"},
+        {"HugeAndWhole", [] { ASSERT_TRUE(WriteTextFile("assets/c/big.png", ClearPng(8192, 8192))); }, false,
+         "refused: 8192x8192 is larger than 256x256"},
+        {"DecodedAheadOfTime",
+         [bound] { RenderFixture::WritePng("c/big.png", 4, bound + 1, [](int, int) { return Rgba{1, 2, 3, 255}; }); },
+         true, "refused: 4x257 is larger than 256x256"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        WriteTextFile(logPath, "");
+        std::unique_ptr<TImagePrefetch> ahead;
+        if (c.prefetched)
+            ahead = std::make_unique<TImagePrefetch>(std::vector<std::string>{"assets/c/big.png"});
+        const size_t decodedBefore = ImageFilesDecoded();
+        SDL_Cursor* cursor = CreateHardwareCursor("c/big.png", 0, 0);
+        if (cursor)
+            SDL_FreeCursor(cursor);
+        const std::string log = ReadTextFile(logPath);
+        if (c.refused) {
+            EXPECT_EQ(cursor, nullptr);
+            EXPECT_NE(log.find(std::string("image assets/c/big.png ") + c.refused + "\n"), std::string::npos) << log;
+            if (!c.prefetched) {
+                EXPECT_EQ(ImageFilesDecoded(), decodedBefore) << "refused before decoding";
+            }
+        } else {
+            EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+            EXPECT_EQ(ImageFilesDecoded(), decodedBefore + 1);
+        }
+    }
+    // The drawn cursor of an image past the bound is not a system cursor: it
+    // keeps its image.
+    RenderFixture::WritePng("c/big.png", bound + 1, 4, [](int, int) { return Rgba{1, 2, 3, 255}; });
+    WriteAsset("big.xml", "<cursors><cursor name=\"default\" filename=\"c/big.png\"/>"
+                          "<cursor name=\"default\" filename=\"c/big.png\" system=\"true\"/></cursors>");
+    TGameCursors cursors;
+    cursors.Load("big.xml");
+    EXPECT_TRUE(cursors.DrawsThePointer());
+    cursors.SetSoftwareMode(false);
+    auto* system = dynamic_cast<TSystemGameCursor*>(cursors.current);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->Handle(), nullptr);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "the system's own pointer shows";
 }
 
 TEST(CursorsTest, NamesThatLeaveTheAssetsFolderAreRefusedAndLogged)

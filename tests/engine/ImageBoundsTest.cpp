@@ -67,33 +67,45 @@ TEST_P(ImageBoundsTest, RefusedOnEveryLoadPathBeforeDecoding)
     RenderFixture::WritePng("colour.png", 2, 2, [](int, int) { return Rgba{255, 0, 0, 255}; });
     const std::string logPath = fx.Home().UserFolder() + "/log.txt";
 
+    const std::string imageBound = std::to_string(kMaxImageSide) + "x" + std::to_string(kMaxImageSide);
+    const std::string cursorBound = std::to_string(kMaxCursorSide) + "x" + std::to_string(kMaxCursorSide);
     const struct
     {
         const char* name;
         std::function<bool()> loads;
+        // The bound a size is refused by on this path.
+        const std::string& bound;
     } paths[] = {
         {"Surface", [] {
              SDL_Surface* s = LoadImageSurface("assets/hostile.png");
              SDL_FreeSurface(s);
              return s != nullptr;
-         }},
-        {"Texture", [] { return static_cast<bool>(LoadTextureCached("hostile.png")); }},
-        {"MaskOfAPair", [] { return static_cast<bool>(LoadMaskedTextureCached("colour.png", "hostile.png", true)); }},
-        {"ColourOfAPair", [] { return static_cast<bool>(LoadMaskedTextureCached("hostile.png", "mask.png", true)); }},
+         },
+         imageBound},
+        {"Texture", [] { return static_cast<bool>(LoadTextureCached("hostile.png")); }, imageBound},
+        {"MaskOfAPair", [] { return static_cast<bool>(LoadMaskedTextureCached("colour.png", "hostile.png", true)); },
+         imageBound},
+        {"ColourOfAPair", [] { return static_cast<bool>(LoadMaskedTextureCached("hostile.png", "mask.png", true)); },
+         imageBound},
         {"SystemCursor", [] {
              SDL_Cursor* c = CreateHardwareCursor("hostile.png", 0, 0);
              if (c)
                  SDL_FreeCursor(c);
              return c != nullptr;
-         }},
+         },
+         cursorBound},
     };
     for (const auto& p : paths) {
         SCOPED_TRACE(p.name);
         WriteTextFile(logPath, "");
         EXPECT_FALSE(p.loads());
         const std::string log = ReadTextFile(logPath);
-        EXPECT_NE(log.find(std::string("image assets/hostile.png ") + GetParam().logged), std::string::npos)
-            << log;
+        // A size past every bound is told with the bound of the path.
+        std::string logged = GetParam().logged;
+        const size_t bound = logged.find(imageBound);
+        if (bound != std::string::npos)
+            logged.replace(bound, imageBound.size(), p.bound);
+        EXPECT_NE(log.find("image assets/hostile.png " + logged), std::string::npos) << log;
     }
 }
 

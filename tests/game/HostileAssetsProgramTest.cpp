@@ -3,7 +3,9 @@
 // lists made huge, its data cut short; and the crafted files that once hung
 // the start or swallowed its memory (an element of 160,000 attributes,
 // thousands of objects naming one damaged image or one clip, frame sheets of
-// 65,536 frames, a doubling definition chain, a font ascent near INT_MAX).
+// 65,536 frames, a doubling definition chain, a font ascent near INT_MAX,
+// a demo picture of regions far past its image or of 160,000 faulty regions,
+// system cursor images of 8192 x 8192 pixels).
 // The game shows its main menu (having said in its log what it refused),
 // reports nothing to the sanitizers and quits cleanly when asked. One start
 // per case; the suite runs one process per case.
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +63,17 @@ std::string CaseName(std::string text)
             ch = '_';
     }
     return text;
+}
+
+// A demo picture on the shipped demo's images: `count` regions with that
+// rectangle, numbers past any palette and number rectangles past the image.
+std::string DemoPicture(int count, const std::string& rect)
+{
+    std::string xml = "<picture name=\"assets/pictures/demopeach\" strokename=\"assets/pictures/demopeach_line\">\n";
+    for (int i = 0; i < count; ++i)
+        xml += "<rect rect=\"" + rect + "\" numrect=\"0.0.9000.9000\" color=\"255.204.35.255\" coloridx=\"" +
+               std::to_string(i + 7) + "\" infocolor=\"1.1.100.255\"/>\n";
+    return xml + "</picture>\n";
 }
 
 // The main menu's room with these objects, after the shipped room's own.
@@ -240,6 +254,37 @@ std::vector<HostileAssetCase> HostileAssetCases()
                          return AssetFiles{{"fonts/default.fnt", font}};
                      },
                      {}});
+    // The main menu's demo picture with regions far larger than its image,
+    // and with 160,000 regions whose rectangles and numbers are all wrong;
+    // system cursors of 8192 x 8192 pixels.
+    cases.push_back({"DemoRegionsFarPastTheirImage",
+                     [] { return AssetFiles{{"pictures/demopeach.xml", DemoPicture(4, "0.0.16000.16000")}}; },
+                     {kMenuRoomShown},
+                     {"picture pictures/demopeach.xml: region 0 rect 0.0.16000.16000 clamped to the 440x417 image "
+                      "(4 regions in all, only the first logged)"}});
+    cases.push_back({"DemoOf160kFaultyRegions",
+                     [] { return AssetFiles{{"pictures/demopeach.xml", DemoPicture(160000, "-9.-9.16000.16000")}}; },
+                     {kMenuRoomShown},
+                     {"picture pictures/demopeach.xml: region 0 rect -9.-9.16000.16000 clamped to the 440x417 image "
+                      "(160000 regions in all, only the first logged)",
+                      "demo picture pictures/demopeach.xml: 160000 regions, only the first 91 shown (at most 4096 "
+                      "regions of 16777216 pixels in all)"}});
+    cases.push_back({"SystemCursorsOf8192Pixels",
+                     [] {
+                         // Every system cursor names the huge image.
+                         std::istringstream shipped(ShippedAsset("cursors.xml"));
+                         std::string cursors;
+                         for (std::string line; std::getline(shipped, line);) {
+                             const size_t name = line.find("filename=\"");
+                             if (line.find("system=\"true\"") != std::string::npos && name != std::string::npos) {
+                                 const size_t from = name + 10;
+                                 line.replace(from, line.find('"', from) - from, "cursors/huge.png");
+                             }
+                             cursors += line + "\n";
+                         }
+                         return AssetFiles{{"cursors/huge.png", ClearPng(8192, 8192)}, {"cursors.xml", cursors}};
+                     },
+                     {kMenuRoomShown, "image assets/cursors/huge.png refused: 8192x8192 is larger than 256x256"}});
     return cases;
 }
 

@@ -219,3 +219,97 @@ std::string DoublingDefines(int lines)
     }
     return out;
 }
+
+namespace {
+
+// Bits of a deflate stream, first bit lowest.
+class DeflateBits
+{
+public:
+    void Put(uint32_t value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            PutBit((value >> i) & 1u);
+    }
+    // A Huffman code, its first bit the highest.
+    void PutCode(uint32_t code, int length)
+    {
+        for (int i = length - 1; i >= 0; --i)
+            PutBit((code >> i) & 1u);
+    }
+    std::string Finish()
+    {
+        if (mUsed > 0)
+            mBytes += static_cast<char>(mByte);
+        mByte = 0;
+        mUsed = 0;
+        return std::move(mBytes);
+    }
+
+private:
+    void PutBit(uint32_t bit)
+    {
+        mByte |= static_cast<uint8_t>(bit << mUsed);
+        if (++mUsed == 8) {
+            mBytes += static_cast<char>(mByte);
+            mByte = 0;
+            mUsed = 0;
+        }
+    }
+    std::string mBytes;
+    uint8_t mByte = 0;
+    int mUsed = 0;
+};
+
+// A zlib stream of `count` zero bytes: one literal zero, then copies of 258
+// bytes at distance 1, in one block of the fixed codes.
+std::string ZlibOfZeros(uint64_t count)
+{
+    DeflateBits bits;
+    bits.Put(1, 1); // the last block
+    bits.Put(1, 2); // fixed codes
+    const auto literalZero = [&bits] { bits.PutCode(0x30, 8); };
+    uint64_t left = count;
+    if (left > 0) {
+        literalZero();
+        --left;
+    }
+    for (; left >= 258; left -= 258) {
+        bits.PutCode(0xC5, 8); // length 258
+        bits.PutCode(0, 5);    // distance 1
+    }
+    for (; left > 0; --left)
+        literalZero();
+    bits.PutCode(0, 7); // end of block
+    std::string out = "\x78\x01" + bits.Finish();
+    // Adler-32 of zeros: a = 1, b = count.
+    std::string check(4, '\0');
+    PutBigEndian(check, 0, static_cast<uint32_t>((count % 65521u) << 16 | 1u));
+    return out + check;
+}
+
+void AppendPngChunk(std::string& png, const char* type, const std::string& data)
+{
+    const size_t at = png.size();
+    png += std::string(4, '\0') + type + data + std::string(4, '\0');
+    PutBigEndian(png, at, static_cast<uint32_t>(data.size()));
+    PutBigEndian(png, at + 8 + data.size(), PngChunkCrc(png, at + 4, 4 + data.size()));
+}
+
+} // namespace
+
+std::string ClearPng(int width, int height)
+{
+    std::string header(13, '\0');
+    PutBigEndian(header, 0, static_cast<uint32_t>(width));
+    PutBigEndian(header, 4, static_cast<uint32_t>(height));
+    header[8] = 8; // bits per channel
+    header[9] = 6; // RGBA
+    // Every row: filter type 0, then its pixels.
+    const uint64_t rawBytes = static_cast<uint64_t>(height) * (1 + 4 * static_cast<uint64_t>(width));
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    AppendPngChunk(png, "IHDR", header);
+    AppendPngChunk(png, "IDAT", ZlibOfZeros(rawBytes));
+    AppendPngChunk(png, "IEND", std::string());
+    return png;
+}
