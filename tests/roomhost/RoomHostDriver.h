@@ -93,6 +93,3 @@ private:
 std::vector<TBufferBin> StateFileBlocks(const std::vector<uint8_t>& file);
 // The bytes of a state file holding the blocks.
 std::vector<uint8_t> StateFileOf(const std::vector<TBufferBin>& blocks);
-// The whole of a file, and a file written whole.
-std::vector<uint8_t> FileBytes(const std::string& path);
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -54,6 +54,15 @@ bool SpaceGaveTool(const TRoom& room, const std::string& name)
     return false;
 }
 
+// The first tool of the list that shows the name.
+const TTool* ToolShowing(const ToolList& list, const std::string& name)
+{
+    for (const auto& tool : list)
+        if (tool->GetName() == name)
+            return tool.get();
+    return nullptr;
+}
+
 // Moves a state file that can't be used out of the way of the next save:
 // <path>.damaged, or .damaged1, ... when that exists. The new name, or "".
 std::string KeepAside(const std::string& path)
@@ -83,10 +92,19 @@ TTool* RoomHost::KnownTool(const std::string& name) const
 
 bool RoomHost::MayKeepTool(const std::string& name) const
 {
-    if (name.empty() || !mRoom || !SpaceGaveTool(*mRoom, name))
+    if (name.empty() || !mRoom)
+        return false;
+    // The player's tools are kept by the name they show, which is a
+    // variant's while a tool with variants is not assembled; the room gives
+    // a tool by its id.
+    const TTool* tool = KnownTool(name);
+    const ToolList* lists[] = {&mRoom->mOwnTools, &GlobalToolList(), &mOwnTools};
+    for (const ToolList* list : lists)
+        if (!tool)
+            tool = ToolShowing(*list, name);
+    if (!SpaceGaveTool(*mRoom, tool ? tool->mName : name))
         return false;
     // A tool no list holds is made whole when the room gives it.
-    const TTool* tool = KnownTool(name);
     return !tool || tool->IsComplete();
 }
 

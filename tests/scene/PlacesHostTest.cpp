@@ -67,6 +67,14 @@ protected:
     {
         return drive.TakeLog([](const std::string&) { return true; });
     }
+    // Writes the test's own room (rooms/own.xml) and shows it in the host.
+    void ShowOwnRoom(RoomHost& host, const std::string& xml)
+    {
+        ASSERT_TRUE(WriteTextFile(mFolder.Path() + "/assets/rooms/own.xml", xml));
+        ASSERT_TRUE(host.Open(false));
+        ASSERT_TRUE(host.LoadRoom("rooms/own.xml"));
+        host.SetEcho(false);
+    }
 
     HostWorkFolder mFolder;
 };
@@ -274,11 +282,8 @@ TEST_F(PlacesHost, TwoPiecesPressedWithTheirOwnPictureAndOneExchange)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_TRUE(WriteTextFile(mFolder.Path() + "/assets/rooms/own.xml", c.xml));
         RoomHost host;
-        ASSERT_TRUE(host.Open(false));
-        ASSERT_TRUE(host.LoadRoom("rooms/own.xml"));
-        host.SetEcho(false);
+        ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
         RoomHostDriver drive(host);
         drive.Frames(2);
         drive.Click(230, 330, 2);
@@ -395,11 +400,8 @@ TEST_F(PlacesHost, TwoHandlesSharingAToolNameExchangeOnlyTheCarriedPiece)
     ASSERT_NO_FATAL_FAILURE(WriteOwnPictures(mFolder.Path()));
     for (const TwoHandles& c : TwoHandleRooms()) {
         SCOPED_TRACE(c.label);
-        ASSERT_TRUE(WriteTextFile(mFolder.Path() + "/assets/rooms/own.xml", c.xml));
         RoomHost host;
-        ASSERT_TRUE(host.Open(false));
-        ASSERT_TRUE(host.LoadRoom("rooms/own.xml"));
-        host.SetEcho(false);
+        ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
         RoomHostDriver drive(host);
         drive.Frames(2);
         drive.Move(700, 700);
@@ -477,15 +479,12 @@ TEST_F(PlacesHost, PieceSavedWhileTakenComesBackPutDown)
     const std::string state = mFolder.Path() + "/places.state";
     for (const TwoHandles& c : TwoHandleRooms()) {
         SCOPED_TRACE(c.label);
-        ASSERT_TRUE(WriteTextFile(mFolder.Path() + "/assets/rooms/own.xml", c.xml));
         std::vector<uint32_t> start;
         Point a2{};
         {
             SCOPED_TRACE("the host that saved");
             RoomHost host;
-            ASSERT_TRUE(host.Open(false));
-            ASSERT_TRUE(host.LoadRoom("rooms/own.xml"));
-            host.SetEcho(false);
+            ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
             host.SetStatePath(state);
             RoomHostDriver drive(host);
             drive.Frames(2);
@@ -506,9 +505,7 @@ TEST_F(PlacesHost, PieceSavedWhileTakenComesBackPutDown)
         {
             SCOPED_TRACE("a fresh host");
             RoomHost host;
-            ASSERT_TRUE(host.Open(false));
-            ASSERT_TRUE(host.LoadRoom("rooms/own.xml"));
-            host.SetEcho(false);
+            ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
             ASSERT_TRUE(host.LoadStateFile(state));
             DropGivenBackOnA2(host, a2, start);
         }

@@ -180,7 +180,7 @@ TEST_F(RoomHostToolBack, StateFileNamingTooManyToolsIsKeptAside)
         ASSERT_TRUE(host.SaveStateFile(mState));
         Forget();
     }
-    std::vector<TBufferBin> blocks = StateFileBlocks(FileBytes(mState));
+    std::vector<TBufferBin> blocks = StateFileBlocks(ReadFileBytes(mState));
     ASSERT_GE(blocks.size(), 2u);
     ASSERT_TRUE(SameBytes(blocks.back(), PlayerTools({"key"}))) << "the file ends with the player's tools";
     blocks.back() = PlayerTools(std::vector<std::string>(257, "key"));
@@ -255,7 +255,7 @@ TEST_F(RoomHostToolBack, StateFileNamingAToolTheRoomDidNotGiveIsKeptAside)
             ASSERT_TRUE(host.SaveStateFile(mState));
             Forget();
         }
-        std::vector<TBufferBin> blocks = StateFileBlocks(FileBytes(mState));
+        std::vector<TBufferBin> blocks = StateFileBlocks(ReadFileBytes(mState));
         ASSERT_GE(blocks.size(), 2u);
         blocks.back() = PlayerTools(c.named);
         ASSERT_TRUE(WriteFileBytes(mState, StateFileOf(blocks)));
