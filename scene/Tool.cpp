@@ -3,6 +3,7 @@
 #include "engine/BufferBin.h"
 #include "engine/Log.h"
 #include "engine/Xml.h"
+#include "scene/ToolSource.h"
 #include "sound/SoundManager.h"
 
 #include <tinyxml.h>
@@ -228,6 +229,8 @@ void TTool::OnApply(int x, int y, int step)
     if (!mApplySound.empty())
         TSoundManager::Instance()->PlaySound(mApplySound);
     mUseState = 0;
+    // Used, the tool carries nothing of where it was taken from.
+    PutDownToolSource(GetName());
     LogDebug(TLog::Instance(), "tool %s apply none", mName.c_str());
 }
 

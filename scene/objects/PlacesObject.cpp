@@ -12,23 +12,6 @@
 
 namespace {
 
-// The piece of the same handle whose picture the held tool carries: the one
-// taken with a tool of that name. Only one piece is carried at a time.
-template <class Piece> Piece* SourcePiece(const TObject& target, const TMouseRecord& mouse)
-{
-    if (!mouse.tool || !target.mParent)
-        return nullptr;
-    for (const auto& sibling : target.mParent->Children()) {
-        auto* piece = dynamic_cast<Piece*>(sibling.get());
-        if (!piece || !piece->mTaken)
-            continue;
-        for (const TToolUse& use : piece->mToolUses)
-            if (use.tool == mouse.tool->GetName())
-                return piece;
-    }
-    return nullptr;
-}
-
 // Taking a piece puts down the one carried before.
 template <class Piece> void PutDownOthers(const Piece& taken)
 {
@@ -119,8 +102,21 @@ template <class Piece> bool TPlacesPiece<Piece>::MarkToolUseDone(int index, std:
     if (tool && !picture.empty())
         tool->SetFirstFlyImage(picture);
     PutDownOthers(static_cast<const Piece&>(*this));
+    SetToolSource(list[static_cast<size_t>(index)].tool, mCarried);
     mTaken = true;
     return true;
+}
+
+template <class Piece> Piece* TPlacesPiece<Piece>::CarriedByTool(const TMouseRecord& mouse) const
+{
+    if (!mouse.tool || !mParent)
+        return nullptr;
+    // Only what the tool in hand carries is exchanged: a piece taken with a
+    // tool of the same name before, whose tool was used since, is not.
+    const auto* carried = dynamic_cast<const Carried*>(ToolSource(mouse.tool->GetName()));
+    if (!carried || &carried->mPiece == this || !carried->mPiece.mTaken || carried->mPiece.mParent != mParent)
+        return nullptr;
+    return static_cast<Piece*>(&carried->mPiece);
 }
 
 template <class Piece> std::string TPlacesPiece<Piece>::ShownPicture() const
@@ -285,9 +281,7 @@ bool TPlacesObject::OnMouseDown(const TMouseRecord& mouse)
     if (IsPressOn(*this, mouse)) {
         if (!mToolSound.empty())
             TSoundManager::Instance()->PlaySound(mToolSound);
-        source = SourcePiece<TPlacesObject>(*this, mouse);
-        if (source == this)
-            source = nullptr;
+        source = CarriedByTool(mouse);
     }
     // The pictures are exchanged only by a drop that uses the tool up: a
     // refused drop leaves the tool in hand with the picture it carries.
@@ -434,9 +428,7 @@ bool TPlacesItemsObject::OnMouseDown(const TMouseRecord& mouse)
 {
     if (mLocked || !visible)
         return false;
-    TPlacesItemsObject* source = IsPressOn(*this, mouse) ? SourcePiece<TPlacesItemsObject>(*this, mouse) : nullptr;
-    if (source == this)
-        source = nullptr;
+    TPlacesItemsObject* source = IsPressOn(*this, mouse) ? CarriedByTool(mouse) : nullptr;
     // The drop is counted before the exchange: a piece the exchange sets in
     // place locks itself and would refuse the tool, leaving it in the hand.
     // Only a drop that uses the tool up exchanges.
@@ -469,6 +461,8 @@ void TPlacesItemsObject::LoadState(TBaseBuffer& buffer)
         Lock();
         ShowSetImage();
     }
+    // A restored hand is empty: no tool carries the piece.
+    mTaken = false;
 }
 
 // ---- Item handle ------------------------------------------------------------------------------------

@@ -8,8 +8,10 @@
 // pictures are the piece's children, one shown at a time.
 #include "engine/MoveTween.h"
 #include "engine/StaticImage.h"
+#include "scene/ToolSource.h"
 #include "scene/objects/ContainerObjects.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,12 @@ public:
     std::string GetWrongToolReaction(TTool* tool) override { (void)tool; return std::string(); }
 
     void SetInPlace();
+    // The piece of the same handle that the held tool carries, when it is
+    // not this one; null when none.
+    Piece* CarriedByTool(const TMouseRecord& mouse) const;
 
+    // A tool carries the piece's picture. A tool carries one piece: it
+    // lets go of it when it is used, wherever, or takes another piece.
     bool mTaken = false;
     TPlacesHandle<Piece>* mHandle = nullptr; // not owned
     bool mPlacedByStart = false;
@@ -60,8 +67,18 @@ protected:
     virtual bool CentresSetImage() const { return false; }
 
 private:
+    // The piece as what its tool carries: put down, it is taken no more.
+    class Carried : public TToolSource
+    {
+    public:
+        explicit Carried(TPlacesPiece& piece) : mPiece(piece) {}
+        void PutDown() override { mPiece.mTaken = false; }
+        TPlacesPiece& mPiece;
+    };
+
     // A tool is being used on the piece.
     bool mApplyingTool = false;
+    std::shared_ptr<Carried> mCarried = std::make_shared<Carried>(*this);
 };
 
 // What the handles of both families share: they pass the mouse to their

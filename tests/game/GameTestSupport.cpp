@@ -9,19 +9,6 @@ bool InstallFixture(const TempDataHome& home, const std::string& fixture, const 
     return !content.empty() && WriteTextFile(home.UserFolder() + "/" + userName, content);
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 void PutInt(std::vector<uint8_t>& out, int32_t value)
 {
     const uint32_t v = static_cast<uint32_t>(value);

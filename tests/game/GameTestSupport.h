@@ -9,10 +9,6 @@
 
 // Copies tests/fixtures/<fixture> to <user folder>/<userName>; false on failure.
 bool InstallFixture(const TempDataHome& home, const std::string& fixture, const std::string& userName);
-// The bytes of a file, empty when it can't be read.
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
-// Writes bytes to a file; false on failure.
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Little-endian byte builders for expected file layouts.
 void PutInt(std::vector<uint8_t>& out, int32_t value);

@@ -117,6 +117,10 @@ bool RoomHost::Open(bool visible)
 
 bool RoomHost::LoadRoom(const std::string& fileName)
 {
+    // Another room is another play: the hand is empty and the player keeps
+    // no tool the room before gave (its own tools go with it).
+    mHeldTool = nullptr;
+    mPlayerTools.clear();
     if (mRoom)
         mRegistry.Remove(mRoom.get());
     mRoom = std::make_unique<TRoom>();

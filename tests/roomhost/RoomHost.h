@@ -48,7 +48,8 @@ public:
     // (not the hand: a restored room starts with none): written to the file
     // (atomically, behind the check value of the game's save files), read
     // back from it. A file that is too large, damaged or doesn't match the
-    // room is kept aside as <file>.damaged, and the room starts fresh.
+    // room (its tools included: the player keeps only complete tools the
+    // room gave) is kept aside as <file>.damaged, and the room starts fresh.
     bool SaveStateFile(const std::string& path);
     bool LoadStateFile(const std::string& path);
     // W saves the state to this file.
@@ -114,8 +115,13 @@ private:
     void SaveStateInto(TBaseBuffer& buffer);
     // False when the blocks don't match the room and its tools.
     bool LoadStateInto(TBaseBuffer& buffer);
+    // The tool of the name from the tool lists; null when none has it.
+    TTool* KnownTool(const std::string& name) const;
     // The tool of the name from the tool lists (made when none has it).
     TTool* ToolNamed(const std::string& name);
+    // Whether a restored state may list the tool as the player's: the room
+    // gave it and it is complete.
+    bool MayKeepTool(const std::string& name) const;
     // A tool was given: a part of an unassembled tool, else held.
     void GiveTool(const std::string& name, const std::string& by);
     // T: the next of the player's tools that is not in hand is held again
@@ -123,7 +129,9 @@ private:
     void GiveToolBack();
     // The names of the player's tools, written and read as one block.
     void SavePlayerTools(TBaseBuffer& buffer) const;
-    void LoadPlayerTools(TBaseBuffer& buffer);
+    // False, the list left as it was, when the block names a tool the
+    // player can't have or is not a list.
+    bool LoadPlayerTools(TBaseBuffer& buffer);
     // The held tool at the pointer and the current item list's panel.
     void DrawHud();
     // The back control, at the top right: its place is the panel's back

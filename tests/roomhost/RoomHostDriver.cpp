@@ -136,3 +136,38 @@ uint32_t RoomHostDriver::PixelOf(const std::vector<uint32_t>& frame, int x, int 
 {
     return frame.at(static_cast<size_t>(y) * 1366 + static_cast<size_t>(x));
 }
+
+std::vector<TBufferBin> StateFileBlocks(const std::vector<uint8_t>& file)
+{
+    if (file.size() < 4)
+        return {};
+    TBufferBin whole;
+    for (size_t i = 4; i < file.size(); ++i)
+        whole.WriteByte(file[i]);
+    uint32_t check = 0;
+    for (int i = 0; i < 4; ++i)
+        check |= static_cast<uint32_t>(file[static_cast<size_t>(i)]) << (8 * i);
+    if (whole.Crc(kSaveCrcSeed) != check)
+        return {};
+    std::vector<TBufferBin> blocks;
+    while (!whole.IsReadAtEnd()) {
+        TBufferBin block;
+        if (!whole.ReadBuffer(block))
+            return {};
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+std::vector<uint8_t> StateFileOf(const std::vector<TBufferBin>& blocks)
+{
+    TBufferBin data;
+    for (const TBufferBin& block : blocks)
+        data.WriteBuffer(block);
+    const uint32_t check = data.Crc(kSaveCrcSeed);
+    std::vector<uint8_t> file;
+    for (int i = 0; i < 4; ++i)
+        file.push_back(static_cast<uint8_t>(check >> (8 * i)));
+    file.insert(file.end(), data.Data().begin(), data.Data().end());
+    return file;
+}

@@ -5,6 +5,7 @@
 // logged and drew.
 #include "RoomHost.h"
 
+#include "engine/BufferBin.h"
 #include "gui/support/SdlEvents.h"
 #include "support/TestEnv.h"
 
@@ -83,3 +84,12 @@ public:
 private:
     RoomHost& mHost;
 };
+
+// A room host's state file taken apart and put together again, so that a
+// test can edit one of its blocks behind a good check value: the room's
+// block, each kept tool's, then the player's tools.
+// The blocks of the file's bytes; empty when they are not blocks behind a
+// check value.
+std::vector<TBufferBin> StateFileBlocks(const std::vector<uint8_t>& file);
+// The bytes of a state file holding the blocks.
+std::vector<uint8_t> StateFileOf(const std::vector<TBufferBin>& blocks);

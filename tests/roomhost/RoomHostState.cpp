@@ -6,7 +6,9 @@
 #include "engine/StaticImage.h"
 #include "scene/ItemsList.h"
 #include "scene/Object.h"
+#include "scene/Pocket.h"
 #include "scene/Room.h"
+#include "scene/SceneItem.h"
 #include "scene/StateBlocks.h"
 
 #include <SDL.h>
@@ -35,6 +37,32 @@ std::vector<TTool*> KeptTools(const TRoom* room)
     return tools;
 }
 
+// Whether the room, or a close-up in it at any depth, gave the tool of this
+// name: an object's use of the tool is done, or a found item gave it.
+bool SpaceGaveTool(const TRoom& room, const std::string& name)
+{
+    for (const auto& object : room.Objects())
+        if (object->IsToolUseDone(name))
+            return true;
+    for (const auto& list : room.mLists)
+        for (const TSceneItem* item : list->AllItems())
+            if (item->mToolGiven && item->mToolUse.tool == name)
+                return true;
+    for (const auto& pocket : room.mPockets)
+        if (SpaceGaveTool(*pocket, name))
+            return true;
+    return false;
+}
+
+// The first tool of the list that shows the name.
+const TTool* ToolShowing(const ToolList& list, const std::string& name)
+{
+    for (const auto& tool : list)
+        if (tool->GetName() == name)
+            return tool.get();
+    return nullptr;
+}
+
 // Moves a state file that can't be used out of the way of the next save:
 // <path>.damaged, or .damaged1, ... when that exists. The new name, or "".
 std::string KeepAside(const std::string& path)
@@ -51,7 +79,7 @@ std::string KeepAside(const std::string& path)
 
 } // namespace
 
-TTool* RoomHost::ToolNamed(const std::string& name)
+TTool* RoomHost::KnownTool(const std::string& name) const
 {
     // The room's own tools first, then the program's.
     TTool* tool = mRoom ? FindToolByName(mRoom->mOwnTools, name) : nullptr;
@@ -59,6 +87,30 @@ TTool* RoomHost::ToolNamed(const std::string& name)
         tool = FindToolByName(name);
     if (!tool)
         tool = FindToolByName(mOwnTools, name);
+    return tool;
+}
+
+bool RoomHost::MayKeepTool(const std::string& name) const
+{
+    if (name.empty() || !mRoom)
+        return false;
+    // The player's tools are kept by the name they show, which is a
+    // variant's while a tool with variants is not assembled; the room gives
+    // a tool by its id.
+    const TTool* tool = KnownTool(name);
+    const ToolList* lists[] = {&mRoom->mOwnTools, &GlobalToolList(), &mOwnTools};
+    for (const ToolList* list : lists)
+        if (!tool)
+            tool = ToolShowing(*list, name);
+    if (!SpaceGaveTool(*mRoom, tool ? tool->mName : name))
+        return false;
+    // A tool no list holds is made whole when the room gives it.
+    return !tool || tool->IsComplete();
+}
+
+TTool* RoomHost::ToolNamed(const std::string& name)
+{
+    TTool* tool = KnownTool(name);
     if (!tool) {
         mOwnTools.push_back(std::make_unique<TTool>());
         tool = mOwnTools.back().get();
@@ -116,20 +168,22 @@ void RoomHost::SavePlayerTools(TBaseBuffer& buffer) const
         buffer.WriteString(name);
 }
 
-void RoomHost::LoadPlayerTools(TBaseBuffer& buffer)
+bool RoomHost::LoadPlayerTools(TBaseBuffer& buffer)
 {
     const int32_t count = buffer.ReadInt();
     if (buffer.ReadFailed() || count < 0 || count > kMaxPlayerTools)
-        return; // the block is left unread: it does not match
+        return false;
     std::vector<std::string> names;
     for (int32_t i = 0; i < count; ++i) {
         std::string name = buffer.ReadString();
-        if (buffer.ReadFailed())
-            return;
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+        // Only complete tools that the room, as restored, gave.
+        if (buffer.ReadFailed() || !MayKeepTool(name))
+            return false;
+        if (std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(std::move(name));
     }
     mPlayerTools = std::move(names);
+    return true;
 }
 
 bool RoomHost::SaveStateFile(const std::string& path)
@@ -174,10 +228,13 @@ bool RoomHost::LoadStateInto(TBaseBuffer& buffer)
                       buffer, [tool](TBaseBuffer& block) { tool->SaveState(block); },
                       [tool](TBaseBuffer& block) { tool->LoadState(block); }) &&
                   matched;
+    // The player's tools come last: they are checked against the room and
+    // the tools as restored. (A block read whole is read once.)
+    bool toolsTaken = false;
     matched = LoadStateBlock(
                   buffer, [this](TBaseBuffer& block) { SavePlayerTools(block); },
-                  [this](TBaseBuffer& block) { LoadPlayerTools(block); }) &&
-              matched;
+                  [this, &toolsTaken](TBaseBuffer& block) { toolsTaken = LoadPlayerTools(block); }) &&
+              toolsTaken && matched;
     return matched && buffer.IsReadAtEnd();
 }
 

@@ -67,6 +67,14 @@ protected:
     {
         return drive.TakeLog([](const std::string&) { return true; });
     }
+    // Writes the test's own room (rooms/own.xml) and shows it in the host.
+    void ShowOwnRoom(RoomHost& host, const std::string& xml)
+    {
+        ASSERT_TRUE(WriteTextFile(mFolder.Path() + "/assets/rooms/own.xml", xml));
+        ASSERT_TRUE(host.Open(false));
+        ASSERT_TRUE(host.LoadRoom("rooms/own.xml"));
+        host.SetEcho(false);
+    }
 
     HostWorkFolder mFolder;
 };
@@ -207,40 +215,59 @@ void WriteSquare(const std::string& path, int size, Colour c)
 const char* const kPiece = "exe='tool' tool='carry' tools='carry' allowclickwithtool='1' maxclicks='99999998' "
                            "freezeclicks='1' hideaftertaketool='0' lock_after_set='1' image='mark.png'";
 
-std::string PicturePiece(const char* id, int x, const char* shows, const char* needs)
+std::string PicturePiece(const char* id, int x, const char* shows, const char* needs, int y = 300)
 {
     return std::string("<object id='") + id + "' type='places_object' name='" + shows + "' needed_image='" + needs +
-           "' x='" + std::to_string(x) + "' y='300' " + kPiece + "/>";
+           "' x='" + std::to_string(x) + "' y='" + std::to_string(y) + "' " + kPiece + "/>";
 }
 
-std::string ItemPiece(const char* id, int x, int index, int correct)
+std::string ItemPiece(const char* id, int x, int index, int correct, int y = 300)
 {
+    const std::string top = std::to_string(y);
     std::string xml = std::string("<object id='") + id + "' type='placesitems_object' x='" + std::to_string(x) +
-                      "' y='300' w='60' h='60' index='" + std::to_string(index) + "' correctindex='" +
+                      "' y='" + top + "' w='60' h='60' index='" + std::to_string(index) + "' correctindex='" +
                       std::to_string(correct) + "' " + kPiece + ">";
     const char* names[] = {"red.png", "green.png", "blue.png"};
     for (int i = 0; i < 3; ++i)
         xml += std::string("<object id='") + id + std::to_string(i) + "' name='" + names[i] + "' x='" +
-               std::to_string(x) + "' y='300' onclick='0'/>";
+               std::to_string(x) + "' y='" + top + "' onclick='0'/>";
     return xml + "</object>";
+}
+
+// A hidden picture a handle shows when its puzzle is solved.
+std::string DonePicture(const char* id, int y)
+{
+    return std::string("<object id='") + id + "' name='yellow.png' x='900' y='" + std::to_string(y) +
+           "' v='0' onclick='0'/>";
+}
+
+std::string RoomOf(const std::string& objects)
+{
+    return "<?xml version='1.0'?><room name='own_places' folder='rooms/own/'><Objects>" + objects +
+           "</Objects><tools><tool id='carry' soundtake='' sound=''/></tools></room>";
 }
 
 std::string OwnRoom(const std::string& handle)
 {
-    return "<?xml version='1.0'?><room name='own_places' folder='rooms/own/'><Objects>" + handle +
-           "<object id='done' name='yellow.png' x='900' y='300' v='0' onclick='0'/></Objects>"
-           "<tools><tool id='carry' soundtake='' sound=''/></tools></room>";
+    return RoomOf(handle + DonePicture("done", 300));
 }
 
-TEST_F(PlacesHost, TwoPiecesPressedWithTheirOwnPictureAndOneExchange)
+// The pictures of the rooms of the tests' own, in rooms/own/ of the work
+// folder.
+void WriteOwnPictures(const std::string& work)
 {
-    ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"textures"}));
-    const std::string folder = mFolder.Path() + "/assets/rooms/own/";
+    const std::string folder = work + "/assets/rooms/own/";
     WriteSquare(folder + "red.png", 60, {210, 40, 40});
     WriteSquare(folder + "green.png", 60, {40, 200, 60});
     WriteSquare(folder + "blue.png", 60, {40, 60, 210});
     WriteSquare(folder + "yellow.png", 60, {250, 220, 40});
     WriteSquare(folder + "mark.png", 20, {250, 250, 250});
+}
+
+TEST_F(PlacesHost, TwoPiecesPressedWithTheirOwnPictureAndOneExchange)
+{
+    ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"textures"}));
+    ASSERT_NO_FATAL_FAILURE(WriteOwnPictures(mFolder.Path()));
     const struct
     {
         const char* label;
@@ -255,11 +282,8 @@ TEST_F(PlacesHost, TwoPiecesPressedWithTheirOwnPictureAndOneExchange)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_TRUE(WriteTextFile(mFolder.Path() + "/assets/rooms/own.xml", c.xml));
         RoomHost host;
-        ASSERT_TRUE(host.Open(false));
-        ASSERT_TRUE(host.LoadRoom("rooms/own.xml"));
-        host.SetEcho(false);
+        ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
         RoomHostDriver drive(host);
         drive.Frames(2);
         drive.Click(230, 330, 2);
@@ -286,6 +310,205 @@ TEST_F(PlacesHost, TwoPiecesPressedWithTheirOwnPictureAndOneExchange)
         EXPECT_NE(RoomHostDriver::PixelOf(frame, 930, 330), 0xFFFADC28u) << "the done picture stays hidden";
         EXPECT_FALSE(host.Room()->FindObjectById("A")->IsLocked());
         EXPECT_FALSE(host.Room()->FindObjectById("B")->IsLocked());
+        GlobalToolList().clear();
+        UsedToolList().clear();
+    }
+}
+
+// ---- Two handles whose pieces take the same tool --------------------------------------------
+
+constexpr uint32_t kRed = 0xFFD22828u;
+constexpr uint32_t kGreen = 0xFF28C83Cu;
+constexpr uint32_t kBlue = 0xFF283CD2u;
+constexpr uint32_t kMark = 0xFFFAFAFAu;
+
+struct Point
+{
+    int x, y;
+};
+
+// The middle of what is drawn in the colour between rows top and bottom;
+// (-1, -1) when nothing is.
+Point DrawnAt(const std::vector<uint32_t>& frame, uint32_t colour, int top, int bottom)
+{
+    int left = 1366, right = -1, high = bottom, low = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < 1366; ++x)
+            if (RoomHostDriver::PixelOf(frame, x, y) == colour) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                high = std::min(high, y);
+                low = std::max(low, y);
+            }
+    if (right < 0)
+        return {-1, -1};
+    return {(left + right) / 2, (high + low) / 2};
+}
+
+// Upper handle: A1 shows red and wants green, A2 shows green and wants red.
+// Lower handle: B1 shows blue and wants green, B2 shows green and wants blue.
+// Every piece takes the tool "carry". Item pieces show children red, green,
+// blue by index.
+struct TwoHandles
+{
+    const char* label;
+    std::string xml;
+};
+
+std::vector<TwoHandles> TwoHandleRooms()
+{
+    const std::string done = DonePicture("doneUp", 200) + DonePicture("doneLow", 450);
+    const std::string pictures = "type='places_handle_object' moving_time='0.002'";
+    const std::string items = "type='placesitems_handle_object'";
+    return {
+        {"picture pieces",
+         RoomOf("<object id='up' " + pictures + " vae='doneUp'>" + PicturePiece("A1", 200, "red.png", "green.png", 200) +
+                PicturePiece("A2", 400, "green.png", "red.png", 200) + "</object><object id='low' " + pictures +
+                " vae='doneLow'>" + PicturePiece("B1", 200, "blue.png", "green.png", 450) +
+                PicturePiece("B2", 400, "green.png", "blue.png", 450) + "</object>" + done)},
+        {"item pieces",
+         RoomOf("<object id='up' " + items + " vae='doneUp'>" + ItemPiece("A1", 200, 0, 1, 200) +
+                ItemPiece("A2", 400, 1, 0, 200) + "</object><object id='low' " + items + " vae='doneLow'>" +
+                ItemPiece("B1", 200, 2, 1, 450) + ItemPiece("B2", 400, 1, 2, 450) + "</object>" + done)},
+    };
+}
+
+// Where the four pieces are drawn at the start.
+struct Drawn
+{
+    Point a1, a2, b1, b2;
+};
+
+Drawn FindPieces(const std::vector<uint32_t>& frame)
+{
+    return {DrawnAt(frame, kRed, 0, 350), DrawnAt(frame, kGreen, 0, 350), DrawnAt(frame, kBlue, 350, 768),
+            DrawnAt(frame, kGreen, 350, 768)};
+}
+
+bool AllFound(const Drawn& d)
+{
+    return d.a1.x >= 0 && d.a2.x >= 0 && d.b1.x >= 0 && d.b2.x >= 0;
+}
+
+// A1 is taken and dropped on B1 of the other handle: the tool is used up and
+// nothing is exchanged. B2 is then taken and dropped on A2: the tool carries
+// B2, which is not of A2's handle, so again nothing is exchanged (A1 was never
+// carried by this tool). The upper puzzle is then solved for real.
+TEST_F(PlacesHost, TwoHandlesSharingAToolNameExchangeOnlyTheCarriedPiece)
+{
+    ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"textures"}));
+    ASSERT_NO_FATAL_FAILURE(WriteOwnPictures(mFolder.Path()));
+    for (const TwoHandles& c : TwoHandleRooms()) {
+        SCOPED_TRACE(c.label);
+        RoomHost host;
+        ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
+        RoomHostDriver drive(host);
+        drive.Frames(2);
+        drive.Move(700, 700);
+        const std::vector<uint32_t> start = host.Capture();
+        const Drawn at = FindPieces(start);
+        ASSERT_TRUE(AllFound(at));
+        Log(drive);
+
+        drive.Click(at.a1.x, at.a1.y, 2);
+        ASSERT_NE(host.HeldTool(), nullptr);
+        drive.Click(at.b1.x, at.b1.y, kGlide);
+        EXPECT_EQ(host.HeldTool(), nullptr) << "the drop on the other handle used the tool up";
+        drive.Click(at.b2.x, at.b2.y, 2);
+        ASSERT_NE(host.HeldTool(), nullptr);
+        EXPECT_TRUE(drive.Logged("tool given carry by B2"));
+        drive.Click(at.a2.x, at.a2.y, kGlide);
+        EXPECT_EQ(host.HeldTool(), nullptr) << "the drop used the tool up";
+        drive.Key(SDLK_s);
+        drive.Frames(kGlide);
+        std::vector<std::string> lines = Log(drive);
+        EXPECT_EQ(CountLines(lines, "show doneUp"), 0);
+        EXPECT_EQ(CountLines(lines, "show doneLow"), 0);
+        for (const char* id : {"A1", "A2", "B1", "B2"})
+            EXPECT_FALSE(host.Room()->FindObjectById(id)->IsLocked()) << id;
+        drive.Move(700, 700);
+        EXPECT_EQ(Differing(start, host.Capture(), {0, 0, 1366, 768}), 0)
+            << "every piece shows the picture it showed, none a mark";
+
+        // A1 onto A2: both right, marked, and the upper puzzle reports once.
+        drive.Click(at.a1.x, at.a1.y, 2);
+        ASSERT_NE(host.HeldTool(), nullptr);
+        drive.Click(at.a2.x, at.a2.y, kGlide);
+        EXPECT_EQ(host.HeldTool(), nullptr);
+        lines = Log(drive);
+        EXPECT_EQ(CountLines(lines, "show doneUp"), 1);
+        EXPECT_EQ(CountLines(lines, "show doneLow"), 0);
+        EXPECT_TRUE(host.Room()->FindObjectById("A1")->IsLocked());
+        EXPECT_TRUE(host.Room()->FindObjectById("A2")->IsLocked());
+        drive.Move(700, 700);
+        const std::vector<uint32_t> solved = host.Capture();
+        EXPECT_EQ(RoomHostDriver::PixelOf(solved, at.a1.x, at.a1.y), kGreen);
+        EXPECT_EQ(RoomHostDriver::PixelOf(solved, at.a2.x, at.a2.y), kRed);
+        EXPECT_EQ(RoomHostDriver::PixelOf(solved, at.a1.x - 25, at.a1.y - 25), kMark);
+        EXPECT_EQ(RoomHostDriver::PixelOf(solved, at.a2.x - 25, at.a2.y - 25), kMark);
+        EXPECT_EQ(Differing(start, solved, {0, 350, 1366, 418}), 0) << "the lower handle is as it was";
+        GlobalToolList().clear();
+        UsedToolList().clear();
+    }
+}
+
+// The tool given back after a restore (T) is dropped on A2: a use of the
+// tool that exchanges nothing, and every piece shows what it showed.
+void DropGivenBackOnA2(RoomHost& host, const Point& a2, const std::vector<uint32_t>& start)
+{
+    RoomHostDriver play(host);
+    play.Frames(2);
+    EXPECT_EQ(host.HeldTool(), nullptr);
+    play.Key(SDLK_t);
+    ASSERT_TRUE(play.Logged("tool back carry"));
+    play.Click(a2.x, a2.y, kGlide);
+    EXPECT_EQ(host.HeldTool(), nullptr) << "the drop used the tool up";
+    EXPECT_TRUE(play.Logged("tool applied carry on A2"));
+    EXPECT_FALSE(play.Logged("show doneUp"));
+    play.Move(700, 700);
+    EXPECT_EQ(Differing(start, host.Capture(), {0, 0, 1366, 768}), 0) << "nothing was exchanged";
+}
+
+// A1 is taken and the state saved with the tool in hand. Restored, in the
+// host that saved and in a fresh one, A1 is put down: the tool given back
+// carries no piece.
+TEST_F(PlacesHost, PieceSavedWhileTakenComesBackPutDown)
+{
+    ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"textures"}));
+    ASSERT_NO_FATAL_FAILURE(WriteOwnPictures(mFolder.Path()));
+    const std::string state = mFolder.Path() + "/places.state";
+    for (const TwoHandles& c : TwoHandleRooms()) {
+        SCOPED_TRACE(c.label);
+        std::vector<uint32_t> start;
+        Point a2{};
+        {
+            SCOPED_TRACE("the host that saved");
+            RoomHost host;
+            ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
+            host.SetStatePath(state);
+            RoomHostDriver drive(host);
+            drive.Frames(2);
+            drive.Move(700, 700);
+            start = host.Capture();
+            const Drawn at = FindPieces(start);
+            ASSERT_TRUE(AllFound(at));
+            a2 = at.a2;
+            drive.Click(at.a1.x, at.a1.y, 2);
+            ASSERT_NE(host.HeldTool(), nullptr);
+            drive.Key(SDLK_w);
+            ASSERT_TRUE(drive.Logged("state saved " + state));
+            ASSERT_TRUE(host.LoadStateFile(state));
+            DropGivenBackOnA2(host, a2, start);
+        }
+        GlobalToolList().clear();
+        UsedToolList().clear();
+        {
+            SCOPED_TRACE("a fresh host");
+            RoomHost host;
+            ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
+            ASSERT_TRUE(host.LoadStateFile(state));
+            DropGivenBackOnA2(host, a2, start);
+        }
         GlobalToolList().clear();
         UsedToolList().clear();
     }

@@ -212,6 +212,19 @@ TEST_F(HostStateFile, DamagedOversizedOrForeignFilesAreKeptAsideAndTheRoomStarts
         foreign = BytesOf(mState);
         Forget();
     }
+    // The player's tools (the last block) counted below zero, behind a good
+    // check value.
+    auto toolCount = [&good](int32_t count) {
+        std::vector<TBufferBin> blocks = StateFileBlocks(std::vector<uint8_t>(good.begin(), good.end()));
+        EXPECT_GE(blocks.size(), 2u);
+        if (blocks.empty())
+            return std::vector<char>();
+        TBufferBin tools;
+        tools.WriteInt(count);
+        blocks.back() = tools;
+        const std::vector<uint8_t> bytes = StateFileOf(blocks);
+        return std::vector<char>(bytes.begin(), bytes.end());
+    };
     const size_t middle = good.size() / 2;
     const struct
     {
@@ -230,6 +243,8 @@ TEST_F(HostStateFile, DamagedOversizedOrForeignFilesAreKeptAsideAndTheRoomStarts
         {"cut to three bytes", std::vector<char>(good.begin(), good.begin() + 3), false},
         {"cut in half", std::vector<char>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(middle)), false},
         {"another room's file", foreign, false},
+        {"the player's tools counted -1", toolCount(-1), false},
+        {"the player's tools counted INT_MIN", toolCount(INT_MIN), false},
         {"larger than 16 MB", {}, true},
     };
     for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include "scene/Object.h"
 #include "scene/Room.h"
 #include "scene/Tool.h"
+#include "support/TestEnv.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -144,6 +145,21 @@ TEST_F(RoomHostToolBack, KeySavedInHandIsGivenBackAndFinishesTheRoom)
     EXPECT_TRUE(room->GetCurrentList()->IsComplete());
 }
 
+// The player's tools, as the state file's last block holds them.
+TBufferBin PlayerTools(const std::vector<std::string>& names)
+{
+    TBufferBin block;
+    block.WriteInt(static_cast<int32_t>(names.size()));
+    for (const std::string& name : names)
+        block.WriteString(name);
+    return block;
+}
+
+bool SameBytes(const TBufferBin& a, const TBufferBin& b)
+{
+    return a.Data() == b.Data();
+}
+
 // The player's tools are the state file's last block: a file whose block
 // names more tools than the host takes, behind a good check value, is kept
 // aside and the room starts fresh.
@@ -164,36 +180,11 @@ TEST_F(RoomHostToolBack, StateFileNamingTooManyToolsIsKeptAside)
         ASSERT_TRUE(host.SaveStateFile(mState));
         Forget();
     }
-    std::vector<uint8_t> file;
-    {
-        std::ifstream in(mState, std::ios::binary);
-        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    TBufferBin kept;
-    kept.WriteInt(1);
-    kept.WriteString("key");
-    TBufferBin keptBlock;
-    keptBlock.WriteBuffer(kept);
-    const std::vector<uint8_t>& tail = keptBlock.Data();
-    ASSERT_GT(file.size(), 4 + tail.size());
-    ASSERT_TRUE(std::equal(tail.begin(), tail.end(), file.end() - static_cast<std::ptrdiff_t>(tail.size())))
-        << "the file ends with the player's tools";
-
-    TBufferBin many;
-    many.WriteInt(257);
-    for (int i = 0; i < 257; ++i)
-        many.WriteString("key");
-    TBufferBin data;
-    for (size_t i = 4; i < file.size() - tail.size(); ++i)
-        data.WriteByte(file[i]);
-    data.WriteBuffer(many);
-    const uint32_t check = data.Crc(kSaveCrcSeed);
-    {
-        std::ofstream out(mState, std::ios::binary | std::ios::trunc);
-        for (int i = 0; i < 4; ++i)
-            out.put(static_cast<char>(check >> (8 * i)));
-        out.write(reinterpret_cast<const char*>(data.Data().data()), static_cast<std::streamsize>(data.Data().size()));
-    }
+    std::vector<TBufferBin> blocks = StateFileBlocks(ReadFileBytes(mState));
+    ASSERT_GE(blocks.size(), 2u);
+    ASSERT_TRUE(SameBytes(blocks.back(), PlayerTools({"key"}))) << "the file ends with the player's tools";
+    blocks.back() = PlayerTools(std::vector<std::string>(257, "key"));
+    ASSERT_TRUE(WriteFileBytes(mState, StateFileOf(blocks)));
     RoomHost host;
     ASSERT_TRUE(host.Open(false));
     ASSERT_TRUE(host.LoadRoom(mRoomFile));
@@ -206,6 +197,94 @@ TEST_F(RoomHostToolBack, StateFileNamingTooManyToolsIsKeptAside)
     Log(drive);
     drive.Key(SDLK_t);
     EXPECT_TRUE(Has(Log(drive), "no tool to give back"));
+}
+
+// A room of its own: the lamp gives the lamp tool, which the room declares
+// (so it is always complete); the coin gives nothing. Art of the state room.
+const char* const kLampRoom =
+    "<room name='lamproom' folder='rooms/samples/state/'><Objects>"
+    "<object id='back' name='back_state.png' x='0' y='0' onclick='0'/>"
+    "<object id='lamp' name='coin.png' x='860' y='640' exe='tool' tools='lamp' hideaftertaketool='0'/>"
+    "</Objects><tools><tool id='lamp' soundtake='' sound=''/></tools></room>";
+
+// The centre of the lamp's art (coin.png, 44 x 44).
+constexpr int kLampX = 860 + 22, kLampY = 640 + 22;
+
+// The player's tools a state file names are given back only when they are
+// complete tools the room gave. A file naming another tool, behind a good
+// check value, is kept aside as damaged, and the room starts fresh with
+// nothing to give back.
+TEST_F(RoomHostToolBack, StateFileNamingAToolTheRoomDidNotGiveIsKeptAside)
+{
+    ASSERT_TRUE(WriteTextFile(mFolder.Path() + "/assets/rooms/lamp.xml", kLampRoom));
+    struct Press
+    {
+        int x, y;
+    };
+    const std::vector<Press> keyAssembled = {{220, 420}, {515, 350}, {825, 364}, {670, 355}};
+    const struct
+    {
+        const char* label;
+        std::string room;
+        std::vector<Press> play;
+        std::vector<std::string> named;
+        // The tool T gives back after the restore; empty: the file is kept
+        // aside.
+        std::string givenBack;
+    } cases[] = {
+        {"the key, neither given nor assembled", mRoomFile, {}, {"key"}, ""},
+        {"the key with two of its three parts", mRoomFile, {{220, 420}, {515, 350}}, {"key"}, ""},
+        {"a name no room has", mRoomFile, keyAssembled, {"key", "nonesuch"}, ""},
+        {"an empty name", mRoomFile, keyAssembled, {"key", ""}, ""},
+        {"a tool the room declares and never gave", "rooms/lamp.xml", {}, {"lamp"}, ""},
+        {"the assembled key the room gave", mRoomFile, keyAssembled, {"key"}, "key"},
+        {"the lamp the room gave", "rooms/lamp.xml", {{kLampX, kLampY}}, {"lamp"}, "lamp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(mState + ".damaged");
+        {
+            RoomHost host;
+            ASSERT_TRUE(host.Open(false));
+            ASSERT_TRUE(host.LoadRoom(c.room));
+            host.SetEcho(false);
+            RoomHostDriver drive(host);
+            drive.Frames(2);
+            for (const Press& press : c.play)
+                drive.Click(press.x, press.y, kSettle);
+            ASSERT_TRUE(host.SaveStateFile(mState));
+            Forget();
+        }
+        std::vector<TBufferBin> blocks = StateFileBlocks(ReadFileBytes(mState));
+        ASSERT_GE(blocks.size(), 2u);
+        blocks.back() = PlayerTools(c.named);
+        ASSERT_TRUE(WriteFileBytes(mState, StateFileOf(blocks)));
+
+        RoomHost host;
+        ASSERT_TRUE(host.Open(false));
+        ASSERT_TRUE(host.LoadRoom(c.room));
+        host.SetEcho(false);
+        const bool kept = c.givenBack.empty();
+        EXPECT_EQ(host.LoadStateFile(mState), !kept);
+        EXPECT_EQ(std::filesystem::exists(mState + ".damaged"), kept);
+        RoomHostDriver drive(host);
+        drive.Frames(2);
+        Log(drive);
+        drive.Key(SDLK_t);
+        const std::vector<std::string> lines = Log(drive);
+        if (kept) {
+            EXPECT_TRUE(Has(lines, "no tool to give back"));
+            EXPECT_EQ(host.HeldTool(), nullptr);
+            if (c.room == mRoomFile) {
+                EXPECT_TRUE(host.Room()->FindObjectById("keybit")->visible) << "the room as its file gives it";
+            }
+        } else {
+            EXPECT_TRUE(Has(lines, "tool back " + c.givenBack));
+            ASSERT_NE(host.HeldTool(), nullptr);
+            EXPECT_EQ(host.HeldTool()->GetName(), c.givenBack);
+        }
+        Forget();
+    }
 }
 
 } // namespace tool_back_test

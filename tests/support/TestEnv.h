@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: a temporary user data folder and the paths of
 // the fixture assets.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ std::string FixturePath(const std::string& name);
 bool WriteTextFile(const std::string& path, const std::string& content);
 // Reads a whole file; empty when it can't be read.
 std::string ReadTextFile(const std::string& path);
+// The bytes of a file, empty when it can't be read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// Writes bytes to a file; false on failure.
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Removes a folder tree.
 void RemoveTree(const std::string& path);
 
