@@ -127,8 +127,9 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* e
         }
     }
     // The parser reads nested elements by recursion: a deep enough file
-    // would overflow the stack. It compares every attribute with the earlier
-    // ones of its element: very many of them would keep it busy for minutes.
+    // would overflow the stack. It compares every attribute's name with the
+    // earlier ones of its element: very many of them, or very long names,
+    // would keep it busy for minutes.
     const XmlShape shape = MeasureXml(text);
     std::string refusal;
     if (shape.depth > kMaxXmlNesting)
@@ -137,6 +138,9 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* e
         refusal = "Element with more than " + std::to_string(kMaxXmlAttributes) + " attributes";
     else if (shape.attributePairs > kMaxXmlAttributePairs)
         refusal = "More than " + std::to_string(kMaxXmlAttributePairs) + " attribute pairs within elements";
+    else if (shape.attributeNameBytesCompared > kMaxXmlAttributeNameBytesCompared)
+        refusal = "More than " + std::to_string(kMaxXmlAttributeNameBytesCompared) +
+                  " bytes of attribute names compared within elements";
     if (!refusal.empty()) {
         doc.Clear();
         if (error)

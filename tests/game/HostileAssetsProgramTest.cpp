@@ -9,6 +9,7 @@
 // per case; the suite runs one process per case.
 #include "game/RobustProgram.h"
 #include "support/HostileAssets.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,14 @@ std::vector<HostileAssetCase> HostileAssetCases()
     cases.push_back({"MenuRoomOf160kAttributes",
                      [] { return AssetFiles{{"mainmenu.xml", WithManyAttributes(ShippedAsset("mainmenu.xml"), "room", 160000)}}; },
                      {"File not found mainmenu.xml error=Element with more than "}});
+    // 4,096 attributes whose 14,000-byte names differ only at their end
+    // (57 MB): within the count bounds, but each comparison reads a whole name.
+    cases.push_back({"MenuRoomOfLongAttributeNames",
+                     [] {
+                         return AssetFiles{{"mainmenu.xml", WithAttributes(ShippedAsset("mainmenu.xml"), "room",
+                                                                           LongNamedAttributes(4096, 14000))}};
+                     },
+                     {"File not found mainmenu.xml error=More than 268435456 bytes of attribute names compared"}});
     cases.push_back({"MenuWindowOf160kAttributes",
                      [] {
                          return AssetFiles{
