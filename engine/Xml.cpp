@@ -115,16 +115,18 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* e
     // zero byte. Four zero bytes follow the text: the parser steps over a
     // whole UTF-8 sequence at a time, and a damaged file ending inside one
     // would otherwise send it past the end of the buffer.
+    const size_t stop = std::min(content.find('\0'), content.size());
     std::string text;
-    text.reserve(content.size() + 4);
-    for (size_t i = 0; i < content.size() && content[i] != '\0'; ++i) {
-        if (content[i] == '\r') {
-            text += '\n';
-            if (i + 1 < content.size() && content[i + 1] == '\n')
-                ++i;
-        } else {
-            text += content[i];
-        }
+    text.reserve(stop + 4);
+    for (size_t from = 0; from < stop;) {
+        const size_t lineEnd = std::min(content.find('\r', from), stop);
+        text.append(content, from, lineEnd - from);
+        if (lineEnd == stop)
+            break;
+        text += '\n';
+        from = lineEnd + 1;
+        if (from < stop && content[from] == '\n')
+            ++from;
     }
     // The parser reads nested elements by recursion: a deep enough file
     // would overflow the stack. It compares every attribute's name with the

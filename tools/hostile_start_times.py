@@ -2,7 +2,7 @@
 """Times the game's way to its main menu with hostile files in place.
 
 For each hostile file (an element of 160,000 attributes as mainmenu.xml and
-inside ui/mainmenu.xml, one of 4,096 attributes with long names as
+inside ui/mainmenu.xml, one of 4,000 attributes with long names as
 mainmenu.xml, rooms of many objects naming one damaged image, frame
 sheets and animations of 65,536 frames, video objects on one clip, a doubling
 definition chain before fonts/default.fnt, a font ascent near INT_MAX) the
@@ -95,8 +95,8 @@ def cases():
     return [
         ("shipped files", {}),
         ("mainmenu.xml: room of 160k attributes", {"mainmenu.xml": with_attributes(shipped("mainmenu.xml"), b"room", 160000)}),
-        ("mainmenu.xml: room of 4,096 attributes with 14,000-byte names",
-         {"mainmenu.xml": with_attributes(shipped("mainmenu.xml"), b"room", 0, long_named_attributes(4096, 14000))}),
+        ("mainmenu.xml: room of 4,000 attributes with 14,000-byte names",
+         {"mainmenu.xml": with_attributes(shipped("mainmenu.xml"), b"room", 0, long_named_attributes(4000, 14000))}),
         ("ui/mainmenu.xml: object of 160k attributes",
          {"ui/mainmenu.xml": with_attributes(shipped("ui/mainmenu.xml"), b"object", 160000)}),
         ("200 objects on a damaged 8000x8000 PNG",

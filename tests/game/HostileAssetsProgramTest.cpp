@@ -2,7 +2,7 @@
 // a copy of the assets by a hostile version: its numbers made extreme, its
 // lists made huge, its data cut short; and the crafted files that once hung
 // the start or swallowed its memory (an element of 160,000 attributes, one
-// of 4,096 attributes with long names, thousands of objects naming one
+// of 4,000 attributes with long names, thousands of objects naming one
 // damaged image or one clip, frame sheets of
 // 65,536 frames, a doubling definition chain, a font ascent near INT_MAX).
 // The game shows its main menu (having said in its log what it refused),
@@ -169,12 +169,13 @@ std::vector<HostileAssetCase> HostileAssetCases()
     cases.push_back({"MenuRoomOf160kAttributes",
                      [] { return AssetFiles{{"mainmenu.xml", WithManyAttributes(ShippedAsset("mainmenu.xml"), "room", 160000)}}; },
                      {"File not found mainmenu.xml error=Element with more than "}});
-    // 4,096 attributes whose 14,000-byte names differ only at their end
-    // (57 MB): within the count bounds, but each comparison reads a whole name.
+    // 4,000 attributes whose 14,000-byte names differ only at their end
+    // (56 MB; with the room's own, within the count bounds), but each
+    // comparison reads a whole name.
     cases.push_back({"MenuRoomOfLongAttributeNames",
                      [] {
                          return AssetFiles{{"mainmenu.xml", WithAttributes(ShippedAsset("mainmenu.xml"), "room",
-                                                                           LongNamedAttributes(4096, 14000))}};
+                                                                           LongNamedAttributes(4000, 14000))}};
                      },
                      {"File not found mainmenu.xml error=More than 268435456 bytes of attribute names compared"}});
     cases.push_back({"MenuWindowOf160kAttributes",
