@@ -9,6 +9,7 @@
 #include "engine/TrajectoryLibrary.h"
 #include "engine/UserInfoBase.h"
 #include "fuzz/FuzzEnv.h"
+#include "support/HostileRooms.h"
 #include "support/RoomFiles.h"
 #include "support/TestEnv.h"
 #include "game/Settings.h"
@@ -433,14 +434,8 @@ void RoomSeeds()
         // The room's position tweens as if they had run -2,000 s of 1 ms
         // from far beyond the scene: stepped as they were, the offset left
         // int's range.
-        for (Tween* tween : {&room.mPositionTweenX, &room.mPositionTweenY}) {
-            tween->from = tween->current = tween == &room.mPositionTweenX ? 2000000.0f : -2000000.0f;
-            tween->to = 5.0f;
-            tween->duration = 0.001f;
-            tween->elapsed = -2000000.0f;
-            tween->done = false;
-            tween->running = true;
-        }
+        RunTweenBackwards(room.mPositionTweenX, 2000000.0f, 5.0f);
+        RunTweenBackwards(room.mPositionTweenY, -2000000.0f, 5.0f);
         TBufferBin backwards;
         room.SaveState(backwards);
         Seed("roomstate", seedName + "_tweens_backwards",

@@ -11,6 +11,7 @@
 #include "scene/Room.h"
 #include "scene/SceneCoordinate.h"
 #include "scene/SceneTypes.h"
+#include "support/HostileRooms.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -373,21 +374,6 @@ TEST(RoomState, MismatchedStreamLoadsWhatMatchesAndLogsOnce)
 
 } // namespace
 
-namespace {
-
-// A tween that had run -2,000 s of its 1 ms from `from` to `to`.
-void RunBackwards(Tween& tween, float from, float to)
-{
-    tween.from = tween.current = from;
-    tween.to = to;
-    tween.duration = 0.001f;
-    tween.elapsed = -2000000.0f;
-    tween.done = false;
-    tween.running = true;
-}
-
-} // namespace
-
 // A stream's position tweens are held as a room file's positions are. The
 // room's offset stepped from a tween that had run backwards went to about
 // 1e15 and the hit test converted it to int (a sanitizer report). Held, the
@@ -399,8 +385,8 @@ TEST(RoomState, PositionTweensFromAStreamAreHeld)
     const std::string objects = "<object id='pic' name='p.png' x='10' y='10'/>"
                                 "<object id='area' type='shape' points='10,10;26,10;26,26;10,26'/>";
     auto source = LoadRoom(fx, RoomXml(objects, "name='far'"));
-    RunBackwards(source->mPositionTweenX, 2000000.0f, 5.0f);
-    RunBackwards(source->mPositionTweenY, -2000000.0f, 7.0f);
+    RunTweenBackwards(source->mPositionTweenX, 2000000.0f, 5.0f);
+    RunTweenBackwards(source->mPositionTweenY, -2000000.0f, 7.0f);
     const Bytes state = SaveRoom(*source);
 
     auto room = LoadRoom(fx, RoomXml(objects, "name='far'"));
