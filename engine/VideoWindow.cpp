@@ -88,6 +88,7 @@ constexpr std::size_t kDecoderBytesPerSample = 8;
 constexpr std::size_t kOwnerBytesPerPixel = 5;
 
 int gLiveDecoders = 0;
+int gFilesTried = 0;
 
 std::size_t EstimatedBytes(const th_info& info, int xShift, int yShift, std::size_t fileBytes)
 {
@@ -107,6 +108,11 @@ TVideoWindow::TVideoWindow() = default;
 int TVideoWindow::LiveDecoders()
 {
     return gLiveDecoders;
+}
+
+int TVideoWindow::FilesTried()
+{
+    return gFilesTried;
 }
 
 std::size_t TVideoWindow::HeldBytes() const
@@ -136,6 +142,7 @@ float TVideoWindow::Open(const std::string& name)
 
 float TVideoWindow::Open(const std::string& name, std::size_t maxBytes)
 {
+    ++gFilesTried;
     TFile file;
     if (!file.Open(name, false))
         return 0.0f;

@@ -46,6 +46,9 @@ public:
     std::size_t HeldBytes() const;
     // Decoders alive in the process (for diagnostics and tests).
     static int LiveDecoders();
+    // Video files Open has tried to read since the start, whether they
+    // opened or not (for diagnostics and tests).
+    static int FilesTried();
 
     // Decodes up to the frame shown at `time` seconds of the current pass.
     // False when nothing is playing.

@@ -115,20 +115,23 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* e
     // zero byte. Four zero bytes follow the text: the parser steps over a
     // whole UTF-8 sequence at a time, and a damaged file ending inside one
     // would otherwise send it past the end of the buffer.
+    const size_t stop = std::min(content.find('\0'), content.size());
     std::string text;
-    text.reserve(content.size() + 4);
-    for (size_t i = 0; i < content.size() && content[i] != '\0'; ++i) {
-        if (content[i] == '\r') {
-            text += '\n';
-            if (i + 1 < content.size() && content[i + 1] == '\n')
-                ++i;
-        } else {
-            text += content[i];
-        }
+    text.reserve(stop + 4);
+    for (size_t from = 0; from < stop;) {
+        const size_t lineEnd = std::min(content.find('\r', from), stop);
+        text.append(content, from, lineEnd - from);
+        if (lineEnd == stop)
+            break;
+        text += '\n';
+        from = lineEnd + 1;
+        if (from < stop && content[from] == '\n')
+            ++from;
     }
     // The parser reads nested elements by recursion: a deep enough file
-    // would overflow the stack. It compares every attribute with the earlier
-    // ones of its element: very many of them would keep it busy for minutes.
+    // would overflow the stack. It compares every attribute's name with the
+    // earlier ones of its element: very many of them, or very long names,
+    // would keep it busy for minutes.
     const XmlShape shape = MeasureXml(text);
     std::string refusal;
     if (shape.depth > kMaxXmlNesting)
@@ -137,6 +140,9 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* e
         refusal = "Element with more than " + std::to_string(kMaxXmlAttributes) + " attributes";
     else if (shape.attributePairs > kMaxXmlAttributePairs)
         refusal = "More than " + std::to_string(kMaxXmlAttributePairs) + " attribute pairs within elements";
+    else if (shape.attributeNameBytesCompared > kMaxXmlAttributeNameBytesCompared)
+        refusal = "More than " + std::to_string(kMaxXmlAttributeNameBytesCompared) +
+                  " bytes of attribute names compared within elements";
     if (!refusal.empty()) {
         doc.Clear();
         if (error)

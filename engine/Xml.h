@@ -37,6 +37,11 @@ constexpr int kMaxXmlAttributes = 4096;
 // Most such comparisons a whole document may take (a few elements at
 // kMaxXmlAttributes).
 constexpr long long kMaxXmlAttributePairs = 1LL << 25;
+// Most bytes of attribute names those comparisons may read in a whole
+// document, each name counted in full against every later name of its
+// element: long names that differ only at their end cost their whole length
+// at every comparison.
+constexpr long long kMaxXmlAttributeNameBytesCompared = 1LL << 28;
 
 // What the parser would build from XML text, measured without parsing.
 struct XmlShape
@@ -44,14 +49,16 @@ struct XmlShape
     int depth = 0;                  // deepest element nesting
     long long mostAttributes = 0;   // most attributes of one element
     long long attributePairs = 0;   // attribute pairs within elements, all added up
+    long long attributeNameBytesCompared = 0; // bytes of names those pairs may compare, all added up
 };
 XmlShape MeasureXml(const std::string& text);
 // The deepest element nesting of XML text, as the parser would read it.
 int XmlNestingDepth(const std::string& text);
 // Parses XML text into doc as LoadXmlFile does; text nested deeper than
 // kMaxXmlNesting, with an element of more than kMaxXmlAttributes attributes,
-// or with more than kMaxXmlAttributePairs attribute pairs in all is refused
-// before parsing. False on failure, with the reason in error when given.
+// with more than kMaxXmlAttributePairs attribute pairs in all, or with more
+// than kMaxXmlAttributeNameBytesCompared bytes of names to compare in them is
+// refused before parsing. False on failure, with the reason in error when given.
 bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* error);
 // Parses text already read into a new document kept by holder; returns its
 // first element, or null (and holder empty) when the text does not parse.

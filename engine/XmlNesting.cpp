@@ -1,9 +1,9 @@
 // How deep the parser would nest the elements of a text, found without its
 // recursion, and how many attributes it would give each element. TinyXML
 // reads nested elements by recursion, so a deep enough file would overflow
-// the stack; and it compares each new attribute of an element with all the
-// earlier ones, so an element with very many attributes would keep it busy
-// for minutes. The text is measured first, stepping through it exactly as
+// the stack; and it compares each new attribute's name with those of all the
+// earlier ones, so an element with very many attributes, or with long names
+// that differ only at their end, would keep it busy for minutes. The text is measured first, stepping through it exactly as
 // the parser does. Where the parser reads a piece of markup, a character or
 // an entity, this walk takes the same bytes, so it sees every element the
 // parser would open, every attribute it would take and every end tag; where
@@ -48,7 +48,7 @@ private:
     size_t StepChar(size_t p) const;
     size_t TextEnd(size_t p) const;
     size_t QuotedEnd(size_t p, unsigned char quote) const;
-    size_t AttributeEnd(size_t p) const;
+    size_t AttributeEnd(size_t p, size_t& nameBytes) const;
     size_t ElementTagEnd(size_t p, bool& hasContent);
     size_t DeclarationEnd(size_t p) const;
     size_t PastNext(size_t from, const char* token) const;
@@ -145,12 +145,14 @@ size_t NestingWalk::QuotedEnd(size_t p, unsigned char quote) const
     return p < end && p + 1 < end ? p + 1 : kNone;
 }
 
-// After name = value at p.
-size_t NestingWalk::AttributeEnd(size_t p) const
+// After name = value at p; nameBytes gets the length of the name.
+size_t NestingWalk::AttributeEnd(size_t p, size_t& nameBytes) const
 {
-    p = ReadName(SkipSpace(p));
+    const size_t name = SkipSpace(p);
+    p = ReadName(name);
     if (p >= end)
         return kNone;
+    nameBytes = p - name;
     p = SkipSpace(p);
     if (At(p) != '=')
         return kNone;
@@ -172,6 +174,9 @@ size_t NestingWalk::AttributeEnd(size_t p) const
 size_t NestingWalk::ElementTagEnd(size_t p, bool& hasContent)
 {
     long long attributes = 0;
+    // The bytes of the names taken so far, each with the byte that ends it:
+    // what comparing one more name with all of them reads at most.
+    long long earlierNameBytes = 0;
     const auto count = [&]() {
         shape.mostAttributes = std::max(shape.mostAttributes, attributes);
         // Each attribute is compared with every earlier one of its element.
@@ -190,9 +195,13 @@ size_t NestingWalk::ElementTagEnd(size_t p, bool& hasContent)
             hasContent = true;
             return p + 1;
         }
-        p = AttributeEnd(p);
-        if (p != kNone)
+        size_t nameBytes = 0;
+        p = AttributeEnd(p, nameBytes);
+        if (p != kNone) {
             ++attributes;
+            shape.attributeNameBytesCompared += earlierNameBytes;
+            earlierNameBytes += static_cast<long long>(nameBytes) + 1;
+        }
     }
     count();
     return kNone;
@@ -209,7 +218,8 @@ size_t NestingWalk::DeclarationEnd(size_t p) const
             return p + 1;
         p = SkipSpace(p);
         if (StartsWith(p, "version", true) || StartsWith(p, "encoding", true) || StartsWith(p, "standalone", true)) {
-            p = AttributeEnd(p);
+            size_t nameBytes = 0;
+            p = AttributeEnd(p, nameBytes);
         } else {
             while (p < end && At(p) != '>' && !IsSpace(At(p)))
                 ++p;

@@ -344,6 +344,8 @@ void TGameSpace::Activate(int arg)
     (void)arg;
     if (mActive)
         return;
+    // A new load of the room's videos: each clip is tried afresh.
+    mVideoBudget->Forget();
     // An image that gives nothing is tried once for all the objects.
     const TImageLoadScope imageLoad;
     // The objects' images decode on workers side by side while they load
@@ -377,6 +379,7 @@ void TGameSpace::Deactivate()
 {
     for (const auto& object : mObjects)
         object->UnloadResources();
+    mVideoBudget->Forget();
     mActive = false;
 }
 

@@ -12,8 +12,10 @@
 #include "scene/Object.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
+#include "scene/SceneCoordinate.h"
 #include "scene/StateBlocks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -27,6 +29,19 @@ int32_t ToMilliseconds(float seconds)
     if (!(value < INT32_MAX))
         return INT32_MAX;
     return static_cast<int32_t>(value);
+}
+
+// A position tween read from a stream, held as positions read from a room
+// file are: its values within the scene's range and the time it has run
+// within its length, so every value it steps through stays in range.
+Tween HeldPositionTween(Tween tween)
+{
+    tween.from = SceneCoordinate(tween.from);
+    tween.to = SceneCoordinate(tween.to);
+    tween.current = SceneCoordinate(tween.current);
+    tween.duration = std::fabs(tween.duration);
+    tween.elapsed = std::clamp(tween.elapsed, 0.0f, tween.duration);
+    return tween;
 }
 
 } // namespace
@@ -89,8 +104,8 @@ void TGameSpace::LoadSpaceState(TBaseBuffer& buffer)
         mStateMismatch = true;
         return;
     }
-    mPositionTweenX = tweenX;
-    mPositionTweenY = tweenY;
+    mPositionTweenX = HeldPositionTween(tweenX);
+    mPositionTweenY = HeldPositionTween(tweenY);
     offsetX = mPositionTweenX.current;
     offsetY = mPositionTweenY.current;
     LoadObjectStates(buffer);

@@ -1,6 +1,7 @@
 #include "scene/VideoBudget.h"
 
 #include "engine/Log.h"
+#include "engine/VideoWindow.h"
 
 #include <algorithm>
 
@@ -14,4 +15,35 @@ void TVideoBudget::LeftOut(const std::string& roomFile, const std::string& video
                              where.c_str(), video.c_str(),
                              static_cast<int>(std::min<std::size_t>(bytes >> 10, std::size_t{1} << 30)),
                              static_cast<int>(kMaxRoomVideoBytes >> 20));
+}
+
+TVideoBudget::Opening TVideoBudget::Open(TVideoWindow& window, const std::string& clip, const std::string& roomFile,
+                                         float& rate)
+{
+    rate = 0.0f;
+    const auto known = mKnownClips.find(clip);
+    if (known != mKnownClips.end()) {
+        if (known->second == 0)
+            return Opening::FailedBefore;
+        if (known->second > Left()) {
+            LeftOut(roomFile, clip, known->second);
+            return Opening::LeftOut;
+        }
+    }
+    rate = window.Open(clip, Left());
+    if (rate != 0.0f)
+        return Opening::Opened;
+    if (window.RefusedBytes() > 0) {
+        mKnownClips[clip] = window.RefusedBytes();
+        LeftOut(roomFile, clip, window.RefusedBytes());
+        return Opening::LeftOut;
+    }
+    mKnownClips[clip] = 0;
+    return Opening::Failed;
+}
+
+void TVideoBudget::Forget()
+{
+    mKnownClips.clear();
+    mLeftOut = 0;
 }

@@ -2,18 +2,20 @@
 """Times the game's way to its main menu with hostile files in place.
 
 For each hostile file (an element of 160,000 attributes as mainmenu.xml and
-inside ui/mainmenu.xml, rooms of many objects naming one damaged image, frame
+inside ui/mainmenu.xml, one of 4,000 attributes with long names as
+mainmenu.xml, rooms of many objects naming one damaged image, frame
 sheets and animations of 65,536 frames, video objects on one clip, a doubling
 definition chain before fonts/default.fnt, a font ascent near INT_MAX, a
 demo picture whose regions lie far past its image, system cursors of
-8192x8192) the
-game runs in a fresh process from a run folder whose assets/ links to the
+8192x8192) the game runs in a fresh process from a run folder whose assets/ links to the
 shipped ones with that file replaced, headless, straight to the main menu.
 Prints the seconds until the log says "run mainmenu window" and that the
-menu's room is shown or refused (or the time it was given up after), and
-the peak memory of the process until then.
+menu's room is shown or refused (or the time it was given up after), the
+seconds the game then takes to quit after SIGTERM, and the peak memory of
+the process until the menu.
 
-    tools/hostile_start_times.py <built rizurude executable> [seconds to give up, default 60] [text in the names of the cases to run]
+    tools/hostile_start_times.py <built rizurude executable> [seconds to give up, default 60]
+                                 [parts of case names: only those cases]
 
 Use a Release build for figures that mean something.
 """
@@ -41,9 +43,16 @@ def attributes(count):
     return "".join(' a%d="%d"' % (i, i % 10) for i in range(count)).encode()
 
 
-def with_attributes(text, element, count):
+def long_named_attributes(count, name_bytes):
+    """count attributes whose names of name_bytes bytes differ only at their end."""
+    digits = len(str(count - 1))
+    run = b"a" * (name_bytes - digits)
+    return b"".join(b" " + run + str(i).zfill(digits).encode() + b'="1"' for i in range(count))
+
+
+def with_attributes(text, element, count, added=None):
     at = text.index(b"<" + element + b" ") + len(element) + 1
-    return text[:at] + attributes(count) + text[at:]
+    return text[:at] + (attributes(count) if added is None else added) + text[at:]
 
 
 def png_chunk(kind, data):
@@ -114,6 +123,8 @@ def cases():
     return [
         ("shipped files", {}),
         ("mainmenu.xml: room of 160k attributes", {"mainmenu.xml": with_attributes(shipped("mainmenu.xml"), b"room", 160000)}),
+        ("mainmenu.xml: room of 4,000 attributes with 14,000-byte names",
+         {"mainmenu.xml": with_attributes(shipped("mainmenu.xml"), b"room", 0, long_named_attributes(4000, 14000))}),
         ("ui/mainmenu.xml: object of 160k attributes",
          {"ui/mainmenu.xml": with_attributes(shipped("ui/mainmenu.xml"), b"object", 160000)}),
         ("200 objects on a damaged 8000x8000 PNG",
@@ -138,6 +149,11 @@ def cases():
          {"rooms/mainmenu/clip.ogv": shipped("rooms/samples/ghosts/ball.ogv"),
           "mainmenu.xml": menu_room(numbered('<object id="clip', 2000,
                                              '" type="video" name="clip.ogv" w="64" h="64" getfirstframeonload="1"/>'))}),
+        ("20,000 video objects on one clip",
+         {"rooms/mainmenu/clip.ogv": shipped("rooms/samples/ghosts/ball.ogv"),
+          "mainmenu.xml": menu_room(numbered('<object id="clip', 20000,
+                                             '" type="video" name="clip.ogv" w="64" h="64" getfirstframeonload="1" '
+                                             'active="1"/>'))}),
         ("DEFINE chain of 40 before fonts/default.fnt", {"fonts/default.fnt": after_bom(font, doubling_defines(40))}),
         ("font ascent near INT_MAX",
          {"fonts/default.fnt": font.replace(b"LayerSetAscent Main 21;", b"LayerSetAscent Main 2147483600;")}),
@@ -219,14 +235,17 @@ def run_case(exe, files, give_up):
             time.sleep(0.02)
         peak = max(peak, peak_kb(proc.pid))
         ended = proc.poll() is not None
+        quit_after = None
         if not ended:
+            asked = time.monotonic()
             proc.send_signal(signal.SIGTERM)
             try:
                 proc.wait(timeout=60)
+                quit_after = time.monotonic() - asked
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
-        return shown, peak, ended
+        return shown, peak, ended, quit_after
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
@@ -237,18 +256,19 @@ def main():
         return 2
     exe = os.path.abspath(sys.argv[1])
     give_up = float(sys.argv[2]) if len(sys.argv) > 2 else 60.0
-    only = sys.argv[3] if len(sys.argv) > 3 else ""
+    only = sys.argv[3:]
     for name, files in cases():
-        if only not in name:
+        if only and not any(part in name for part in only):
             continue
-        shown, peak, ended = run_case(exe, files, give_up)
+        shown, peak, ended, quit_after = run_case(exe, files, give_up)
         if shown is not None:
             what = "main menu after %.2f s" % shown
         elif ended:
             what = "ENDED without a main menu"
         else:
             what = "NO main menu within %.0f s" % give_up
-        print("%-48s %s, peak %d MB" % (name, what, peak // 1024), flush=True)
+        quit = ", quit %.2f s after SIGTERM" % quit_after if quit_after is not None else ""
+        print("%-60s %s%s, peak %d MB" % (name, what, quit, peak // 1024), flush=True)
     return 0
 
 

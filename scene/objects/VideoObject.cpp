@@ -138,10 +138,12 @@ void TVideoObject::OpenVideo(const std::string& file, bool stretch, int passes, 
     // may still hold no more than a room.
     const TGameSpace* room = TopSpace();
     std::shared_ptr<TVideoBudget> budget = room ? room->VideoBudget() : nullptr;
-    float rate = mWindow->Open(file, budget ? budget->Left() : kMaxRoomVideoBytes);
-    if (rate == 0.0f && mWindow->RefusedBytes() > 0) {
-        TVideoBudget outside;
-        (budget ? *budget : outside).LeftOut(room ? room->mFileName : std::string(), file, mWindow->RefusedBytes());
+    TVideoBudget outside;
+    float rate = 0.0f;
+    const TVideoBudget::Opening opening =
+        (budget ? *budget : outside).Open(*mWindow, file, room ? room->mFileName : std::string(), rate);
+    if (opening == TVideoBudget::Opening::LeftOut || opening == TVideoBudget::Opening::FailedBefore) {
+        // Said once for the room's load.
         mWindow.reset();
         return;
     }

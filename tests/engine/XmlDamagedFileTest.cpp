@@ -161,6 +161,7 @@ TEST_F(XmlDamagedFile, ManyAttributesAreRefusedBeforeParsing)
 {
     const std::string kOverBound = "Element with more than 4096 attributes";
     const std::string kOverPairs = "More than 33554432 attribute pairs within elements";
+    const std::string kOverNameBytes = "More than 268435456 bytes of attribute names compared within elements";
     // n distinct attributes named prefix0, prefix1, ...
     const auto attributes = [](int n, const std::string& value = "'1'") {
         return NumberedText(" a", n, "=" + value);
@@ -186,6 +187,12 @@ TEST_F(XmlDamagedFile, ManyAttributesAreRefusedBeforeParsing)
         // together are too many.
         {"ManyElementsAtTheBound", "<r>" + RepeatText("<o" + attributes(kMaxXmlAttributes) + "/>", 5) + "</r>",
          kOverPairs},
+        // Few enough attributes and pairs, but names that differ only at
+        // their end: every comparison reads them whole. 1,024 names of 512
+        // bytes are one step past the bound of the bytes compared.
+        {"LongNamesThatDifferAtTheirEnd", "<room" + LongNamedAttributes(1024, 512) + "/>", kOverNameBytes},
+        {"LongNamesOverElements", "<r>" + RepeatText("<o" + LongNamedAttributes(1024, 256) + "/>", 3) + "</r>",
+         kOverNameBytes},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
@@ -215,6 +222,7 @@ TEST_F(XmlDamagedFile, ManyAttributesAreRefusedBeforeParsing)
         {"InADeclaration", "<?xml version='1.0' " + many + "?><r/>", 0},
         {"InUnknownMarkup", "<r><!DOCTYPE" + many + "></r>", 0},
         {"SpreadOverElements", "<r>" + RepeatText("<o" + attributes(64) + "/>", 1000) + "</r>", 64},
+        {"LongNamesAtTheBound", "<room" + LongNamedAttributes(1024, 511) + "/>", 1024},
     };
     for (const auto& c : accepted) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,9 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,12 +74,29 @@ long long BuiltMostAttributes(const TiXmlNode* node)
     return most;
 }
 
+// The bytes of attribute names the parser's duplicate check may read in
+// what it built: every name in full against each later name of its element.
+long long BuiltNameBytesCompared(const TiXmlNode* node)
+{
+    long long compared = 0;
+    if (const TiXmlElement* element = node->ToElement()) {
+        long long earlier = 0;
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+            compared += earlier;
+            earlier += static_cast<long long>(a->NameTStr().size()) + 1;
+        }
+    }
+    for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling())
+        compared += BuiltNameBytesCompared(child);
+    return compared;
+}
+
 // Pieces of start tags: attributes in every quoting, with markup inside
 // values, duplicates, broken names and values, and the ends of tags.
 const char* const kAttributePieces[] = {
     " x='1'", " y=\"2\"", " z=3", " w='>'", " v=\"/>\"", " u='\xC3\xA9'", " t='&#x41;'", " s = 'q'", " r='<'",
     " x='9'", " 1='2'", " p='", "'", " q=", " n=\"'\"", " m='\"'", "\n", " k='&#x'", " _a='1'", " a.b='1'",
-    " a-b=\"1\"", " \xF0=", " l='\xF0'",
+    " a-b=\"1\"", " \xF0=", " l='\xF0'", " a_long_name_one='1'", " a_long_name_two=\"2\"",
 };
 const char* const kBodyPieces[] = {
     "", "text", "<c e='1' f=\"2\"/>", "<!-- <c g='1' h='2'> -->", "<![CDATA[<c i='1' j='2'>]]>", "<?pi k='1' l='2'?>",
@@ -106,6 +126,7 @@ TEST(XmlNesting, CountsAttributesAsTheParserTakesThem)
             continue;
         const long long built = BuiltMostAttributes(&doc);
         ASSERT_EQ(shape.mostAttributes, built) << text;
+        ASSERT_EQ(shape.attributeNameBytesCompared, BuiltNameBytesCompared(&doc)) << text;
         if (built > 2)
             ++parsedWithAttributes;
     }
@@ -113,3 +134,28 @@ TEST(XmlNesting, CountsAttributesAsTheParserTakesThem)
 }
 
 } // namespace
+
+// The shipped files stay far inside every bound the measure enforces: each
+// is refused only by something thousands of times larger than it.
+TEST(XmlNesting, ShippedFilesStayWellInsideTheBounds)
+{
+    int files = 0;
+    XmlShape largest;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(RZ_SOURCE_DIR) + "/assets")) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const XmlShape shape = MeasureXml(text);
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_LE(shape.depth, kMaxXmlNesting / 8);
+        EXPECT_LE(shape.mostAttributes, kMaxXmlAttributes / 64);
+        EXPECT_LE(shape.attributePairs, kMaxXmlAttributePairs / 256);
+        EXPECT_LE(shape.attributeNameBytesCompared, kMaxXmlAttributeNameBytesCompared / 1024);
+        largest.attributeNameBytesCompared =
+            std::max(largest.attributeNameBytesCompared, shape.attributeNameBytesCompared);
+        ++files;
+    }
+    EXPECT_GT(files, 50);
+    EXPECT_GT(largest.attributeNameBytesCompared, 0);
+}

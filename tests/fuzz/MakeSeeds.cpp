@@ -9,7 +9,9 @@
 #include "engine/TrajectoryLibrary.h"
 #include "engine/UserInfoBase.h"
 #include "fuzz/FuzzEnv.h"
+#include "support/HostileRooms.h"
 #include "support/RoomFiles.h"
+#include "support/TestEnv.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"
 #include "scene/Room.h"
@@ -205,6 +207,12 @@ void XmlSeeds()
     Seed("xml", "many_attributes", "<a" + attributes(10000) + "/>");
     Seed("xml", "ui_many_attributes", "<ui>\n  <object name=\"btn\" type=\"button\" x=\"1\" y=\"2\"" +
                                           attributes(9000) + "/>\n</ui>\n");
+    // Long names that differ only at their end: few attributes, but every
+    // comparison reads a whole name (within the longest input the fuzzer
+    // takes).
+    Seed("xml", "long_attribute_names", "<a" + LongNamedAttributes(100, 1200) + "/>");
+    Seed("xml", "long_attribute_names_over_elements",
+         "<r>" + RepeatText("<o" + LongNamedAttributes(1000, 24) + "/>", 4) + "</r>");
     SeedFiles("xml", fs::path(RZ_SOURCE_DIR) / "assets", {".xml"});
     SeedFiles("xml", fs::path(RZ_FIXTURES_DIR), {".xml"});
 }
@@ -423,6 +431,15 @@ void RoomSeeds()
         TBufferBin state;
         room.SaveState(state);
         Seed("roomstate", seedName, std::string(1, static_cast<char>(i)) + Bytes(state.Data()));
+        // The room's position tweens as if they had run -2,000 s of 1 ms
+        // from far beyond the scene: stepped as they were, the offset left
+        // int's range.
+        RunTweenBackwards(room.mPositionTweenX, 2000000.0f, 5.0f);
+        RunTweenBackwards(room.mPositionTweenY, -2000000.0f, 5.0f);
+        TBufferBin backwards;
+        room.SaveState(backwards);
+        Seed("roomstate", seedName + "_tweens_backwards",
+             std::string(1, static_cast<char>(i)) + Bytes(backwards.Data()));
 
         // The room unedited, and with one edit of each operation (its
         // arguments left for the fuzzer to find).

@@ -1,16 +1,18 @@
 // Every kind of file the game reads on its way to the main menu, replaced in
 // a copy of the assets by a hostile version: its numbers made extreme, its
 // lists made huge, its data cut short; and the crafted files that once hung
-// the start or swallowed its memory (an element of 160,000 attributes,
-// thousands of objects naming one damaged image or one clip, frame sheets of
-// 65,536 frames, a doubling definition chain, a font ascent near INT_MAX,
-// a demo picture of regions far past its image or of 160,000 faulty regions,
-// system cursor images of 8192 x 8192 pixels).
+// the start or swallowed its memory (an element of 160,000 attributes, one
+// of 4,000 attributes with long names, thousands of objects naming one
+// damaged image or one clip, frame sheets of 65,536 frames, a doubling
+// definition chain, a font ascent near INT_MAX, a demo picture of regions far
+// past its image or of 160,000 faulty regions, system cursor images of
+// 8192 x 8192 pixels).
 // The game shows its main menu (having said in its log what it refused),
 // reports nothing to the sanitizers and quits cleanly when asked. One start
 // per case; the suite runs one process per case.
 #include "game/RobustProgram.h"
 #include "support/HostileAssets.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,15 @@ std::vector<HostileAssetCase> HostileAssetCases()
     cases.push_back({"MenuRoomOf160kAttributes",
                      [] { return AssetFiles{{"mainmenu.xml", WithManyAttributes(ShippedAsset("mainmenu.xml"), "room", 160000)}}; },
                      {"File not found mainmenu.xml error=Element with more than "}});
+    // 4,000 attributes whose 14,000-byte names differ only at their end
+    // (56 MB; with the room's own, within the count bounds), but each
+    // comparison reads a whole name.
+    cases.push_back({"MenuRoomOfLongAttributeNames",
+                     [] {
+                         return AssetFiles{{"mainmenu.xml", WithAttributes(ShippedAsset("mainmenu.xml"), "room",
+                                                                           LongNamedAttributes(4000, 14000))}};
+                     },
+                     {"File not found mainmenu.xml error=More than 268435456 bytes of attribute names compared"}});
     cases.push_back({"MenuWindowOf160kAttributes",
                      [] {
                          return AssetFiles{
@@ -226,15 +237,19 @@ std::vector<HostileAssetCase> HostileAssetCases()
                                                                       "cadr_width=\"1\" cadr_height=\"1\" speed=\"0.1\"/>"))}};
                      },
                      {kMenuRoomShown}});
+    // Started at the first show as well as loaded: the clip is read by the
+    // objects that fit the room's budget and once more, its line said once.
     cases.push_back({"VideoObjectsOnOneClip",
                      [] {
                          return AssetFiles{{"rooms/mainmenu/clip.ogv", ShippedAsset("rooms/samples/ghosts/ball.ogv")},
                                            {"mainmenu.xml",
-                                            MenuRoomWith(NumberedText("<object id=\"clip", 2000,
+                                            MenuRoomWith(NumberedText("<object id=\"clip", 20000,
                                                                       "\" type=\"video\" name=\"clip.ogv\" w=\"64\" "
-                                                                      "h=\"64\" getfirstframeonload=\"1\"/>"))}};
+                                                                      "h=\"64\" getfirstframeonload=\"1\" "
+                                                                      "active=\"1\"/>"))}};
                      },
-                     {kMenuRoomShown}});
+                     {kMenuRoomShown},
+                     {"mainmenu.xml: video rooms/mainmenu/clip.ogv left out: "}});
     cases.push_back({"DoublingDefinitionsBeforeTheDefaultFont",
                      [] {
                          // After the byte order mark.

@@ -225,6 +225,67 @@ TEST(RoomMemoryBound, OpenVideosShareTheRoomsBudget)
     EXPECT_EQ(budget->Held(), 0u);
 }
 
+// Every object the budget left out read the clip and decoded its headers
+// again, at the room's load and again when it started at the first show, and
+// so did every object naming a clip that can't be opened (20,000 objects on
+// one clip took 17 s to the room's first frame). Each such clip is read once
+// per load of the room: the objects that open it, then one more read.
+TEST(RoomMemoryBound, ClipThatDoesNotOpenIsReadOncePerLoad)
+{
+    RenderFixture fx(32, 32);
+    const size_t each = WriteClip(fx);
+    const int fitting = static_cast<int>(kMaxRoomVideoBytes / each);
+    ASSERT_TRUE(WriteAsset(fx, "img/damaged.ogv", "OggS and no stream after it"));
+    const int objects = 2000;
+    const int failing = 300;
+    // Started at the first show as well as loaded.
+    const std::string room = NumberedText("<object type='video' name='ball.ogv' active='1' loop='-1' id='v", objects,
+                                          "'/>") +
+                             NumberedText("<object type='video' name='missing.ogv' active='1' id='m", failing, "'/>") +
+                             NumberedText("<object type='video' name='damaged.ogv' active='1' id='d", failing, "'/>");
+    const int triedBefore = TVideoWindow::FilesTried();
+    LogLines log;
+    std::unique_ptr<TRoom> loaded;
+    LoadAndPlay(fx, "clips.xml", room, loaded);
+    const int oncePerLoad = fitting + 3;
+    EXPECT_EQ(TVideoWindow::FilesTried() - triedBefore, oncePerLoad);
+    EXPECT_EQ(log.Count("left out"), 1);
+    EXPECT_EQ(log.Count("Failed to initialize movie: img/missing.ogv"), 1);
+    EXPECT_EQ(log.Count("Failed to initialize movie: img/damaged.ogv"), 1);
+    // The clip still plays where it fits, and nowhere else.
+    const auto frameShown = [&loaded](const std::string& id) {
+        const auto* video = dynamic_cast<const TVideoObject*>(loaded->FindObjectById(id));
+        return video && !video->FrameTexture().IsEmpty();
+    };
+    EXPECT_TRUE(frameShown("v0"));
+    EXPECT_TRUE(frameShown("v" + std::to_string(fitting - 1)));
+    EXPECT_FALSE(frameShown("v" + std::to_string(fitting)));
+    EXPECT_FALSE(frameShown("m0"));
+    EXPECT_FALSE(frameShown("d" + std::to_string(failing - 1)));
+
+    // A later start of an object left out reads nothing more while the
+    // budget is full; one whose share is freed opens the clip.
+    auto* waiting = dynamic_cast<TVideoObject*>(loaded->FindObjectById("v" + std::to_string(objects - 1)));
+    ASSERT_NE(waiting, nullptr);
+    waiting->Start(0, 0, 0);
+    EXPECT_EQ(TVideoWindow::FilesTried() - triedBefore, oncePerLoad);
+    dynamic_cast<TVideoObject&>(*loaded->FindObjectById("v0")).CloseVideo();
+    waiting->Start(0, 0, 0);
+    EXPECT_FALSE(waiting->FrameTexture().IsEmpty());
+    EXPECT_EQ(TVideoWindow::FilesTried() - triedBefore, oncePerLoad + 1);
+
+    // A new load of the room tries each clip afresh, once, and says so again.
+    loaded->Deactivate();
+    const int triedAgain = TVideoWindow::FilesTried();
+    loaded->Activate(0);
+    for (int i = 0; i < 3; ++i)
+        loaded->Update(kBoundStep);
+    EXPECT_EQ(TVideoWindow::FilesTried() - triedAgain, oncePerLoad);
+    EXPECT_EQ(log.Count("left out"), 2);
+    EXPECT_EQ(log.Count("Failed to initialize movie: img/missing.ogv"), 2);
+    EXPECT_EQ(log.Count("Failed to initialize movie: img/damaged.ogv"), 2);
+}
+
 // The declared bound: a room of 20,000 frame-sheet and video objects.
 TEST(RoomMemoryCrowd, TwentyThousandSheetsAndVideosStayWithinTheBound)
 {

@@ -9,11 +9,15 @@
 #include "scene/Object.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
+#include "scene/SceneCoordinate.h"
+#include "scene/SceneTypes.h"
+#include "support/HostileRooms.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -369,3 +373,57 @@ TEST(RoomState, MismatchedStreamLoadsWhatMatchesAndLogsOnce)
 }
 
 } // namespace
+
+// A stream's position tweens are held as a room file's positions are. The
+// room's offset stepped from a tween that had run backwards went to about
+// 1e15 and the hit test converted it to int (a sanitizer report). Held, the
+// tween ends where it was going: the room is drawn there and pressed there.
+TEST(RoomState, PositionTweensFromAStreamAreHeld)
+{
+    RenderFixture fx(64, 64);
+    WriteSolidPng("img/p.png", 16, 16, kPureRed);
+    const std::string objects = "<object id='pic' name='p.png' x='10' y='10'/>"
+                                "<object id='area' type='shape' points='10,10;26,10;26,26;10,26'/>";
+    auto source = LoadRoom(fx, RoomXml(objects, "name='far'"));
+    RunTweenBackwards(source->mPositionTweenX, 2000000.0f, 5.0f);
+    RunTweenBackwards(source->mPositionTweenY, -2000000.0f, 7.0f);
+    const Bytes state = SaveRoom(*source);
+
+    auto room = LoadRoom(fx, RoomXml(objects, "name='far'"));
+    LoadRoomState(*room, state);
+    EXPECT_LE(std::abs(room->offsetX), kMaxSceneCoordinate);
+    EXPECT_LE(std::abs(room->offsetY), kMaxSceneCoordinate);
+    room->mShown = true;
+    room->Show();
+    for (int i = 0; i < 3; ++i) {
+        room->Update(1.0f / 60.0f);
+        TMouseRecord press;
+        press.x = 20;
+        press.y = 20 + i;
+        room->OnMouseDown(press);
+        room->OnMouseUp(press);
+    }
+    EXPECT_EQ(room->offsetX, 5.0f);
+    EXPECT_EQ(room->offsetY, 7.0f);
+
+    fx.Clear(0, 0, 0);
+    room->DrawLayer0();
+    room->DrawLayer1();
+    room->DrawLayer2();
+    fx.ReadBack();
+    const SDL_Rect drawn = fx.Bounds(0xFF000000u);
+    EXPECT_EQ(drawn.x, 15);
+    EXPECT_EQ(drawn.y, 17);
+    EXPECT_EQ(drawn.w, 16);
+    EXPECT_EQ(drawn.h, 16);
+    // Pressed in the middle of what is drawn, the room's top object there
+    // takes the press; just outside it, nothing does.
+    TMouseRecord press;
+    press.x = drawn.x + drawn.w / 2;
+    press.y = drawn.y + drawn.h / 2;
+    EXPECT_TRUE(room->OnMouseDown(press));
+    EXPECT_EQ(room->mPressedObject, room->FindObjectById("pic"));
+    room->OnMouseUp(press);
+    press.x = drawn.x + drawn.w + 2;
+    EXPECT_FALSE(room->OnMouseDown(press));
+}

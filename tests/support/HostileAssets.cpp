@@ -163,16 +163,21 @@ std::string DistinctAttributes(size_t count)
     return out;
 }
 
-std::string WithManyAttributes(const std::string& text, const std::string& element, size_t count)
+std::string WithAttributes(const std::string& text, const std::string& element, const std::string& attributes)
 {
     const std::string open = "<" + element;
     for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
         const size_t after = at + open.size();
         if (after < text.size() && (text[after] == ' ' || text[after] == '>' || text[after] == '/' ||
                                     text[after] == '\n' || text[after] == '\r' || text[after] == '\t'))
-            return text.substr(0, after) + DistinctAttributes(count) + text.substr(after);
+            return text.substr(0, after) + attributes + text.substr(after);
     }
     return text;
+}
+
+std::string WithManyAttributes(const std::string& text, const std::string& element, size_t count)
+{
+    return WithAttributes(text, element, DistinctAttributes(count));
 }
 
 std::string CutPng(int width, int height, size_t bytes)

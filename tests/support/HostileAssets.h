@@ -24,8 +24,10 @@ std::string CutShort(const std::string& bytes);
 // " a0=\"0\" a1=\"1\" ...": `count` distinct attributes.
 std::string DistinctAttributes(size_t count);
 
-// The text with `count` distinct attributes added to its first element of
-// that name (after the name); unchanged when it has none.
+// The text with the attributes added to its first element of that name
+// (after the name); unchanged when it has none.
+std::string WithAttributes(const std::string& text, const std::string& element, const std::string& attributes);
+// The same with `count` distinct attributes.
 std::string WithManyAttributes(const std::string& text, const std::string& element, size_t count);
 
 // A PNG image that declares width x height RGBA pixels but holds `bytes`

@@ -1,5 +1,6 @@
 #include "support/HostileRooms.h"
 
+#include "engine/Tween.h"
 #include "engine/Xml.h"
 
 #include <tinyxml.h>
@@ -487,4 +488,14 @@ std::string HostileRoomText(const HostileOwner& owner, const HostileAttribute& a
     TiXmlPrinter printer;
     room.Accept(&printer);
     return printer.Str();
+}
+
+void RunTweenBackwards(Tween& tween, float from, float to)
+{
+    tween.from = tween.current = from;
+    tween.to = to;
+    tween.duration = 0.001f;
+    tween.elapsed = -2000000.0f;
+    tween.done = false;
+    tween.running = true;
 }

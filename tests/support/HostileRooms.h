@@ -9,6 +9,7 @@
 
 class TiXmlDocument;
 class TiXmlElement;
+class Tween;
 
 // One extreme value: a name fit for a test name, and its text.
 struct HostileNumber
@@ -74,3 +75,7 @@ bool SetHostileAttribute(TiXmlElement* owner, const HostileAttribute& attribute,
 // top-level object holding it, the objects it names, the objects naming an
 // effector); empty when the template can't be read or holds no such owner.
 std::string HostileRoomText(const HostileOwner& owner, const HostileAttribute& attribute, const std::string& value);
+
+// A saved position tween that had run -2,000 s of its 1 ms from `from`
+// towards `to`: stepped as it is, its value leaves int's range.
+void RunTweenBackwards(Tween& tween, float from, float to);

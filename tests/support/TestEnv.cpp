@@ -129,3 +129,16 @@ std::string NumberedText(const std::string& prefix, int count, const std::string
         text += prefix + std::to_string(i) + suffix;
     return text;
 }
+
+std::string LongNamedAttributes(int count, size_t nameBytes)
+{
+    const size_t digits = std::to_string(count > 0 ? count - 1 : 0).size();
+    const std::string run(nameBytes > digits ? nameBytes - digits : 1, 'a');
+    std::string text;
+    text.reserve(static_cast<size_t>(count) * (run.size() + digits + 6));
+    for (int i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        text += ' ' + run + std::string(digits - number.size(), '0') + number + "=\"1\"";
+    }
+    return text;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: a temporary user data folder and the paths of
 // the fixture assets.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line);
 std::string RepeatText(const std::string& piece, int times);
 // prefix, 0, suffix, then prefix, 1, suffix ... count times.
 std::string NumberedText(const std::string& prefix, int count, const std::string& suffix);
+// count attributes ` name="1"` whose names all have nameBytes bytes and
+// differ only at their end: a run of 'a', then the number, zero-padded.
+std::string LongNamedAttributes(int count, size_t nameBytes);
 
 // The start-up's progress lines, from "int start" to "int complete", in the
 // order the program writes them (the first screen's line follows them).
