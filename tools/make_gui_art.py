@@ -124,20 +124,11 @@ def mix(colour, base, amount):
     return tuple(int(base[i] + (colour[i] - base[i]) * amount) for i in range(3)) + (255,)
 
 
-def crayon_dots(d, w, h, seed, count, area_top=0):
-    import random
-    rnd = random.Random(seed)
-    colours = [CORAL_LIGHT, TEAL_LIGHT, YELLOW, (190, 160, 230, 255), (140, 200, 250, 255)]
-    for _ in range(count):
-        r = rnd.randint(4, 9)
-        x = rnd.randint(30, w - 30)
-        y = rnd.randint(area_top + 20, h - 30)
-        ellipse(d, (x - r, y - r, x + r, y + r), mix(rnd.choice(colours), CREAM, 0.35))
-
-
-def panel(w, h, band, band_colour, radius=28, dots=0, seed=1):
+def panel(w, h, band, band_colour, radius=28):
     """A cream panel with a coloured header band and a drop shadow; the
-    image is the panel's size plus room for the shadow."""
+    image is the panel's size plus room for the shadow. The body is one
+    plain colour: texts and controls lie on it, and a speck of colour there
+    reads as something showing through the window."""
     m = 8  # room for the shadow
     body = canvas(w, h)
     d = ImageDraw.Draw(body)
@@ -150,8 +141,6 @@ def panel(w, h, band, band_colour, radius=28, dots=0, seed=1):
         step = 28
         for cx in range(m + step // 2, w - m + step, step):
             ellipse(d, (cx - step // 2, m + band - step // 4, cx + step // 2, m + band + step // 4), band_colour)
-    if dots:
-        crayon_dots(d, w, h, seed, dots, area_top=(m + band + 20) if band else m)
     mask = canvas(w, h)
     rrect(ImageDraw.Draw(mask), (m, m, w - m, h - m), radius, (255, 255, 255, 255))
     img = canvas(w, h)
@@ -264,8 +253,8 @@ def main():
     save(button_sheet(200, 60), root, "gui/button")
     save(button_sheet(140, 52), root, "gui/buttonsmall")
     save(checkbox_sheet(44), root, "gui/checkbox")
-    save(panel(640, 440, 70, TEAL, dots=14, seed=3), root, "gui/window")
-    save(panel(540, 320, 64, CORAL, dots=8, seed=7), root, "gui/flywindow")
+    save(panel(640, 440, 70, TEAL), root, "gui/window")
+    save(panel(540, 320, 64, CORAL), root, "gui/flywindow")
     save(slider_back(320, 40, 24), root, "gui/sliderback")
     save(slider_thumb(36, 40), root, "gui/sliderthumb")
     save(progress_back(344, 36), root, "gui/progressback")

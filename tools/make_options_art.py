@@ -22,7 +22,7 @@ def pause_back(w, h):
     """The whole screen dimmed, with a card showing the pause sign."""
     img = Image.new("RGBA", (w, h), (30, 20, 51, 190))
     cw, ch = 420, 300
-    card = panel(cw, ch, 0, None, radius=32, dots=10, seed=11)
+    card = panel(cw, ch, 0, None, radius=32)
     img.alpha_composite(card, ((w - card.width) // 2, (h - card.height) // 2 - 20))
     sign = canvas(120, 120)
     d = ImageDraw.Draw(sign)
@@ -186,9 +186,9 @@ def help_images(root):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
-    save(panel(720, 560, 70, TEAL, dots=12, seed=5), root, "gui/optionswindow")
-    save(panel(800, 600, 70, CORAL, dots=12, seed=9), root, "gui/difficultywindow")
-    save(panel(920, 640, 70, TEAL, dots=0, seed=13), root, "gui/helpwindow")
+    save(panel(720, 560, 70, TEAL), root, "gui/optionswindow")
+    save(panel(800, 600, 70, CORAL), root, "gui/difficultywindow")
+    save(panel(920, 640, 70, TEAL), root, "gui/helpwindow")
     save(pause_back(1366, 768), root, "gui/pauseback")
     save(tutorial_bubble(520, 190), root, "gui/tutorialbubble")
     save(arrow(96, 56), root, "gui/tutorialarrow")

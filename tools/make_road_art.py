@@ -221,9 +221,9 @@ def main():
     g.save(arrow_sheet(72, 1), root, "gui/arrowright")
     g.save(title_banner(520, 84), root, "gui/titlebanner")
     g.save(name_plate(360, 52), root, "gui/nameplate")
-    g.save(g.panel(760, 560, 76, g.TEAL, dots=10, seed=11), root, "gui/levelcomplete")
-    g.save(g.panel(520, 700, 70, g.CORAL, dots=8, seed=5), root, "gui/gamemenu")
-    g.save(g.panel(560, 560, 70, g.TEAL, dots=6, seed=9), root, "gui/selectuser")
+    g.save(g.panel(760, 560, 76, g.TEAL), root, "gui/levelcomplete")
+    g.save(g.panel(520, 700, 70, g.CORAL), root, "gui/gamemenu")
+    g.save(g.panel(560, 560, 70, g.TEAL), root, "gui/selectuser")
     g.save(star(44, True), root, "textures/gui/levelcomplete/star")
     g.save(star(44, False), root, "textures/gui/levelcomplete/starshape")
     for suffix, (w, h) in (("", (300, 300)), ("big", (360, 300)), ("big15", (380, 260))):

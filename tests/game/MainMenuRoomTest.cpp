@@ -5,13 +5,18 @@
 #include "game/RoadSupport.h"
 #include "game/screens/OptionsWindow.h"
 #include "gui/Button.h"
+#include "gui/FlyWindow.h"
 #include "scene/Object.h"
 #include "sound/OpenALDevice.h"
 #include "sound/SoundManager.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,6 +85,78 @@ protected:
         ClickWindow(menu->optionsButton);
         EXPECT_NE(WaitPopup<TOptionsWindow>(), nullptr);
     }
+
+    // Two pixels within rounding of each other.
+    static bool Near(uint32_t a, uint32_t b)
+    {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int((a >> shift) & 0xFFu) - int((b >> shift) & 0xFFu)) > 12)
+                return false;
+        return true;
+    }
+
+    // Pixels inside a pop-up's body, outside its texts and controls, that
+    // are not the body's own colour. The body is found from the frame: the
+    // bright cream rectangle where the pop-up lies (header band, outline,
+    // shadow and what lies around are darker); its rounded edge and outline
+    // are left out.
+    static int StrayBodyPixels(const TMyWindow& popup, std::string& first)
+    {
+        const FramePixels frame = ReadFrame();
+        auto bright = [&](int x, int y) {
+            const uint32_t p = frame.At(x, y);
+            return std::min({(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu}) >= 200u;
+        };
+        int px = 0, py = 0;
+        popup.GetScreenPos(px, py);
+        // Rows and columns more than half bright cross the body; a white
+        // caption or a cursor fills no such row or column.
+        std::vector<int> rows(static_cast<size_t>(popup.h)), columns(static_cast<size_t>(popup.w));
+        for (int y = 0; y < popup.h; ++y)
+            for (int x = 0; x < popup.w; ++x)
+                if (bright(px + x, py + y))
+                    ++rows[static_cast<size_t>(y)], ++columns[static_cast<size_t>(x)];
+        int left = px + popup.w, top = py + popup.h, right = -1, bottom = -1;
+        for (int y = 0; y < popup.h; ++y)
+            if (rows[static_cast<size_t>(y)] * 2 > popup.w)
+                top = std::min(top, py + y), bottom = std::max(bottom, py + y);
+        for (int x = 0; x < popup.w; ++x)
+            if (columns[static_cast<size_t>(x)] * 2 > bottom - top)
+                left = std::min(left, px + x), right = std::max(right, px + x);
+        EXPECT_GT(right - left, 200) << "no pop-up body found";
+        EXPECT_GT(bottom - top, 100) << "no pop-up body found";
+        constexpr int kEdge = 24;
+        left += kEdge, top += kEdge, right -= kEdge, bottom -= kEdge;
+        auto onChild = [&](int x, int y) {
+            for (const auto& child : popup.Children()) {
+                int cx = 0, cy = 0;
+                child->GetScreenPos(cx, cy);
+                if (child->drawn && x >= cx - 4 && y >= cy - 4 && x < cx + child->w + 4 && y < cy + child->h + 4)
+                    return true;
+            }
+            return false;
+        };
+        std::map<uint32_t, int> counts;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (!onChild(x, y))
+                    ++counts[frame.At(x, y)];
+        if (counts.empty())
+            return 0;
+        // The body's colour: the one most of its pixels show.
+        const uint32_t body = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                  return a.second < b.second;
+                              })->first;
+        int stray = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (!onChild(x, y) && !Near(frame.At(x, y), body) && stray++ == 0) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "(%d,%d) %08x over %08x", x, y, frame.At(x, y), body);
+                    first = text;
+                }
+        return stray;
+    }
 };
 
 TEST_F(MainMenuRoomTest, TheRoomIsDrawnUnderTheMenuAndTheMusicPlays)
@@ -120,6 +197,25 @@ TEST_F(MainMenuRoomTest, TheRoomIsDrawnUnderTheMenuAndTheMusicPlays)
         EXPECT_TRUE(TSoundManager::Instance()->IsMusicPlaying("mainmenu"));
     }
     ExpectWorkingMenu(menu);
+}
+
+// A message box over the menu covers the room and everything else behind
+// it: frame after frame, while the room's pollen, clouds and haze move on
+// under the shade, the box's body shows its own colour only.
+TEST_F(MainMenuRoomTest, MessageBoxCoversTheRoomBehindIt)
+{
+    TMainMenu* menu = ReachMainMenu();
+    ASSERT_NE(menu, nullptr);
+    ClickWindow(menu->exitButton);
+    TFlyWindow* popup = WaitPopup<TFlyWindow>();
+    ASSERT_NE(popup, nullptr);
+    // The shade settles.
+    Frames(60);
+    for (int sample = 0; sample < 8; ++sample) {
+        std::string first;
+        EXPECT_EQ(StrayBodyPixels(*popup, first), 0) << "sample " << sample << ", first at " << first;
+        Frames(25);
+    }
 }
 
 TEST_F(MainMenuRoomTest, MissingOrBrokenRoomLeavesAnEmptyBackground)
