@@ -83,16 +83,6 @@ protected:
         Push(e);
     }
 
-    static void RightButton(uint32_t type, SDL_Point p)
-    {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_RIGHT;
-        e.button.clicks = 1;
-        e.button.x = p.x;
-        e.button.y = p.y;
-        Push(e);
-    }
 
     // The frame as it would be drawn with the view still: every window
     // drawn in the window manager's order with the picture's layers drawn
