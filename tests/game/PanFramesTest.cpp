@@ -6,10 +6,6 @@
 // the picture's opaque part, within the blending of the scaled drawing; and
 // the drag's frames go through the picture's live view (the kept frame
 // copied, the view drawn anew).
-//
-// Disabled until the moved picture's copy is mended: today a moved frame
-// shows a black column at the right edge of the picture's opaque part (the
-// composed texture's last column, never drawn, moved inwards).
 #include "engine/EngineGlobals.h"
 #include "engine/Cursors.h"
 #include "engine/LayoutMapping.h"
@@ -171,7 +167,7 @@ protected:
     }
 };
 
-TEST_F(PanFramesTest, DISABLED_EveryFrameOfADragShowsTheViewAsDrawnStill)
+TEST_F(PanFramesTest, EveryFrameOfADragShowsTheViewAsDrawnStill)
 {
     ShowZoomedBoard(6);
     int outputW = 0, outputH = 0;
