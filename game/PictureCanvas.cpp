@@ -87,6 +87,14 @@ int PixelsInUnits(int pixels)
     return static_cast<int>(std::ceil(static_cast<float>(pixels) / scale));
 }
 
+bool WholeRenderScale()
+{
+    float scaleX = 1.0f, scaleY = 1.0f;
+    if (SDL_Renderer* renderer = GetSDLRenderer())
+        SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    return scaleX == std::floor(scaleX) && scaleY == std::floor(scaleY);
+}
+
 PictureRect Union(const PictureRect& a, const PictureRect& b)
 {
     if (a.IsEmpty())
@@ -674,9 +682,11 @@ void PictureCanvas::DrawLayers(PictureModel& model, const PictureView& view, con
             renderer->FillRect(IntRect{visible.x, visible.y, visible.w + reach, visible.h + reach},
                                ColorRGBA(backdrop.r, backdrop.g, backdrop.b, 1.0f));
         clip.Set(shown);
-        // The texels are placed as for the whole view, so a part of it shows
-        // what the whole view shows there; the clip keeps them in the part.
-        const PictureRect texels = Intersect(onScreen, view.rect);
+        // At a scale that is not whole a texel cut by the part's edge and
+        // squeezed into less than a pixel would be lost, so there the texels
+        // are placed as for the whole view and the clip keeps them in the
+        // part; at a whole scale the part's own texels land on its pixels.
+        const PictureRect texels = WholeRenderScale() ? visible : Intersect(onScreen, view.rect);
         DrawVisiblePart(pictureImage, view, texels);
         if (!model.freeMode) {
             for (ColorRegion& region : model.regions) {
