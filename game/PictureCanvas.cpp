@@ -74,6 +74,27 @@ PictureRect Intersect(const PictureRect& a, const PictureRect& b)
     return PictureRect{left, top, right - left, bottom - top};
 }
 
+// Design units that hold at least the given number of output pixels at the
+// render scale, on either axis.
+int PixelsInUnits(int pixels)
+{
+    float scaleX = 1.0f, scaleY = 1.0f;
+    if (SDL_Renderer* renderer = GetSDLRenderer())
+        SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    const float scale = std::min(scaleX, scaleY);
+    if (!(scale > 0.0f))
+        return pixels;
+    return static_cast<int>(std::ceil(static_cast<float>(pixels) / scale));
+}
+
+bool WholeRenderScale()
+{
+    float scaleX = 1.0f, scaleY = 1.0f;
+    if (SDL_Renderer* renderer = GetSDLRenderer())
+        SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    return scaleX == std::floor(scaleX) && scaleY == std::floor(scaleY);
+}
+
 PictureRect Union(const PictureRect& a, const PictureRect& b)
 {
     if (a.IsEmpty())
@@ -532,10 +553,16 @@ bool PictureCanvas::DrawMoved(PictureModel& model, const PictureView& view, cons
     // The view composed before, where it lies now; the rest of the view is
     // drawn anew, in up to four bands around it.
     const PictureRect& v = view.rect;
+    // At a scale that is not whole the layers' fill and texels may stop up
+    // to two output pixels short of the composed view's right and bottom
+    // edges, so what lay there is not trusted and is drawn anew.
+    const auto unsure = [](float renderScale) {
+        return renderScale > 0.0f && renderScale != std::floor(renderScale) ? std::ceil(2.0f / renderScale) : 0.0f;
+    };
     const float left = toX + (static_cast<float>(v.x) - fromX) * scale;
     const float top = toY + (static_cast<float>(v.y) - fromY) * scale;
-    const float right = left + static_cast<float>(v.w) * scale;
-    const float bottom = top + static_cast<float>(v.h) * scale;
+    const float right = left + (static_cast<float>(v.w) - unsure(key.scaleX)) * scale;
+    const float bottom = top + (static_cast<float>(v.h) - unsure(key.scaleY)) * scale;
     const int coverLeft = std::clamp(static_cast<int>(std::ceil(left)), v.x, v.x + v.w);
     const int coverTop = std::clamp(static_cast<int>(std::ceil(top)), v.y, v.y + v.h);
     const int coverRight = std::clamp(static_cast<int>(std::floor(right)), coverLeft, v.x + v.w);
@@ -551,9 +578,13 @@ bool PictureCanvas::DrawMoved(PictureModel& model, const PictureView& view, cons
     if (covered * 2 < static_cast<long>(v.w) * v.h)
         return false;
     mComposite.PresentMoved(v, fromX, fromY, toX, toY, scale, v, ComposedOpaqueOver(v));
+    // Bands meet where their edges, whole design units, may fall between
+    // output pixels: each reaches into the next so none is left out.
+    const int reach = PixelsInUnits(2);
     for (const PictureRect& band : bands) {
         if (!band.IsEmpty())
-            DrawLayers(model, view, band);
+            DrawLayers(model, view, Intersect(v, PictureRect{band.x - reach, band.y - reach, band.w + 2 * reach,
+                                                             band.h + 2 * reach}));
     }
     return true;
 }
@@ -644,11 +675,19 @@ void PictureCanvas::DrawLayers(PictureModel& model, const PictureView& view, con
         const PictureRect shown = within.IsEmpty() ? view.rect : Intersect(view.rect, within);
         const PictureRect visible = Intersect(onScreen, shown);
         clip.Set(visible);
+        // A scaled fill's far edges may stop up to two pixels short of the
+        // clip's: it reaches past them and the clip bounds it.
+        const int reach = PixelsInUnits(2);
         if (Renderer* renderer = GetRenderer())
-            renderer->FillRect(IntRect{visible.x, visible.y, visible.w, visible.h}, ColorRGBA(backdrop.r, backdrop.g,
-                                                                                            backdrop.b, 1.0f));
+            renderer->FillRect(IntRect{visible.x, visible.y, visible.w + reach, visible.h + reach},
+                               ColorRGBA(backdrop.r, backdrop.g, backdrop.b, 1.0f));
         clip.Set(shown);
-        DrawVisiblePart(pictureImage, view, visible);
+        // At a scale that is not whole a texel cut by the part's edge and
+        // squeezed into less than a pixel would be lost, so there the texels
+        // are placed as for the whole view and the clip keeps them in the
+        // part; at a whole scale the part's own texels land on its pixels.
+        const PictureRect texels = WholeRenderScale() ? visible : Intersect(onScreen, view.rect);
+        DrawVisiblePart(pictureImage, view, texels);
         if (!model.freeMode) {
             for (ColorRegion& region : model.regions) {
                 if (region.painted)
@@ -659,7 +698,7 @@ void PictureCanvas::DrawLayers(PictureModel& model, const PictureView& view, con
                 DrawNumber(region, view, model.selectedColor, numberAlpha);
             }
         }
-        DrawVisiblePart(outlineImage, view, visible);
+        DrawVisiblePart(outlineImage, view, texels);
     }
     Globals().offsetx = oldOffX;
     Globals().offsety = oldOffY;

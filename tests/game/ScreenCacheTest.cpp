@@ -286,16 +286,6 @@ protected:
         const PictureRect& v = GetBoard()->mPicture.View().rect;
         return ToWindow(v.x + v.w / 2, v.y + v.h / 2);
     }
-    static void RightButton(uint32_t type, SDL_Point p)
-    {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_RIGHT;
-        e.button.clicks = 1;
-        e.button.x = p.x;
-        e.button.y = p.y;
-        Push(e);
-    }
     // Frames until the view has rested and the frame is kept.
     void RestView()
     {

@@ -36,6 +36,17 @@ protected:
         e.button.y = y;
         Push(e);
     }
+    // A right button press or release (one click).
+    static void RightButton(uint32_t type, SDL_Point p)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_RIGHT;
+        e.button.clicks = 1;
+        e.button.x = p.x;
+        e.button.y = p.y;
+        Push(e);
+    }
     static void Click(int x, int y)
     {
         Motion(x, y);
