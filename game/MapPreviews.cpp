@@ -115,7 +115,15 @@ void TMapPreviews::Work(TColorByNumber& loader)
         lock.lock();
         mMaking.erase(std::find(mMaking.begin(), mMaking.end(), key));
         mMade.push_back(std::move(made));
+        if (mQueue.empty() && mMaking.empty())
+            mIdle.notify_all();
     }
+}
+
+void TMapPreviews::WaitUntilIdle()
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    mIdle.wait(lock, [this] { return mQueue.empty() && mMaking.empty(); });
 }
 
 void TMapPreviews::QueueLocked(const PreviewKey& key)

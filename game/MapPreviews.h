@@ -85,6 +85,10 @@ public:
     // a while).
     void KeepOnly(const std::vector<PreviewKey>& keys);
     size_t KeptCount() const { return mKept.size(); }
+    // Waits until no preview is queued or being made: the next Find has
+    // every preview asked for (tests wait for the workers so rather than
+    // running frames until they are done).
+    void WaitUntilIdle();
 
 private:
     struct Made
@@ -115,6 +119,7 @@ private:
 
     std::mutex mMutex;
     std::condition_variable mWork;
+    std::condition_variable mIdle;
     std::deque<PreviewKey> mQueue;
     std::vector<PreviewKey> mMaking;
     std::vector<Made> mMade;

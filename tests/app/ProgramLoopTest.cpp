@@ -387,7 +387,10 @@ TEST(AppTask, FirstRunMeasuresFromThePreviousFrame)
     // Not due before its first interval has passed.
     EXPECT_GE(static_cast<int32_t>(task->mDueTime - before), 16);
     task->Run();
-    EXPECT_LT(task->mLastStep, 1.0f);
+    // The step is the time from the previous frame to the run, however long
+    // the machine took between them.
+    EXPECT_EQ(task->mLastStep, static_cast<float>(task->mPreviousRun - before) / 1000.0f);
+    EXPECT_GE(task->mPreviousRun, before);
     delete g.mApp;
     g.mApp = nullptr;
 }

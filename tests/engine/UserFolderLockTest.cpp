@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,11 +66,30 @@ TEST_F(UserFolderLockTest, TheFolderItselfIsLockedAndNothingIsMadeInIt)
     EXPECT_EQ(std::distance(fs::directory_iterator(mHome.UserFolder()), fs::directory_iterator()), before);
 
     // A program started from the game (a page opened in the browser) lives
-    // on after it: it holds no part of the lock.
-    char sleepPath[] = "/bin/sleep";
-    char seconds[] = "600";
-    char* argv[] = {sleepPath, seconds, nullptr};
-    ASSERT_EQ(posix_spawn(&mChild, sleepPath, nullptr, nullptr, argv, environ), 0);
+    // on after it: it holds no part of the lock. posix_spawn returns before
+    // the child's exec has closed what it inherited, so the test waits for
+    // the started program to say it runs its own code (a line on a pipe
+    // written by the shell, which then becomes the long-lived program).
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
+    ASSERT_EQ(posix_spawn_file_actions_adddup2(&actions, ready[1], 3), 0);
+    char shPath[] = "/bin/sh";
+    char dashC[] = "-c";
+    char script[] = "echo ready >&3; exec 3>&-; exec sleep 600";
+    char* argv[] = {shPath, dashC, script, nullptr};
+    const int spawned = posix_spawn(&mChild, shPath, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    ASSERT_EQ(spawned, 0);
+    char line[16] = {};
+    ssize_t got = 0;
+    do {
+        got = read(ready[0], line, sizeof line - 1);
+    } while (got < 0 && errno == EINTR);
+    close(ready[0]);
+    ASSERT_EQ(std::string(line, got > 0 ? static_cast<size_t>(got) : 0), "ready\n");
     platform->MakeUserFolders();
     EXPECT_TRUE(TakeLockElsewhere(mFolderFd));
 }

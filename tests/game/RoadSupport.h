@@ -7,6 +7,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Renderer.h"
 #include "game/Board.h"
+#include "game/MapPreviews.h"
 #include "game/screens/LogosWindow.h"
 #include "game/screens/GameMenu.h"
 #include "game/screens/MainMenu.h"
@@ -255,15 +256,22 @@ protected:
     }
 
     // Until the map is the top screen and every box of its page shows its
-    // preview (made on worker threads while the frames go on).
+    // preview (made on worker threads while the frames go on). Between
+    // frames the test waits for the workers themselves, so the frames that
+    // go by (and the game time they run) don't depend on how fast the
+    // workers are.
     bool WaitMapPreviews()
     {
-        return FramesUntil(
-            [] {
-                TMapWindow* map = TopScreenAs<TMapWindow>();
-                return map && map->PreviewsShown();
-            },
-            3000);
+        return FramesUntil([] {
+            TMapWindow* map = TopScreenAs<TMapWindow>();
+            if (!map)
+                return false;
+            if (map->PreviewsShown())
+                return true;
+            if (TMapPreviews* previews = map->Previews())
+                previews->WaitUntilIdle();
+            return false;
+        });
     }
 
     // The map or the main menu is the top screen with no dialog over it.
