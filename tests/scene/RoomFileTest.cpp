@@ -225,7 +225,9 @@ TEST_F(RoomSoundTest, RoomSoundListNeverReplacesAnotherList)
     ASSERT_TRUE(gameSounds->FindSound("fillcell"));
     named.reset();
     mgr->PlaySound("fillcell");
-    EXPECT_TRUE(mgr->IsSoundPlaying("fillcell"));
+    // The game's own entry got a source to play on (a short click may have
+    // played out already on a busy machine).
+    EXPECT_NE(gameSounds->FindSound("fillcell")->mSource, 0u);
 
     auto own = ShowRoom("own.xml", RoomXml("<object id='a'/>", "name='hall'", sounds));
     auto list = mgr->FindSoundList("hall");

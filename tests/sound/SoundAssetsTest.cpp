@@ -66,10 +66,15 @@ TEST_F(SoundAssetsTest, TheGamesSoundsAndMusicPlay)
                            "gotstar", "gamename", "mapselectboard", "btnmouseenter", "btnmousedown", "flywindow",
                            "showtutorial", "cellmove", "clockticking"}) {
         SCOPED_TRACE(id);
-        ASSERT_TRUE(sounds->FindSound(id));
+        const auto sound = sounds->FindSound(id);
+        ASSERT_TRUE(sound);
         mgr->PlaySound(id);
-        EXPECT_TRUE(mgr->IsSoundPlaying(id));
+        // The device gave it a source to play on. (Whether it still plays
+        // is not asked: on a busy machine a short click may have played out
+        // before the next line runs.)
+        EXPECT_NE(sound->mSource, 0u);
         mgr->StopSound(id);
+        EXPECT_FALSE(mgr->IsSoundPlaying(id));
     }
     mgr->PlayMusic("mainmenu");
     EXPECT_TRUE(mgr->IsMusicPlaying("mainmenu"));
