@@ -36,8 +36,6 @@ constexpr float kShadeAlpha = 0.6f;
 // The level-complete text: fully shown at 0.4 s, gone at 2.5 s.
 constexpr float kCompleteShowTime = 0.5f;
 constexpr float kCompleteFadeTime = 1.5f;
-constexpr int kMaxScore = 99999;
-constexpr int kMinScore = 100;
 // Levels of this game type keep the score they earned, even 0.
 constexpr int kUnscoredGameType = 21;
 
@@ -377,9 +375,9 @@ void TBoardMahjong::Judge()
     if (mResult.stars == 3 && pictureResult.stars != 3)
         ++counters.threeStarPictures;
 
-    score = std::min(score, kMaxScore);
+    score = std::min(score, kMaxLevelScore);
     if (mGameType != kUnscoredGameType)
-        score = std::max(score, kMinScore);
+        score = std::max(score, kMinLevelScore);
     mResult.score = score;
     if (mResult.won)
         user->AddModeScore(score);

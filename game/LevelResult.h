@@ -2,6 +2,13 @@
 // What the board hands the level-complete window about a finished level.
 #include <string>
 
+// The score a judged level earns is held to kMinLevelScore..kMaxLevelScore
+// (from 0 for the game type that keeps even no score), and a picture keeps
+// the best of its judged scores: no score the game gives lies outside
+// 0..kMaxLevelScore.
+constexpr int kMaxLevelScore = 99999;
+constexpr int kMinLevelScore = 100;
+
 struct LevelResult
 {
     bool won = false;

@@ -42,3 +42,13 @@ void PutDownToolSource(const std::string& tool)
     if (source)
         source->PutDown();
 }
+
+bool IsToolSourceCarried(const TToolSource& source)
+{
+    for (const auto& [tool, carried] : Sources()) {
+        (void)tool;
+        if (const std::shared_ptr<TToolSource> held = carried.lock(); held.get() == &source)
+            return true;
+    }
+    return false;
+}

@@ -11,7 +11,8 @@ class TToolSource
 {
 public:
     virtual ~TToolSource() = default;
-    // No tool carries the source any more.
+    // The tool that carried the source let go of it (another tool may still
+    // carry it: IsToolSourceCarried).
     virtual void PutDown() = 0;
 };
 
@@ -23,3 +24,5 @@ void SetToolSource(const std::string& tool, const std::shared_ptr<TToolSource>& 
 TToolSource* ToolSource(const std::string& tool);
 // The tool of this name was used: what it carried is put down.
 void PutDownToolSource(const std::string& tool);
+// Whether a tool of any name still carries the source.
+bool IsToolSourceCarried(const TToolSource& source);

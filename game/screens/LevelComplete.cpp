@@ -76,13 +76,15 @@ TLevelCompleteWindow::TLevelCompleteWindow(const LevelResult& result, const TLev
         pictureImage->mainImage.ShareImage(renderedPicture);
     }
 
-    // Free colouring is not judged: the finished picture alone.
+    // Free colouring is not judged: the finished picture alone. A score is
+    // shown as one the game gives: a stored score beyond them (a damaged
+    // profile) would run past the window's border.
     if (scoreLabel) {
         if (result.freeColouring)
             scoreLabel->SetWideText(std::u16string());
         else
             scoreLabel->SetWideText(TTerms::Instance()->GetWText("LevelScore") +
-                                    Utf8ToWide(FormatString(" %d", score)));
+                                    Utf8ToWide(FormatString(" %d", std::clamp(score, 0, kMaxLevelScore))));
     }
     if (!result.freeColouring)
         BuildStars(level, stats);

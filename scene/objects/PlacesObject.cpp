@@ -12,16 +12,6 @@
 
 namespace {
 
-// Taking a piece puts down the one carried before.
-template <class Piece> void PutDownOthers(const Piece& taken)
-{
-    if (!taken.mParent)
-        return;
-    for (const auto& sibling : taken.mParent->Children())
-        if (auto* piece = dynamic_cast<Piece*>(sibling.get()); piece && piece != &taken)
-            piece->mTaken = false;
-}
-
 // A left press with a tool in hand on the piece or on the picture it shows.
 bool IsPressOn(TObject& piece, const TMouseRecord& mouse)
 {
@@ -101,7 +91,8 @@ template <class Piece> bool TPlacesPiece<Piece>::MarkToolUseDone(int index, std:
     TTool* tool = FindToolByName(list[static_cast<size_t>(index)].tool);
     if (tool && !picture.empty())
         tool->SetFirstFlyImage(picture);
-    PutDownOthers(static_cast<const Piece&>(*this));
+    // The tool lets go of the piece it carried before; pieces that other
+    // tools carry stay taken.
     SetToolSource(list[static_cast<size_t>(index)].tool, mCarried);
     mTaken = true;
     return true;
@@ -117,6 +108,12 @@ template <class Piece> Piece* TPlacesPiece<Piece>::CarriedByTool(const TMouseRec
     if (!carried || &carried->mPiece == this || !carried->mPiece.mTaken || carried->mPiece.mParent != mParent)
         return nullptr;
     return static_cast<Piece*>(&carried->mPiece);
+}
+
+template <class Piece> void TPlacesPiece<Piece>::PutDown()
+{
+    mCarried = std::make_shared<Carried>(*this);
+    mTaken = false;
 }
 
 template <class Piece> std::string TPlacesPiece<Piece>::ShownPicture() const
@@ -298,7 +295,11 @@ void TPlacesObject::SwapWith(TPlacesObject& other)
     if (mImage)
         mImage->SetPosition(static_cast<int>(GetX()), static_cast<int>(GetY()), false);
     other.StartMoveHome();
-    other.mTaken = false;
+    // Neither piece shows the picture it was taken with any more: the tool
+    // that carried the other is used up, and one that carries this piece
+    // would exchange a picture other than its own.
+    other.PutDown();
+    PutDown();
 }
 
 void TPlacesObject::StartMoveHome()
@@ -365,11 +366,11 @@ void TPlacesObject::LoadState(TBaseBuffer& buffer)
         ShowSetImage();
     }
     visible = LoadBool(buffer);
-    mTaken = LoadBool(buffer);
-    if (mTaken) {
+    // A restored hand is empty: a piece saved while taken comes back shown
+    // and carried by no tool.
+    if (LoadBool(buffer))
         visible = true;
-        mTaken = false;
-    }
+    PutDown();
 }
 
 // ---- Picture handle -------------------------------------------------------------------------
@@ -438,7 +439,9 @@ bool TPlacesItemsObject::OnMouseDown(const TMouseRecord& mouse)
         const int former = source->mIndex;
         source->SetIndex(mIndex);
         SetIndex(former);
-        source->mTaken = false;
+        // As with pictures: neither piece shows what it was taken with.
+        source->PutDown();
+        PutDown();
         if (mHandle)
             mHandle->CheckSolved();
     }
@@ -462,7 +465,7 @@ void TPlacesItemsObject::LoadState(TBaseBuffer& buffer)
         ShowSetImage();
     }
     // A restored hand is empty: no tool carries the piece.
-    mTaken = false;
+    PutDown();
 }
 
 // ---- Item handle ------------------------------------------------------------------------------------

@@ -17,9 +17,10 @@
 
 template <class Piece> class TPlacesHandle;
 
-// What the pieces of both families share: taken with a tool (putting down
-// the piece carried before), set in place once they show their wanted
-// picture, then, when asked to, locked with a mark shown over them.
+// What the pieces of both families share: taken with a tool (which puts
+// down the piece that tool carried before; pieces carried by other tools
+// stay taken), set in place once they show their wanted picture, then, when
+// asked to, locked with a mark shown over them.
 template <class Piece> class TPlacesPiece : public TObject
 {
 public:
@@ -39,6 +40,9 @@ public:
     // The piece of the same handle that the held tool carries, when it is
     // not this one; null when none.
     Piece* CarriedByTool(const TMouseRecord& mouse) const;
+    // No tool carries the piece any more, whichever took it: its picture was
+    // exchanged, or the room was restored with an empty hand.
+    void PutDown();
 
     // A tool carries the piece's picture. A tool carries one piece: it
     // lets go of it when it is used, wherever, or takes another piece.
@@ -67,17 +71,20 @@ protected:
     virtual bool CentresSetImage() const { return false; }
 
 private:
-    // The piece as what its tool carries: put down, it is taken no more.
+    // The piece as what its tools carry: let go of by one tool, it stays
+    // taken while another still carries it.
     class Carried : public TToolSource
     {
     public:
         explicit Carried(TPlacesPiece& piece) : mPiece(piece) {}
-        void PutDown() override { mPiece.mTaken = false; }
+        void PutDown() override { mPiece.mTaken = IsToolSourceCarried(*this); }
         TPlacesPiece& mPiece;
     };
 
     // A tool is being used on the piece.
     bool mApplyingTool = false;
+    // What the tools that took the piece carry; made anew when the piece is
+    // put down, so that no tool carries it from then on.
     std::shared_ptr<Carried> mCarried = std::make_shared<Carried>(*this);
 };
 

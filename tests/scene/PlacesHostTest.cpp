@@ -3,7 +3,8 @@
 // picture, however the use of the tool ended (a piece pressed with its own
 // picture, a drop on a piece dropped on before), and every drop that
 // changes a piece uses the tool in hand up, so no tool is left in hand with a
-// picture that no piece it came from shows.
+// picture that no piece it came from shows. Pieces that give tools of their
+// own stay carried by their tools while other pieces are taken.
 #include "roomhost/RoomHost.h"
 #include "roomhost/RoomHostDriver.h"
 
@@ -212,21 +213,29 @@ void WriteSquare(const std::string& path, int size, Colour c)
     SDL_FreeSurface(s);
 }
 
-const char* const kPiece = "exe='tool' tool='carry' tools='carry' allowclickwithtool='1' maxclicks='99999998' "
-                           "freezeclicks='1' hideaftertaketool='0' lock_after_set='1' image='mark.png'";
+// The tools a piece accepts (`tool`) and the one taking it gives (`tools`).
+const char* const kCarry = "tool='carry' tools='carry'";
 
-std::string PicturePiece(const char* id, int x, const char* shows, const char* needs, int y = 300)
+std::string PieceAttributes(const std::string& tools)
 {
-    return std::string("<object id='") + id + "' type='places_object' name='" + shows + "' needed_image='" + needs +
-           "' x='" + std::to_string(x) + "' y='" + std::to_string(y) + "' " + kPiece + "/>";
+    return "exe='tool' " + tools +
+           " allowclickwithtool='1' maxclicks='99999998' freezeclicks='1' hideaftertaketool='0' lock_after_set='1' "
+           "image='mark.png'";
 }
 
-std::string ItemPiece(const char* id, int x, int index, int correct, int y = 300)
+std::string PicturePiece(const char* id, int x, const char* shows, const char* needs, int y = 300,
+                         const std::string& tools = kCarry)
+{
+    return std::string("<object id='") + id + "' type='places_object' name='" + shows + "' needed_image='" + needs +
+           "' x='" + std::to_string(x) + "' y='" + std::to_string(y) + "' " + PieceAttributes(tools) + "/>";
+}
+
+std::string ItemPiece(const char* id, int x, int index, int correct, int y = 300, const std::string& tools = kCarry)
 {
     const std::string top = std::to_string(y);
     std::string xml = std::string("<object id='") + id + "' type='placesitems_object' x='" + std::to_string(x) +
                       "' y='" + top + "' w='60' h='60' index='" + std::to_string(index) + "' correctindex='" +
-                      std::to_string(correct) + "' " + kPiece + ">";
+                      std::to_string(correct) + "' " + PieceAttributes(tools) + ">";
     const char* names[] = {"red.png", "green.png", "blue.png"};
     for (int i = 0; i < 3; ++i)
         xml += std::string("<object id='") + id + std::to_string(i) + "' name='" + names[i] + "' x='" +
@@ -241,10 +250,13 @@ std::string DonePicture(const char* id, int y)
            "' v='0' onclick='0'/>";
 }
 
-std::string RoomOf(const std::string& objects)
+std::string RoomOf(const std::string& objects, const std::vector<std::string>& tools = {"carry"})
 {
+    std::string list;
+    for (const std::string& tool : tools)
+        list += "<tool id='" + tool + "' soundtake='' sound=''/>";
     return "<?xml version='1.0'?><room name='own_places' folder='rooms/own/'><Objects>" + objects +
-           "</Objects><tools><tool id='carry' soundtake='' sound=''/></tools></room>";
+           "</Objects><tools>" + list + "</tools></room>";
 }
 
 std::string OwnRoom(const std::string& handle)
@@ -508,6 +520,292 @@ TEST_F(PlacesHost, PieceSavedWhileTakenComesBackPutDown)
             ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
             ASSERT_TRUE(host.LoadStateFile(state));
             DropGivenBackOnA2(host, a2, start);
+        }
+        GlobalToolList().clear();
+        UsedToolList().clear();
+    }
+}
+
+// ---- One handle whose pieces each give a tool of their own ---------------------------------------
+
+// a1 shows red and gives m1, a2 green and gives m2, a3 blue and gives m3;
+// every piece takes all three tools. a1 wants blue, a2 red, a3 green: the
+// exchange of a1 and a3 sets a1 right, one of a2 and a3 then solves it.
+std::vector<TwoHandles> OwnToolRooms()
+{
+    const auto gives = [](const char* tool) { return std::string("tool='m1,m2,m3' tools='") + tool + "'"; };
+    const std::vector<std::string> tools = {"m1", "m2", "m3"};
+    const std::string done = DonePicture("done", 300);
+    return {
+        {"picture pieces",
+         RoomOf("<object id='h' type='places_handle_object' vae='done'>" +
+                    PicturePiece("a1", 200, "red.png", "blue.png", 300, gives("m1")) +
+                    PicturePiece("a2", 400, "green.png", "red.png", 300, gives("m2")) +
+                    PicturePiece("a3", 600, "blue.png", "green.png", 300, gives("m3")) + "</object>" + done,
+                tools)},
+        {"item pieces",
+         RoomOf("<object id='h' type='placesitems_handle_object' vae='done'>" +
+                    ItemPiece("a1", 200, 0, 2, 300, gives("m1")) + ItemPiece("a2", 400, 1, 0, 300, gives("m2")) +
+                    ItemPiece("a3", 600, 2, 1, 300, gives("m3")) + "</object>" + done,
+                tools)},
+    };
+}
+
+// Where the three pieces are drawn at the start.
+struct OwnToolPieces
+{
+    Point a1, a2, a3;
+};
+
+OwnToolPieces FindOwnToolPieces(const std::vector<uint32_t>& frame)
+{
+    return {DrawnAt(frame, kRed, 0, 768), DrawnAt(frame, kGreen, 0, 768), DrawnAt(frame, kBlue, 0, 768)};
+}
+
+bool AllFound(const OwnToolPieces& p)
+{
+    return p.a1.x >= 0 && p.a2.x >= 0 && p.a3.x >= 0;
+}
+
+std::string HeldName(const RoomHost& host)
+{
+    return host.HeldTool() ? host.HeldTool()->GetName() : std::string("(none)");
+}
+
+uint32_t PixelAt(const std::vector<uint32_t>& frame, const Point& p)
+{
+    return RoomHostDriver::PixelOf(frame, p.x, p.y);
+}
+
+// The mark of a piece set in place shows at its top left corner.
+uint32_t MarkOf(const std::vector<uint32_t>& frame, const Point& p)
+{
+    return RoomHostDriver::PixelOf(frame, p.x - 25, p.y - 25);
+}
+
+bool IsLocked(RoomHost& host, const char* id)
+{
+    return host.Room()->FindObjectById(id)->IsLocked();
+}
+
+// a1 is taken (m1) and m1 dropped with the right button, a2 likewise (m2).
+// T gives m1 back: it was neither used nor took another piece, so it still
+// carries a1, and dropped on a3 it exchanges the two (a1 is then right) and
+// is used up. T then gives m2 back, still carrying a2: dropped on a3 it
+// exchanges them, which solves the puzzle, and the handle reports once.
+TEST_F(PlacesHost, PiecesGivingToolsOfTheirOwnStayCarriedByTheirTools)
+{
+    ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"textures"}));
+    ASSERT_NO_FATAL_FAILURE(WriteOwnPictures(mFolder.Path()));
+    for (const TwoHandles& c : OwnToolRooms()) {
+        SCOPED_TRACE(c.label);
+        RoomHost host;
+        ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
+        RoomHostDriver drive(host);
+        drive.Frames(2);
+        drive.Move(700, 700);
+        const OwnToolPieces at = FindOwnToolPieces(host.Capture());
+        ASSERT_TRUE(AllFound(at));
+        Log(drive);
+
+        drive.Click(at.a1.x, at.a1.y, 2);
+        ASSERT_EQ(HeldName(host), "m1");
+        drive.RightClick(700, 700);
+        ASSERT_EQ(host.HeldTool(), nullptr);
+        drive.Click(at.a2.x, at.a2.y, 2);
+        ASSERT_EQ(HeldName(host), "m2");
+        drive.RightClick(700, 700);
+        drive.Key(SDLK_t);
+        ASSERT_EQ(HeldName(host), "m1");
+        drive.Click(at.a3.x, at.a3.y, kGlide);
+        EXPECT_EQ(host.HeldTool(), nullptr) << "the drop used m1 up";
+        std::vector<std::string> lines = Log(drive);
+        EXPECT_EQ(CountLines(lines, "tool applied m1 on a3"), 1);
+        EXPECT_EQ(CountLines(lines, "show done"), 0);
+        drive.Move(700, 700);
+        std::vector<uint32_t> frame = host.Capture();
+        EXPECT_EQ(PixelAt(frame, at.a1), kBlue) << "a1 shows what a3 showed";
+        EXPECT_EQ(PixelAt(frame, at.a2), kGreen);
+        EXPECT_EQ(PixelAt(frame, at.a3), kRed) << "a3 shows what a1 showed";
+        EXPECT_EQ(MarkOf(frame, at.a1), kMark) << "a1 is right";
+        EXPECT_NE(MarkOf(frame, at.a3), kMark);
+        EXPECT_TRUE(IsLocked(host, "a1"));
+        EXPECT_FALSE(IsLocked(host, "a3"));
+
+        drive.Key(SDLK_t);
+        ASSERT_EQ(HeldName(host), "m2");
+        drive.Click(at.a3.x, at.a3.y, kGlide);
+        EXPECT_EQ(host.HeldTool(), nullptr);
+        lines = Log(drive);
+        EXPECT_EQ(CountLines(lines, "tool applied m2 on a3"), 1);
+        EXPECT_EQ(CountLines(lines, "show done"), 1);
+        drive.Move(700, 700);
+        frame = host.Capture();
+        EXPECT_EQ(PixelAt(frame, at.a2), kRed);
+        EXPECT_EQ(PixelAt(frame, at.a3), kGreen);
+        for (const Point& p : {at.a1, at.a2, at.a3})
+            EXPECT_EQ(MarkOf(frame, p), kMark);
+        for (const char* id : {"a1", "a2", "a3"})
+            EXPECT_TRUE(IsLocked(host, id)) << id;
+        EXPECT_EQ(RoomHostDriver::PixelOf(frame, 930, 330), 0xFFFADC28u) << "the done picture shows";
+        GlobalToolList().clear();
+        UsedToolList().clear();
+    }
+}
+
+// a1 is taken (m1) and m1 dropped with the right button; a2 is taken (m2)
+// and dropped on a1, which exchanges them. m1 carried the red picture,
+// which a1 no longer shows: given back and dropped on a3 it is used up and
+// exchanges nothing.
+TEST_F(PlacesHost, APieceWhosePictureAnotherToolExchangedIsCarriedNoMore)
+{
+    ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"textures"}));
+    ASSERT_NO_FATAL_FAILURE(WriteOwnPictures(mFolder.Path()));
+    for (const TwoHandles& c : OwnToolRooms()) {
+        SCOPED_TRACE(c.label);
+        RoomHost host;
+        ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
+        RoomHostDriver drive(host);
+        drive.Frames(2);
+        drive.Move(700, 700);
+        const OwnToolPieces at = FindOwnToolPieces(host.Capture());
+        ASSERT_TRUE(AllFound(at));
+
+        drive.Click(at.a1.x, at.a1.y, 2);
+        ASSERT_EQ(HeldName(host), "m1");
+        drive.RightClick(700, 700);
+        drive.Click(at.a2.x, at.a2.y, 2);
+        ASSERT_EQ(HeldName(host), "m2");
+        drive.Click(at.a1.x, at.a1.y, kGlide);
+        EXPECT_EQ(host.HeldTool(), nullptr);
+        drive.Move(700, 700);
+        const std::vector<uint32_t> exchanged = host.Capture();
+        ASSERT_EQ(PixelAt(exchanged, at.a1), kGreen);
+        ASSERT_EQ(PixelAt(exchanged, at.a2), kRed);
+        Log(drive);
+
+        drive.Key(SDLK_t);
+        ASSERT_EQ(HeldName(host), "m1");
+        drive.Click(at.a3.x, at.a3.y, kGlide);
+        EXPECT_EQ(host.HeldTool(), nullptr) << "the drop used m1 up";
+        EXPECT_TRUE(drive.Logged("tool applied m1 on a3"));
+        drive.Move(700, 700);
+        EXPECT_EQ(Differing(exchanged, host.Capture(), {0, 0, 1366, 768}), 0) << "nothing was exchanged";
+        GlobalToolList().clear();
+        UsedToolList().clear();
+    }
+}
+
+// What a play reported and the frame it ended on.
+struct Played
+{
+    std::vector<std::string> lines;
+    std::vector<uint32_t> frame;
+};
+
+// A real solve of the own-tool puzzle as it starts: a1 taken and dropped on
+// a3, then a2 taken and dropped on a3.
+Played SolveOwnTools(RoomHost& host, RoomHostDriver& drive, const OwnToolPieces& at)
+{
+    drive.Move(700, 700);
+    drive.TakeLog([](const std::string&) { return true; });
+    drive.Click(at.a1.x, at.a1.y, 2);
+    drive.Click(at.a3.x, at.a3.y, kGlide);
+    drive.Click(at.a2.x, at.a2.y, 2);
+    drive.Click(at.a3.x, at.a3.y, kGlide);
+    drive.Move(700, 700);
+    Played played;
+    played.lines = drive.TakeLog([](const std::string&) { return true; });
+    played.frame = host.Capture();
+    return played;
+}
+
+// a1 is taken (m1) and m1 dropped with the right button, a2 is taken (m2)
+// and the state saved with m2 in hand, both tools carrying their pieces.
+// Restored, in the host that saved and in a fresh one, both pieces come back
+// put down: T gives m1, then m2, and neither drop exchanges anything. Played
+// on, the puzzle is solved as in a room that was never saved: the same
+// reports, the same last frame.
+TEST_F(PlacesHost, PiecesSavedWhileTheirOwnToolsCarryThemComeBackPutDown)
+{
+    ASSERT_NO_FATAL_FAILURE(mFolder.Enter({"textures"}));
+    ASSERT_NO_FATAL_FAILURE(WriteOwnPictures(mFolder.Path()));
+    const std::string state = mFolder.Path() + "/own_tools.state";
+    for (const TwoHandles& c : OwnToolRooms()) {
+        SCOPED_TRACE(c.label);
+        std::vector<uint32_t> start;
+        OwnToolPieces at{};
+        Played uninterrupted;
+        {
+            RoomHost host;
+            ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
+            RoomHostDriver drive(host);
+            drive.Frames(2);
+            drive.Move(700, 700);
+            start = host.Capture();
+            at = FindOwnToolPieces(start);
+            ASSERT_TRUE(AllFound(at));
+            uninterrupted = SolveOwnTools(host, drive, at);
+            ASSERT_EQ(CountLines(uninterrupted.lines, "show done"), 1);
+        }
+        GlobalToolList().clear();
+        UsedToolList().clear();
+
+        // The profile belongs to the session, not to the room's state: the
+        // pairs a host's profile holds already are not added (nor reported)
+        // again.
+        const auto playOnRestored = [&](RoomHost& host, const std::vector<std::string>& pairsHeld) {
+            RoomHostDriver play(host);
+            play.Frames(2);
+            EXPECT_EQ(host.HeldTool(), nullptr);
+            play.Key(SDLK_t);
+            ASSERT_EQ(HeldName(host), "m1");
+            play.Click(at.a3.x, at.a3.y, kGlide);
+            EXPECT_EQ(host.HeldTool(), nullptr) << "the drop used m1 up";
+            play.Key(SDLK_t);
+            ASSERT_EQ(HeldName(host), "m2");
+            play.Click(at.a1.x, at.a1.y, kGlide);
+            EXPECT_EQ(host.HeldTool(), nullptr) << "the drop used m2 up";
+            std::vector<std::string> lines = play.TakeLog([](const std::string&) { return true; });
+            EXPECT_EQ(CountLines(lines, "tool applied m1 on a3"), 1);
+            EXPECT_EQ(CountLines(lines, "tool applied m2 on a1"), 1);
+            play.Move(700, 700);
+            EXPECT_EQ(Differing(start, host.Capture(), {0, 0, 1366, 768}), 0) << "nothing was exchanged";
+            const Played restored = SolveOwnTools(host, play, at);
+            std::vector<std::string> expected;
+            for (const std::string& line : uninterrupted.lines)
+                if (std::find(pairsHeld.begin(), pairsHeld.end(), line) == pairsHeld.end())
+                    expected.push_back(line);
+            EXPECT_EQ(restored.lines, expected);
+            EXPECT_EQ(Differing(uninterrupted.frame, restored.frame, {0, 0, 1366, 768}), 0);
+        };
+        {
+            SCOPED_TRACE("the host that saved");
+            RoomHost host;
+            ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
+            host.SetStatePath(state);
+            RoomHostDriver drive(host);
+            drive.Frames(2);
+            drive.Click(at.a1.x, at.a1.y, 2);
+            ASSERT_EQ(HeldName(host), "m1");
+            drive.RightClick(700, 700);
+            drive.Click(at.a2.x, at.a2.y, 2);
+            ASSERT_EQ(HeldName(host), "m2");
+            drive.Key(SDLK_w);
+            ASSERT_TRUE(drive.Logged("state saved " + state));
+            const std::vector<std::string> pairsHeld =
+                drive.TakeLog([](const std::string& line) { return line.rfind("pair ", 0) == 0; });
+            ASSERT_TRUE(host.LoadStateFile(state));
+            playOnRestored(host, pairsHeld);
+        }
+        GlobalToolList().clear();
+        UsedToolList().clear();
+        {
+            SCOPED_TRACE("a fresh host");
+            RoomHost host;
+            ASSERT_NO_FATAL_FAILURE(ShowOwnRoom(host, c.xml));
+            ASSERT_TRUE(host.LoadStateFile(state));
+            playOnRestored(host, {});
         }
         GlobalToolList().clear();
         UsedToolList().clear();

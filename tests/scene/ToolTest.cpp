@@ -1,11 +1,13 @@
 // Tools: the image-name rules of the "tool" element, part counting and
 // completion, room-owned tools always complete, duplicates dropped, the
-// saved state, and the part image read inside its lists only.
+// saved state, the part image read inside its lists only, and what tools
+// carry from where they were taken.
 #include "SceneTestSupport.h"
 
 #include "engine/BufferBin.h"
 #include "scene/Room.h"
 #include "scene/Tool.h"
+#include "scene/ToolSource.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,48 @@ TEST(Tool, RoomFileToolsDuplicatesAndGlobalTools)
     room.Deactivate();
     EXPECT_EQ(LoadedToolCount(), before);
     GlobalToolList().clear();
+}
+
+// What a tool carries, told when a tool lets go of it.
+class CountedSource : public TToolSource
+{
+public:
+    void PutDown() override
+    {
+        ++putDowns;
+        carriedAfter = IsToolSourceCarried(*this);
+    }
+    int putDowns = 0;
+    bool carriedAfter = false;
+};
+
+// Carried by tools of two names, a source stays carried until both let go
+// of it: one used, the other taking something else.
+TEST(Tool, ASourceStaysCarriedWhileAToolStillCarriesIt)
+{
+    auto first = std::make_shared<CountedSource>();
+    auto second = std::make_shared<CountedSource>();
+    SetToolSource("source_m1", first);
+    SetToolSource("source_m3", first);
+    EXPECT_EQ(ToolSource("source_m1"), first.get());
+    EXPECT_EQ(ToolSource("source_m3"), first.get());
+
+    PutDownToolSource("source_m1");
+    EXPECT_EQ(first->putDowns, 1);
+    EXPECT_TRUE(first->carriedAfter);
+    EXPECT_EQ(ToolSource("source_m1"), nullptr);
+    EXPECT_EQ(ToolSource("source_m3"), first.get());
+
+    SetToolSource("source_m3", second);
+    EXPECT_EQ(first->putDowns, 2);
+    EXPECT_FALSE(first->carriedAfter);
+    EXPECT_FALSE(IsToolSourceCarried(*first));
+    EXPECT_TRUE(IsToolSourceCarried(*second));
+
+    // A source that goes is carried no more.
+    second.reset();
+    EXPECT_EQ(ToolSource("source_m3"), nullptr);
+    EXPECT_EQ(first->putDowns, 2);
 }
 
 } // namespace
