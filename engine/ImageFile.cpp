@@ -1,6 +1,7 @@
 #include "engine/ImageFile.h"
 
 #include "engine/Files.h"
+#include "engine/ImageData.h"
 #include "engine/Log.h"
 #include "engine/SdlWorkerScope.h"
 
@@ -10,13 +11,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -79,7 +83,79 @@ bool JpegSize(const std::string& b, int& width, int& height)
     return false;
 }
 
-// Reads a regular file whole; false when it is missing or refused (logged).
+// Files that gave nothing, by absolute path: their size, the hash of their
+// bytes and the widest side they were refused at (INT_MAX: refused whatever
+// the bound). The same bytes asked for again at that path give nothing at
+// once, without a second line. Shared by the workers that decode ahead.
+struct RefusedFile
+{
+    size_t size = 0;
+    size_t hash = 0;
+    int side = INT_MAX;
+};
+
+// More damaged files than this are still refused, each time with its line.
+constexpr size_t kMostRefusedFiles = 4096;
+// The hash of a file refused before its bytes were read.
+constexpr size_t kUnreadBytes = 0;
+
+std::mutex gRefusedMutex;
+std::unordered_map<std::string, RefusedFile>& RefusedFiles()
+{
+    static std::unordered_map<std::string, RefusedFile> files;
+    return files;
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char folder[4096];
+    return ::getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : path;
+}
+
+size_t HashOf(const std::string& bytes)
+{
+    const size_t hash = std::hash<std::string>{}(bytes);
+    return hash == kUnreadBytes ? 1 : hash;
+}
+
+// Whether the file, with this size and these bytes (hash), was refused
+// before for a request of maxSide or less; then refusedSide tells the side
+// it was refused at.
+bool RefusedBefore(const std::string& path, size_t size, const std::string* bytes, int maxSide, int& refusedSide)
+{
+    std::lock_guard<std::mutex> lock(gRefusedMutex);
+    const auto& files = RefusedFiles();
+    if (files.empty())
+        return false;
+    const auto it = files.find(AbsolutePath(path));
+    if (it == files.end() || it->second.size != size || maxSide > it->second.side ||
+        it->second.hash != (bytes ? HashOf(*bytes) : kUnreadBytes))
+        return false;
+    refusedSide = it->second.side;
+    return true;
+}
+
+void RememberRefused(const std::string& path, size_t size, const std::string* bytes, int side)
+{
+    const RefusedFile refused{size, bytes ? HashOf(*bytes) : kUnreadBytes, side};
+    std::lock_guard<std::mutex> lock(gRefusedMutex);
+    auto& files = RefusedFiles();
+    const std::string key = AbsolutePath(path);
+    const auto it = files.find(key);
+    if (it != files.end()) {
+        const bool same = it->second.size == refused.size && it->second.hash == refused.hash;
+        it->second.side = same ? std::max(it->second.side, side) : side;
+        it->second.size = refused.size;
+        it->second.hash = refused.hash;
+    } else if (files.size() < kMostRefusedFiles) {
+        files.emplace(key, refused);
+    }
+}
+
+// Reads a regular file whole; false when it is missing or refused (logged,
+// unless the same file was refused before).
 bool ReadImageFile(const std::string& path, std::string& bytes)
 {
     const int fd = OpenRegularFile(path, false);
@@ -91,8 +167,13 @@ bool ReadImageFile(const std::string& path, std::string& bytes)
     struct stat info{};
     bool ok = ::fstat(fd, &info) == 0;
     if (ok && info.st_size > kMaxWholeFileBytes) {
-        TLog::Instance()->Printf("image %s refused: %lld bytes, more than %d", path.c_str(),
-                                 static_cast<long long>(info.st_size), kMaxWholeFileBytes);
+        const size_t size = static_cast<size_t>(info.st_size);
+        int side = 0;
+        if (!RefusedBefore(path, size, nullptr, INT_MAX, side)) {
+            TLog::Instance()->Printf("image %s refused: %lld bytes, more than %d", path.c_str(),
+                                     static_cast<long long>(info.st_size), kMaxWholeFileBytes);
+            RememberRefused(path, size, nullptr, INT_MAX);
+        }
         ok = false;
     }
     if (ok) {
@@ -248,6 +329,9 @@ SDL_Surface* LoadImageSurface(const std::string& path, int maxSide)
         // Decoded ahead of time under the widest bound.
         if (surface && (surface->w > maxSide || surface->h > maxSide)) {
             LogTooLarge(path, surface->w, surface->h, maxSide);
+            std::string bytes; // remembered as if refused here
+            if (ReadImageFile(path, bytes))
+                RememberRefused(path, bytes.size(), &bytes, maxSide);
             SDL_FreeSurface(surface);
             surface = nullptr;
             tooLarge = true;
@@ -294,24 +378,41 @@ SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarg
     std::string bytes;
     if (path.empty() || !ReadImageFile(path, bytes))
         return nullptr;
+    int refusedSide = INT_MAX;
+    if (RefusedBefore(path, bytes.size(), &bytes, maxSide, refusedSide)) {
+        tooLarge = refusedSide != INT_MAX;
+        return nullptr;
+    }
     TLog* log = TLog::Instance();
     const ImageKind kind = KindOf(bytes);
     int width = 0;
     int height = 0;
     if (kind == ImageKind::Unknown || !ReadImageSize(bytes, width, height)) {
         log->Printf("image %s refused: not a PNG or JPEG image", path.c_str());
+        RememberRefused(path, bytes.size(), &bytes, INT_MAX);
         return nullptr;
     }
     if (width > maxSide || height > maxSide) {
         LogTooLarge(path, width, height, maxSide);
+        RememberRefused(path, bytes.size(), &bytes, maxSide);
         tooLarge = true;
+        return nullptr;
+    }
+    // Data past what the image can need would be inflated or walked through
+    // to its end, however long it goes on.
+    const std::string excess = ImageDataExcess(bytes);
+    if (!excess.empty()) {
+        log->Printf("image %s refused: %s", path.c_str(), excess.c_str());
+        RememberRefused(path, bytes.size(), &bytes, INT_MAX);
         return nullptr;
     }
     ++gFilesDecoded;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = rw ? IMG_LoadTyped_RW(rw, 1, kind == ImageKind::Png ? "PNG" : "JPG") : nullptr;
-    if (!surface)
+    if (!surface) {
         log->Printf("image %s can't be decoded: %s", path.c_str(), IMG_GetError());
+        RememberRefused(path, bytes.size(), &bytes, INT_MAX);
+    }
     return surface;
 }
 
