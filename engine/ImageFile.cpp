@@ -125,28 +125,49 @@ size_t HashOf(const std::string& bytes)
 // it was refused at.
 bool RefusedBefore(const std::string& path, size_t size, const std::string* bytes, int maxSide, int& refusedSide)
 {
-    std::lock_guard<std::mutex> lock(gRefusedMutex);
-    const auto& files = RefusedFiles();
-    if (files.empty())
+    RefusedFile refused;
+    {
+        std::lock_guard<std::mutex> lock(gRefusedMutex);
+        const auto& files = RefusedFiles();
+        if (files.empty())
+            return false;
+        const auto it = files.find(AbsolutePath(path));
+        if (it == files.end())
+            return false;
+        refused = it->second;
+    }
+    if (refused.size != size || maxSide > refused.side ||
+        refused.hash != (bytes ? HashOf(*bytes) : kUnreadBytes))
         return false;
-    const auto it = files.find(AbsolutePath(path));
-    if (it == files.end() || it->second.size != size || maxSide > it->second.side ||
-        it->second.hash != (bytes ? HashOf(*bytes) : kUnreadBytes))
-        return false;
-    refusedSide = it->second.side;
+    refusedSide = refused.side;
     return true;
 }
 
-void RememberRefused(const std::string& path, size_t size, const std::string* bytes, int side)
+// A file that gave nothing, to be remembered once its line is written (a
+// file decoded ahead of time whose result nobody takes is not).
+struct Refusal
 {
-    const RefusedFile refused{size, bytes ? HashOf(*bytes) : kUnreadBytes, side};
+    std::string path; // empty: nothing to remember
+    RefusedFile file;
+};
+
+Refusal RefusalOf(const std::string& path, size_t size, const std::string* bytes, int side)
+{
+    return Refusal{path, RefusedFile{size, bytes ? HashOf(*bytes) : kUnreadBytes, side}};
+}
+
+void Remember(const Refusal& refusal)
+{
+    if (refusal.path.empty())
+        return;
+    const RefusedFile& refused = refusal.file;
     std::lock_guard<std::mutex> lock(gRefusedMutex);
     auto& files = RefusedFiles();
-    const std::string key = AbsolutePath(path);
+    const std::string key = AbsolutePath(refusal.path);
     const auto it = files.find(key);
     if (it != files.end()) {
         const bool same = it->second.size == refused.size && it->second.hash == refused.hash;
-        it->second.side = same ? std::max(it->second.side, side) : side;
+        it->second.side = same ? std::max(it->second.side, refused.side) : refused.side;
         it->second.size = refused.size;
         it->second.hash = refused.hash;
     } else if (files.size() < kMostRefusedFiles) {
@@ -156,7 +177,7 @@ void RememberRefused(const std::string& path, size_t size, const std::string* by
 
 // Reads a regular file whole; false when it is missing or refused (logged,
 // unless the same file was refused before).
-bool ReadImageFile(const std::string& path, std::string& bytes)
+bool ReadImageFile(const std::string& path, std::string& bytes, Refusal& refusal)
 {
     const int fd = OpenRegularFile(path, false);
     if (fd < 0) {
@@ -172,7 +193,7 @@ bool ReadImageFile(const std::string& path, std::string& bytes)
         if (!RefusedBefore(path, size, nullptr, INT_MAX, side)) {
             TLog::Instance()->Printf("image %s refused: %lld bytes, more than %d", path.c_str(),
                                      static_cast<long long>(info.st_size), kMaxWholeFileBytes);
-            RememberRefused(path, size, nullptr, INT_MAX);
+            refusal = RefusalOf(path, size, nullptr, INT_MAX);
         }
         ok = false;
     }
@@ -215,7 +236,8 @@ namespace {
 
 // Decodes a file no larger than maxSide a side; sets tooLarge when it is
 // refused for its size.
-SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge);
+// refusal tells what to remember once the lines are written.
+SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge, Refusal& refusal);
 
 void LogTooLarge(const std::string& path, int width, int height, int maxSide)
 {
@@ -257,6 +279,7 @@ struct Decoded
 {
     SDL_Surface* surface = nullptr;
     std::vector<std::string> lines;
+    Refusal refusal;
 };
 
 std::mutex gPrefetchMutex;
@@ -297,7 +320,7 @@ TImagePrefetch::TImagePrefetch(const std::vector<std::string>& paths)
                           Decoded out;
                           TLogCapture capture(out.lines);
                           bool tooLarge = false;
-                          out.surface = DecodeImageFile(path, kMaxImageSide, tooLarge);
+                          out.surface = DecodeImageFile(path, kMaxImageSide, tooLarge, out.refusal);
                           return out;
                       }));
         mPaths.push_back(path);
@@ -325,19 +348,23 @@ SDL_Surface* LoadImageSurface(const std::string& path, int maxSide)
         Decoded decoded = pending.get();
         for (const std::string& line : decoded.lines)
             TLog::Instance()->Write(line);
+        Remember(decoded.refusal);
         surface = decoded.surface;
         // Decoded ahead of time under the widest bound.
         if (surface && (surface->w > maxSide || surface->h > maxSide)) {
             LogTooLarge(path, surface->w, surface->h, maxSide);
             std::string bytes; // remembered as if refused here
-            if (ReadImageFile(path, bytes))
-                RememberRefused(path, bytes.size(), &bytes, maxSide);
+            Refusal unread;
+            if (ReadImageFile(path, bytes, unread))
+                Remember(RefusalOf(path, bytes.size(), &bytes, maxSide));
             SDL_FreeSurface(surface);
             surface = nullptr;
             tooLarge = true;
         }
     } else {
-        surface = DecodeImageFile(path, maxSide, tooLarge);
+        Refusal refusal;
+        surface = DecodeImageFile(path, maxSide, tooLarge, refusal);
+        Remember(refusal);
     }
     if (!surface && !(tooLarge && maxSide < kMaxImageSide))
         RememberUnreadable(path);
@@ -373,10 +400,10 @@ size_t ImageFilesDecoded()
 
 namespace {
 
-SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge)
+SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge, Refusal& refusal)
 {
     std::string bytes;
-    if (path.empty() || !ReadImageFile(path, bytes))
+    if (path.empty() || !ReadImageFile(path, bytes, refusal))
         return nullptr;
     int refusedSide = INT_MAX;
     if (RefusedBefore(path, bytes.size(), &bytes, maxSide, refusedSide)) {
@@ -389,12 +416,12 @@ SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarg
     int height = 0;
     if (kind == ImageKind::Unknown || !ReadImageSize(bytes, width, height)) {
         log->Printf("image %s refused: not a PNG or JPEG image", path.c_str());
-        RememberRefused(path, bytes.size(), &bytes, INT_MAX);
+        refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);
         return nullptr;
     }
     if (width > maxSide || height > maxSide) {
         LogTooLarge(path, width, height, maxSide);
-        RememberRefused(path, bytes.size(), &bytes, maxSide);
+        refusal = RefusalOf(path, bytes.size(), &bytes, maxSide);
         tooLarge = true;
         return nullptr;
     }
@@ -403,7 +430,7 @@ SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarg
     const std::string excess = ImageDataExcess(bytes);
     if (!excess.empty()) {
         log->Printf("image %s refused: %s", path.c_str(), excess.c_str());
-        RememberRefused(path, bytes.size(), &bytes, INT_MAX);
+        refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);
         return nullptr;
     }
     ++gFilesDecoded;
@@ -411,7 +438,7 @@ SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarg
     SDL_Surface* surface = rw ? IMG_LoadTyped_RW(rw, 1, kind == ImageKind::Png ? "PNG" : "JPG") : nullptr;
     if (!surface) {
         log->Printf("image %s can't be decoded: %s", path.c_str(), IMG_GetError());
-        RememberRefused(path, bytes.size(), &bytes, INT_MAX);
+        refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);
     }
     return surface;
 }
