@@ -235,8 +235,8 @@ bool ReadImageSize(const std::string& bytes, int& width, int& height)
 namespace {
 
 // Decodes a file no larger than maxSide a side; sets tooLarge when it is
-// refused for its size.
-// refusal tells what to remember once the lines are written.
+// refused for its size, and refusal to what is to be remembered of a file
+// that gave nothing once its line is written.
 SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge, Refusal& refusal);
 
 void LogTooLarge(const std::string& path, int width, int height, int maxSide)

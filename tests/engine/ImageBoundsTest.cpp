@@ -148,8 +148,10 @@ TEST_P(ImageBoundsTest, RefusedOnEveryLoadPathBeforeDecodingAndLoggedOnce)
         for (const std::string& line : log.lines)
             if (line.rfind(about, 0) == 0)
                 lines.push_back(line);
-        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(log.lines);
-        EXPECT_NE(lines[0].find(logged), std::string::npos) << lines[0];
+        EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(log.lines);
+        if (!lines.empty()) {
+            EXPECT_NE(lines[0].find(logged), std::string::npos) << lines[0];
+        }
     }
 }
 
