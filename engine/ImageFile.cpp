@@ -1,6 +1,7 @@
 #include "engine/ImageFile.h"
 
 #include "engine/Files.h"
+#include "engine/ImageData.h"
 #include "engine/Log.h"
 #include "engine/SdlWorkerScope.h"
 
@@ -10,13 +11,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -79,8 +83,101 @@ bool JpegSize(const std::string& b, int& width, int& height)
     return false;
 }
 
-// Reads a regular file whole; false when it is missing or refused (logged).
-bool ReadImageFile(const std::string& path, std::string& bytes)
+// Files that gave nothing, by absolute path: their size, the hash of their
+// bytes and the widest side they were refused at (INT_MAX: refused whatever
+// the bound). The same bytes asked for again at that path give nothing at
+// once, without a second line. Shared by the workers that decode ahead.
+struct RefusedFile
+{
+    size_t size = 0;
+    size_t hash = 0;
+    int side = INT_MAX;
+};
+
+// More damaged files than this are still refused, each time with its line.
+constexpr size_t kMostRefusedFiles = 4096;
+// The hash of a file refused before its bytes were read.
+constexpr size_t kUnreadBytes = 0;
+
+std::mutex gRefusedMutex;
+std::unordered_map<std::string, RefusedFile>& RefusedFiles()
+{
+    static std::unordered_map<std::string, RefusedFile> files;
+    return files;
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char folder[4096];
+    return ::getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : path;
+}
+
+size_t HashOf(const std::string& bytes)
+{
+    const size_t hash = std::hash<std::string>{}(bytes);
+    return hash == kUnreadBytes ? 1 : hash;
+}
+
+// Whether the file, with this size and these bytes (hash), was refused
+// before for a request of maxSide or less; then refusedSide tells the side
+// it was refused at.
+bool RefusedBefore(const std::string& path, size_t size, const std::string* bytes, int maxSide, int& refusedSide)
+{
+    RefusedFile refused;
+    {
+        std::lock_guard<std::mutex> lock(gRefusedMutex);
+        const auto& files = RefusedFiles();
+        if (files.empty())
+            return false;
+        const auto it = files.find(AbsolutePath(path));
+        if (it == files.end())
+            return false;
+        refused = it->second;
+    }
+    if (refused.size != size || maxSide > refused.side ||
+        refused.hash != (bytes ? HashOf(*bytes) : kUnreadBytes))
+        return false;
+    refusedSide = refused.side;
+    return true;
+}
+
+// A file that gave nothing, to be remembered once its line is written (a
+// file decoded ahead of time whose result nobody takes is not).
+struct Refusal
+{
+    std::string path; // empty: nothing to remember
+    RefusedFile file;
+};
+
+Refusal RefusalOf(const std::string& path, size_t size, const std::string* bytes, int side)
+{
+    return Refusal{path, RefusedFile{size, bytes ? HashOf(*bytes) : kUnreadBytes, side}};
+}
+
+void Remember(const Refusal& refusal)
+{
+    if (refusal.path.empty())
+        return;
+    const RefusedFile& refused = refusal.file;
+    std::lock_guard<std::mutex> lock(gRefusedMutex);
+    auto& files = RefusedFiles();
+    const std::string key = AbsolutePath(refusal.path);
+    const auto it = files.find(key);
+    if (it != files.end()) {
+        const bool same = it->second.size == refused.size && it->second.hash == refused.hash;
+        it->second.side = same ? std::max(it->second.side, refused.side) : refused.side;
+        it->second.size = refused.size;
+        it->second.hash = refused.hash;
+    } else if (files.size() < kMostRefusedFiles) {
+        files.emplace(key, refused);
+    }
+}
+
+// Reads a regular file whole; false when it is missing or refused (logged,
+// unless the same file was refused before).
+bool ReadImageFile(const std::string& path, std::string& bytes, Refusal& refusal)
 {
     const int fd = OpenRegularFile(path, false);
     if (fd < 0) {
@@ -91,8 +188,13 @@ bool ReadImageFile(const std::string& path, std::string& bytes)
     struct stat info{};
     bool ok = ::fstat(fd, &info) == 0;
     if (ok && info.st_size > kMaxWholeFileBytes) {
-        TLog::Instance()->Printf("image %s refused: %lld bytes, more than %d", path.c_str(),
-                                 static_cast<long long>(info.st_size), kMaxWholeFileBytes);
+        const size_t size = static_cast<size_t>(info.st_size);
+        int side = 0;
+        if (!RefusedBefore(path, size, nullptr, INT_MAX, side)) {
+            TLog::Instance()->Printf("image %s refused: %lld bytes, more than %d", path.c_str(),
+                                     static_cast<long long>(info.st_size), kMaxWholeFileBytes);
+            refusal = RefusalOf(path, size, nullptr, INT_MAX);
+        }
         ok = false;
     }
     if (ok) {
@@ -133,8 +235,9 @@ bool ReadImageSize(const std::string& bytes, int& width, int& height)
 namespace {
 
 // Decodes a file no larger than maxSide a side; sets tooLarge when it is
-// refused for its size.
-SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge);
+// refused for its size, and refusal to what is to be remembered of a file
+// that gave nothing once its line is written.
+SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge, Refusal& refusal);
 
 void LogTooLarge(const std::string& path, int width, int height, int maxSide)
 {
@@ -176,6 +279,7 @@ struct Decoded
 {
     SDL_Surface* surface = nullptr;
     std::vector<std::string> lines;
+    Refusal refusal;
 };
 
 std::mutex gPrefetchMutex;
@@ -216,7 +320,7 @@ TImagePrefetch::TImagePrefetch(const std::vector<std::string>& paths)
                           Decoded out;
                           TLogCapture capture(out.lines);
                           bool tooLarge = false;
-                          out.surface = DecodeImageFile(path, kMaxImageSide, tooLarge);
+                          out.surface = DecodeImageFile(path, kMaxImageSide, tooLarge, out.refusal);
                           return out;
                       }));
         mPaths.push_back(path);
@@ -244,16 +348,23 @@ SDL_Surface* LoadImageSurface(const std::string& path, int maxSide)
         Decoded decoded = pending.get();
         for (const std::string& line : decoded.lines)
             TLog::Instance()->Write(line);
+        Remember(decoded.refusal);
         surface = decoded.surface;
         // Decoded ahead of time under the widest bound.
         if (surface && (surface->w > maxSide || surface->h > maxSide)) {
             LogTooLarge(path, surface->w, surface->h, maxSide);
+            std::string bytes; // remembered as if refused here
+            Refusal unread;
+            if (ReadImageFile(path, bytes, unread))
+                Remember(RefusalOf(path, bytes.size(), &bytes, maxSide));
             SDL_FreeSurface(surface);
             surface = nullptr;
             tooLarge = true;
         }
     } else {
-        surface = DecodeImageFile(path, maxSide, tooLarge);
+        Refusal refusal;
+        surface = DecodeImageFile(path, maxSide, tooLarge, refusal);
+        Remember(refusal);
     }
     if (!surface && !(tooLarge && maxSide < kMaxImageSide))
         RememberUnreadable(path);
@@ -289,29 +400,46 @@ size_t ImageFilesDecoded()
 
 namespace {
 
-SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge)
+SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge, Refusal& refusal)
 {
     std::string bytes;
-    if (path.empty() || !ReadImageFile(path, bytes))
+    if (path.empty() || !ReadImageFile(path, bytes, refusal))
         return nullptr;
+    int refusedSide = INT_MAX;
+    if (RefusedBefore(path, bytes.size(), &bytes, maxSide, refusedSide)) {
+        tooLarge = refusedSide != INT_MAX;
+        return nullptr;
+    }
     TLog* log = TLog::Instance();
     const ImageKind kind = KindOf(bytes);
     int width = 0;
     int height = 0;
     if (kind == ImageKind::Unknown || !ReadImageSize(bytes, width, height)) {
         log->Printf("image %s refused: not a PNG or JPEG image", path.c_str());
+        refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);
         return nullptr;
     }
     if (width > maxSide || height > maxSide) {
         LogTooLarge(path, width, height, maxSide);
+        refusal = RefusalOf(path, bytes.size(), &bytes, maxSide);
         tooLarge = true;
+        return nullptr;
+    }
+    // Data past what the image can need would be inflated or walked through
+    // to its end, however long it goes on.
+    const std::string excess = ImageDataExcess(bytes);
+    if (!excess.empty()) {
+        log->Printf("image %s refused: %s", path.c_str(), excess.c_str());
+        refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);
         return nullptr;
     }
     ++gFilesDecoded;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = rw ? IMG_LoadTyped_RW(rw, 1, kind == ImageKind::Png ? "PNG" : "JPG") : nullptr;
-    if (!surface)
+    if (!surface) {
         log->Printf("image %s can't be decoded: %s", path.c_str(), IMG_GetError());
+        refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);
+    }
     return surface;
 }
 

@@ -2,7 +2,9 @@
 // Image files read into SDL surfaces. Every image the program shows comes
 // through here: only regular files are read, only PNG and JPEG are decoded,
 // and the size written in the file's header is checked before anything is
-// decoded, so a small file can't claim gigabytes of memory.
+// decoded, so a small file can't claim gigabytes of memory; so is the data
+// the file holds for that size (ImageData.h), so a small file can't keep
+// the decoder busy for minutes either.
 #include <string>
 #include <vector>
 
@@ -18,11 +20,13 @@ bool ReadImageSize(const std::string& bytes, int& width, int& height);
 // Decodes the image file at path (a file-system path, relative to the
 // working folder or absolute). Null when it is missing (silently), or not a
 // regular file, not a PNG or JPEG, larger than maxSide (at most
-// kMaxImageSide) on either side or undecodable (each logged). Within a
-// TImageLoadScope a path that gave nothing is not read again: it gives null
-// at once, without a line; a path refused only for a maxSide below
-// kMaxImageSide is not remembered, as other callers may take it. The caller
-// frees the surface.
+// kMaxImageSide) on either side, holding more data than its size can need
+// or undecodable (each logged). A file refused once is refused again without
+// a line while it holds the same bytes, for the whole run (for a size
+// refusal, under the same bound or a smaller one). Within a TImageLoadScope
+// a path that gave nothing is not read again: it gives null at once; a path
+// refused only for a maxSide below kMaxImageSide is not remembered there, as
+// other callers may take it. The caller frees the surface.
 SDL_Surface* LoadImageSurface(const std::string& path, int maxSide = kMaxImageSide);
 
 // One load of many images (a room and its objects). While one lives, a path

@@ -705,7 +705,11 @@ std::vector<std::string> FileAttempts(const std::string& name)
         for (int attempt = 0; attempt < (hasDot ? 1 : 2); ++attempt) {
             const std::string ext = hasDot ? std::string() : extensions[attempt];
             const std::string s = candidate + ext;
-            paths.push_back(PlainFileExists(s) ? s : requested + ext);
+            std::string path = PlainFileExists(s) ? s : requested + ext;
+            // Without a file in the user folder the asset comes again: it
+            // gave what it gives the first time.
+            if (std::find(paths.begin(), paths.end(), path) == paths.end())
+                paths.push_back(std::move(path));
         }
     }
     return paths;

@@ -7,7 +7,8 @@ mainmenu.xml, rooms of many objects naming one damaged image, frame
 sheets and animations of 65,536 frames, video objects on one clip, a doubling
 definition chain before fonts/default.fnt, a font ascent near INT_MAX, a
 demo picture whose regions lie far past its image, system cursors of
-8192x8192) the game runs in a fresh process from a run folder whose assets/ links to the
+8192x8192, a background and a cursor whose compressed data goes on for
+megabytes past their rows) the game runs in a fresh process from a run folder whose assets/ links to the
 shipped ones with that file replaced, headless, straight to the main menu.
 Prints the seconds until the log says "run mainmenu window" and that the
 menu's room is shown or refused (or the time it was given up after), the
@@ -76,6 +77,91 @@ def clear_png(width, height):
     data = b"".join(raw.compress(row) for _ in range(height)) + raw.flush()
     png = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
     return png + png_chunk(b"IDAT", data) + png_chunk(b"IEND", b"")
+
+
+class DeflateBits:
+    """Bits of a deflate stream, first bit lowest; Huffman codes highest bit first."""
+
+    def __init__(self):
+        self.out = bytearray()
+        self.byte = 0
+        self.used = 0
+
+    def put(self, value, count):
+        for i in range(count):
+            self._bit((value >> i) & 1)
+
+    def code(self, code, length):
+        for i in range(length - 1, -1, -1):
+            self._bit((code >> i) & 1)
+
+    def zeros(self, count):
+        if self.used + count < 8:
+            self.used += count
+            return
+        count -= 8 - self.used
+        self.out.append(self.byte)
+        self.out += bytes(count // 8)
+        self.byte = 0
+        self.used = count % 8
+
+    def _bit(self, bit):
+        self.byte |= bit << self.used
+        self.used += 1
+        if self.used == 8:
+            self.out.append(self.byte)
+            self.byte = 0
+            self.used = 0
+
+    def finish(self):
+        if self.used:
+            self.out.append(self.byte)
+        return bytes(self.out)
+
+
+def zlib_of_zeros(count):
+    """A zlib stream of count zero bytes at about 1,032 to 1, made in time of its own size:
+    one dynamic block whose copies of 258 bytes at distance 1 take two bits each."""
+    bits = DeflateBits()
+    bits.put(1, 1)  # the last block
+    bits.put(2, 2)  # dynamic codes
+    bits.put(286 - 257, 5)
+    bits.put(0, 5)
+    bits.put(18 - 4, 4)
+    # Code length codes: 18 (runs of zeros) 1 bit, lengths 1 and 2 two bits each.
+    for symbol in (16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1):
+        bits.put({18: 1, 1: 2, 2: 2}.get(symbol, 0), 3)
+
+    def zero_run(run):
+        bits.code(0, 1)
+        bits.put(run - 11, 7)
+
+    # Literal 0 and the end of block take 2 bits, length 258 takes 1, the one distance 1.
+    bits.code(3, 2)
+    zero_run(138)
+    zero_run(117)
+    bits.code(3, 2)
+    zero_run(28)
+    bits.code(2, 2)
+    bits.code(2, 2)
+    left = count
+    if left:
+        bits.code(2, 2)  # literal 0
+        left -= 1
+    bits.zeros(2 * (left // 258))
+    for _ in range(left % 258):
+        bits.code(2, 2)
+    bits.code(3, 2)  # end of block
+    return b"\x78\xda" + bits.finish() + struct.pack(">I", ((count % 65521) << 16) | 1)
+
+
+def run_on_png(width, height, data_bytes):
+    """A valid width x height RGBA PNG (transparent black) whose compressed stream goes on with
+    zeros past its rows, so that its pixel data takes about data_bytes (1,032 times as many zeros)."""
+    raw = height * (1 + 4 * width)
+    zeros = max(raw, (data_bytes - 20) * 4 * 258)
+    png = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    return png + png_chunk(b"IDAT", zlib_of_zeros(zeros)) + png_chunk(b"IEND", b"")
 
 
 def demo_picture(count, rect):
@@ -165,6 +251,8 @@ def cases():
          {"pictures/demopeach.xml": demo_picture(160000, "-9.-9.16000.16000")}),
         ("system cursors of 8192x8192",
          {"cursors/huge.png": clear_png(8192, 8192), "cursors.xml": system_cursors_named(b"cursors/huge.png")}),
+        ("gui/screenback.png: 16x16 PNG running on for 8 MB", {"gui/screenback.png": run_on_png(16, 16, 8 << 20)}),
+        ("cursors/arrow.png: 64x64 PNG running on for 204 KB", {"cursors/arrow.png": run_on_png(64, 64, 204 << 10)}),
     ]
 
 

@@ -1,21 +1,31 @@
 // Image files whose header claims a huge size are refused before anything is
 // decoded, on every way the engine loads an image: a texture by name, a
-// colour and mask pair, a system cursor. So are files that are no PNG or
-// JPEG. An image at the bound still loads.
+// colour and mask pair, a system cursor, a drawn one. So are files that are
+// no PNG or JPEG, and files holding more data than their size can need: a
+// PNG stream going on past its rows, compressed text the header would
+// inflate, a JPEG sending the same scan again. Each file is logged once,
+// however often it is asked for. An image at the bound still loads, and so
+// does every valid PNG however wastefully it is compressed, and every image
+// the game ships.
+#include "support/JpegScans.h"
+#include "support/LogLines.h"
 #include "support/PngBytes.h"
+#include "support/PngStreams.h"
 #include "support/RenderFixture.h"
 
 #include "engine/Cursors.h"
+#include "engine/ImageData.h"
 #include "engine/ImageFile.h"
 #include "engine/TextureCache.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,62 +62,101 @@ struct ImageCase
 {
     const char* name;
     std::function<std::string()> bytes;
-    const char* logged; // what the log says about "assets/hostile.png"
+    // What the log line about the file says.
+    const char* logged;
+    // The decoder is handed the file (and finds it damaged).
+    bool decoded = false;
 };
 
 class ImageBoundsTest : public ::testing::TestWithParam<ImageCase>
 {
 };
 
-TEST_P(ImageBoundsTest, RefusedOnEveryLoadPathBeforeDecoding)
+TEST_P(ImageBoundsTest, RefusedOnEveryLoadPathBeforeDecodingAndLoggedOnce)
 {
     RenderFixture fx(4, 4);
-    ASSERT_TRUE(WriteTextFile("assets/hostile.png", GetParam().bytes()));
+    const std::string bytes = GetParam().bytes();
     RenderFixture::WritePng("mask.png", 2, 2, [](int, int) { return Rgba{255, 255, 255, 255}; });
     RenderFixture::WritePng("colour.png", 2, 2, [](int, int) { return Rgba{255, 0, 0, 255}; });
-    const std::string logPath = fx.Home().UserFolder() + "/log.txt";
 
     const std::string imageBound = std::to_string(kMaxImageSide) + "x" + std::to_string(kMaxImageSide);
     const std::string cursorBound = std::to_string(kMaxCursorSide) + "x" + std::to_string(kMaxCursorSide);
     const struct
     {
         const char* name;
-        std::function<bool()> loads;
+        // Loads the image of that name (under assets/); true when it gives one.
+        std::function<bool(const std::string&)> loads;
         // The bound a size is refused by on this path.
         const std::string& bound;
+        // Good files the path decodes besides (a pair's other image).
+        size_t others;
     } paths[] = {
-        {"Surface", [] {
-             SDL_Surface* s = LoadImageSurface("assets/hostile.png");
+        {"Surface",
+         [](const std::string& name) {
+             SDL_Surface* s = LoadImageSurface("assets/" + name);
              SDL_FreeSurface(s);
              return s != nullptr;
          },
-         imageBound},
-        {"Texture", [] { return static_cast<bool>(LoadTextureCached("hostile.png")); }, imageBound},
-        {"MaskOfAPair", [] { return static_cast<bool>(LoadMaskedTextureCached("colour.png", "hostile.png", true)); },
-         imageBound},
-        {"ColourOfAPair", [] { return static_cast<bool>(LoadMaskedTextureCached("hostile.png", "mask.png", true)); },
-         imageBound},
-        {"SystemCursor", [] {
-             SDL_Cursor* c = CreateHardwareCursor("hostile.png", 0, 0);
+         imageBound, 0},
+        {"Texture", [](const std::string& name) { return static_cast<bool>(LoadTextureCached(name)); }, imageBound, 0},
+        {"MaskOfAPair",
+         [](const std::string& name) { return static_cast<bool>(LoadMaskedTextureCached("colour.png", name, true)); },
+         imageBound, 1},
+        {"ColourOfAPair",
+         [](const std::string& name) { return static_cast<bool>(LoadMaskedTextureCached(name, "mask.png", true)); },
+         imageBound, 1},
+        {"SystemCursor",
+         [](const std::string& name) {
+             SDL_Cursor* c = CreateHardwareCursor(name, 0, 0);
              if (c)
                  SDL_FreeCursor(c);
              return c != nullptr;
          },
-         cursorBound},
+         cursorBound, 0},
+        {"DrawnCursor",
+         [](const std::string& name) {
+             WriteTextFile("assets/drawn.xml",
+                           "<cursors><cursor name=\"default\" filename=\"" + name + "\"/></cursors>");
+             TGameCursors cursors;
+             cursors.Load("drawn.xml");
+             const TGameCursor* drawn = cursors.Find("default");
+             return drawn && drawn->HasImage();
+         },
+         imageBound, 0},
     };
     for (const auto& p : paths) {
         SCOPED_TRACE(p.name);
-        WriteTextFile(logPath, "");
-        EXPECT_FALSE(p.loads());
-        const std::string log = ReadTextFile(logPath);
+        // A file is logged once: each path is given its own.
+        const std::string name = std::string("hostile-") + p.name + ".png";
+        ASSERT_TRUE(WriteTextFile("assets/" + name, bytes));
+        LogLines log;
+        const size_t decodedBefore = ImageFilesDecoded();
+        EXPECT_FALSE(p.loads(name));
+        const size_t decoded = GetParam().decoded ? 1 : 0;
+        EXPECT_EQ(ImageFilesDecoded() - decodedBefore, p.others + decoded);
+        // Asked for again, it gives nothing at once and without a line.
+        EXPECT_FALSE(p.loads(name));
+        EXPECT_EQ(ImageFilesDecoded() - decodedBefore, 2 * p.others + decoded);
+
         // A size past every bound is told with the bound of the path.
         std::string logged = GetParam().logged;
         const size_t bound = logged.find(imageBound);
         if (bound != std::string::npos)
             logged.replace(bound, imageBound.size(), p.bound);
-        EXPECT_NE(log.find("image assets/hostile.png " + logged), std::string::npos) << log;
+        const std::string about = "image assets/" + name + " ";
+        std::vector<std::string> lines;
+        for (const std::string& line : log.lines)
+            if (line.rfind(about, 0) == 0)
+                lines.push_back(line);
+        EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(log.lines);
+        if (!lines.empty()) {
+            EXPECT_NE(lines[0].find(logged), std::string::npos) << lines[0];
+        }
     }
 }
+
+// The cursor of the report: a 64x64 PNG whose data goes on for 204 KB.
+constexpr uint64_t kRunOnCursorBytes = 204 << 10;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImageBoundsTest,
@@ -126,7 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "refused: not a PNG or JPEG image"},
         ImageCase{"CutHeader", [] { return PngClaiming(2, 2).substr(0, 20); }, "refused: not a PNG or JPEG image"},
-        ImageCase{"DamagedData", [] { return PngClaiming(2, 2).substr(0, 40); }, "can't be decoded"}),
+        ImageCase{"DamagedData", [] { return PngClaiming(2, 2).substr(0, 40); }, "can't be decoded", true},
+        // A valid 16x16 PNG whose stream goes on with 8 MB of zeros past its
+        // rows (gigabytes inflated).
+        ImageCase{"PngDataRunningOn8MB", [] { return RunOnPng(16, 16, 8 << 20); },
+                  "bytes of pixel data, more than a 16x16 image can need (1341)"},
+        ImageCase{"PngCursorDataRunningOn", [] { return RunOnPng(64, 64, kRunOnCursorBytes); },
+                  "bytes of pixel data, more than a 64x64 image can need ("},
+        // Text chunks inflated while the header is read, 8 MB each.
+        ImageCase{"PngPackedText", [] { return PngWithPackedText(100, 8000000); },
+                  "bytes of compressed text and colour profiles, more than 65536"},
+        // Each scan after the third walks every block again.
+        ImageCase{"JpegRepeatingItsScans", [] { return GreyJpeg(256, 256, true, RepeatedAcScans(1000)); },
+                  "refused: scan 3 sends again what an earlier scan sent"}),
     [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
 TEST(ImageBounds, ImagesAtTheBoundLoad)
@@ -145,6 +206,141 @@ TEST(ImageBounds, ImagesAtTheBoundLoad)
     ASSERT_TRUE(ReadImageSize(ReadTextFile("assets/tall.jpg"), w, h));
     EXPECT_EQ(w, 8);
     EXPECT_EQ(h, kMaxImageSide);
+}
+
+// Every PNG format, interlaced or not, from one pixel up, compressed the
+// most wasteful ways encoders write: stored blocks of 64 KB and of 16 KB, a
+// stored block per row, one 9-bit code per byte. Each loads at its size.
+TEST(ImageBounds, EveryPngFormatLoadsHoweverWastefullyCompressed)
+{
+    RenderFixture fx(4, 4);
+    const struct
+    {
+        int colourType;
+        std::vector<int> depths;
+    } formats[] = {{0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+    const struct
+    {
+        uint32_t w, h;
+    } sizes[] = {{1, 1}, {3, 2}, {33, 17}, {1, 300}, {300, 1}, {9, 9}, {257, 130}};
+    int loaded = 0;
+    for (const auto& format : formats) {
+        for (const int depth : format.depths) {
+            for (const int interlace : {0, 1}) {
+                for (const auto& size : sizes) {
+                    const std::string raw =
+                        PngRawRows(size.w, size.h, depth, format.colourType, interlace, size.w * 31 + size.h);
+                    const uint64_t bits = static_cast<uint64_t>(depth) * (format.colourType == 2   ? 3
+                                                                          : format.colourType == 4 ? 2
+                                                                          : format.colourType == 6 ? 4
+                                                                                                   : 1);
+                    std::vector<std::pair<const char*, std::string>> streams = {
+                        {"stored 64 KB", ZlibStored(raw, 65535)},
+                        {"stored 16 KB", ZlibStored(raw, 16384)},
+                        {"literals", ZlibLiteralsOnly(raw)}};
+                    if (interlace == 0)
+                        streams.push_back({"stored rows", ZlibStored(raw, 1 + (size.w * bits + 7) / 8)});
+                    for (const auto& [encoding, stream] : streams) {
+                        SCOPED_TRACE(::testing::Message() << "colour type " << format.colourType << ", depth "
+                                                          << depth << ", interlace " << interlace << ", " << size.w
+                                                          << "x" << size.h << ", " << encoding);
+                        ASSERT_TRUE(WriteTextFile("assets/format.png", PngOfStream(size.w, size.h, depth,
+                                                                                   format.colourType, interlace,
+                                                                                   stream)));
+                        SDL_Surface* s = LoadImageSurface("assets/format.png");
+                        ASSERT_NE(s, nullptr);
+                        EXPECT_EQ(s->w, static_cast<int>(size.w));
+                        EXPECT_EQ(s->h, static_cast<int>(size.h));
+                        SDL_FreeSurface(s);
+                        ++loaded;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(loaded, 15 * 2 * 7 * 3 + 15 * 7);
+}
+
+TEST(ImageBounds, ProgressiveAndSequentialJpegsLoad)
+{
+    RenderFixture fx(4, 4);
+    for (const bool progressive : {true, false}) {
+        SCOPED_TRACE(progressive);
+        const std::vector<JpegScan> script = progressive ? ValidProgression() : std::vector<JpegScan>{{0, 63, 0, 0}};
+        ASSERT_TRUE(WriteTextFile("assets/scans.jpg", GreyJpeg(72, 40, progressive, script)));
+        SDL_Surface* s = LoadImageSurface("assets/scans.jpg");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, 72);
+        EXPECT_EQ(s->h, 40);
+        SDL_FreeSurface(s);
+    }
+}
+
+// What a JPEG's scans send, found as the decoder finds its markers.
+TEST(ImageBounds, JpegScansThatSendAgainWhatWasSentAreFound)
+{
+    const auto insertBefore = [](std::string jpeg, int scan, const std::string& bytes) {
+        size_t at = 0;
+        for (int i = 0; i < scan; ++i)
+            at = jpeg.find("\xff\xda", at + 1);
+        return at == std::string::npos ? std::string() : jpeg.insert(at, bytes);
+    };
+    const std::string repeated = GreyJpeg(64, 64, true, RepeatedAcScans(2));
+    // The header of the AC scan and its data, as the body of an APP1 segment.
+    const std::string acScan = GreyJpeg(64, 64, true, {{1, 63, 0, 0}});
+    const size_t sos = acScan.find("\xff\xda");
+    const std::string hidden = acScan.substr(sos, acScan.size() - 2 - sos);
+    const std::string app1 = std::string("\xff\xe1", 2) + static_cast<char>((hidden.size() + 2) >> 8) +
+                             static_cast<char>((hidden.size() + 2) & 255u) + hidden;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* excess; // empty when nothing is sent twice
+    } cases[] = {
+        {"ValidProgression", GreyJpeg(64, 64, true, ValidProgression()), ""},
+        {"AcScanTwice", repeated, "scan 3 sends again what an earlier scan sent"},
+        {"RefinementTwice", GreyJpeg(64, 64, true, {{0, 0, 0, 1}, {1, 63, 0, 1}, {1, 63, 1, 0}, {1, 63, 1, 0}}),
+         "scan 4 sends again what an earlier scan sent"},
+        {"BandInsideARefinedOne", GreyJpeg(64, 64, true, {{0, 0, 0, 0}, {1, 63, 0, 1}, {1, 63, 1, 0}, {5, 10, 0, 0}}),
+         "scan 4 sends again what an earlier scan sent"},
+        {"DcTwice", GreyJpeg(64, 64, true, {{0, 0, 0, 0}, {0, 0, 0, 0}}),
+         "scan 2 sends again what an earlier scan sent"},
+        {"SequentialOnce", GreyJpeg(64, 64, false, {{0, 63, 0, 0}}), ""},
+        {"SequentialTwice", GreyJpeg(64, 64, false, {{0, 63, 0, 0}, {0, 63, 0, 0}}),
+         "scan 2 sends again what an earlier scan sent"},
+        // The decoder passes over stray bytes to the next marker.
+        {"RepeatAfterStrayBytes", insertBefore(repeated, 3, "stray bytes before the scan"),
+         "scan 3 sends again what an earlier scan sent"},
+        // A segment's body is skipped whole, whatever it holds.
+        {"ScanInsideASegment", insertBefore(GreyJpeg(64, 64, true, ValidProgression()), 1, app1), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        EXPECT_EQ(ImageDataExcess(c.bytes), c.excess);
+    }
+}
+
+// Every image the game ships loads, none refused.
+TEST(ImageBounds, EveryShippedImageLoads)
+{
+    RenderFixture fx(4, 4);
+    LogLines log;
+    int images = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(RZ_SOURCE_DIR) + "/assets")) {
+        const std::string path = entry.path().string();
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".png" && ext != ".jpg"))
+            continue;
+        SCOPED_TRACE(path);
+        SDL_Surface* s = LoadImageSurface(path);
+        EXPECT_NE(s, nullptr);
+        SDL_FreeSurface(s);
+        ++images;
+    }
+    EXPECT_GT(images, 600);
+    EXPECT_EQ(log.Count("refused"), 0) << ::testing::PrintToString(log.lines);
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // damaged image or one clip, frame sheets of 65,536 frames, a doubling
 // definition chain, a font ascent near INT_MAX, a demo picture of regions far
 // past its image or of 160,000 faulty regions, system cursor images of
-// 8192 x 8192 pixels).
+// 8192 x 8192 pixels, a background and a cursor whose compressed data goes
+// on for megabytes past their rows).
 // The game shows its main menu (having said in its log what it refused),
 // reports nothing to the sanitizers and quits cleanly when asked. One start
 // per case; the suite runs one process per case.
@@ -145,15 +146,29 @@ std::vector<HostileAssetCase> HostileAssetCases()
         cases.push_back({CaseName(name) + "_CutShort", [name] { return AssetFiles{{name, CutShort(ShippedAsset(name))}}; },
                          {}});
     }
-    // Images of the start-up: declared huge and cut short, or cut in half.
-    for (const char* image : {"fonts/default.png", "cursors/arrow.png", "gui/screenback.png",
+    // Images of the start-up: declared huge and cut short, or cut in half;
+    // each told once however often it is asked for (the hand serves three
+    // cursors in each mode).
+    for (const char* image : {"fonts/default.png", "cursors/arrow.png", "cursors/hand.png", "gui/screenback.png",
                               "rooms/mainmenu/sun.png"}) {
         const std::string name = image;
+        const std::string told = "image assets/" + name + " ";
         cases.push_back({CaseName(name) + "_DeclaredHuge", [name] { return AssetFiles{{name, CutPng(8000, 8000, 16800)}}; },
-                         {}});
+                         {}, {told}});
         cases.push_back({CaseName(name) + "_CutShort", [name] { return AssetFiles{{name, CutShort(ShippedAsset(name))}}; },
-                         {}});
+                         {told + "can't be decoded"}, {told}});
     }
+    // Valid images whose compressed data goes on past their rows: the
+    // menu's background, 16x16 with 8 MB of it (gigabytes of zeros), and a
+    // 64x64 cursor with 204 KB.
+    cases.push_back({"gui_screenback_png_RunsOn",
+                     [] { return AssetFiles{{"gui/screenback.png", RunOnPng(16, 16, 8 << 20)}}; },
+                     {kMenuRoomShown},
+                     {"image assets/gui/screenback.png refused: "}});
+    cases.push_back({"cursors_arrow_png_RunsOn",
+                     [] { return AssetFiles{{"cursors/arrow.png", RunOnPng(64, 64, 204 << 10)}}; },
+                     {kMenuRoomShown},
+                     {"image assets/cursors/arrow.png refused: "}});
     cases.push_back({"trajectories_dat_CutShort",
                      [] { return AssetFiles{{"trajectories.dat", CutShort(ShippedAsset("trajectories.dat"))}}; },
                      {}});

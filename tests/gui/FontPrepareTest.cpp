@@ -87,6 +87,9 @@ TEST_F(FontPrepare, PreparedFontsLoadAndLogAsIfReadInPlace)
         inPlace = Summarise(log);
     }
     ASSERT_EQ(LiveCachedTextureCount(), 0u);
+    // A refused file is logged once while its bytes stay the same: the page
+    // is damaged anew for the second round.
+    WriteTextFile("assets/fonts/broken.png", "not an image either");
     Outcome prepared;
     {
         LogLines log;

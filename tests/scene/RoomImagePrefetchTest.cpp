@@ -32,10 +32,11 @@ TEST(RoomImagePrefetch, DamagedImagesAreRefusedAsWhenLoadedOneByOne)
     RenderFixture fx(64, 64);
     RenderFixture::WritePng("img/good.png", 6, 6, Opaque);
     RenderFixture::WritePng("img/child.png", 4, 4, Opaque);
-    ASSERT_TRUE(WriteAsset(fx, "img/damaged.png", "not an image at all"));
+    const std::string damaged = "not an image at all";
     // A PNG header that claims a picture far too large to decode.
-    ASSERT_TRUE(WriteAsset(fx, "img/huge.png",
-                           std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x40\0\0\0\x40\0\x08\x06\0\0\0", 29)));
+    const std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x40\0\0\0\x40\0\x08\x06\0\0\0", 29);
+    ASSERT_TRUE(WriteAsset(fx, "img/damaged.png", damaged));
+    ASSERT_TRUE(WriteAsset(fx, "img/huge.png", huge));
     const std::vector<std::string> order = {"damaged.png", "good.png", "huge.png", "damaged.png", "gone.png"};
     std::string objects;
     for (size_t i = 0; i < order.size(); ++i)
@@ -57,6 +58,10 @@ TEST(RoomImagePrefetch, DamagedImagesAreRefusedAsWhenLoadedOneByOne)
     ASSERT_GE(oneByOne.size(), 3u);
     EXPECT_EQ(std::count(oneByOne.begin(), oneByOne.end(), "image img/gone.png not found"), 1);
 
+    // A refused file is logged once while its bytes stay the same: the room
+    // is given the damaged files anew (one byte longer, refused alike).
+    ASSERT_TRUE(WriteAsset(fx, "img/damaged.png", damaged + " "));
+    ASSERT_TRUE(WriteAsset(fx, "img/huge.png", huge + '\0'));
     ASSERT_TRUE(WriteAsset(fx, "prefetch.xml", RoomXml(objects)));
     auto room = std::make_unique<TRoom>();
     room->LoadFile("prefetch.xml");

@@ -3,6 +3,8 @@
 // text with extreme numbers, with extreme counts, or damaged; and the
 // crafted files of the last round of hostile files (elements of many
 // attributes, images declared huge and cut short, long definition chains).
+#include "support/PngStreams.h"
+
 #include <cstddef>
 #include <string>
 
@@ -33,11 +35,6 @@ std::string WithManyAttributes(const std::string& text, const std::string& eleme
 // A PNG image that declares width x height RGBA pixels but holds `bytes`
 // bytes in all: its pixel data is cut off.
 std::string CutPng(int width, int height, size_t bytes);
-
-// A whole, valid PNG image of width x height RGBA pixels, all transparent
-// black: a file of about 1/160 of the 4 x width x height bytes it decodes to
-// bytes.
-std::string ClearPng(int width, int height);
 
 // A font descriptor chain "DEFINE X1 (X0, X0); ... DEFINE Xn (Xn-1, Xn-1);"
 // whose every line doubles the one before.

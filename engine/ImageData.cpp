@@ -1,0 +1,259 @@
+#include "engine/ImageData.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+uint8_t ByteAt(const std::string& b, size_t at)
+{
+    return static_cast<uint8_t>(b[at]);
+}
+
+uint32_t Big32At(const std::string& b, size_t at)
+{
+    return static_cast<uint32_t>(ByteAt(b, at)) << 24 | static_cast<uint32_t>(ByteAt(b, at + 1)) << 16 |
+           static_cast<uint32_t>(ByteAt(b, at + 2)) << 8 | ByteAt(b, at + 3);
+}
+
+size_t Big16At(const std::string& b, size_t at)
+{
+    return static_cast<size_t>(ByteAt(b, at)) << 8 | ByteAt(b, at + 1);
+}
+
+// --- PNG ---
+
+// Bits of one pixel; a header the decoder refuses anyway gets the widest.
+uint64_t PngPixelBits(int bitDepth, int colourType)
+{
+    uint64_t channels = 4;
+    switch (colourType) {
+    case 0: // grey
+    case 3: // palette indexes
+        channels = 1;
+        break;
+    case 2: // RGB
+        channels = 3;
+        break;
+    case 4: // grey and alpha
+        channels = 2;
+        break;
+    default:
+        break;
+    }
+    const bool knownDepth = bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
+    return channels * static_cast<uint64_t>(knownDepth ? bitDepth : 16);
+}
+
+// An iTXt chunk whose text is compressed: its keyword (at most 79 bytes),
+// a zero byte, then the compression flag.
+bool ITxtCompressed(const std::string& b, size_t data, uint64_t present)
+{
+    const size_t end = data + static_cast<size_t>(std::min<uint64_t>(present, 81));
+    const void* nul = std::memchr(b.data() + data, 0, end - data);
+    if (!nul)
+        return false;
+    const size_t flag = static_cast<size_t>(static_cast<const char*>(nul) - b.data()) + 1;
+    return flag < end && ByteAt(b, flag) == 1;
+}
+
+std::string PngExcess(const std::string& b)
+{
+    // The signature, then the IHDR chunk: length, type and 13 bytes.
+    if (b.size() < 33 || b.compare(12, 4, "IHDR") != 0)
+        return std::string();
+    const uint32_t width = Big32At(b, 16);
+    const uint32_t height = Big32At(b, 20);
+    uint64_t pixelData = 0;
+    uint64_t packedExtras = 0;
+    bool pixelDataSeen = false;
+    // Chunk lengths only; a chunk cut short counts with the bytes it has.
+    for (size_t at = 8; at + 8 <= b.size();) {
+        const uint64_t length = Big32At(b, at);
+        const size_t data = at + 8;
+        const uint64_t present = std::min<uint64_t>(length, b.size() - data);
+        if (b.compare(at + 4, 4, "IDAT") == 0) {
+            pixelData += present;
+            pixelDataSeen = true;
+        } else if (b.compare(at + 4, 4, "IEND") == 0) {
+            break;
+        } else if (!pixelDataSeen && (b.compare(at + 4, 4, "zTXt") == 0 || b.compare(at + 4, 4, "iCCP") == 0 ||
+                                      (b.compare(at + 4, 4, "iTXt") == 0 && ITxtCompressed(b, data, present)))) {
+            packedExtras += present;
+        }
+        if (length > b.size() - data)
+            break;
+        at = data + static_cast<size_t>(length) + 4;
+    }
+    if (packedExtras > kMaxPngPackedExtras)
+        return std::to_string(packedExtras) + " bytes of compressed text and colour profiles, more than " +
+               std::to_string(kMaxPngPackedExtras);
+    const uint64_t need = PngPixelDataNeed(width, height, ByteAt(b, 24), ByteAt(b, 25), ByteAt(b, 28));
+    if (pixelData > need)
+        return std::to_string(pixelData) + " bytes of pixel data, more than a " + std::to_string(width) + "x" +
+               std::to_string(height) + " image can need (" + std::to_string(need) + ")";
+    return std::string();
+}
+
+// --- JPEG ---
+
+bool IsFrameMarker(uint8_t code)
+{
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+bool IsProgressiveFrame(uint8_t code)
+{
+    return code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
+}
+
+// A component of the frame and what the scans so far sent of it.
+struct JpegComponent
+{
+    int id = 0;
+    // Sequential: a scan has coded it.
+    bool coded = false;
+    // Progressive: for each coefficient, the bit positions (0-13) sent.
+    std::array<uint16_t, 64> sentBits{};
+};
+
+// Marks what a scan sends of a component; false when an earlier scan sent
+// any of it.
+bool TakeScan(JpegComponent& c, bool progressive, int ss, int se, int ah, int al)
+{
+    if (!progressive) {
+        if (c.coded)
+            return false;
+        c.coded = true;
+        return true;
+    }
+    if (ss > se || se > 63 || al > 13)
+        return true; // the decoder refuses such a scan
+    // A first scan sends every bit from al up, a refinement the bit al.
+    const uint16_t bits =
+        static_cast<uint16_t>(ah == 0 ? 0x3FFFu & ~((1u << al) - 1u) : 1u << al);
+    for (int k = ss; k <= se; ++k) {
+        if (c.sentBits[static_cast<size_t>(k)] & bits)
+            return false;
+        c.sentBits[static_cast<size_t>(k)] |= bits;
+    }
+    return true;
+}
+
+// The number (from 1) of the first scan that sends again what an earlier
+// one sent; 0 when none does. Markers are found as the decoder finds them:
+// segments are skipped by their length, and any other byte up to the next
+// 0xFF (entropy-coded data, stray bytes) is passed over.
+int JpegRepeatedScan(const std::string& b)
+{
+    std::vector<JpegComponent> components;
+    bool frameSeen = false;
+    bool progressive = false;
+    int scans = 0;
+    const size_t n = b.size();
+    for (size_t at = 2; at < n;) {
+        const void* ff = std::memchr(b.data() + at, 0xFF, n - at);
+        if (!ff)
+            break;
+        at = static_cast<size_t>(static_cast<const char*>(ff) - b.data()) + 1;
+        while (at < n && ByteAt(b, at) == 0xFF) // fill bytes
+            ++at;
+        if (at >= n)
+            break;
+        const uint8_t code = ByteAt(b, at++);
+        // A stuffed zero, or a marker without a length (TEM, restarts).
+        if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD7))
+            continue;
+        if (code == 0xD8 || code == 0xD9) // a second start, or the end
+            break;
+        if (at + 2 > n)
+            break;
+        const size_t length = Big16At(b, at);
+        if (length < 2)
+            break;
+        const size_t body = at + 2;
+        const size_t end = at + length;
+        if (end > n)
+            break;
+        if (IsFrameMarker(code)) {
+            if (frameSeen || body + 6 > end)
+                break; // the decoder refuses a second frame or a short one
+            frameSeen = true;
+            progressive = IsProgressiveFrame(code);
+            const size_t count = ByteAt(b, body + 5);
+            for (size_t i = 0; i < count && body + 6 + 3 * i < end; ++i) {
+                JpegComponent c;
+                c.id = ByteAt(b, body + 6 + 3 * i);
+                components.push_back(c);
+            }
+        } else if (code == 0xDA) {
+            ++scans;
+            const size_t count = body < end ? ByteAt(b, body) : 0;
+            const size_t params = body + 1 + 2 * count;
+            if (count == 0 || params + 3 > end)
+                break; // the decoder refuses it
+            const int ss = ByteAt(b, params);
+            const int se = ByteAt(b, params + 1);
+            const int ah = ByteAt(b, params + 2) >> 4;
+            const int al = ByteAt(b, params + 2) & 15;
+            for (size_t i = 0; i < count; ++i) {
+                const int id = ByteAt(b, body + 1 + 2 * i);
+                const auto c = std::find_if(components.begin(), components.end(),
+                                            [id](const JpegComponent& x) { return x.id == id; });
+                if (c != components.end() && !TakeScan(*c, progressive, ss, se, ah, al))
+                    return scans;
+            }
+        }
+        at = end;
+    }
+    return 0;
+}
+
+} // namespace
+
+uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int colourType, int interlace)
+{
+    // Past any side a decoder takes: nothing is too much.
+    if (width > (1u << 24) || height > (1u << 24))
+        return UINT64_MAX;
+    const uint64_t bits = PngPixelBits(bitDepth, colourType);
+    // Passes: first column and row, column and row steps.
+    struct Pass
+    {
+        uint32_t x0, y0, dx, dy;
+    };
+    static const Pass kWhole[] = {{0, 0, 1, 1}};
+    static const Pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const Pass* passes = interlace == 1 ? kAdam7 : kWhole;
+    const int passCount = interlace == 1 ? 7 : 1;
+    uint64_t raw = 0;
+    uint64_t rows = 0;
+    for (int p = 0; p < passCount; ++p) {
+        const Pass& pass = passes[p];
+        const uint64_t w = width > pass.x0 ? (width - pass.x0 + pass.dx - 1) / pass.dx : 0;
+        const uint64_t h = height > pass.y0 ? (height - pass.y0 + pass.dy - 1) / pass.dy : 0;
+        if (w == 0 || h == 0)
+            continue;
+        raw += h * (1 + (w * bits + 7) / 8);
+        rows += h;
+    }
+    // Stored blocks cost 5 bytes each (at least one per 16 KB); one 9-bit
+    // code per byte an eighth more; a flush after every row up to 6 bytes;
+    // the stream's header and check value 6, and some to spare.
+    return raw + raw / 8 + 5 * (raw / 16384 + 1) + 6 * rows + 6 + 64;
+}
+
+std::string ImageDataExcess(const std::string& bytes)
+{
+    static const char kPng[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.compare(0, 8, kPng, 8) == 0)
+        return PngExcess(bytes);
+    if (bytes.size() >= 3 && ByteAt(bytes, 0) == 0xFF && ByteAt(bytes, 1) == 0xD8 && ByteAt(bytes, 2) == 0xFF) {
+        if (const int scan = JpegRepeatedScan(bytes))
+            return "scan " + std::to_string(scan) + " sends again what an earlier scan sent";
+    }
+    return std::string();
+}

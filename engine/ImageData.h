@@ -1,0 +1,29 @@
+#pragma once
+// What the bytes of a PNG or JPEG file hold beyond what its image can need,
+// read from the file's structure alone: nothing is inflated or decoded. The
+// decoders spend time in proportion to such data, not to the image: a PNG's
+// compressed pixel data is inflated to its end even when it goes on long
+// past the last row, its compressed text and colour profile chunks are
+// inflated while its header is read, and every scan of a progressive JPEG
+// walks the whole image again.
+#include <cstdint>
+#include <string>
+
+// The most compressed pixel data (its IDAT chunks together) a PNG with this
+// header can need: its raw rows (for each row of each interlace pass, a
+// filter byte and the packed pixels) as the most wasteful encoders store
+// them, in stored blocks or one 9-bit code per byte, flushed after every
+// row.
+uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int colourType, int interlace);
+
+// Most bytes of compressed text and colour profile chunks a PNG may carry
+// before its pixel data (the decoder inflates each while reading the header).
+constexpr uint64_t kMaxPngPackedExtras = 64 * 1024;
+
+// Why the file holds more data than its image can need, as the end of a log
+// line ("8388620 bytes of pixel data, more than a 16x16 image can need
+// (1335)"); empty when it does not, and for bytes that are neither a PNG nor
+// a JPEG. A JPEG holds too much when one of its scans sends coefficient bits
+// that an earlier scan already sent (or, in a sequential JPEG, a component
+// an earlier scan already coded): no valid JPEG does.
+std::string ImageDataExcess(const std::string& bytes);
