@@ -1,10 +1,11 @@
 #include "game/PictureIdMap.h"
 
+#include "game/PackedColorMap.h"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 constexpr size_t kMostTwoByteCodes = 65536;
@@ -23,12 +24,11 @@ public:
             return;
         }
         if (!mHasLast || value != mLast) {
-            const auto it = mIndex.find(value);
-            if (it != mIndex.end()) {
-                mLastCode = it->second;
+            if (const uint16_t* code = mIndex.Find(value)) {
+                mLastCode = *code;
             } else if (mValues.size() < kMostTwoByteCodes) {
                 mLastCode = static_cast<uint16_t>(mValues.size());
-                mIndex.emplace(value, mLastCode);
+                mIndex.Emplace(value, mLastCode);
                 mValues.push_back(value);
             } else {
                 Widen();
@@ -72,7 +72,7 @@ private:
             mWideCodes[i] = mValues[mCodes[i]];
         mCodes = std::vector<uint16_t>();
         mValues.clear();
-        mIndex.clear();
+        mIndex.Clear();
         mWide = true;
     }
 
@@ -81,7 +81,7 @@ private:
     std::vector<uint16_t> mCodes;
     std::vector<uint32_t> mWideCodes;
     std::vector<uint32_t> mValues;
-    std::unordered_map<uint32_t, uint16_t> mIndex;
+    PackedColorMap<uint16_t> mIndex;
     size_t mNext = 0;
     bool mWide = false;
     bool mHasLast = false;

@@ -1,6 +1,7 @@
 #include "game/PicturePreview.h"
 
 #include "game/ColorByNumber.h"
+#include "game/PackedColorMap.h"
 #include "game/PictureColors.h"
 #include "game/PictureModel.h"
 
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -170,8 +170,8 @@ public:
     explicit PreviewColours(const PictureModel& model) : mModel(model)
     {
         const std::vector<ColorRegion>& regions = model.regions;
-        for (size_t i = regions.size(); i-- > 0;)
-            mFirstOfKey[regions[i].keyColor] = i;
+        for (size_t i = 0; i < regions.size(); ++i)
+            mFirstOfKey.Emplace(regions[i].keyColor, i);
         const std::vector<uint32_t>& values = model.IdMap().Values();
         mOfCode.reserve(values.size());
         for (uint32_t id : values)
@@ -196,15 +196,15 @@ private:
     {
         if (PackedAlpha(id) != 255)
             return 0;
-        const auto it = mFirstOfKey.find(id);
-        if (it == mFirstOfKey.end())
+        const size_t* first = mFirstOfKey.Find(id);
+        if (!first)
             return WhitenedPixel(id);
-        const ColorRegion& region = mModel.regions[it->second];
+        const ColorRegion& region = mModel.regions[*first];
         return region.painted ? mModel.PaintedColor(region) : GreyOf(region.paintColor);
     }
 
     const PictureModel& mModel;
-    std::unordered_map<uint32_t, size_t> mFirstOfKey;
+    PackedColorMap<size_t> mFirstOfKey;
     std::vector<uint32_t> mOfCode;
     bool mHasLast = false;
     uint32_t mLastId = 0;
