@@ -3,6 +3,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Files.h"
 #include "engine/Renderer.h"
+#include "engine/WorkStop.h"
 #include "game/NumberSheet.h"
 #include "game/PictureColors.h"
 #include "game/PictureModel.h"
@@ -192,6 +193,8 @@ void PictureCanvas::Reset(const PictureModel& model)
     // Regions sharing a key colour are chained in file order.
     PackedColorMap<int> lastOfKey;
     for (size_t i = 0; i < regions.size(); ++i) {
+        if (WorkStopRequested())
+            return;
         const uint32_t key = regions[i].keyColor;
         const int index = static_cast<int>(i);
         const auto [last, added] = lastOfKey.Emplace(key, index);
@@ -204,6 +207,8 @@ void PictureCanvas::Reset(const PictureModel& model)
     const std::vector<uint32_t>& values = model.IdMap().Values();
     mFirstOfCode.assign(values.size(), -1);
     for (size_t code = 0; code < values.size(); ++code) {
+        if (WorkStopRequested())
+            return;
         if (const int* first = mFirstOfKey.Find(values[code] | kPackedAlphaMask))
             mFirstOfCode[code] = *first;
     }

@@ -33,6 +33,8 @@ public:
 
     // A picture was loaded into the model: every region looks as its id
     // image shows it (white, lines and background clear). No texture yet.
+    // Stops half-way when the calling thread's work is asked to stop (the
+    // load is then dropped).
     void Reset(const PictureModel& model);
     // Keeps the outline as a surface (previews) or makes its texture.
     void SetOutlineSurface(PictureSurfacePtr surface) { mOutlineSurface = std::move(surface); }

@@ -1,5 +1,6 @@
 #include "game/PictureIdMap.h"
 
+#include "engine/WorkStop.h"
 #include "game/PackedColorMap.h"
 
 #include <SDL.h>
@@ -124,7 +125,12 @@ PictureIdMap PictureIdMap::FromPackedSurface(SDL_Surface* surface)
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return PictureIdMap();
     Builder builder(surface->w, surface->h);
+    bool stopped = false;
     for (int y = 0; y < surface->h; ++y) {
+        if (WorkStopRequested()) {
+            stopped = true;
+            break;
+        }
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
                                                             static_cast<size_t>(y) * static_cast<size_t>(surface->pitch));
         for (int x = 0; x < surface->w; ++x)
@@ -132,7 +138,7 @@ PictureIdMap PictureIdMap::FromPackedSurface(SDL_Surface* surface)
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    return builder.Finish();
+    return stopped ? PictureIdMap() : builder.Finish();
 }
 
 PictureIdMap PictureIdMap::FromIndexes(SDL_Surface* surface, const std::vector<uint32_t>& paletteValues)
