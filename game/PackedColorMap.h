@@ -58,8 +58,8 @@ public:
     // it was added.
     std::pair<Value*, bool> Emplace(uint32_t color, const Value& value)
     {
-        if (SlotsFor(mSize + 1) > mSlots.size())
-            Rehash(SlotsFor(mSize + 1));
+        if ((mSize + 1) * 2 > mSlots.size())
+            Rehash(mSlots.empty() ? SlotsFor(1) : mSlots.size() * 2);
         const size_t at = SlotOf(color);
         Slot& slot = mSlots[at];
         if (slot.used)
