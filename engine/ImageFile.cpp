@@ -4,6 +4,7 @@
 #include "engine/ImageData.h"
 #include "engine/Log.h"
 #include "engine/SdlWorkerScope.h"
+#include "engine/WorkStop.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -247,7 +248,9 @@ void LogTooLarge(const std::string& path, int width, int height, int maxSide)
 
 std::atomic<size_t> gFilesDecoded{0};
 
-// What the open image load scopes remember (main thread only).
+// What the open image load scopes of a thread remember: the scopes are the
+// main thread's, and a worker decoding at the same time neither sees nor adds
+// to what they remember.
 struct LoadScopeMemory
 {
     int depth = 0;
@@ -257,7 +260,7 @@ struct LoadScopeMemory
 
 LoadScopeMemory& ScopeMemory()
 {
-    static LoadScopeMemory memory;
+    thread_local LoadScopeMemory memory;
     return memory;
 }
 
@@ -400,6 +403,68 @@ size_t ImageFilesDecoded()
 
 namespace {
 
+// A stream over another whose reads fail once the work of the calling
+// thread is asked to stop, so a long decoding gives up at its next read. A
+// failed read gives zeros as well: a decoder that reads on past a failed
+// read finds nothing it can decode (PNG takes zeros for a broken signature,
+// chunk or compressed block) and gives up at once.
+SDL_RWops* InnerStream(SDL_RWops* outer)
+{
+    return static_cast<SDL_RWops*>(outer->hidden.unknown.data1);
+}
+
+Sint64 SDLCALL StoppableSize(SDL_RWops* outer)
+{
+    return SDL_RWsize(InnerStream(outer));
+}
+
+Sint64 SDLCALL StoppableSeek(SDL_RWops* outer, Sint64 offset, int whence)
+{
+    return SDL_RWseek(InnerStream(outer), offset, whence);
+}
+
+size_t SDLCALL StoppableRead(SDL_RWops* outer, void* ptr, size_t size, size_t count)
+{
+    if (WorkStopRequested()) {
+        SDL_memset(ptr, 0, size * count);
+        SDL_SetError("stopped");
+        return 0;
+    }
+    return SDL_RWread(InnerStream(outer), ptr, size, count);
+}
+
+size_t SDLCALL NoWrite(SDL_RWops*, const void*, size_t, size_t)
+{
+    return 0;
+}
+
+int SDLCALL StoppableClose(SDL_RWops* outer)
+{
+    const int result = SDL_RWclose(InnerStream(outer));
+    SDL_FreeRW(outer);
+    return result;
+}
+
+// Takes the inner stream (null gives null) and closes it with itself.
+SDL_RWops* StoppableReads(SDL_RWops* inner)
+{
+    if (!inner)
+        return nullptr;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        SDL_RWclose(inner);
+        return nullptr;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = inner;
+    rw->size = StoppableSize;
+    rw->seek = StoppableSeek;
+    rw->read = StoppableRead;
+    rw->write = NoWrite;
+    rw->close = StoppableClose;
+    return rw;
+}
+
 SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge, Refusal& refusal)
 {
     std::string bytes;
@@ -434,8 +499,15 @@ SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarg
         return nullptr;
     }
     ++gFilesDecoded;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_RWops* rw = StoppableReads(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
     SDL_Surface* surface = rw ? IMG_LoadTyped_RW(rw, 1, kind == ImageKind::Png ? "PNG" : "JPG") : nullptr;
+    // A decoding given up because its work was to stop says nothing (the
+    // file may be fine) and gives nothing, even where the decoder made an
+    // image of what it read so far.
+    if (WorkStopRequested()) {
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
     if (!surface) {
         log->Printf("image %s can't be decoded: %s", path.c_str(), IMG_GetError());
         refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);

@@ -5,6 +5,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/WorkStop.h"
 #include "game/PictureColors.h"
 #include "sound/SoundManager.h"
 
@@ -68,6 +69,12 @@ bool TColorByNumber::TakeFiles(const std::string& file, bool preview)
         mCanvas.SetOutlineTexture(files.outline.get());
     mView.ComputeZoomLimits(files.width, files.height);
     mModel.BuildPalette();
+    if (WorkStopRequested()) {
+        // Stopped half-way: nothing of it stays.
+        Clear();
+        mModel.ClearPalette();
+        return false;
+    }
     return true;
 }
 

@@ -55,7 +55,9 @@ public:
     // be read: the picture is then empty and never complete.
     bool LoadPicture(const std::string& file, const std::string& userFolder);
     // Loads the picture as a still preview: the id map, the regions with
-    // the player's progress and the outline surface; no textures.
+    // the player's progress and the outline surface; no textures. On a
+    // worker whose work is asked to stop (engine/WorkStop.h) the load ends
+    // at its next step: false, nothing kept, nothing logged.
     bool LoadPicturePreview(const std::string& file, const std::string& userFolder);
     // Renders the picture and its outline into a new texture of that size,
     // which becomes the target's texture. Nothing is presented.

@@ -4,17 +4,31 @@
 #include "engine/Renderer.h"
 #include "engine/SaveWriter.h"
 #include "engine/SdlWorkerScope.h"
+#include "engine/WorkStop.h"
 #include "game/ColorByNumber.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <sys/stat.h>
 #include <tuple>
 
 namespace {
 // A page holds eight boxes: more workers than that would wait.
 constexpr unsigned kMostWorkers = 8;
+
+std::atomic<int> gRunningWorkers{0};
+
+// Counts a worker from its start to its end.
+class RunningWorker
+{
+public:
+    RunningWorker() { ++gRunningWorkers; }
+    ~RunningWorker() { --gRunningWorkers; }
+    RunningWorker(const RunningWorker&) = delete;
+    RunningWorker& operator=(const RunningWorker&) = delete;
+};
 
 TexturePtr Upload(SDL_Surface* surface)
 {
@@ -87,14 +101,24 @@ TMapPreviews::~TMapPreviews()
         mStop = true;
         mQueue.clear();
     }
+    // A preview being made ends at its next step: leaving the map (or the
+    // game) never waits for a large picture.
+    mWorkStop.Request();
     mWork.notify_all();
     for (std::thread& worker : mWorkers)
         worker.join();
 }
 
+int TMapPreviews::RunningWorkers()
+{
+    return gRunningWorkers.load();
+}
+
 void TMapPreviews::Work(TColorByNumber& loader)
 {
+    const RunningWorker running;
     SdlWorkerScope sdlThread;
+    const TWorkStopScope stopScope(mWorkStop);
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
         mWork.wait(lock, [this] { return mStop || !mQueue.empty(); });
@@ -114,6 +138,9 @@ void TMapPreviews::Work(TColorByNumber& loader)
 
         lock.lock();
         mMaking.erase(std::find(mMaking.begin(), mMaking.end(), key));
+        // A preview stopped half-way is never handed over.
+        if (mStop || made.preview.stopped)
+            return;
         mMade.push_back(std::move(made));
         if (mQueue.empty() && mMaking.empty())
             mIdle.notify_all();

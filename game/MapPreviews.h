@@ -6,6 +6,7 @@
 // preview is shown again only while its picture's progress file is the one
 // it was made from.
 #include "engine/Texture.h"
+#include "engine/WorkStop.h"
 #include "game/PicturePreview.h"
 
 #include <sys/types.h>
@@ -66,7 +67,8 @@ public:
     // Previews are size x size; at most keepAtMost are kept beyond the
     // ones of the page shown.
     TMapPreviews(int size, size_t keepAtMost);
-    // Drops the work still queued and waits for the previews being made.
+    // Drops the work still queued, stops the previews being made at their
+    // next step and waits for the workers to end.
     ~TMapPreviews();
     TMapPreviews(const TMapPreviews&) = delete;
     TMapPreviews& operator=(const TMapPreviews&) = delete;
@@ -89,6 +91,9 @@ public:
     // every preview asked for (tests wait for the workers so rather than
     // running frames until they are done).
     void WaitUntilIdle();
+    // Preview workers of every map running in the process (tests).
+    static int RunningWorkers();
+    size_t WorkerCount() const { return mWorkers.size(); }
 
 private:
     struct Made
@@ -124,6 +129,8 @@ private:
     std::vector<PreviewKey> mMaking;
     std::vector<Made> mMade;
     bool mStop = false;
+    // The workers' loads stop at their next step once it is requested.
+    TWorkStop mWorkStop;
 
     // Main thread only.
     std::vector<PreviewKey> mWanted;

@@ -3,6 +3,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Files.h"
 #include "engine/Renderer.h"
+#include "engine/WorkStop.h"
 #include "game/NumberSheet.h"
 #include "game/PictureColors.h"
 #include "game/PictureModel.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace {
 
@@ -177,7 +177,7 @@ void PictureCanvas::Clear()
     outlineImage.FreeImage();
     mLooks.clear();
     mFirstOfCode.clear();
-    mFirstOfKey.clear();
+    mFirstOfKey.Clear();
     mNextOfKey.clear();
     mRows = std::vector<uint32_t>();
     mComposedValid = false;
@@ -189,25 +189,28 @@ void PictureCanvas::Reset(const PictureModel& model)
     const std::vector<ColorRegion>& regions = model.regions;
     mLooks.assign(regions.size(), RegionLook());
     mNextOfKey.assign(regions.size(), -1);
-    mFirstOfKey.clear();
+    mFirstOfKey.Clear();
     // Regions sharing a key colour are chained in file order.
-    std::unordered_map<uint32_t, int> lastOfKey;
+    PackedColorMap<int> lastOfKey;
     for (size_t i = 0; i < regions.size(); ++i) {
+        if (WorkStopRequested())
+            return;
         const uint32_t key = regions[i].keyColor;
         const int index = static_cast<int>(i);
-        const auto last = lastOfKey.find(key);
-        if (last == lastOfKey.end())
-            mFirstOfKey.emplace(key, index);
+        const auto [last, added] = lastOfKey.Emplace(key, index);
+        if (added)
+            mFirstOfKey.Emplace(key, index);
         else
-            mNextOfKey[static_cast<size_t>(last->second)] = index;
-        lastOfKey[key] = index;
+            mNextOfKey[static_cast<size_t>(*last)] = index;
+        *last = index;
     }
     const std::vector<uint32_t>& values = model.IdMap().Values();
     mFirstOfCode.assign(values.size(), -1);
     for (size_t code = 0; code < values.size(); ++code) {
-        const auto first = mFirstOfKey.find(values[code] | kPackedAlphaMask);
-        if (first != mFirstOfKey.end())
-            mFirstOfCode[code] = first->second;
+        if (WorkStopRequested())
+            return;
+        if (const int* first = mFirstOfKey.Find(values[code] | kPackedAlphaMask))
+            mFirstOfCode[code] = *first;
     }
 }
 
@@ -246,8 +249,8 @@ uint32_t PictureCanvas::Shown(const RegionLook& look, uint32_t id, int x, int y)
 
 int PictureCanvas::FirstOfKey(uint32_t id) const
 {
-    const auto first = mFirstOfKey.find(id | kPackedAlphaMask);
-    return first == mFirstOfKey.end() ? -1 : first->second;
+    const int* first = mFirstOfKey.Find(id | kPackedAlphaMask);
+    return first ? *first : -1;
 }
 
 int PictureCanvas::OwnerOf(const PictureModel& model, int x, int y, int index) const

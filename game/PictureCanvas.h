@@ -9,11 +9,11 @@
 // updates that part.
 #include "engine/StaticImage.h"
 #include "game/ColorRegion.h"
+#include "game/PackedColorMap.h"
 #include "game/PictureComposite.h"
 #include "game/PictureFile.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class PictureModel;
@@ -33,6 +33,8 @@ public:
 
     // A picture was loaded into the model: every region looks as its id
     // image shows it (white, lines and background clear). No texture yet.
+    // Stops half-way when the calling thread's work is asked to stop (the
+    // load is then dropped).
     void Reset(const PictureModel& model);
     // Keeps the outline as a surface (previews) or makes its texture.
     void SetOutlineSurface(PictureSurfacePtr surface) { mOutlineSurface = std::move(surface); }
@@ -205,7 +207,7 @@ private:
     // (by key colour, -1 for none), or of each key colour for a map whose
     // codes are colours; then each region's next one of the same key.
     std::vector<int> mFirstOfCode;
-    std::unordered_map<uint32_t, int> mFirstOfKey;
+    PackedColorMap<int> mFirstOfKey;
     std::vector<int> mNextOfKey;
     // Rows of pixels on their way to the texture.
     std::vector<uint32_t> mRows;

@@ -67,18 +67,18 @@ double LabDistance(uint32_t a, uint32_t b)
 
 PaletteIndex::PaletteIndex(const std::vector<uint32_t>& palette)
 {
-    mEntries.reserve(palette.size());
+    mEntries.Reserve(palette.size());
     for (uint32_t packed : palette)
         Add(packed);
 }
 
 bool PaletteIndex::Add(uint32_t packed)
 {
-    return mEntries.emplace(packed, static_cast<int>(mEntries.size())).second;
+    return mEntries.Emplace(packed, static_cast<int>(mEntries.Size())).second;
 }
 
 int PaletteIndex::Find(uint32_t packed) const
 {
-    const auto it = mEntries.find(packed);
-    return it == mEntries.end() ? kNotFound : it->second;
+    const int* entry = mEntries.Find(packed);
+    return entry ? *entry : kNotFound;
 }

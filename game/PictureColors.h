@@ -3,9 +3,9 @@
 // memory order R, G, B, A of an ABGR8888 surface), each component a float
 // 0..1 times 255, truncated.
 #include "engine/Color.h"
+#include "game/PackedColorMap.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 // Component of 0..1 as a byte: times 255, truncated, held to 0..255.
@@ -44,8 +44,9 @@ constexpr double kSmallestColorDistance = 12.0;
 // offered.
 inline bool IsBlankColor(uint32_t packed) { return LabDistance(packed, kUnpaintedFill) < kSmallestColorDistance; }
 
-// Where each colour of a palette stands in it, found in constant time: a
-// picture of many regions looks its colours up once per region.
+// Where each colour of a palette stands in it, found in constant time
+// whatever the colours are: a picture of many regions looks its colours up
+// once per region.
 class PaletteIndex
 {
 public:
@@ -60,5 +61,5 @@ public:
     static constexpr int kNotFound = -1;
 
 private:
-    std::unordered_map<uint32_t, int> mEntries;
+    PackedColorMap<int> mEntries;
 };

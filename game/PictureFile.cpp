@@ -4,6 +4,7 @@
 #include "engine/ImageFile.h"
 #include "engine/Log.h"
 #include "engine/StringUtils.h"
+#include "engine/WorkStop.h"
 #include "engine/Xml.h"
 #include "game/PictureColors.h"
 
@@ -39,6 +40,8 @@ bool ReadPictureDescription(const std::string& file, bool preview, PictureDescri
     out.outlineImage = ImagePath(file, "strokename", XmlGetString(root, "strokename"), preview);
     const char* rectName = preview ? "prevrect" : "rect";
     for (const TiXmlElement* e = root->FirstChildElement("rect"); e; e = e->NextSiblingElement("rect")) {
+        if (WorkStopRequested())
+            return false;
         ColorRegion region;
         XmlGetRect(e, rectName, region.rect.x, region.rect.y, region.rect.w, region.rect.h, ".");
         XmlGetRect(e, "numrect", region.numberRect.x, region.numberRect.y, region.numberRect.w,
@@ -167,8 +170,17 @@ bool BuildPictureIdMapFromPalette(SDL_Surface* decoded, PictureFiles& out)
 bool LoadPictureFiles(const std::string& file, bool preview, PictureFiles& out)
 {
     out = PictureFiles();
+    // Work stopped half-way leaves nothing and says nothing: the files may
+    // be fine.
+    const auto stopped = [&out] {
+        if (!WorkStopRequested())
+            return false;
+        out = PictureFiles();
+        return true;
+    };
     if (!ReadPictureDescription(file, preview, out.description)) {
-        LogNotLoaded(file, "description file can't be read");
+        if (!stopped())
+            LogNotLoaded(file, "description file can't be read");
         return false;
     }
     // Without regions there is nothing to colour: such a picture would count
@@ -180,19 +192,23 @@ bool LoadPictureFiles(const std::string& file, bool preview, PictureFiles& out)
         return false;
     }
     out.outline = LoadPictureSurface(description.outlineImage);
+    if (stopped())
+        return false;
     if (!out.outline)
         TLog::Instance()->Printf("picture %s: outline image \"%s\" can't be loaded", file.c_str(),
                                  description.outlineImage.c_str());
     PictureSurfacePtr decoded(description.idImage.empty() ? nullptr : LoadImageSurface(description.idImage));
     const bool made = decoded && (BuildPictureIdMapFromPalette(decoded.get(), out) ||
                                   BuildPictureIdMapByColor(std::move(decoded), out));
+    if (stopped())
+        return false;
     if (!made) {
         LogNotLoaded(file, "id image \"" + description.idImage + "\" can't be loaded");
         return false;
     }
     ClampRegionRects(file, out.width, out.height, description.regions, !preview);
     CheckRegionNumbers(file, BuildPaletteFrom(description.regions), description.regions);
-    return true;
+    return !stopped();
 }
 
 namespace {
@@ -237,6 +253,8 @@ std::vector<uint32_t> BuildPaletteFrom(const std::vector<ColorRegion>& regions)
     std::vector<uint32_t> palette;
     PaletteIndex index;
     for (const ColorRegion& region : regions) {
+        if (WorkStopRequested())
+            break;
         if (index.Add(region.paintColor))
             palette.push_back(region.paintColor);
     }
@@ -250,6 +268,9 @@ int CheckRegionNumbers(const std::string& file, const std::vector<uint32_t>& pal
     RegionFaults disagreeing(file);
     int wrong = 0;
     for (size_t i = 0; i < regions.size(); ++i) {
+        // Stopped: the faults noted so far are not told either.
+        if (WorkStopRequested())
+            return wrong;
         ColorRegion& region = regions[i];
         const int found = index.Find(region.paintColor);
         const int expected = found == PaletteIndex::kNotFound ? static_cast<int>(palette.size()) : found;

@@ -27,8 +27,9 @@ struct PictureDescription
 
 // Reads a picture description file (path scheme applies). preview picks the
 // "prevrect" rectangles and the "prev.png" images. False when the file can't
-// be read (the XML layer logs it). Image names that would
-// leave the working folder are dropped and logged.
+// be read (the XML layer logs it), or when the calling thread's work is asked
+// to stop (a region is a step). Image names that would leave the working
+// folder are dropped and logged.
 bool ReadPictureDescription(const std::string& file, bool preview, PictureDescription& out);
 
 // The picture file's name without folders and without extension.
@@ -63,6 +64,9 @@ struct PictureFiles
 // index; any other is converted pixel by pixel, with the same values. False,
 // with a line in the log, when the description has no regions or can't be
 // read, or the id image can't be loaded; a missing outline is logged only.
+// On a worker whose work is asked to stop (engine/WorkStop.h) it ends at its
+// next step (a region, a row of pixels, a read of an image being decoded):
+// false, nothing made, nothing logged.
 bool LoadPictureFiles(const std::string& file, bool preview, PictureFiles& out);
 
 // The id map of a decoded id image with a palette, straight from each
@@ -73,12 +77,14 @@ bool BuildPictureIdMapFromPalette(SDL_Surface* decoded, PictureFiles& out);
 // when it can't be converted.
 bool BuildPictureIdMapByColor(PictureSurfacePtr decoded, PictureFiles& out);
 
-// Distinct paint colours in order of first use.
+// Distinct paint colours in order of first use (only those found before
+// the calling thread's work was asked to stop).
 std::vector<uint32_t> BuildPaletteFrom(const std::vector<ColorRegion>& regions);
 // Gives every region the number of its own paint colour in the palette.
 // Regions whose number said otherwise, and those whose number lay outside
 // the palette, are logged once per kind: the first with the file and its
-// index, and how many in all. Answers how many were wrong.
+// index, and how many in all. Answers how many were wrong. Stopped work
+// (engine/WorkStop.h) ends at its next region and logs nothing.
 int CheckRegionNumbers(const std::string& file, const std::vector<uint32_t>& palette,
                        std::vector<ColorRegion>& regions);
 // Clamps region and number rectangles to the image; logs the first region

@@ -1,10 +1,12 @@
 #include "game/PictureIdMap.h"
 
+#include "engine/WorkStop.h"
+#include "game/PackedColorMap.h"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 constexpr size_t kMostTwoByteCodes = 65536;
@@ -23,12 +25,11 @@ public:
             return;
         }
         if (!mHasLast || value != mLast) {
-            const auto it = mIndex.find(value);
-            if (it != mIndex.end()) {
-                mLastCode = it->second;
+            if (const uint16_t* code = mIndex.Find(value)) {
+                mLastCode = *code;
             } else if (mValues.size() < kMostTwoByteCodes) {
                 mLastCode = static_cast<uint16_t>(mValues.size());
-                mIndex.emplace(value, mLastCode);
+                mIndex.Emplace(value, mLastCode);
                 mValues.push_back(value);
             } else {
                 Widen();
@@ -72,7 +73,7 @@ private:
             mWideCodes[i] = mValues[mCodes[i]];
         mCodes = std::vector<uint16_t>();
         mValues.clear();
-        mIndex.clear();
+        mIndex.Clear();
         mWide = true;
     }
 
@@ -81,7 +82,7 @@ private:
     std::vector<uint16_t> mCodes;
     std::vector<uint32_t> mWideCodes;
     std::vector<uint32_t> mValues;
-    std::unordered_map<uint32_t, uint16_t> mIndex;
+    PackedColorMap<uint16_t> mIndex;
     size_t mNext = 0;
     bool mWide = false;
     bool mHasLast = false;
@@ -124,7 +125,12 @@ PictureIdMap PictureIdMap::FromPackedSurface(SDL_Surface* surface)
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return PictureIdMap();
     Builder builder(surface->w, surface->h);
+    bool stopped = false;
     for (int y = 0; y < surface->h; ++y) {
+        if (WorkStopRequested()) {
+            stopped = true;
+            break;
+        }
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
                                                             static_cast<size_t>(y) * static_cast<size_t>(surface->pitch));
         for (int x = 0; x < surface->w; ++x)
@@ -132,7 +138,7 @@ PictureIdMap PictureIdMap::FromPackedSurface(SDL_Surface* surface)
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    return builder.Finish();
+    return stopped ? PictureIdMap() : builder.Finish();
 }
 
 PictureIdMap PictureIdMap::FromIndexes(SDL_Surface* surface, const std::vector<uint32_t>& paletteValues)

@@ -80,7 +80,8 @@ public:
     // A width x height map of these colours (rows top to bottom).
     static PictureIdMap FromValues(int width, int height, const std::vector<uint32_t>& values);
     // The map of a 32-bit surface whose pixels are the packed colours
-    // (ABGR8888). Empty when the surface isn't one.
+    // (ABGR8888). Empty when the surface isn't one, or when the work of the
+    // calling thread is asked to stop (a row is a step).
     static PictureIdMap FromPackedSurface(SDL_Surface* surface);
     // The map of an 8-bit indexed surface whose palette entries have the
     // given colours. Empty when an index lies past them.

@@ -1,6 +1,7 @@
 #include "game/PictureModel.h"
 
 #include "engine/BufferBin.h"
+#include "engine/WorkStop.h"
 #include "game/PictureColors.h"
 #include "game/PictureFile.h"
 
@@ -57,6 +58,8 @@ void PictureModel::BuildPalette()
         palette.erase(std::remove_if(palette.begin(), palette.end(), IsBlankColor), palette.end());
         const PaletteIndex index(palette);
         for (ColorRegion& region : regions) {
+            if (WorkStopRequested())
+                return;
             const int entry = index.Find(region.paintColor);
             region.blank = entry == PaletteIndex::kNotFound;
             if (region.blank) {

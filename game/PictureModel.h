@@ -43,6 +43,8 @@ public:
     // Outside the free mode a colour that can't be told from the unpainted
     // fill is left out: its regions are blank (painted from the start, no
     // number) and the others are numbered by the palette that remains.
+    // Stops half-way when the calling thread's work is asked to stop (see
+    // engine/WorkStop.h): the load is then dropped.
     void BuildPalette();
     void UpdateColorComplete();
     // True when every colour is complete (also when there are none).

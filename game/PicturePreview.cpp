@@ -1,6 +1,8 @@
 #include "game/PicturePreview.h"
 
+#include "engine/WorkStop.h"
 #include "game/ColorByNumber.h"
+#include "game/PackedColorMap.h"
 #include "game/PictureColors.h"
 #include "game/PictureModel.h"
 
@@ -10,7 +12,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -101,8 +102,10 @@ BoxPlace PlaceInBox(int w, int h, int size)
 // each weighted by its share of the cell: four floats per cell (red, green,
 // blue 0..255 times alpha, and alpha 0..1). pixel(x, y, out) writes a
 // source pixel and answers false for one that is clear (it adds nothing).
+// False, with the sums half made, when the calling thread's work is asked to
+// stop (a row is a step).
 template <typename Pixel>
-void AverageInto(int w, int h, const BoxPlace& place, Pixel pixel, std::vector<float>& sum)
+bool AverageInto(int w, int h, const BoxPlace& place, Pixel pixel, std::vector<float>& sum)
 {
     const Taps columns = SourceTaps(w, place.boxW);
     const Taps rows = SourceTaps(h, place.boxH);
@@ -111,6 +114,8 @@ void AverageInto(int w, int h, const BoxPlace& place, Pixel pixel, std::vector<f
     sum.assign(static_cast<size_t>(place.boxW) * static_cast<size_t>(place.boxH) * 4, 0.0f);
     line.resize(static_cast<size_t>(place.boxW) * 4);
     for (int y = 0; y < h; ++y) {
+        if (WorkStopRequested())
+            return false;
         // One source row narrowed to the box's width.
         std::fill(line.begin(), line.end(), 0.0f);
         bool any = false;
@@ -137,6 +142,7 @@ void AverageInto(int w, int h, const BoxPlace& place, Pixel pixel, std::vector<f
                 target[i] += line[i] * tap.weight;
         }
     }
+    return true;
 }
 
 // A premultiplied cell as an ARGB8888 word with straight alpha.
@@ -163,19 +169,26 @@ PictureSurfacePtr ClearBox(int size)
 
 // The colour a preview shows for an id: clear unless opaque; the first
 // region of its key colour gives its painted colour or its grey; an id of no
-// region shows as it does in play.
+// region shows as it does in play. Made half when the calling thread's work
+// is asked to stop (a region or a code is a step).
 class PreviewColours
 {
 public:
     explicit PreviewColours(const PictureModel& model) : mModel(model)
     {
         const std::vector<ColorRegion>& regions = model.regions;
-        for (size_t i = regions.size(); i-- > 0;)
-            mFirstOfKey[regions[i].keyColor] = i;
+        for (size_t i = 0; i < regions.size(); ++i) {
+            if (WorkStopRequested())
+                return;
+            mFirstOfKey.Emplace(regions[i].keyColor, i);
+        }
         const std::vector<uint32_t>& values = model.IdMap().Values();
         mOfCode.reserve(values.size());
-        for (uint32_t id : values)
+        for (uint32_t id : values) {
+            if (WorkStopRequested())
+                return;
             mOfCode.push_back(Of(id));
+        }
     }
 
     // The colour of a code of the model's id map.
@@ -196,15 +209,15 @@ private:
     {
         if (PackedAlpha(id) != 255)
             return 0;
-        const auto it = mFirstOfKey.find(id);
-        if (it == mFirstOfKey.end())
+        const size_t* first = mFirstOfKey.Find(id);
+        if (!first)
             return WhitenedPixel(id);
-        const ColorRegion& region = mModel.regions[it->second];
+        const ColorRegion& region = mModel.regions[*first];
         return region.painted ? mModel.PaintedColor(region) : GreyOf(region.paintColor);
     }
 
     const PictureModel& mModel;
-    std::unordered_map<uint32_t, size_t> mFirstOfKey;
+    PackedColorMap<size_t> mFirstOfKey;
     std::vector<uint32_t> mOfCode;
     bool mHasLast = false;
     uint32_t mLastId = 0;
@@ -224,7 +237,7 @@ PictureSurfacePtr ComposePreview(const SDL_Surface* picture, const SDL_Surface* 
     if (!out)
         return nullptr;
     thread_local std::vector<float> sum;
-    AverageInto(
+    const bool averaged = AverageInto(
         w, h, place,
         [&](int x, int y, float px[4]) {
             // Outline over picture.
@@ -245,6 +258,8 @@ PictureSurfacePtr ComposePreview(const SDL_Surface* picture, const SDL_Surface* 
             return px[3] > 0.0f;
         },
         sum);
+    if (!averaged)
+        return nullptr;
     for (int y = 0; y < place.boxH; ++y) {
         uint32_t* row = OutRow(out.get(), place.top + y);
         const float* cells = &sum[static_cast<size_t>(y) * static_cast<size_t>(place.boxW) * 4];
@@ -270,7 +285,7 @@ PictureSurfacePtr ComposePicturePreview(const PictureModel& model, const SDL_Sur
     thread_local std::vector<float> lines;
     lines.clear();
     if (outline && outline->format->format == SDL_PIXELFORMAT_ABGR8888) {
-        AverageInto(
+        const bool averaged = AverageInto(
             w, h, place,
             [&](int x, int y, float px[4]) {
                 if (y >= outline->h || x >= outline->w)
@@ -282,12 +297,16 @@ PictureSurfacePtr ComposePicturePreview(const PictureModel& model, const SDL_Sur
                 return true;
             },
             lines);
+        if (!averaged)
+            return nullptr;
     }
     // The box pixel's centre in the id map, column by column.
     std::vector<int> sourceX(static_cast<size_t>(place.boxW));
     for (int x = 0; x < place.boxW; ++x)
         sourceX[static_cast<size_t>(x)] = std::min(w - 1, static_cast<int>((x + 0.5) / place.scale));
     PreviewColours colours(model);
+    if (WorkStopRequested())
+        return nullptr;
     for (int y = 0; y < place.boxH; ++y) {
         const int sy = std::min(h - 1, static_cast<int>((y + 0.5) / place.scale));
         uint32_t* row = OutRow(out.get(), place.top + y);
@@ -318,5 +337,10 @@ PicturePreview MakePicturePreview(TColorByNumber& loader, const std::string& fil
         preview.complete = loader.AllColorsComplete();
     }
     loader.Clear();
+    if (WorkStopRequested()) {
+        // Whatever was made before the stop is not the picture's preview.
+        preview = PicturePreview();
+        preview.stopped = true;
+    }
     return preview;
 }

@@ -17,12 +17,15 @@ struct PicturePreview
     PictureSurfacePtr image;
     // Every colour of the picture is painted.
     bool complete = false;
+    // The work was asked to stop before the preview was made: there is none
+    // (and nothing can be told of the picture).
+    bool stopped = false;
 };
 
 // The outline (may be null) laid over the picture, both ABGR8888 surfaces,
 // scaled to fit a size x size square and centred there; every box pixel is
 // the average of the picture pixels it covers. Null for an empty picture or
-// size.
+// size, and when the calling thread's work is asked to stop.
 PictureSurfacePtr ComposePreview(const SDL_Surface* picture, const SDL_Surface* outline, int size);
 
 // The preview of a picture loaded for preview (its id map and regions with
@@ -31,11 +34,13 @@ PictureSurfacePtr ComposePreview(const SDL_Surface* picture, const SDL_Surface* 
 // id map (its paint colour when painted, else its grey; in the free mode the
 // colour it was given), and the outline, averaged down to the box as
 // ComposePreview does, lies over it. Null for a model without an id map or
-// an empty size.
+// an empty size, and when the calling thread's work is asked to stop (see
+// engine/WorkStop.h; a row is a step).
 PictureSurfacePtr ComposePicturePreview(const PictureModel& model, const SDL_Surface* outline, int size);
 
 // Loads the picture's preview with the player's progress through loader
 // (which must never have had textures made for its picture) and composes it;
-// the loader's picture is freed afterwards.
+// the loader's picture is freed afterwards. On a worker whose work is asked
+// to stop it ends at its next step and gives no preview, marked stopped.
 PicturePreview MakePicturePreview(TColorByNumber& loader, const std::string& file, const std::string& userFolder,
                                   bool freeMode, int size);

@@ -2,15 +2,25 @@
 // a waiting clock in its boxes, every box shows its preview once the
 // workers are done (one whose preview image is damaged shows none and the
 // page still works), and a page seen before shows its previews at once.
+// Quitting (SIGTERM, closing the window, Alt+F4) while the workers are in
+// the middle of a large picture's preview stops them at their next step: the
+// game ends with no worker left running.
 #include "game/PictureFile.h"
+#include "game/PicturePreview.h"
 #include "game/Stages.h"
 #include "game/screens/MapWindow.h"
 #include "gui/Button.h"
 #include "game/RoadSupport.h"
+#include "CollidingPicture.h"
+#include "engine/WorkStop.h"
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -129,5 +139,158 @@ TEST_F(MapPreviewsTest, APageShowsEveryPreviewOnceReadyADamagedOneNoneAndASeenPa
     Click(first.x + first.w / 2, first.y + first.h / 2);
     EXPECT_TRUE(WaitPlaying(0));
 }
+
+// Waits on the workers are bounded by 1 ms steps: ten minutes, far beyond
+// any preview, so only a hang runs into them.
+constexpr int kHangLimitSteps = 600000;
+
+// What the preview workers' steps show once the hold is armed: each worker is
+// held at its first step until the stop is asked for, and every step taken
+// with the stop already asked for is counted.
+std::atomic<bool> gHoldArmed{false};
+std::atomic<int> gHeldWorkers{0};
+std::atomic<int> gStepsAfterStop{0};
+std::atomic<long> gSteps{0};
+thread_local bool tHeld = false;
+thread_local bool tInHook = false;
+
+void HoldWorkersAtTheirFirstStep(bool stopRequested)
+{
+    // The hook's own look at the stop is no step of the work.
+    if (tInHook)
+        return;
+    ++gSteps;
+    if (stopRequested)
+        ++gStepsAfterStop;
+    if (!gHoldArmed || tHeld)
+        return;
+    tHeld = true;
+    tInHook = true;
+    ++gHeldWorkers;
+    for (int i = 0; i < kHangLimitSteps && !WorkStopRequested(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    tInHook = false;
+}
+
+struct QuitWay
+{
+    const char* name;
+    std::function<void()> quit;
+};
+
+void PrintTo(const QuitWay& way, std::ostream* os)
+{
+    *os << way.name;
+}
+
+void PushEvent(SDL_Event e)
+{
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+const QuitWay kQuitWays[] = {
+    {"Sigterm",
+     [] {
+         // SDL turns the signal into a quit event; without its handler the
+         // signal would end the test program.
+         struct sigaction action{};
+         ASSERT_EQ(sigaction(SIGTERM, nullptr, &action), 0);
+         ASSERT_NE(action.sa_handler, SIG_DFL);
+         ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+     }},
+    {"WindowClosed",
+     [] {
+         SDL_Event e{};
+         e.type = SDL_WINDOWEVENT;
+         e.window.event = SDL_WINDOWEVENT_CLOSE;
+         e.window.windowID = SDL_GetWindowID(Globals().mWindow);
+         PushEvent(e);
+     }},
+    {"AltF4",
+     [] {
+         SDL_Event e{};
+         e.type = SDL_KEYDOWN;
+         e.key.keysym.sym = SDLK_F4;
+         e.key.keysym.mod = KMOD_LALT;
+         PushEvent(e);
+     }},
+};
+
+class MapQuitTest : public MapPreviewsTest, public ::testing::WithParamInterface<QuitWay>
+{
+protected:
+    void SetUp() override
+    {
+        MapPreviewsTest::SetUp();
+        gHoldArmed = false;
+        gHeldWorkers = 0;
+        gStepsAfterStop = 0;
+        gSteps = 0;
+    }
+    void TearDown() override
+    {
+        SetWorkStepHook(nullptr);
+        gHoldArmed = false;
+        MapPreviewsTest::TearDown();
+    }
+};
+
+TEST_P(MapQuitTest, QuittingWhileALargePreviewIsMadeStopsItsWorkerAtItsNextStep)
+{
+    Start();
+    SkipLogos();
+    // The first picture of the first page becomes 40,000 regions of
+    // colliding colours, with its images.
+    const StageRecord* stage = GetStage(0, kModeUsual);
+    ASSERT_NE(stage, nullptr);
+    const std::string first = stage->GetLevel(0)->fileName;
+    constexpr int kRegions = 40000;
+    WriteCollidingPicture("assets/pictures/colliding", kRegions);
+    const fs::path replaced = fs::path(mRun) / "assets" / first;
+    ASSERT_TRUE(fs::is_symlink(replaced)) << replaced;
+    fs::remove(replaced);
+    fs::copy_file(fs::path(mRun) / "assets/pictures/colliding.xml", replaced);
+
+    SetWorkStepHook(HoldWorkersAtTheirFirstStep);
+    {
+        // Its preview made whole takes this many steps.
+        TWorkStop never;
+        const TWorkStopScope scope(never);
+        TColorByNumber loader;
+        const PicturePreview whole = MakePicturePreview(loader, first, "1", false, TLayoutItem::kPreviewSize);
+        ASSERT_TRUE(whole.image);
+    }
+    const long wholeSteps = gSteps;
+    ASSERT_GT(wholeSteps, 4 * kRegions);
+
+    // The page's previews are queued in box order: the workers take the
+    // large picture first and are held at their first steps.
+    gHoldArmed = true;
+    NewPlayer("Quinn");
+    TMapWindow* map = TopScreenAs<TMapWindow>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->Previews(), nullptr);
+    const int workers = static_cast<int>(
+        std::min<size_t>(map->Previews()->WorkerCount(), static_cast<size_t>(TMapWindow::kBoxesPerGroup)));
+    for (int i = 0; i < kHangLimitSteps && gHeldWorkers < workers; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(gHeldWorkers, workers);
+    EXPECT_FALSE(map->ShownBoxes()[0]->rendered);
+    EXPECT_GT(TMapPreviews::RunningWorkers(), 0);
+
+    GetParam().quit();
+    ASSERT_TRUE(FramesUntil([] { return Globals().mQuit; }));
+    Stop();
+
+    EXPECT_EQ(TMapPreviews::RunningWorkers(), 0) << "a worker is left running";
+    // Each worker ends at the step that saw the stop and tells the loads it
+    // runs in: a few steps each (an image being decoded gives up within the
+    // piece of the file it reads, at most some 300 small reads), where the
+    // large preview alone has more than 160,000.
+    EXPECT_LE(gStepsAfterStop, 300 * workers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MapQuitTest, ::testing::ValuesIn(kQuitWays),
+                         [](const ::testing::TestParamInfo<QuitWay>& info) { return info.param.name; });
 
 } // namespace
