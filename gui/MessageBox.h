@@ -30,7 +30,7 @@ class TMessageBoxOkWindow : public TMessageBoxWindow
 {
 public:
     static const char* const kFileName;
-    // The same box with room for a longer message and no caption.
+    // The same box with room for a longer message.
     static const char* const kLongFileName;
     TMessageBoxOkWindow(TFlyWindowListener* owner, const std::string& captionKey, const std::string& messageKey,
                         int windowId)

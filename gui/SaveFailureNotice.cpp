@@ -15,10 +15,12 @@ TMessageBoxOkWindow* NewFailureBox(const SaveFailure& failure)
 {
     const UserFolderFault& fault = TPlatform::Instance()->SaveFault();
     if (fault.IsFault())
-        return NewSaveFaultBox(nullptr, SaveFaultText("savefailed_folder", fault.kind, fault.folder), -1);
+        return NewSaveFaultBox(nullptr, "savefailed_caption",
+                               SaveFaultText("savefailed_folder", fault.kind, fault.folder), -1);
     const FolderFault cause = WriteErrorFault(failure.error);
     if (cause != FolderFault::None && !failure.folder.empty())
-        return NewSaveFaultBox(nullptr, SaveFaultText("savefailed_cause", cause, failure.folder), -1);
+        return NewSaveFaultBox(nullptr, "savefailed_caption", SaveFaultText("savefailed_cause", cause, failure.folder),
+                               -1);
     return new TMessageBoxOkWindow(nullptr, "", "savefailed", -1);
 }
 

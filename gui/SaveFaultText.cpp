@@ -26,14 +26,18 @@ const char* CauseKey(FolderFault kind)
     return "";
 }
 
-// A long folder name is shown by its end, where the game's own folders are.
+// A long folder name is shown by its end, where the game's own folders are,
+// from a whole folder on when one starts there.
 std::u16string ShownFolder(const std::string& folder)
 {
     std::u16string shown = Utf8ToWide(folder);
     if (shown.size() <= kMaxShownFolderChars)
         return shown;
     size_t from = shown.size() - (kMaxShownFolderChars - 3);
-    if (shown[from] >= 0xDC00 && shown[from] <= 0xDFFF) // never half a character
+    const size_t slash = shown.find(u'/', from);
+    if (slash != std::u16string::npos && slash + 1 < shown.size())
+        from = slash;
+    else if (shown[from] >= 0xDC00 && shown[from] <= 0xDFFF) // never half a character
         ++from;
     return u"..." + shown.substr(from);
 }
@@ -54,9 +58,10 @@ std::u16string SaveFaultText(const std::string& leadKey, FolderFault kind, const
     return Fill(terms->GetWText(leadKey), Fill(terms->GetWText(CauseKey(kind)), ShownFolder(folder)));
 }
 
-TMessageBoxOkWindow* NewSaveFaultBox(TFlyWindowListener* owner, const std::u16string& text, int windowId)
+TMessageBoxOkWindow* NewSaveFaultBox(TFlyWindowListener* owner, const std::string& captionKey,
+                                     const std::u16string& text, int windowId)
 {
-    auto* box = new TMessageBoxOkWindow(TMessageBoxOkWindow::kLongFileName, owner, "", "", windowId);
+    auto* box = new TMessageBoxOkWindow(TMessageBoxOkWindow::kLongFileName, owner, captionKey, "", windowId);
     if (TSimpleTextImage* message = box->MessageWidget())
         message->SetWideText(text);
     return box;

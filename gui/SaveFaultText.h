@@ -11,11 +11,13 @@ class TFlyWindowListener;
 class TMessageBoxOkWindow;
 
 // Folder names longer than this many characters are shown by their end.
-constexpr size_t kMaxShownFolderChars = 100;
+constexpr size_t kMaxShownFolderChars = 64;
 
 // The text of leadKey with its "$$" replaced by the cause of kind, which
 // names folder.
 std::u16string SaveFaultText(const std::string& leadKey, FolderFault kind, const std::string& folder);
 
-// A message box with one button showing text (the owner may be null).
-TMessageBoxOkWindow* NewSaveFaultBox(TFlyWindowListener* owner, const std::u16string& text, int windowId);
+// A message box with one button, the caption of captionKey and text (the
+// owner may be null).
+TMessageBoxOkWindow* NewSaveFaultBox(TFlyWindowListener* owner, const std::string& captionKey,
+                                     const std::u16string& text, int windowId);

@@ -94,8 +94,9 @@ void TMainMenu::OnShow()
         if (platform->UserFolderInUse())
             manager->AddPopup(new TMessageBoxOkWindow(this, "", "gamerunning", kGameRunningId), 0.0f);
         else if (fault.IsFault())
-            manager->AddPopup(NewSaveFaultBox(this, SaveFaultText("nosave", fault.kind, fault.folder), kNoSaveId),
-                              0.0f);
+            manager->AddPopup(
+                NewSaveFaultBox(this, "nosave_caption", SaveFaultText("nosave", fault.kind, fault.folder), kNoSaveId),
+                0.0f);
         else if (platform->UserFolderUnguarded())
             manager->AddPopup(new TMessageBoxOkWindow(this, "", "nolock", kNoLockId), 0.0f);
     }

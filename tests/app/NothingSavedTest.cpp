@@ -10,6 +10,7 @@
 #include "engine/Terms.h"
 #include "game/Settings.h"
 #include "gui/MessageBox.h"
+#include "gui/SaveFaultText.h"
 #include "game/RoadSupport.h"
 #include "support/CaseNames.h"
 #include "support/LogLines.h"
@@ -182,6 +183,7 @@ protected:
     // reason naming the folder.
     std::u16string Told(const std::string& leadKey) const
     {
+        EXPECT_LE(U(FaultyFolder()).size(), kMaxShownFolderChars) << "the test's folders are shown whole";
         const TTerms* terms = TTerms::Instance();
         EXPECT_NE(terms->GetText(leadKey), leadKey);
         EXPECT_NE(terms->GetText(GetParam().causeKey), GetParam().causeKey);
@@ -199,8 +201,9 @@ protected:
     }
 
     // Frames until a message box stands still (a tip may stand over it),
-    // then a few more: the one box shows that text, which fits it.
-    TMessageBoxOkWindow* ExpectOneBox(const std::u16string& text)
+    // then a few more: the one box shows the caption and that text, which
+    // fits it.
+    TMessageBoxOkWindow* ExpectOneBox(const std::string& captionKey, const std::u16string& text)
     {
         FramesUntil([] {
             const auto boxes = MessageBoxes();
@@ -211,6 +214,9 @@ protected:
         EXPECT_EQ(boxes.size(), 1u);
         if (boxes.empty() || !boxes.front()->IsStaying() || !boxes.front()->MessageWidget())
             return nullptr;
+        const TSimpleTextImage* caption = boxes.front()->CaptionWidget();
+        EXPECT_TRUE(caption && caption->text == TTerms::Instance()->GetWText(captionKey));
+        EXPECT_NE(TTerms::Instance()->GetText(captionKey), captionKey);
         TSimpleTextImage* message = boxes.front()->MessageWidget();
         EXPECT_EQ(TTerms::Instance()->ToNarrow(message->text), TTerms::Instance()->ToNarrow(text));
         EXPECT_NE(message->text.find(U(FaultyFolder())), std::u16string::npos);
@@ -270,7 +276,7 @@ TEST_P(NothingSavedTest, TheMenuSaysWhyOnceAndANewPlayerPlaysTheSessionUntold)
     EXPECT_EQ(named, 1);
 
     // One message on the first showing of the menu: why nothing is saved.
-    TMessageBoxOkWindow* box = ExpectOneBox(Told("nosave"));
+    TMessageBoxOkWindow* box = ExpectOneBox("nosave_caption", Told("nosave"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(GetWindowManager()->Popups().size(), 1u);
     ClickWindow(box->FindChild("ok"));
@@ -287,7 +293,7 @@ TEST_P(NothingSavedTest, TheMenuSaysWhyOnceAndANewPlayerPlaysTheSessionUntold)
     TSettings* settings = GetSettings();
     EXPECT_EQ(settings->GetUserCount(), 1);
     EXPECT_EQ(settings->GetCurrentUserName(), "Ann");
-    TMessageBoxOkWindow* failed = ExpectOneBox(Told("savefailed_folder"));
+    TMessageBoxOkWindow* failed = ExpectOneBox("savefailed_caption", Told("savefailed_folder"));
     ASSERT_NE(failed, nullptr);
     ClickWindow(failed->FindChild("ok"));
     WaitMap();

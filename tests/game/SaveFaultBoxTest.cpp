@@ -1,7 +1,7 @@
 // The box that tells why progress can't be kept holds its whole text at the
 // full and at the small window size: every message with every cause and a
-// folder name as long as one is shown, drawn inside the box and clear of its
-// button.
+// folder name as long as one is shown, drawn inside the box, under its
+// caption and clear of its button.
 #include "BoardEnv.h"
 
 #include "engine/Terms.h"
@@ -46,18 +46,28 @@ TEST_P(SaveFaultBoxFit, EveryMessageIsDrawnInsideTheBoxAboveItsButton)
     // Design pixels between the text and the box's edges, and its button.
     constexpr int kMargin = 16;
     BoardEnv env(GetParam().width, GetParam().height);
-    // Wide letters, a folder far longer than is shown whole.
-    const std::string folder = "/home/" + std::string(120, 'W') + "/.local/share/Kestrune Games/Rizurude1";
+    // A folder far longer than is shown whole, and of wide letters as far
+    // as it is shown.
+    const std::string folder = "/home/" + std::string(150, 'W');
     const FolderFault kinds[] = {FolderFault::NoHome,    FolderFault::Link,      FolderFault::NotFolder,
                                  FolderFault::OtherUser, FolderFault::CantWrite, FolderFault::DiskFull};
     TMyWindowManager* manager = GetWindowManager();
-    for (const char* lead : {"nosave", "savefailed_folder", "savefailed_cause"}) {
+    const struct
+    {
+        const char* caption;
+        const char* lead;
+    } messages[] = {{"nosave_caption", "nosave"},
+                    {"savefailed_caption", "savefailed_folder"},
+                    {"savefailed_caption", "savefailed_cause"}};
+    for (const auto& m : messages) {
         for (const FolderFault kind : kinds) {
-            const std::u16string text = SaveFaultText(lead, kind, folder);
+            const std::u16string text = SaveFaultText(m.lead, kind, folder);
             const std::string narrow = TTerms::Instance()->ToNarrow(text);
             SCOPED_TRACE(narrow);
             EXPECT_EQ(narrow.find("$$"), std::string::npos);
-            TMessageBoxOkWindow* box = NewSaveFaultBox(nullptr, text, -1);
+            TMessageBoxOkWindow* box = NewSaveFaultBox(nullptr, m.caption, text, -1);
+            ASSERT_NE(box->CaptionWidget(), nullptr);
+            EXPECT_NE(TTerms::Instance()->ToNarrow(box->CaptionWidget()->text), m.caption);
             manager->AddPopup(box, 0.0f);
             env.Run(1.5f);
             ASSERT_TRUE(box->IsStaying());
@@ -67,33 +77,48 @@ TEST_P(SaveFaultBoxFit, EveryMessageIsDrawnInsideTheBoxAboveItsButton)
             box->GetScreenPos(bx, by);
             ok->GetScreenPos(okX, okY);
 
-            // The text's pixels: where the box drawn with it differs from
-            // the box drawn without it, anywhere on the screen.
-            env.ReadBack();
-            std::vector<uint32_t> with;
-            const int designW = 1366, designH = 768;
-            for (int y = 0; y < designH; ++y)
-                for (int x = 0; x < designW; ++x)
-                    with.push_back(env.PixelAtDesign(x, y));
-            box->MessageWidget()->SetWideText(std::u16string());
-            env.Frame();
-            env.ReadBack();
-            Bounds drawn;
-            for (int y = 0; y < designH; ++y) {
-                for (int x = 0; x < designW; ++x) {
-                    if (with[static_cast<size_t>(y * designW + x)] == env.PixelAtDesign(x, y))
-                        continue;
-                    drawn.left = std::min(drawn.left, x);
-                    drawn.right = std::max(drawn.right, x);
-                    drawn.top = std::min(drawn.top, y);
-                    drawn.bottom = std::max(drawn.bottom, y);
+            // Where the box drawn with a text differs from the box drawn
+            // without it, in and well around the box: the text's pixels.
+            const int left = std::max(0, bx - 120), top = std::max(0, by - 120);
+            const int right = std::min(1366, bx + box->w + 120), bottom = std::min(768, by + box->h + 120);
+            const auto drawnBy = [&](TSimpleTextImage* label) {
+                env.Frame();
+                env.ReadBack();
+                std::vector<uint32_t> with;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x < right; ++x)
+                        with.push_back(env.PixelAtDesign(x, y));
+                label->SetWideText(std::u16string());
+                env.Frame();
+                env.ReadBack();
+                Bounds drawn;
+                size_t at = 0;
+                for (int y = top; y < bottom; ++y) {
+                    for (int x = left; x < right; ++x) {
+                        if (with[at++] == env.PixelAtDesign(x, y))
+                            continue;
+                        drawn.left = std::min(drawn.left, x);
+                        drawn.right = std::max(drawn.right, x);
+                        drawn.top = std::min(drawn.top, y);
+                        drawn.bottom = std::max(drawn.bottom, y);
+                    }
                 }
+                return drawn;
+            };
+            int captionX = 0, captionY = 0;
+            box->CaptionWidget()->GetScreenPos(captionX, captionY);
+            const Bounds message = drawnBy(box->MessageWidget());
+            const Bounds caption = drawnBy(box->CaptionWidget());
+            ASSERT_GE(message.right, 0) << "no text drawn";
+            ASSERT_GE(caption.right, 0) << "no caption drawn";
+            for (const Bounds& drawn : {message, caption}) {
+                EXPECT_GE(drawn.left - bx, kMargin);
+                EXPECT_GE(bx + box->w - drawn.right, kMargin);
+                EXPECT_GE(drawn.top - by, 4);
             }
-            ASSERT_GE(drawn.right, 0) << "no text drawn";
-            EXPECT_GE(drawn.left - bx, kMargin);
-            EXPECT_GE(bx + box->w - drawn.right, kMargin);
-            EXPECT_GE(drawn.top - by, kMargin);
-            EXPECT_GE(okY - drawn.bottom, 4);
+            // The message below the caption's band, above the button.
+            EXPECT_GE(message.top - (captionY + box->CaptionWidget()->h), 4);
+            EXPECT_GE(okY - message.bottom, 4);
             manager->DeleteAllPopups();
             env.Frame();
         }

@@ -34,7 +34,8 @@ struct CauseCase
     // Makes the save of "user:1/picture.dat" fail (the player's folder "1"
     // is given).
     std::function<void(const std::string& folder)> spoil;
-    // The text the box shows (the folder given).
+    // The box's caption and text (the folder given).
+    const char* captionKey;
     std::function<std::u16string(const std::string& folder)> told;
 };
 
@@ -50,6 +51,7 @@ TEST(SaveFailureCauseTest, TheFirstFailedSaveNamesItsCauseOnTheNextFrame)
 
     const CauseCase cases[] = {
         {"FolderThatCantBeWritten", [](const std::string& f) { ASSERT_EQ(chmod(f.c_str(), 0500), 0); },
+         "savefailed_caption",
          [terms](const std::string& f) {
              return Fill(terms->GetWText("savefailed_cause"), Fill(terms->GetWText("savewhy_cantwrite"), U(f)));
          }},
@@ -61,7 +63,7 @@ TEST(SaveFailureCauseTest, TheFirstFailedSaveNamesItsCauseOnTheNextFrame)
              fs::create_directory(f + "/picture.dat.tmp");
              ASSERT_TRUE(fs::is_directory(f + "/picture.dat.tmp"));
          },
-         [terms](const std::string&) { return terms->GetWText("savefailed"); }},
+         "", [terms](const std::string&) { return terms->GetWText("savefailed"); }},
     };
     TMyWindowManager* manager = TMyWindowManager::Instance();
     PlayerIdentity player;
@@ -86,6 +88,8 @@ TEST(SaveFailureCauseTest, TheFirstFailedSaveNamesItsCauseOnTheNextFrame)
             auto* box = dynamic_cast<TMessageBoxOkWindow*>(manager->Popups().back());
             ASSERT_NE(box, nullptr);
             ASSERT_NE(box->MessageWidget(), nullptr);
+            ASSERT_NE(box->CaptionWidget(), nullptr);
+            EXPECT_EQ(box->CaptionWidget()->text, terms->GetWText(c.captionKey));
             const std::u16string told = c.told(folder);
             EXPECT_EQ(terms->ToNarrow(box->MessageWidget()->text), terms->ToNarrow(told));
             EXPECT_EQ(told.find(u"$$"), std::u16string::npos);
