@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -308,45 +309,52 @@ int OpenLockedTemp(const std::string& temp)
     return -1;
 }
 
-std::function<void(const std::string&)>& SaveFailureListener()
+std::function<void(const SaveFailure&)>& SaveFailureListener()
 {
-    static std::function<void(const std::string&)> listener;
+    static std::function<void(const SaveFailure&)> listener;
     return listener;
 }
 
 // The listener is the main thread's; a failure on the save writer's thread
-// waits there until the main thread's next save passes it on.
+// waits there until the main thread passes it on.
 const std::thread::id gMainThread = std::this_thread::get_id();
 std::mutex gPendingMutex;
-std::string gPendingFailure;
+std::optional<SaveFailure> gPendingFailure;
 
-void ReportSaveFailure(const std::string& path)
+void ReportSaveFailure(SaveFailure failure)
 {
     if (std::this_thread::get_id() != gMainThread) {
         std::lock_guard<std::mutex> lock(gPendingMutex);
-        gPendingFailure = path;
+        gPendingFailure = std::move(failure);
         return;
     }
     if (SaveFailureListener())
-        SaveFailureListener()(path);
+        SaveFailureListener()(failure);
 }
 
-void ReportPendingSaveFailure()
+// The folder a resolved save file is written in.
+std::string FolderOf(const std::string& target)
 {
-    std::string path;
-    {
-        std::lock_guard<std::mutex> lock(gPendingMutex);
-        path.swap(gPendingFailure);
-    }
-    if (!path.empty())
-        ReportSaveFailure(path);
+    const size_t slash = target.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
 }
 
 } // namespace
 
-void SetSaveFailureListener(std::function<void(const std::string& path)> listener)
+void SetSaveFailureListener(std::function<void(const SaveFailure& failure)> listener)
 {
     SaveFailureListener() = std::move(listener);
+}
+
+void PassOnSaveFailures()
+{
+    std::optional<SaveFailure> failure;
+    {
+        std::lock_guard<std::mutex> lock(gPendingMutex);
+        failure.swap(gPendingFailure);
+    }
+    if (failure)
+        ReportSaveFailure(std::move(*failure));
 }
 
 std::string KeepDamagedFile(const std::string& path)
@@ -379,16 +387,16 @@ std::string KeepDamagedFile(const std::string& path)
 
 bool TBufferBin::Save(const std::string& path, bool withCheck, uint32_t seed)
 {
-    ReportPendingSaveFailure();
+    PassOnSaveFailures();
     if (WriteFailed()) {
         TLog::Instance()->Printf("save refused for %s: the data holds a value that could not be stored",
                                  path.c_str());
-        ReportSaveFailure(path);
+        ReportSaveFailure({path, std::string(), 0});
         return false;
     }
     const std::string target = ResolvePath(path);
     if (target.empty()) {
-        ReportSaveFailure(path);
+        ReportSaveFailure({path, std::string(), 0});
         return false;
     }
 
@@ -420,27 +428,28 @@ bool WriteSaveFile(const std::string& target, const std::string& path, const std
     const char* const outcome = ::lstat(target.c_str(), &before) == 0 ? "the previous file is kept" : "nothing was written";
     const int fd = OpenLockedTemp(temp);
     if (fd < 0) {
-        log->Printf("save failed: can't create a temporary file for %s (%s); %s", path.c_str(), std::strerror(errno),
-                    outcome);
-        ReportSaveFailure(path);
+        const int openErrno = errno;
+        log->Printf("save failed: can't create a temporary file for %s (%s); %s", path.c_str(),
+                    std::strerror(openErrno), outcome);
+        ReportSaveFailure({path, FolderOf(target), openErrno});
         return false;
     }
     errno = 0;
     bool ok = ::ftruncate(fd, 0) == 0 && WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
+    int error = errno;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
+        error = errno;
+    }
     if (!ok) {
-        log->Printf("save failed for %s (%s); %s", path.c_str(), std::strerror(writeErrno ? writeErrno : errno),
-                    outcome);
+        log->Printf("save failed for %s (%s); %s", path.c_str(), std::strerror(error), outcome);
         ::unlink(temp.c_str());
         ::close(fd);
-        ReportSaveFailure(path);
+        ReportSaveFailure({path, FolderOf(target), error});
         return false;
     }
     // Make the rename itself durable, then let the next save in.
-    const size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string folder = FolderOf(target);
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);

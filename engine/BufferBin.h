@@ -125,9 +125,23 @@ private:
     bool mError = false;
 };
 
-// Called with the path of every save that fails (set by the game, which tells
-// the player); none by default.
-void SetSaveFailureListener(std::function<void(const std::string& path)> listener);
+// A save that failed: the name it was given, and where known the folder it
+// was written in and the system's error (0 when the cause is not a system
+// error, e.g. a name the path scheme refuses).
+struct SaveFailure
+{
+    std::string path;
+    std::string folder;
+    int error = 0;
+};
+
+// Called on the main thread with every save that fails (set by the game,
+// which tells the player); none by default. A failure on the save writer's
+// thread is passed on by the main thread's next save or its next frame
+// (PassOnSaveFailures).
+void SetSaveFailureListener(std::function<void(const SaveFailure& failure)> listener);
+// Hands a failure of the save writer's thread to the listener (main thread).
+void PassOnSaveFailures();
 
 // Moves a save file that can't be read out of the way of the next save: it
 // becomes path + ".damaged" (or ".damaged1", ... when that exists), and this

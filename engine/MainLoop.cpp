@@ -1,6 +1,7 @@
 #include "engine/MainLoop.h"
 
 #include "engine/AppHost.h"
+#include "engine/BufferBin.h"
 #include "engine/Cursors.h"
 #include "engine/Display.h"
 #include "engine/DrawState.h"
@@ -151,6 +152,9 @@ bool DispatchInputMessage(const InputMessage& message)
 
 void UpdateFrame(float dt)
 {
+    // A save that failed on the save writer's thread is told now, not only
+    // when the next save comes.
+    PassOnSaveFailures();
     TAppHost* host = GetAppHost();
     if (host)
         host->Update(dt);

@@ -23,15 +23,6 @@ int MakeFolder(const std::string& path)
     return mkdir(path.c_str(), 0755) == 0 ? 0 : -1;
 }
 
-// Creates every missing folder of path (like mkdir -p); failures are ignored.
-void MakeFolders(const std::string& path)
-{
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/')
-            MakeFolder(path.substr(0, i));
-    }
-}
-
 // An absolute folder other than the root, or empty.
 std::string UsableFolder(const char* path)
 {
@@ -55,19 +46,6 @@ std::string PasswordHome()
     return UsableFolder(found->pw_dir);
 }
 
-// Why the folder may not hold the player's files: it is not a folder (a
-// link is not followed) or belongs to someone else. Empty when it may.
-std::string FolderRefusal(const std::string& folder)
-{
-    struct stat info{};
-    if (lstat(folder.c_str(), &info) != 0)
-        return std::strerror(errno);
-    if (!S_ISDIR(info.st_mode))
-        return "not a folder";
-    if (info.st_uid != geteuid())
-        return "it belongs to another user";
-    return std::string();
-}
 } // namespace
 
 std::string SafeFolderName(const std::string& text, const std::string& fallback)
@@ -160,44 +138,56 @@ void TPlatform::PrepareUserFolders(bool claim)
     mUserFolderRefused = false;
     mUserFolderInUse = false;
     mUserFolderUnguarded = false;
+    mSaveFault = UserFolderFault{};
     const std::string company = GetCompanyFolder();
     const std::string user = GetUserFolder();
+    TLog* log = TLog::Instance();
     if (user.empty()) {
-        TLog::Instance()->Printf("no user folder: no home folder is known; nothing will be saved");
-    } else {
-        // Someone else's folder, or a link planted in place of one, could
-        // have the game write wherever that person chose: each is checked
-        // before anything is made inside it.
-        for (const std::string& folder : {company, user}) {
-            MakeFolders(folder);
-            const std::string refusal = FolderRefusal(folder);
-            if (!refusal.empty()) {
-                mUserFolderRefused = true;
-                TLog::Instance()->Printf("user folder %s refused: %s; nothing will be saved", folder.c_str(),
-                                         refusal.c_str());
-                break;
-            }
-        }
-        // Two copies writing one folder would each write the list of players
-        // they read at their start, and the one that quits last would drop
-        // the players the other added: the second copy leaves it alone.
-        if (claim && !mUserFolderRefused) {
-            switch (LockUserFolder(user)) {
-            case Claim::Taken:
-                break;
-            case Claim::InUse:
-                mUserFolderRefused = true;
-                mUserFolderInUse = true;
-                TLog::Instance()->Printf(
-                    "user folder %s is in use by another copy of the game; nothing will be saved", user.c_str());
-                break;
-            case Claim::NoLock:
-                mUserFolderUnguarded = true;
-                break;
-            }
+        mSaveFault.kind = FolderFault::NoHome;
+        log->Printf("no user folder: no home folder is known; nothing will be saved");
+        log->UserFolderReady();
+        return;
+    }
+    // Someone else's folder, or a link planted in place of one, could have
+    // the game write wherever that person chose: each is checked before
+    // anything is made inside it.
+    for (const std::string& folder : {company, user}) {
+        mSaveFault = MakeFolderPath(folder);
+        if (!mSaveFault.IsFault())
+            mSaveFault = CheckOwnFolder(folder);
+        if (mSaveFault.IsFault()) {
+            mUserFolderRefused = true;
+            log->Printf("user folder %s refused: %s; nothing will be saved", mSaveFault.folder.c_str(),
+                        DescribeFolderFault(mSaveFault).c_str());
+            log->UserFolderReady();
+            return;
         }
     }
-    TLog::Instance()->UserFolderReady();
+    // Two copies writing one folder would each write the list of players
+    // they read at their start, and the one that quits last would drop the
+    // players the other added: the second copy leaves it alone.
+    if (claim) {
+        switch (LockUserFolder(user)) {
+        case Claim::Taken:
+            break;
+        case Claim::InUse:
+            mUserFolderRefused = true;
+            mUserFolderInUse = true;
+            log->Printf("user folder %s is in use by another copy of the game; nothing will be saved", user.c_str());
+            log->UserFolderReady();
+            return;
+        case Claim::NoLock:
+            mUserFolderUnguarded = true;
+            break;
+        }
+    }
+    // A folder the player owns may still refuse every file (its mode, a
+    // read-only or full disk): one is written to know before the player
+    // is told that progress is kept. What the folder holds is still read.
+    mSaveFault = TryWritingIn(user);
+    if (mSaveFault.IsFault())
+        log->Printf("user folder %s: %s; nothing will be saved", user.c_str(), DescribeFolderFault(mSaveFault).c_str());
+    log->UserFolderReady();
 }
 
 TPlatform::Claim TPlatform::LockUserFolder(const std::string& folder)
@@ -240,7 +230,7 @@ int TPlatform::MakeUserSubdir(const std::string& name)
     const std::string user = GetUserFolder();
     if (user.empty())
         return -1;
-    MakeFolders(user);
+    MakeFolderPath(user);
     return MakeFolder(user + "/" + name);
 }
 

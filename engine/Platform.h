@@ -1,6 +1,8 @@
 #pragma once
 // The platform object: executable folder, folder names of the user folder,
 // and the game window.
+#include "engine/UserFolderFault.h"
+
 #include <string>
 
 struct SDL_Window;
@@ -26,9 +28,11 @@ public:
     // Empty when no application-data folder is known or the folder was
     // refused: then nothing is read from or written to it.
     std::string GetUserFolder() const;
-    // Creates the company and the user folder; failures are ignored. A
-    // folder that is a link, or belongs to another user, is refused (logged).
-    // Once the folders exist the log moves its file into the user folder.
+    // Creates the company and the user folder. A folder that is a link, not
+    // a folder or another user's, or one that can't be made, is refused
+    // (logged); a file is written in the user folder and removed again, to
+    // know that saves can be kept. Once the folders exist the log moves its
+    // file into the user folder.
     void MakeUserFolders();
     // Makes the folders as MakeUserFolders does and takes the user folder for
     // this process alone while it runs: a lock on the folder itself, which
@@ -40,9 +44,14 @@ public:
     void ClaimUserFolder();
     // Another running copy of the game holds the user folder.
     bool UserFolderInUse() const { return mUserFolderInUse; }
-    // The user folder is written, but no lock could be taken on it: a second
-    // copy of the game would not be kept out.
+    // No lock could be taken on the user folder: a second copy of the game
+    // would not be kept out.
     bool UserFolderUnguarded() const { return mUserFolderUnguarded; }
+    // Why nothing can be saved in this run: the user folder was refused, or
+    // a file could not be written in it (its files are still read then).
+    // No fault when saves work, and none for a folder in use by another
+    // copy (UserFolderInUse).
+    const UserFolderFault& SaveFault() const { return mSaveFault; }
     // Creates the user folder and user folder/name; 0 when created, -1 when not.
     int MakeUserSubdir(const std::string& name);
 
@@ -72,6 +81,7 @@ private:
     bool mUserFolderRefused = false;
     bool mUserFolderInUse = false;
     bool mUserFolderUnguarded = false;
+    UserFolderFault mSaveFault;
     int mLockFd = -1;
 };
 

@@ -229,12 +229,17 @@ void LogUnlistedPlayers(const std::vector<UserEntry>& listed)
 
 bool PlayerIdInUse(int id)
 {
-    const std::string folder = TPlatform::Instance()->GetUserFolder();
+    const TPlatform* platform = TPlatform::Instance();
+    const std::string folder = platform->GetUserFolder();
     if (folder.empty())
         return false;
-    auto present = [](const std::string& path) {
+    // A name that can't be looked at may hide another player's files, which
+    // a new player's saves must not overwrite; where nothing can be saved
+    // there is nothing to overwrite, and the new player plays this session.
+    const bool saving = !platform->SaveFault().IsFault();
+    auto present = [saving](const std::string& path) {
         struct stat info{};
-        return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+        return ::lstat(path.c_str(), &info) == 0 || (saving && errno != ENOENT);
     };
     return present(folder + FormatString("/user%d", id)) || present(folder + FormatString("/%d", id));
 }

@@ -33,5 +33,5 @@ RecoveredPlayers FindPlayers(const std::string& damagedSettings, const std::vect
 void LogUnlistedPlayers(const std::vector<UserEntry>& listed);
 
 // Something named "user<id>" or "<id>" is in the user folder, or can't be
-// told to be absent.
+// told to be absent while saves are kept.
 bool PlayerIdInUse(int id);

@@ -3,6 +3,7 @@
 #include "gui/TextWidgets.h"
 
 const char* const TMessageBoxOkWindow::kFileName = "ui/mbok.xml";
+const char* const TMessageBoxOkWindow::kLongFileName = "ui/mblong.xml";
 const char* const TMessageBoxOkCancelWindow::kFileName = "ui/mbokcancel.xml";
 
 namespace {

@@ -30,9 +30,16 @@ class TMessageBoxOkWindow : public TMessageBoxWindow
 {
 public:
     static const char* const kFileName;
+    // The same box with room for a longer message.
+    static const char* const kLongFileName;
     TMessageBoxOkWindow(TFlyWindowListener* owner, const std::string& captionKey, const std::string& messageKey,
                         int windowId)
         : TMessageBoxWindow(kFileName, owner, captionKey, messageKey, windowId)
+    {
+    }
+    TMessageBoxOkWindow(const std::string& fileName, TFlyWindowListener* owner, const std::string& captionKey,
+                        const std::string& messageKey, int windowId)
+        : TMessageBoxWindow(fileName, owner, captionKey, messageKey, windowId)
     {
     }
 };

@@ -10,6 +10,7 @@
 #include "game/screens/Navigation.h"
 #include "gui/Button.h"
 #include "gui/MessageBox.h"
+#include "gui/SaveFaultText.h"
 #include "gui/TextWidgets.h"
 #include "gui/WindowManager.h"
 #include "sound/SoundManager.h"
@@ -84,12 +85,20 @@ void TMainMenu::OnShow()
         gFirstShowing = false;
         // Another copy of the game keeps this user folder: this one could
         // save nothing, so it says so and closes before anything is played.
-        // Without a lock the player is warned not to start a second copy.
+        // Where nothing can be saved the player learns why, and where saves
+        // work without a lock the player is warned not to start a second
+        // copy: one message at most.
         const TPlatform* platform = TPlatform::Instance();
+        const UserFolderFault& fault = platform->SaveFault();
+        TMyWindowManager* manager = GetWindowManager();
         if (platform->UserFolderInUse())
-            GetWindowManager()->AddPopup(new TMessageBoxOkWindow(this, "", "gamerunning", kGameRunningId), 0.0f);
+            manager->AddPopup(new TMessageBoxOkWindow(this, "", "gamerunning", kGameRunningId), 0.0f);
+        else if (fault.IsFault())
+            manager->AddPopup(
+                NewSaveFaultBox(this, "nosave_caption", SaveFaultText("nosave", fault.kind, fault.folder), kNoSaveId),
+                0.0f);
         else if (platform->UserFolderUnguarded())
-            GetWindowManager()->AddPopup(new TMessageBoxOkWindow(this, "", "nolock", kNoLockId), 0.0f);
+            manager->AddPopup(new TMessageBoxOkWindow(this, "", "nolock", kNoLockId), 0.0f);
     }
     if (!sound->IsMusicPlaying("mainmenu"))
         sound->PlayMusic("mainmenu");

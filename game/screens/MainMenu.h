@@ -28,6 +28,8 @@ public:
     static constexpr int kGameRunningId = 21;
     // The message that no lock keeps a second copy out of the user folder.
     static constexpr int kNoLockId = 22;
+    // The message that nothing can be saved in this run, and why.
+    static constexpr int kNoSaveId = 23;
     static constexpr int kUserNameId = kUserNameWindowId;
     static constexpr int kSelectUserId = 305;
 

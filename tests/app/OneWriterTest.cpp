@@ -17,6 +17,7 @@
 #include "gui/MessageBox.h"
 #include "gui/WindowManager.h"
 #include "support/CaseNames.h"
+#include "support/PlayerIdentity.h"
 #include "support/TestEnv.h"
 
 #include <SDL.h>
@@ -31,7 +32,6 @@
 #include <ostream>
 #include <string>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -50,9 +50,6 @@ namespace {
 constexpr int kWaitSteps = 12000;
 const char* const kInUseLine = "is in use by another copy of the game; nothing will be saved";
 const char* const kNoLockLine = "can't be locked (";
-// The ordinary user the copies run as when the tests run as root.
-constexpr uid_t kPlayerUid = 65534;
-constexpr gid_t kPlayerGid = 65534;
 
 bool FirstScreenShown(const std::string& log)
 {
@@ -104,11 +101,7 @@ protected:
         mOutputPath = mHome.Path() + "/output.txt";
         mLockPath = mHome.UserFolder() + "/running.lock";
         // The player owns the whole data folder.
-        if (geteuid() == 0) {
-            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(mHome.Path()))
-                ASSERT_EQ(lchown(entry.path().c_str(), kPlayerUid, kPlayerGid), 0) << entry.path();
-            ASSERT_EQ(lchown(mHome.Path().c_str(), kPlayerUid, kPlayerGid), 0);
-        }
+        PlayerIdentity::GiveToPlayer(mHome.Path());
     }
 
     void TearDown() override
@@ -130,27 +123,8 @@ protected:
 
     // From here on this process acts as the ordinary player: root would be
     // let into any file.
-    void BecomePlayer()
-    {
-        if (geteuid() != 0)
-            return;
-        ASSERT_EQ(setegid(kPlayerGid), 0);
-        ASSERT_EQ(seteuid(kPlayerUid), 0);
-        mWasRoot = true;
-        // A changed user makes the process undumpable, which would keep the
-        // leak checker from looking at it.
-        prctl(PR_SET_DUMPABLE, 1);
-    }
-
-    void BecomeRootAgain()
-    {
-        if (!mWasRoot)
-            return;
-        EXPECT_EQ(seteuid(0), 0);
-        EXPECT_EQ(setegid(0), 0);
-        prctl(PR_SET_DUMPABLE, 1);
-        mWasRoot = false;
-    }
+    void BecomePlayer() { mPlayer.BecomePlayer(); }
+    void BecomeRootAgain() { mPlayer.BecomeRootAgain(); }
 
     // Puts the thing at the lock's place, as root where root would make it
     // (a file only root may open).
@@ -245,7 +219,7 @@ protected:
             envp.push_back(entry.data());
         envp.push_back(nullptr);
         char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-        const bool asPlayer = mWasRoot;
+        const bool asPlayer = mPlayer.ActsAsPlayer();
         mPid = fork();
         ASSERT_GE(mPid, 0);
         if (mPid == 0) {
@@ -383,7 +357,7 @@ protected:
     std::string mLinkTarget = mHome.Path() + "/elsewhere.txt";
     pid_t mPid = -1;
     int mOtherLock = -1;
-    bool mWasRoot = false;
+    PlayerIdentity mPlayer;
 };
 
 class OneWriterPlaceTest : public OneWriterTest, public ::testing::WithParamInterface<LockPlaceCase>

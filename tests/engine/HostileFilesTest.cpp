@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -127,7 +128,12 @@ TEST(HostileFiles, FailedSavesAreReportedHonestly)
 {
     TempDataHome home;
     std::vector<std::string> told;
-    SetSaveFailureListener([&](const std::string& path) { told.push_back(path); });
+    SetSaveFailureListener([&](const SaveFailure& failure) {
+        told.push_back(failure.path);
+        // The cause goes with it: the folder written in and the error.
+        EXPECT_EQ(failure.folder, home.UserFolder());
+        EXPECT_EQ(failure.error, EISDIR);
+    });
     ASSERT_TRUE(fs::create_directory(home.UserFolder() + "/new.dat.tmp"));
     ASSERT_TRUE(fs::create_directory(home.UserFolder() + "/old.dat.tmp"));
     ASSERT_TRUE(WriteTextFile(home.UserFolder() + "/old.dat", "old"));
