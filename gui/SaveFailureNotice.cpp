@@ -8,15 +8,10 @@
 
 namespace {
 
-// The box for a failed save: the user folder's fault when saves could not
-// be kept from the start, else the cause of this failure when the player can
+// The box for a failed save: the cause of this failure when the player can
 // be told it, else the general message.
 TMessageBoxOkWindow* NewFailureBox(const SaveFailure& failure)
 {
-    const UserFolderFault& fault = TPlatform::Instance()->SaveFault();
-    if (fault.IsFault())
-        return NewSaveFaultBox(nullptr, "savefailed_caption",
-                               SaveFaultText("savefailed_folder", fault.kind, fault.folder), -1);
     const FolderFault cause = WriteErrorFault(failure.error);
     if (cause != FolderFault::None && !failure.folder.empty())
         return NewSaveFaultBox(nullptr, "savefailed_caption", SaveFaultText("savefailed_cause", cause, failure.folder),
@@ -28,9 +23,11 @@ TMessageBoxOkWindow* NewFailureBox(const SaveFailure& failure)
 
 void InstallSaveFailureNotice()
 {
-    // A copy of the game started beside a running one saves nothing, and
-    // was told so at its start: no save of it is a surprise.
-    const bool alreadyTold = TPlatform::Instance()->UserFolderInUse();
+    // A copy of the game started beside a running one saves nothing, and so
+    // does one whose user folder can't be used; the main menu told the
+    // player so at the start: no failed save of theirs is a surprise.
+    const TPlatform* platform = TPlatform::Instance();
+    const bool alreadyTold = platform->UserFolderInUse() || platform->SaveFault().IsFault();
     SetSaveFailureListener([told = alreadyTold](const SaveFailure& failure) mutable {
         if (told || !TMyWindowManager::Exists())
             return;

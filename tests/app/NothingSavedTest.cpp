@@ -282,7 +282,8 @@ TEST_P(NothingSavedTest, TheMenuSaysWhyOnceAndANewPlayerPlaysTheSessionUntold)
     ClickWindow(box->FindChild("ok"));
     ASSERT_TRUE(FramesUntil(MenuReady));
 
-    // A new player plays this session, and is told that nothing is kept.
+    // A new player plays this session; the player was told already, so no
+    // failed save says it again.
     ClickWindow(TopScreenAs<TMainMenu>()->playButton);
     auto* nameWindow = WaitPopup<TUserNameWindow>();
     ASSERT_NE(nameWindow, nullptr);
@@ -293,10 +294,9 @@ TEST_P(NothingSavedTest, TheMenuSaysWhyOnceAndANewPlayerPlaysTheSessionUntold)
     TSettings* settings = GetSettings();
     EXPECT_EQ(settings->GetUserCount(), 1);
     EXPECT_EQ(settings->GetCurrentUserName(), "Ann");
-    TMessageBoxOkWindow* failed = ExpectOneBox("savefailed_caption", Told("savefailed_folder"));
-    ASSERT_NE(failed, nullptr);
-    ClickWindow(failed->FindChild("ok"));
     WaitMap();
+    Frames(10);
+    EXPECT_TRUE(MessageBoxes().empty());
 
     // Painting saves nothing and opens no other message.
     OpenBox(0);
