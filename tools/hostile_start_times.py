@@ -255,7 +255,7 @@ def cases():
          {"cursors/huge.png": clear_png(8192, 8192), "cursors.xml": system_cursors_named(b"cursors/huge.png")}),
         ("gui/screenback.png: 16x16 PNG running on for 8 MB", {"gui/screenback.png": run_on_png(16, 16, 8 << 20)}),
         ("cursors/arrow.png: 64x64 PNG running on for 204 KB", {"cursors/arrow.png": run_on_png(64, 64, 204 << 10)}),
-        ("gui/screenback.png: 1024x1024 PNG of 4.7 MB running on for 4.8 GB",
+        ("gui/screenback.png: 1024x1024 PNG of 4.7 MB running on",
          {"gui/screenback.png": run_on_png(1024, 1024, 4700000)}),
     ]
 
