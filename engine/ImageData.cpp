@@ -1,11 +1,16 @@
 #include "engine/ImageData.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+std::atomic<uint64_t> gPngPixelBytesInflated{0};
 
 uint8_t ByteAt(const std::string& b, size_t at)
 {
@@ -59,6 +64,54 @@ bool ITxtCompressed(const std::string& b, size_t data, uint64_t present)
     return flag < end && ByteAt(b, flag) == 1;
 }
 
+// Output of the inflating check, thrown away as it comes.
+constexpr size_t kInflateBufferBytes = 64 * 1024;
+
+// Inflates the pixel data stream that begins in the IDAT chunk at `at` and
+// goes on through the IDAT chunks right after it, as the decoder reads it;
+// true as soon as it gives more than `limit` bytes. Stops too at the
+// stream's end, at a fault in it and where the chunks end. A chunk's check
+// value is not looked at: the decoder inflates a chunk before checking it.
+bool PngStreamInflatesPast(const std::string& b, size_t at, uint64_t limit)
+{
+    z_stream z{};
+    // The window the stream's header names, as the decoder takes it.
+    if (inflateInit2(&z, 0) != Z_OK)
+        return false;
+    // The stream's check value is the decoder's business (and reading it
+    // takes a fifth of the time).
+    inflateValidate(&z, 0);
+    std::vector<unsigned char> out(kInflateBufferBytes);
+    uint64_t given = 0;
+    bool past = false;
+    bool ended = false;
+    while (!past && !ended && at + 8 <= b.size() && b.compare(at + 4, 4, "IDAT") == 0) {
+        const uint64_t length = Big32At(b, at);
+        const size_t data = at + 8;
+        const uint64_t present = std::min<uint64_t>(length, b.size() - data);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(b.data() + data));
+        z.avail_in = static_cast<uInt>(present);
+        int status = Z_OK;
+        // Until this chunk's bytes are used up and all they give is out.
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(std::min<uint64_t>(out.size(), limit + 1 - given));
+            const uInt room = z.avail_out;
+            status = inflate(&z, Z_NO_FLUSH);
+            given += room - z.avail_out;
+            past = given > limit;
+            // Z_BUF_ERROR: nothing more without more input.
+            ended = status != Z_OK && status != Z_BUF_ERROR;
+        } while (!past && !ended && status == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+        at = static_cast<size_t>(data + length + 4);
+        if (length > present)
+            break;
+    }
+    inflateEnd(&z);
+    gPngPixelBytesInflated += given;
+    return past;
+}
+
 std::string PngExcess(const std::string& b)
 {
     // The signature, then the IHDR chunk: length, type and 13 bytes.
@@ -69,12 +122,15 @@ std::string PngExcess(const std::string& b)
     uint64_t pixelData = 0;
     uint64_t packedExtras = 0;
     bool pixelDataSeen = false;
+    size_t firstPixelData = 0;
     // Chunk lengths only; a chunk cut short counts with the bytes it has.
     for (size_t at = 8; at + 8 <= b.size();) {
         const uint64_t length = Big32At(b, at);
         const size_t data = at + 8;
         const uint64_t present = std::min<uint64_t>(length, b.size() - data);
         if (b.compare(at + 4, 4, "IDAT") == 0) {
+            if (!pixelDataSeen)
+                firstPixelData = at;
             pixelData += present;
             pixelDataSeen = true;
         } else if (b.compare(at + 4, 4, "IEND") == 0) {
@@ -90,10 +146,17 @@ std::string PngExcess(const std::string& b)
     if (packedExtras > kMaxPngPackedExtras)
         return std::to_string(packedExtras) + " bytes of compressed text and colour profiles, more than " +
                std::to_string(kMaxPngPackedExtras);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const uint64_t need = PngPixelDataNeed(width, height, ByteAt(b, 24), ByteAt(b, 25), ByteAt(b, 28));
     if (pixelData > need)
-        return std::to_string(pixelData) + " bytes of pixel data, more than a " + std::to_string(width) + "x" +
-               std::to_string(height) + " image can need (" + std::to_string(need) + ")";
+        return std::to_string(pixelData) + " bytes of pixel data, more than a " + size + " image can need (" +
+               std::to_string(need) + ")";
+    // Within that, deflate gives up to 1,032 bytes a byte: the decoder would
+    // inflate whatever follows the rows, to its end.
+    const PngRawSize raw = PngRawSizeOf(width, height, ByteAt(b, 24), ByteAt(b, 25), ByteAt(b, 28));
+    if (pixelDataSeen && raw.bytes != UINT64_MAX && PngStreamInflatesPast(b, firstPixelData, raw.bytes))
+        return "its pixel data inflates past the " + size + " image's size (" + std::to_string(raw.bytes) +
+               " bytes)";
     return std::string();
 }
 
@@ -213,11 +276,11 @@ int JpegRepeatedScan(const std::string& b)
 
 } // namespace
 
-uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int colourType, int interlace)
+PngRawSize PngRawSizeOf(uint32_t width, uint32_t height, int bitDepth, int colourType, int interlace)
 {
-    // Past any side a decoder takes: nothing is too much.
+    // Past any side a decoder takes: no size at all.
     if (width > (1u << 24) || height > (1u << 24))
-        return UINT64_MAX;
+        return PngRawSize{UINT64_MAX, UINT64_MAX};
     const uint64_t bits = PngPixelBits(bitDepth, colourType);
     // Passes: first column and row, column and row steps.
     struct Pass
@@ -229,21 +292,30 @@ uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int col
                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     const Pass* passes = interlace == 1 ? kAdam7 : kWhole;
     const int passCount = interlace == 1 ? 7 : 1;
-    uint64_t raw = 0;
-    uint64_t rows = 0;
+    PngRawSize raw;
     for (int p = 0; p < passCount; ++p) {
         const Pass& pass = passes[p];
         const uint64_t w = width > pass.x0 ? (width - pass.x0 + pass.dx - 1) / pass.dx : 0;
         const uint64_t h = height > pass.y0 ? (height - pass.y0 + pass.dy - 1) / pass.dy : 0;
         if (w == 0 || h == 0)
             continue;
-        raw += h * (1 + (w * bits + 7) / 8);
-        rows += h;
+        raw.bytes += h * (1 + (w * bits + 7) / 8);
+        raw.rows += h;
     }
+    return raw;
+}
+
+uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int colourType, int interlace)
+{
+    const PngRawSize size = PngRawSizeOf(width, height, bitDepth, colourType, interlace);
+    // Past any side a decoder takes: nothing is too much.
+    if (size.bytes == UINT64_MAX)
+        return UINT64_MAX;
+    const uint64_t raw = size.bytes;
     // Stored blocks cost 5 bytes each (at least one per 16 KB); one 9-bit
     // code per byte an eighth more; a flush after every row up to 6 bytes;
     // the stream's header and check value 6, and some to spare.
-    return raw + raw / 8 + 5 * (raw / 16384 + 1) + 6 * rows + 6 + 64;
+    return raw + raw / 8 + 5 * (raw / 16384 + 1) + 6 * size.rows + 6 + 64;
 }
 
 std::string ImageDataExcess(const std::string& bytes)
@@ -256,4 +328,9 @@ std::string ImageDataExcess(const std::string& bytes)
             return "scan " + std::to_string(scan) + " sends again what an earlier scan sent";
     }
     return std::string();
+}
+
+uint64_t PngPixelBytesInflated()
+{
+    return gPngPixelBytesInflated.load();
 }

@@ -8,7 +8,9 @@ sheets and animations of 65,536 frames, video objects on one clip, a doubling
 definition chain before fonts/default.fnt, a font ascent near INT_MAX, a
 demo picture whose regions lie far past its image, system cursors of
 8192x8192, a background and a cursor whose compressed data goes on for
-megabytes past their rows) the game runs in a fresh process from a run folder whose assets/ links to the
+megabytes past their rows, a 1024x1024 background of 4.7 MB, no more data
+than its size can need, that inflates to gigabytes past its rows) the game
+runs in a fresh process from a run folder whose assets/ links to the
 shipped ones with that file replaced, headless, straight to the main menu.
 Prints the seconds until the log says "run mainmenu window" and that the
 menu's room is shown or refused (or the time it was given up after), the
@@ -253,6 +255,8 @@ def cases():
          {"cursors/huge.png": clear_png(8192, 8192), "cursors.xml": system_cursors_named(b"cursors/huge.png")}),
         ("gui/screenback.png: 16x16 PNG running on for 8 MB", {"gui/screenback.png": run_on_png(16, 16, 8 << 20)}),
         ("cursors/arrow.png: 64x64 PNG running on for 204 KB", {"cursors/arrow.png": run_on_png(64, 64, 204 << 10)}),
+        ("gui/screenback.png: 1024x1024 PNG of 4.7 MB running on",
+         {"gui/screenback.png": run_on_png(1024, 1024, 4700000)}),
     ]
 
 

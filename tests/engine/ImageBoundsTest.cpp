@@ -2,11 +2,13 @@
 // decoded, on every way the engine loads an image: a texture by name, a
 // colour and mask pair, a system cursor, a drawn one. So are files that are
 // no PNG or JPEG, and files holding more data than their size can need: a
-// PNG stream going on past its rows, compressed text the header would
-// inflate, a JPEG sending the same scan again. Each file is logged once,
-// however often it is asked for. An image at the bound still loads, and so
-// does every valid PNG however wastefully it is compressed, and every image
-// the game ships.
+// PNG stream going on past its rows (longer than the image can need, or
+// within that but inflating past the rows), compressed text the header
+// would inflate, a JPEG sending the same scan again. Each file is logged
+// once, however often it is asked for. An image at the bound still loads,
+// and so does every valid PNG however wastefully it is compressed, and every
+// image the game ships; a PNG stream that breaks or ends short of its rows
+// is left to the decoder.
 #include "support/JpegScans.h"
 #include "support/LogLines.h"
 #include "support/PngBytes.h"
@@ -19,6 +21,7 @@
 #include "engine/TextureCache.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -182,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "bytes of pixel data, more than a 16x16 image can need (1341)"},
         ImageCase{"PngCursorDataRunningOn", [] { return RunOnPng(64, 64, kRunOnCursorBytes); },
                   "bytes of pixel data, more than a 64x64 image can need ("},
+        // No more data than a 256x256 image can need, but 306 MB of zeros.
+        ImageCase{"PngDataRunningOnWithinItsNeed",
+                  [] { return RunOnPng(256, 256, PngPixelDataNeed(256, 256, 8, 6, 0) - 64); },
+                  "refused: its pixel data inflates past the 256x256 image's size (262400 bytes)"},
         // Text chunks inflated while the header is read, 8 MB each.
         ImageCase{"PngPackedText", [] { return PngWithPackedText(100, 8000000); },
                   "bytes of compressed text and colour profiles, more than 65536"},
@@ -259,6 +266,122 @@ TEST(ImageBounds, EveryPngFormatLoadsHoweverWastefullyCompressed)
         }
     }
     EXPECT_EQ(loaded, 15 * 2 * 7 * 3 + 15 * 7);
+}
+
+// A 1024x1024 PNG of 4.7 MB, no more data than its size can need, whose
+// stream goes on past its rows for 4.8 GB of zeros: the check inflates one
+// byte past the rows, and the decoder is not handed the file.
+TEST(ImageBounds, LargePngRunningOnWithinItsNeedIsInflatedOnlyToItsSize)
+{
+    RenderFixture fx(4, 4);
+    const std::string bytes = RunOnPng(1024, 1024, 4700000);
+    ASSERT_TRUE(WriteTextFile("assets/runon.png", bytes));
+    ASSERT_LE(bytes.size(), PngPixelDataNeed(1024, 1024, 8, 6, 0));
+    const uint64_t rows = 1024 * (1 + 4 * 1024);
+    LogLines log;
+    const size_t decodedBefore = ImageFilesDecoded();
+    const uint64_t inflatedBefore = PngPixelBytesInflated();
+    EXPECT_FALSE(static_cast<bool>(LoadTextureCached("runon.png")));
+    EXPECT_EQ(ImageFilesDecoded(), decodedBefore);
+    EXPECT_EQ(PngPixelBytesInflated() - inflatedBefore, rows + 1);
+    EXPECT_EQ(log.Count("image assets/runon.png refused: its pixel data inflates past the 1024x1024 image's size (" +
+                        std::to_string(rows) + " bytes)"),
+              1)
+        << ::testing::PrintToString(log.lines);
+}
+
+// Pixel data streams of a 16x16 PNG put together as the decoder reads them.
+// One that ends at the rows loads, however it is cut into chunks and
+// whatever follows its end; one that gives a byte more than the rows is
+// refused before decoding; one that breaks or ends short of the rows goes
+// to the decoder, which reads no further than that and decides as it does
+// alone (a wrong check value or damage after the rows it takes when they
+// come in a later chunk).
+TEST(ImageBounds, PngStreamsNotRunningOnAreLeftToTheDecoder)
+{
+    RenderFixture fx(4, 4);
+    const std::string raw = PngRawRows(16, 16, 8, 6, 0, 5);
+    const std::string stream = ZlibStored(raw, 65535);
+    // The rows in a block that is not the last.
+    const std::string rows = kZlibHeader + DeflateStoredBlock(raw, false);
+    const auto idats = [](const std::vector<std::string>& datas) {
+        std::string chunks;
+        for (const std::string& data : datas)
+            AppendPngChunk(chunks, "IDAT", data);
+        return chunks;
+    };
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < stream.size(); at += 7)
+        pieces.push_back(stream.substr(at, 7));
+    std::string text;
+    AppendPngChunk(text, "tEXt", std::string("Comment") + '\0' + "after the pixel data");
+    const std::string pastInALaterChunk = ZlibStored(raw + std::string(100, '\0'), 65535);
+    enum class Outcome { Loads, Refused, DecoderDecides };
+    const struct
+    {
+        const char* name;
+        std::string chunks;
+        Outcome outcome;
+    } cases[] = {
+        {"EndsAtItsRows", idats({stream}), Outcome::Loads},
+        {"TrailingBytesAfterItsEnd", idats({stream + "trailing bytes"}), Outcome::Loads},
+        {"SecondStreamAfterItsEnd", idats({stream, ZlibOfZeros(200000)}), Outcome::Loads},
+        {"InChunksOf7Bytes", idats(pieces), Outcome::Loads},
+        {"FlushesAfterItsRows",
+         idats({rows + DeflateStoredBlock("", false) + DeflateStoredBlock("", false) + DeflateStoredBlock("", true) +
+                ZlibCheckValue(raw)}),
+         Outcome::Loads},
+        {"RunningOnAfterAnotherChunk", idats({stream}) + text + idats({ZlibOfZeros(200000)}), Outcome::Loads},
+        {"ShortOfItsRows", idats({ZlibStored(raw.substr(0, raw.size() - 65), 65535)}), Outcome::DecoderDecides},
+        {"EndMissing", idats({rows + DeflateStoredBlock("", false)}), Outcome::DecoderDecides},
+        {"WrongCheckValue", idats({rows + DeflateStoredBlock("", true) + std::string(4, '\0')}),
+         Outcome::DecoderDecides},
+        {"WrongCheckValueInALaterChunk", idats({rows + DeflateStoredBlock("", true), std::string(4, '\0')}),
+         Outcome::DecoderDecides},
+        // A block of the type no block has.
+        {"DamagedAfterItsRows", idats({rows + "\x07"}), Outcome::DecoderDecides},
+        {"DamagedAfterItsRowsInALaterChunk", idats({rows, "\x07"}), Outcome::DecoderDecides},
+        {"OneBytePastItsRows", idats({ZlibStored(raw + '\0', 65535)}), Outcome::Refused},
+        {"PastItsRowsInALaterChunk",
+         idats({pastInALaterChunk.substr(0, rows.size()), pastInALaterChunk.substr(rows.size())}),
+         Outcome::Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = PngOfChunks(16, 16, 8, 6, 0, c.chunks);
+        const std::string path = std::string("assets/stream-") + c.name + ".png";
+        ASSERT_TRUE(WriteTextFile(path, bytes));
+        LogLines log;
+        const size_t decodedBefore = ImageFilesDecoded();
+        const uint64_t inflatedBefore = PngPixelBytesInflated();
+        SDL_Surface* s = LoadImageSurface(path);
+        const uint64_t inflated = PngPixelBytesInflated() - inflatedBefore;
+        const int refusals = log.Count("image " + path + " refused: its pixel data inflates past the 16x16 image's "
+                                       "size (1040 bytes)");
+        if (c.outcome == Outcome::Refused) {
+            EXPECT_EQ(s, nullptr);
+            EXPECT_EQ(ImageFilesDecoded(), decodedBefore);
+            EXPECT_EQ(inflated, raw.size() + 1);
+            EXPECT_EQ(refusals, 1) << ::testing::PrintToString(log.lines);
+        } else {
+            EXPECT_EQ(ImageFilesDecoded(), decodedBefore + 1);
+            EXPECT_LE(inflated, raw.size());
+            EXPECT_EQ(log.Count("refused"), 0) << ::testing::PrintToString(log.lines);
+            // What the decoder gives the same bytes by itself.
+            SDL_Surface* alone = IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())),
+                                                  1, "PNG");
+            EXPECT_EQ(s != nullptr, alone != nullptr);
+            if (c.outcome == Outcome::Loads) {
+                EXPECT_NE(s, nullptr);
+            }
+            if (s && alone) {
+                EXPECT_EQ(s->w, alone->w);
+                EXPECT_EQ(s->h, alone->h);
+            }
+            SDL_FreeSurface(alone);
+        }
+        SDL_FreeSurface(s);
+    }
 }
 
 TEST(ImageBounds, ProgressiveAndSequentialJpegsLoad)

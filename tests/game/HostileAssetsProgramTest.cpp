@@ -7,7 +7,8 @@
 // definition chain, a font ascent near INT_MAX, a demo picture of regions far
 // past its image or of 160,000 faulty regions, system cursor images of
 // 8192 x 8192 pixels, a background and a cursor whose compressed data goes
-// on for megabytes past their rows).
+// on for megabytes past their rows, a 1024 x 1024 background whose data, no
+// more than its size can need, inflates to gigabytes past its rows).
 // The game shows its main menu (having said in its log what it refused),
 // reports nothing to the sanitizers and quits cleanly when asked. One start
 // per case; the suite runs one process per case.
@@ -169,6 +170,13 @@ std::vector<HostileAssetCase> HostileAssetCases()
                      [] { return AssetFiles{{"cursors/arrow.png", RunOnPng(64, 64, 204 << 10)}}; },
                      {kMenuRoomShown},
                      {"image assets/cursors/arrow.png refused: "}});
+    // A 1024x1024 background of 4.7 MB, no more data than its size can
+    // need, whose stream goes on with 4.8 GB of zeros past its rows.
+    cases.push_back({"gui_screenback_png_RunsOnWithinItsNeed",
+                     [] { return AssetFiles{{"gui/screenback.png", RunOnPng(1024, 1024, 4700000)}}; },
+                     {kMenuRoomShown},
+                     {"image assets/gui/screenback.png refused: its pixel data inflates past the 1024x1024 image's "
+                      "size"}});
     cases.push_back({"trajectories_dat_CutShort",
                      [] { return AssetFiles{{"trajectories.dat", CutShort(ShippedAsset("trajectories.dat"))}}; },
                      {}});

@@ -1,6 +1,7 @@
 // A valid 16x16 PNG (40x30 where a picture's outline must have its
-// picture's size) whose compressed stream goes on for 8 MB past its rows
-// (gigabytes of zeros once inflated) put where each of the game's ways of
+// picture's size) whose compressed stream goes on past its rows, for 8 MB
+// (gigabytes of zeros once inflated) or within the data its size can need
+// (a thousand times its rows), put where each of the game's ways of
 // loading an image reads it: the preload list, a widget's image, the font
 // pages, a room's objects, a picture's id and outline images, a map
 // preview made on a worker, the main menu's demo picture. (The engine's own
@@ -9,6 +10,7 @@
 // missing: the same images are decoded and the same thing is shown.
 #include "PictureFixture.h"
 
+#include "engine/ImageData.h"
 #include "engine/ImageFile.h"
 #include "engine/StaticImage.h"
 #include "game/MapPreviews.h"
@@ -184,31 +186,44 @@ class ImageLoadPathsTest : public ::testing::TestWithParam<LoadPath>
 TEST_P(ImageLoadPathsTest, DataRunningOnIsRefusedOnceAndTakenAsMissing)
 {
     const LoadPath& path = GetParam();
-    const std::string runOn = RunOnPng(path.w, path.h, 8 << 20);
+    const std::string size = std::to_string(path.w) + "x" + std::to_string(path.h);
+    const std::string longer = RunOnPng(path.w, path.h, 8 << 20);
+    const std::string within = RunOnPng(path.w, path.h, PngPixelDataNeed(path.w, path.h, 8, 6, 0) - 64);
+    const struct
+    {
+        const char* name;
+        const std::string& bytes;
+        std::string logged;
+    } files[] = {
+        {"Longer than its size can need", longer,
+         "refused: " + std::to_string(longer.size() - 57) + " bytes of pixel data, more than a " + size +
+             " image can need (" + path.need + ")"},
+        {"Within what its size can need", within,
+         "refused: its pixel data inflates past the " + size + " image's size (" +
+             std::to_string(path.h * (1 + 4 * path.w)) + " bytes)"},
+    };
     // The same image without the data past its rows: the path shows it.
     const std::string whole = ClearPng(path.w, path.h);
     EXPECT_TRUE(LoadWith(path, &whole).shown);
     // What is kept for the whole run (shared textures) is loaded before the
-    // two runs compared.
+    // runs compared.
     const Outcome missing = LoadWith(path, nullptr);
-    const Outcome refused = LoadWith(path, &runOn);
-
-    EXPECT_FALSE(refused.shown);
-    EXPECT_EQ(refused.shown, missing.shown);
-    EXPECT_EQ(refused.decoded, missing.decoded) << "the file is not decoded";
-    const std::string about = std::string("image assets/") + path.file + " ";
-    int lines = 0;
-    for (const std::string& line : refused.log) {
-        if (line.rfind(about, 0) != 0)
-            continue;
-        ++lines;
-        EXPECT_NE(line.find("refused: " + std::to_string(runOn.size() - 57) + " bytes of pixel data, more than a " +
-                            std::to_string(path.w) + "x" + std::to_string(path.h) + " image can need (" + path.need +
-                            ")"),
-                  std::string::npos)
-            << line;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const Outcome refused = LoadWith(path, &file.bytes);
+        EXPECT_FALSE(refused.shown);
+        EXPECT_EQ(refused.shown, missing.shown);
+        EXPECT_EQ(refused.decoded, missing.decoded) << "the file is not decoded";
+        const std::string about = std::string("image assets/") + path.file + " ";
+        int lines = 0;
+        for (const std::string& line : refused.log) {
+            if (line.rfind(about, 0) != 0)
+                continue;
+            ++lines;
+            EXPECT_NE(line.find(file.logged), std::string::npos) << line;
+        }
+        EXPECT_EQ(lines, 1) << ::testing::PrintToString(refused.log);
     }
-    EXPECT_EQ(lines, 1) << ::testing::PrintToString(refused.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ImageLoadPathsTest, ::testing::ValuesIn(Paths()),

@@ -162,23 +162,36 @@ std::string ZlibOfZeros(uint64_t count)
     return "\x78\xda" + bits.Finish() + BigEndianWord(static_cast<uint32_t>((count % 65521u) << 16 | 1u));
 }
 
+const char kZlibHeader[3] = "\x78\x01";
+
+std::string DeflateStoredBlock(const std::string& bytes, bool last)
+{
+    const size_t n = std::min<size_t>(bytes.size(), 65535);
+    std::string out;
+    out += static_cast<char>(last ? 1 : 0); // the header's 3 bits, then up to the byte
+    out += static_cast<char>(n & 255u);
+    out += static_cast<char>(n >> 8);
+    out += static_cast<char>(~n & 255u);
+    out += static_cast<char>((~n >> 8) & 255u);
+    return out.append(bytes, 0, n);
+}
+
+std::string ZlibCheckValue(const std::string& raw)
+{
+    return BigEndianWord(Adler32(raw));
+}
+
 std::string ZlibStored(const std::string& raw, size_t blockBytes)
 {
     blockBytes = std::clamp<size_t>(blockBytes, 1, 65535);
-    std::string out = "\x78\x01";
+    std::string out = kZlibHeader;
     size_t at = 0;
     do {
         const size_t n = std::min(blockBytes, raw.size() - at);
-        const bool last = at + n == raw.size();
-        out += static_cast<char>(last ? 1 : 0); // the header's 3 bits, then up to the byte
-        out += static_cast<char>(n & 255u);
-        out += static_cast<char>(n >> 8);
-        out += static_cast<char>(~n & 255u);
-        out += static_cast<char>((~n >> 8) & 255u);
-        out.append(raw, at, n);
+        out += DeflateStoredBlock(raw.substr(at, n), at + n == raw.size());
         at += n;
     } while (at < raw.size());
-    return out + BigEndianWord(Adler32(raw));
+    return out + ZlibCheckValue(raw);
 }
 
 std::string ZlibLiteralsOnly(const std::string& raw)
@@ -228,8 +241,7 @@ std::string PngRawRows(uint32_t w, uint32_t h, int depth, int colourType, int in
     return raw;
 }
 
-std::string PngOfStream(uint32_t w, uint32_t h, int depth, int colourType, int interlace, const std::string& zlib,
-                        const std::string& before)
+std::string PngOfChunks(uint32_t w, uint32_t h, int depth, int colourType, int interlace, const std::string& chunks)
 {
     std::string header(13, '\0');
     PutBigEndian(header, 0, w);
@@ -245,10 +257,17 @@ std::string PngOfStream(uint32_t w, uint32_t h, int depth, int colourType, int i
             palette += std::string{static_cast<char>(i), static_cast<char>(255 - i), static_cast<char>(i * 7)};
         AppendPngChunk(png, "PLTE", palette);
     }
-    png += before;
-    AppendPngChunk(png, "IDAT", zlib);
+    png += chunks;
     AppendPngChunk(png, "IEND", std::string());
     return png;
+}
+
+std::string PngOfStream(uint32_t w, uint32_t h, int depth, int colourType, int interlace, const std::string& zlib,
+                        const std::string& before)
+{
+    std::string chunks = before;
+    AppendPngChunk(chunks, "IDAT", zlib);
+    return PngOfChunks(w, h, depth, colourType, interlace, chunks);
 }
 
 std::string ClearPng(int width, int height)

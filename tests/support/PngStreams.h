@@ -14,6 +14,12 @@ std::string ZlibOfZeros(uint64_t count);
 // The bytes in stored blocks of at most blockBytes each (no compression at
 // all, as an encoder writes data it can't shrink).
 std::string ZlibStored(const std::string& raw, size_t blockBytes);
+// Pieces to put a zlib stream together by hand: the header ZlibStored
+// writes, one stored block of the bytes (at most 65,535; empty, it is what
+// an encoder's flush writes), the check value of all the bytes.
+extern const char kZlibHeader[3];
+std::string DeflateStoredBlock(const std::string& bytes, bool last);
+std::string ZlibCheckValue(const std::string& raw);
 // The bytes in one block of the fixed codes, each byte a literal of its own
 // (9 bits for bytes from 144 up), as the simplest encoders write them.
 std::string ZlibLiteralsOnly(const std::string& raw);
@@ -30,6 +36,9 @@ std::string PngRawRows(uint32_t w, uint32_t h, int depth, int colourType, int in
 // of every index its depth allows.
 std::string PngOfStream(uint32_t w, uint32_t h, int depth, int colourType, int interlace, const std::string& zlib,
                         const std::string& before = std::string());
+// The same with the given chunks (whole, IDAT and others) between the
+// header (and palette) and the end.
+std::string PngOfChunks(uint32_t w, uint32_t h, int depth, int colourType, int interlace, const std::string& chunks);
 
 // A whole, valid PNG image of width x height RGBA pixels, all transparent
 // black: a file of about 1/1,000 of the 4 x width x height bytes it decodes
