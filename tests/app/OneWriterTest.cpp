@@ -157,16 +157,18 @@ protected:
         case LockPlace::ClosedFile: {
             ASSERT_TRUE(WriteTextFile(mLockPath, ""));
             ASSERT_EQ(chmod(mLockPath.c_str(), 0), 0);
-            if (geteuid() == 0)
+            if (geteuid() == 0) {
                 ASSERT_EQ(chown(mLockPath.c_str(), 0, 0), 0);
+            }
             break;
         }
         case LockPlace::FileLockedByAnother:
             mOtherLock = open(mLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
             ASSERT_GE(mOtherLock, 0);
             ASSERT_EQ(flock(mOtherLock, LOCK_EX | LOCK_NB), 0);
-            if (geteuid() == 0)
+            if (geteuid() == 0) {
                 ASSERT_EQ(chown(mLockPath.c_str(), kPlayerUid, kPlayerGid), 0);
+            }
             break;
         }
     }
