@@ -5,6 +5,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/QuitWatch.h"
 #include "engine/Renderer.h"
 #include "game/BoardScreens.h"
 #include "game/EffectGo.h"
@@ -201,7 +202,15 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     std::string folder;
     if (TSettings* settings = GetSettings())
         folder = settings->GetCurrentUserFolder();
-    const bool pictureLoaded = mPicture.LoadPicture(mLevel->fileName, folder);
+    bool pictureLoaded = false;
+    bool quitSeen = false;
+    {
+        // A large picture takes seconds: a quit asked for meanwhile ends the
+        // load at its next step, and the loop quits on it.
+        const TQuitWatchScope quitWatch;
+        pictureLoaded = mPicture.LoadPicture(mLevel->fileName, folder);
+        quitSeen = quitWatch.QuitSeen();
+    }
 
     ApplyBackPicker();
     ApplyFreePicker();
@@ -247,8 +256,10 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     progress.levelScore = 0;
     if (!pictureLoaded) {
         // Nothing to colour: the board stays idle with an empty picture and
-        // palette, and the player leaves through the game menu.
-        TLog::Instance()->Printf("board: picture %s can't be played", mLevel->fileName.c_str());
+        // palette, and the player leaves through the game menu. A load left
+        // for a quit says nothing: the picture may be fine.
+        if (!quitSeen)
+            TLog::Instance()->Printf("board: picture %s can't be played", mLevel->fileName.c_str());
         mState = kStateIdle;
         return false;
     }
