@@ -122,8 +122,10 @@ struct TextParse
     int line = 0;
 };
 
-TextParse Stopped()
+TextParse Stopped(TiXmlDocument& doc)
 {
+    doc.Clear();
+    doc.ClearError();
     TextParse parse;
     parse.end = XmlStepsEnd::Stopped;
     parse.error = "Stopped";
@@ -153,7 +155,7 @@ TextParse ParseText(TiXmlDocument& doc, const std::string& content)
     text.reserve(stop + 4);
     for (size_t from = 0; from < stop;) {
         if (WorkStopRequested())
-            return Stopped();
+            return Stopped(doc);
         const size_t lineEnd = std::min(content.find('\r', from), stop);
         text.append(content, from, lineEnd - from);
         if (lineEnd == stop)
@@ -169,7 +171,7 @@ TextParse ParseText(TiXmlDocument& doc, const std::string& content)
     // would keep it busy for minutes.
     const XmlShape shape = MeasureXml(text);
     if (WorkStopRequested())
-        return Stopped();
+        return Stopped(doc);
     std::string refusal;
     if (shape.depth > kMaxXmlNesting)
         refusal = "Elements nested deeper than " + std::to_string(kMaxXmlNesting);
@@ -191,7 +193,7 @@ TextParse ParseText(TiXmlDocument& doc, const std::string& content)
     if (InWorkStopScope()) {
         const XmlStepsOutcome outcome = ParseXmlInSteps(doc, text, textEnd);
         if (outcome.end == XmlStepsEnd::Stopped)
-            return Stopped();
+            return Stopped(doc);
         if (outcome.end == XmlStepsEnd::Failed)
             return Failed(outcome.error, outcome.errorRow + 1);
         return TextParse();

@@ -343,4 +343,37 @@ TEST(XmlSteps, AStoppedParseGivesNothingAndSaysNothing)
     SetWorkStepHook(nullptr);
 }
 
+// Text parsed into a document that held an earlier one: stopped at any step
+// (a line, the measure, a node), the document is left empty, not with the
+// earlier tree.
+TEST(XmlSteps, AStoppedParseOfTextLeavesTheDocumentEmpty)
+{
+    const std::string text = "<r>\r\n<a/>\r\n<b>t</b>\r\n</r>";
+    SetWorkStepHook(CountParseStep);
+    const auto parse = [&text](long stopAt, TiXmlDocument& doc) {
+        TWorkStop stop;
+        gParseStop = &stop;
+        gParseSteps = gParseStepsAfterStop = 0;
+        gParseStopAt = stopAt;
+        const TWorkStopScope scope(stop);
+        const bool parsed = ParseXmlText(doc, text, nullptr);
+        gParseStop = nullptr;
+        return parsed;
+    };
+    TiXmlDocument whole;
+    ASSERT_TRUE(parse(-1, whole));
+    const long steps = gParseSteps;
+    ASSERT_GT(steps, 6);
+    for (long stopAt = 1; stopAt <= steps; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        TiXmlDocument doc;
+        doc.Parse("<earlier><tree/></earlier>");
+        ASSERT_NE(doc.FirstChild(), nullptr);
+        EXPECT_FALSE(parse(stopAt, doc));
+        EXPECT_EQ(doc.FirstChild(), nullptr) << "the earlier tree is left";
+        EXPECT_FALSE(doc.Error());
+    }
+    SetWorkStepHook(nullptr);
+}
+
 } // namespace
