@@ -216,7 +216,18 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     ApplyFreePicker();
 
     const PictureModel& model = mPicture.Model();
-    mPalette.Build(model.paletteColors, model.colorCount);
+    {
+        // So does the palette of a picture of very many colours; a quit seen
+        // there leaves nothing of the picture either.
+        const TQuitWatchScope quitWatch;
+        mPalette.Build(model.paletteColors, model.colorCount);
+        quitSeen = quitSeen || quitWatch.QuitSeen();
+    }
+    if (quitSeen && pictureLoaded) {
+        mPicture.Clear();
+        mPalette.Build(model.paletteColors, 0);
+        pictureLoaded = false;
+    }
     mPicture.UpdateColorComplete();
     // The picture's colour is the one framed in the palette from the start.
     const int selected = model.selectedColor;

@@ -1,9 +1,9 @@
 // Quitting (SIGTERM, closing the window, Alt+F4) while the board loads a
 // large picture opened from the map, through the real main loop: the load
 // ends within a look at the event queue of the quit, wherever it was (the
-// description's parse, its regions, the id image), the board keeps nothing
-// of it, tells nothing and writes nothing for it, and the loop ends at
-// once. The settings are saved at shutdown as after any quit, and the
+// description's parse, its regions, the id image, the palette made after
+// it), the board keeps nothing of it, tells nothing and writes nothing for
+// it, and the loop ends at once. The settings are saved at shutdown as after any quit, and the
 // picture's progress file is left as it was.
 #include "CollidingPicture.h"
 #include "QuitWays.h"
@@ -58,7 +58,7 @@ void QuitAtAStep(bool)
 }
 
 // Where in the load the quit comes.
-enum class During { Parse, Pixels };
+enum class During { Parse, Pixels, Palette };
 
 struct BoardQuit
 {
@@ -77,6 +77,7 @@ const BoardQuit kBoardQuits[] = {
     {"WindowClosedDuringTheParse", kQuitWays[1], During::Parse},
     {"AltF4DuringTheParse", kQuitWays[2], During::Parse},
     {"SigtermAfterTheParse", kQuitWays[0], During::Pixels},
+    {"AltF4WhileThePaletteIsMade", kQuitWays[2], During::Palette},
 };
 
 class BoardQuitTest : public RoadFixture, public ::testing::WithParamInterface<BoardQuit>
@@ -167,8 +168,19 @@ TEST_P(BoardQuitTest, QuittingWhileTheBoardLoadsALargePictureEndsTheLoadAndTheLo
     const FileStamp progressStamp = StampOf(progress);
 
     // The quit comes five sixths into the description's parse (past its
-    // measure), or half-way through what follows it.
-    gBoardQuitAt = GetParam().during == During::Parse ? parseSteps * 5 / 6 : (parseSteps + loadSteps) / 2;
+    // measure), half-way through what follows it, or half-way through the
+    // palette's swatches, a step each, made once the load is over.
+    switch (GetParam().during) {
+    case During::Parse:
+        gBoardQuitAt = parseSteps * 5 / 6;
+        break;
+    case During::Pixels:
+        gBoardQuitAt = (parseSteps + loadSteps) / 2;
+        break;
+    case During::Palette:
+        gBoardQuitAt = loadSteps + kRegions / 2;
+        break;
+    }
     gBoardQuitWay = &GetParam().way;
     gBoardSteps = 0;
     OpenBox(0);
