@@ -32,6 +32,11 @@ InputMessage MouseMessage(int32_t type, int32_t param, int32_t x, int32_t y)
     return msg;
 }
 
+bool IsAltF4(const SDL_KeyboardEvent& key)
+{
+    return (key.keysym.mod & kAltMask) != 0 && key.keysym.sym == SDLK_F4;
+}
+
 void TranslateKeyDown(const SDL_KeyboardEvent& key, InputMessages& out)
 {
     InputMessage msg;
@@ -39,7 +44,7 @@ void TranslateKeyDown(const SDL_KeyboardEvent& key, InputMessages& out)
     msg.param = key.keysym.sym;
     msg.mods = key.keysym.mod;
     Globals().mSavedMods = key.keysym.mod;
-    if ((key.keysym.mod & kAltMask) != 0 && key.keysym.sym == SDLK_F4)
+    if (IsAltF4(key))
         msg.type = kMsgQuit;
     out.push_back(msg);
 }
@@ -163,6 +168,20 @@ void TranslateWindowEvent(const SDL_WindowEvent& window, InputMessages& out)
     }
 }
 } // namespace
+
+bool IsQuitRequest(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        return true;
+    case SDL_KEYDOWN:
+        return IsAltF4(event.key);
+    case SDL_WINDOWEVENT:
+        return event.window.event == SDL_WINDOWEVENT_CLOSE;
+    default:
+        return false;
+    }
+}
 
 bool TranslateSdlEvent(const SDL_Event& event, InputMessages& out)
 {

@@ -1,11 +1,11 @@
 #include "engine/WorkStop.h"
 
 namespace {
-thread_local const TWorkStop* tStop = nullptr;
+thread_local TWorkStop* tStop = nullptr;
 std::atomic<WorkStepHook> gHook{nullptr};
 } // namespace
 
-TWorkStopScope::TWorkStopScope(const TWorkStop& stop) : mOuter(tStop)
+TWorkStopScope::TWorkStopScope(TWorkStop& stop) : mOuter(tStop)
 {
     tStop = &stop;
 }
@@ -17,16 +17,21 @@ TWorkStopScope::~TWorkStopScope()
 
 bool WorkStopRequested()
 {
-    const TWorkStop* stop = tStop;
+    TWorkStop* stop = tStop;
     if (!stop)
         return false;
-    const WorkStepHook hook = gHook.load(std::memory_order_relaxed);
-    if (!hook)
-        return stop->Requested();
-    // The hook may wait (a test holding the worker at a step): the answer is
-    // the stop as it is when the hook returns.
-    hook(stop->Requested());
+    // The hook may wait (a test holding the worker at a step) or cause a
+    // stop (a test quitting at a step): the answer is the stop as it is
+    // after the hook and the stop's own look.
+    if (const WorkStepHook hook = gHook.load(std::memory_order_relaxed))
+        hook(stop->Requested());
+    stop->Look();
     return stop->Requested();
+}
+
+bool InWorkStopScope()
+{
+    return tStop != nullptr;
 }
 
 void SetWorkStepHook(WorkStepHook hook)

@@ -3,6 +3,8 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/StringUtils.h"
+#include "engine/WorkStop.h"
+#include "engine/XmlSteps.h"
 
 #include <tinyxml.h>
 
@@ -109,7 +111,40 @@ int IntOrFraction(const std::string& text, int reference)
 
 } // namespace
 
-bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* error)
+namespace {
+
+// What parsing a text came to, with the line the log names for a failure
+// (TinyXML's error row + 1; 0 for text refused before parsing).
+struct TextParse
+{
+    XmlStepsEnd end = XmlStepsEnd::Parsed;
+    std::string error;
+    int line = 0;
+};
+
+TextParse Stopped(TiXmlDocument& doc)
+{
+    doc.Clear();
+    doc.ClearError();
+    TextParse parse;
+    parse.end = XmlStepsEnd::Stopped;
+    parse.error = "Stopped";
+    return parse;
+}
+
+TextParse Failed(std::string error, int line)
+{
+    TextParse parse;
+    parse.end = XmlStepsEnd::Failed;
+    parse.error = std::move(error);
+    parse.line = line;
+    return parse;
+}
+
+// Work that answers to a stop (engine/WorkStop.h) has every line, every
+// piece of markup measured and every node parsed as a step of its own, and
+// ends at the first step after the stop with the document emptied.
+TextParse ParseText(TiXmlDocument& doc, const std::string& content)
 {
     // As TinyXML's own file loader: line ends made "\n", the text ends at a
     // zero byte. Four zero bytes follow the text: the parser steps over a
@@ -119,6 +154,8 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* e
     std::string text;
     text.reserve(stop + 4);
     for (size_t from = 0; from < stop;) {
+        if (WorkStopRequested())
+            return Stopped(doc);
         const size_t lineEnd = std::min(content.find('\r', from), stop);
         text.append(content, from, lineEnd - from);
         if (lineEnd == stop)
@@ -133,6 +170,8 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* e
     // earlier ones of its element: very many of them, or very long names,
     // would keep it busy for minutes.
     const XmlShape shape = MeasureXml(text);
+    if (WorkStopRequested())
+        return Stopped(doc);
     std::string refusal;
     if (shape.depth > kMaxXmlNesting)
         refusal = "Elements nested deeper than " + std::to_string(kMaxXmlNesting);
@@ -145,20 +184,34 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* e
                   " bytes of attribute names compared within elements";
     if (!refusal.empty()) {
         doc.Clear();
-        if (error)
-            *error = refusal;
-        return false;
+        return Failed(refusal, 0);
     }
+    const size_t textEnd = text.size();
     text.append(4, '\0');
     // Always as UTF-8: the nesting was measured stepping through the text
     // as the parser does in that encoding.
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error()) {
-        if (error)
-            *error = doc.ErrorDesc() ? doc.ErrorDesc() : "";
-        return false;
+    if (InWorkStopScope()) {
+        const XmlStepsOutcome outcome = ParseXmlInSteps(doc, text, textEnd);
+        if (outcome.end == XmlStepsEnd::Stopped)
+            return Stopped(doc);
+        if (outcome.end == XmlStepsEnd::Failed)
+            return Failed(outcome.error, outcome.errorRow + 1);
+        return TextParse();
     }
-    return true;
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error())
+        return Failed(doc.ErrorDesc() ? doc.ErrorDesc() : "", doc.ErrorRow() + 1);
+    return TextParse();
+}
+
+} // namespace
+
+bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* error)
+{
+    const TextParse parse = ParseText(doc, content);
+    if (parse.end != XmlStepsEnd::Parsed && error)
+        *error = parse.error;
+    return parse.end == XmlStepsEnd::Parsed;
 }
 
 // ---- Documents -------------------------------------------------------------
@@ -182,9 +235,15 @@ TiXmlElement* LoadXmlFile(const std::string& path, std::unique_ptr<TiXmlDocument
     int row = 0;
     bool loaded = false;
     if (ReadWholeFile(path, text, &opened)) {
-        loaded = ParseXmlText(*holder, text, &error);
-        if (!loaded && holder->Error())
-            row = holder->ErrorRow() + 1;
+        const TextParse parse = ParseText(*holder, text);
+        if (parse.end == XmlStepsEnd::Stopped) {
+            // Nothing is wrong with the file: nothing to tell.
+            holder.reset();
+            return nullptr;
+        }
+        loaded = parse.end == XmlStepsEnd::Parsed;
+        error = parse.error;
+        row = parse.line;
     } else {
         error = opened ? "Failed to read file" : "Failed to open file";
     }

@@ -27,7 +27,9 @@ struct FloatPoint
 // Loads path into a new document kept by holder; returns the document's first
 // element, or null. A file that can't be opened or parsed is logged
 // ("File not found ...") and leaves holder empty; a document without any
-// element stays in holder and gives null.
+// element stays in holder and gives null. Work that answers to a stop
+// (engine/WorkStop.h) parses the text a node at a time and ends at its next
+// step once asked to: holder empty, nothing logged.
 TiXmlElement* LoadXmlFile(const std::string& path, std::unique_ptr<TiXmlDocument>& holder);
 // Deepest element nesting a document may have.
 constexpr int kMaxXmlNesting = 128;
@@ -51,6 +53,8 @@ struct XmlShape
     long long attributePairs = 0;   // attribute pairs within elements, all added up
     long long attributeNameBytesCompared = 0; // bytes of names those pairs may compare, all added up
 };
+// Each piece of markup is a step of work that answers to a stop; a stopped
+// measure gives a shape that means nothing.
 XmlShape MeasureXml(const std::string& text);
 // The deepest element nesting of XML text, as the parser would read it.
 int XmlNestingDepth(const std::string& text);
@@ -59,6 +63,9 @@ int XmlNestingDepth(const std::string& text);
 // with more than kMaxXmlAttributePairs attribute pairs in all, or with more
 // than kMaxXmlAttributeNameBytesCompared bytes of names to compare in them is
 // refused before parsing. False on failure, with the reason in error when given.
+// Work that answers to a stop ends at its next step (false, doc emptied); its
+// document is the one TinyXML builds, without the nodes' rows and columns
+// (engine/XmlSteps.h), and a failed one holds its error at no row.
 bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* error);
 // Parses text already read into a new document kept by holder; returns its
 // first element, or null (and holder empty) when the text does not parse.

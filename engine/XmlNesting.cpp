@@ -13,6 +13,8 @@
 // takes a lead byte together with the bytes its sequence would hold, even
 // when they are markup: "\xF0</a" is one character of text to it.
 #include "engine/Xml.h"
+#include "engine/WorkStop.h"
+#include "engine/XmlSteps.h"
 
 #include <tinyxml.h>
 
@@ -23,13 +25,18 @@
 namespace {
 
 constexpr size_t kNone = std::string::npos;
+// A run of text or of a value this many bytes long is a step of its own
+// (engine/WorkStop.h).
+constexpr size_t kBytesPerStep = 1 << 16;
 
 class NestingWalk
 {
 public:
-    explicit NestingWalk(const std::string& text) : t(text), end(std::min(text.find('\0'), text.size())) {}
+    explicit NestingWalk(const std::string& text) : NestingWalk(text, std::min(text.find('\0'), text.size())) {}
+    NestingWalk(const std::string& text, size_t textEnd) : t(text), end(textEnd) {}
 
     XmlShape Measure();
+    size_t ElementTagEnd(size_t p, bool& hasContent);
 
 private:
     enum class Node { Element, Declaration, Comment, CData, Unknown };
@@ -49,7 +56,6 @@ private:
     size_t TextEnd(size_t p) const;
     size_t QuotedEnd(size_t p, unsigned char quote) const;
     size_t AttributeEnd(size_t p, size_t& nameBytes) const;
-    size_t ElementTagEnd(size_t p, bool& hasContent);
     size_t DeclarationEnd(size_t p) const;
     size_t PastNext(size_t from, const char* token) const;
     Node Identify(size_t p) const;
@@ -131,16 +137,22 @@ size_t NestingWalk::StepChar(size_t p) const
 // The '<' that ends the text at p, or kNone.
 size_t NestingWalk::TextEnd(size_t p) const
 {
-    while (p < end && At(p) != '<')
+    for (size_t steps = 1; p < end && At(p) != '<'; ++steps) {
+        if (steps % kBytesPerStep == 0 && WorkStopRequested())
+            return kNone;
         p = StepChar(p);
+    }
     return p < end ? p : kNone;
 }
 
 // After the closing quote of a value that starts at p.
 size_t NestingWalk::QuotedEnd(size_t p, unsigned char quote) const
 {
-    while (p < end && At(p) != quote)
+    for (size_t steps = 1; p < end && At(p) != quote; ++steps) {
+        if (steps % kBytesPerStep == 0 && WorkStopRequested())
+            return kNone;
         p = StepChar(p);
+    }
     // The parser also stops when nothing follows the quote.
     return p < end && p + 1 < end ? p + 1 : kNone;
 }
@@ -255,6 +267,9 @@ XmlShape NestingWalk::Measure()
     int depth = 0;
     size_t p = 0;
     while (p != kNone) {
+        // Each piece of markup is a step.
+        if (WorkStopRequested())
+            break;
         p = SkipSpace(p);
         if (p >= end)
             break;
@@ -305,4 +320,10 @@ XmlShape MeasureXml(const std::string& text)
 int XmlNestingDepth(const std::string& text)
 {
     return MeasureXml(text).depth;
+}
+
+size_t XmlStartTagEnd(const std::string& text, size_t textEnd, size_t at, bool& hasContent)
+{
+    hasContent = false;
+    return NestingWalk(text, textEnd).ElementTagEnd(at, hasContent);
 }

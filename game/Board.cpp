@@ -5,6 +5,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/QuitWatch.h"
 #include "engine/Renderer.h"
 #include "game/BoardScreens.h"
 #include "game/EffectGo.h"
@@ -201,13 +202,32 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     std::string folder;
     if (TSettings* settings = GetSettings())
         folder = settings->GetCurrentUserFolder();
-    const bool pictureLoaded = mPicture.LoadPicture(mLevel->fileName, folder);
+    bool pictureLoaded = false;
+    bool quitSeen = false;
+    {
+        // A large picture takes seconds: a quit asked for meanwhile ends the
+        // load at its next step, and the loop quits on it.
+        const TQuitWatchScope quitWatch;
+        pictureLoaded = mPicture.LoadPicture(mLevel->fileName, folder);
+        quitSeen = quitWatch.QuitSeen();
+    }
 
     ApplyBackPicker();
     ApplyFreePicker();
 
     const PictureModel& model = mPicture.Model();
-    mPalette.Build(model.paletteColors, model.colorCount);
+    {
+        // So does the palette of a picture of very many colours; a quit seen
+        // there leaves nothing of the picture either.
+        const TQuitWatchScope quitWatch;
+        mPalette.Build(model.paletteColors, model.colorCount);
+        quitSeen = quitSeen || quitWatch.QuitSeen();
+    }
+    if (quitSeen && pictureLoaded) {
+        mPicture.Clear();
+        mPalette.Build(model.paletteColors, 0);
+        pictureLoaded = false;
+    }
     mPicture.UpdateColorComplete();
     // The picture's colour is the one framed in the palette from the start.
     const int selected = model.selectedColor;
@@ -247,8 +267,10 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     progress.levelScore = 0;
     if (!pictureLoaded) {
         // Nothing to colour: the board stays idle with an empty picture and
-        // palette, and the player leaves through the game menu.
-        TLog::Instance()->Printf("board: picture %s can't be played", mLevel->fileName.c_str());
+        // palette, and the player leaves through the game menu. A load left
+        // for a quit says nothing: the picture may be fine.
+        if (!quitSeen)
+            TLog::Instance()->Printf("board: picture %s can't be played", mLevel->fileName.c_str());
         mState = kStateIdle;
         return false;
     }

@@ -52,7 +52,9 @@ public:
 
     // Loads the picture for play with its saved progress from the user's
     // folder. False (and logged) when the description or the id image can't
-    // be read: the picture is then empty and never complete.
+    // be read: the picture is then empty and never complete. Under a stop
+    // (engine/WorkStop.h, engine/QuitWatch.h) reading the files ends at its
+    // next step once asked to: false, nothing kept, nothing logged.
     bool LoadPicture(const std::string& file, const std::string& userFolder);
     // Loads the picture as a still preview: the id map, the regions with
     // the player's progress and the outline surface; no textures. On a

@@ -1,6 +1,7 @@
 #include "game/PalettePanel.h"
 
 #include "engine/DrawState.h"
+#include "engine/WorkStop.h"
 #include "engine/Renderer.h"
 #include "game/NumberSheet.h"
 #include "game/Tilesets.h"
@@ -145,7 +146,17 @@ void TColorsTableGrid::Build(const std::vector<ColorRGBA>& colors, int count)
     pageCount = 0;
     if (count == 0)
         return;
-    items.resize(static_cast<size_t>(count));
+    // A swatch is made with its images looked up: a picture of very many
+    // colours takes a while, and work under a stop ends here at its next
+    // step with no palette.
+    items.reserve(static_cast<size_t>(count));
+    for (int j = 0; j < count; ++j) {
+        if (WorkStopRequested()) {
+            items.clear();
+            return;
+        }
+        items.emplace_back();
+    }
     // Swatches may be missing; a page always holds at least one row.
     itemWidth = std::max(static_cast<int>(items.front().width), 1);
     itemHeight = std::max(static_cast<int>(items.front().height), 1);

@@ -12,11 +12,11 @@
 #include "gui/Button.h"
 #include "game/RoadSupport.h"
 #include "CollidingPicture.h"
+#include "QuitWays.h"
 #include "engine/WorkStop.h"
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -171,50 +171,6 @@ void HoldWorkersAtTheirFirstStep(bool stopRequested)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     tInHook = false;
 }
-
-struct QuitWay
-{
-    const char* name;
-    std::function<void()> quit;
-};
-
-void PrintTo(const QuitWay& way, std::ostream* os)
-{
-    *os << way.name;
-}
-
-void PushEvent(SDL_Event e)
-{
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-
-const QuitWay kQuitWays[] = {
-    {"Sigterm",
-     [] {
-         // SDL turns the signal into a quit event; without its handler the
-         // signal would end the test program.
-         struct sigaction action{};
-         ASSERT_EQ(sigaction(SIGTERM, nullptr, &action), 0);
-         ASSERT_NE(action.sa_handler, SIG_DFL);
-         ASSERT_EQ(kill(getpid(), SIGTERM), 0);
-     }},
-    {"WindowClosed",
-     [] {
-         SDL_Event e{};
-         e.type = SDL_WINDOWEVENT;
-         e.window.event = SDL_WINDOWEVENT_CLOSE;
-         e.window.windowID = SDL_GetWindowID(Globals().mWindow);
-         PushEvent(e);
-     }},
-    {"AltF4",
-     [] {
-         SDL_Event e{};
-         e.type = SDL_KEYDOWN;
-         e.key.keysym.sym = SDLK_F4;
-         e.key.keysym.mod = KMOD_LALT;
-         PushEvent(e);
-     }},
-};
 
 class MapQuitTest : public MapPreviewsTest, public ::testing::WithParamInterface<QuitWay>
 {

@@ -1,0 +1,41 @@
+#pragma once
+// A long load on the main thread that answers to a quit asked for while it
+// runs. The main loop only sees a quit (SIGTERM or SIGINT, which SDL turns
+// into its quit event, a window's close, Alt+F4) when the load is over; under
+// a TQuitWatchScope the load's steps (engine/WorkStop.h) look into SDL's
+// event queue now and then, and once a quit waits there the load ends at its
+// next step as a stopped worker's does. The queue is only looked at: every
+// event stays where it was, for the loop to handle in its order.
+#include "engine/WorkStop.h"
+
+class TQuitWatch : public TWorkStop
+{
+public:
+    // The queue is looked at on the first step and then once every so many:
+    // a look takes SDL's events from the system, a step is far cheaper.
+    static constexpr long kStepsPerLook = 1024;
+
+    void Look() override;
+    // Looks at once (tests).
+    static bool QuitQueued();
+
+private:
+    long mSteps = 0;
+};
+
+// While it lives, the main thread's long load answers to a quit.
+class TQuitWatchScope
+{
+public:
+    TQuitWatchScope() : mScope(mWatch) {}
+    TQuitWatchScope(const TQuitWatchScope&) = delete;
+    TQuitWatchScope& operator=(const TQuitWatchScope&) = delete;
+
+    // A quit was seen waiting: the load under the scope ended early, if it
+    // had not ended before.
+    bool QuitSeen() const { return mWatch.Requested(); }
+
+private:
+    TQuitWatch mWatch;
+    TWorkStopScope mScope;
+};
