@@ -8,6 +8,7 @@
 //   into a 1366 x 768 software target, against an empty frame.
 #include "BenchClock.h"
 #include "engine/Platform.h"
+#include "engine/QuitWatch.h"
 #include "engine/Renderer.h"
 #include "game/ColorByNumber.h"
 
@@ -102,14 +103,16 @@ std::string LargestPicture()
 
 constexpr PictureRect kView{40, 20, 960, 728};
 
-// Loads the picture for play against decoding its two PNG files with
-// SDL_image alone, timed in the same iterations.
+// Loads the picture for play as the board does (watching for a quit, the
+// description parsed a node at a time) against decoding its two PNG files
+// with SDL_image alone, timed in the same iterations; the same load outside
+// any watch (one parse of the whole description) is counted beside them.
 void LoadAgainstDecoding(benchmark::State& state, const std::string& file)
 {
     const std::string stem = "assets/" + file.substr(0, file.size() - 4);
     TColorByNumber pic;
     pic.SetViewRect(kView);
-    double decode = 0.0, load = 0.0;
+    double decode = 0.0, load = 0.0, plain = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         for (const std::string& png : {stem + ".png", stem + "_line.png"}) {
@@ -118,11 +121,18 @@ void LoadAgainstDecoding(benchmark::State& state, const std::string& file)
             SDL_FreeSurface(s);
         }
         const auto t1 = Clock::now();
-        if (!pic.LoadPicture(file, "1"))
-            state.SkipWithError("the picture did not load");
+        bool loaded = false;
+        {
+            const TQuitWatchScope watch;
+            loaded = pic.LoadPicture(file, "1");
+        }
         const auto t2 = Clock::now();
+        if (!loaded || !pic.LoadPicture(file, "1"))
+            state.SkipWithError("the picture did not load");
+        const auto t3 = Clock::now();
         decode += Seconds(t0, t1);
         load += Seconds(t1, t2);
+        plain += Seconds(t2, t3);
         state.SetIterationTime(Seconds(t1, t2));
     }
     const double n = static_cast<double>(state.iterations());
@@ -130,6 +140,8 @@ void LoadAgainstDecoding(benchmark::State& state, const std::string& file)
     state.counters["load_ms"] = load / n * 1000.0;
     state.counters["img_load_ms"] = decode / n * 1000.0;
     state.counters["x_img_load"] = load / decode;
+    state.counters["unwatched_load_ms"] = plain / n * 1000.0;
+    state.counters["x_unwatched"] = load / plain;
 }
 
 void BM_LoadLargestPicture(benchmark::State& state)
