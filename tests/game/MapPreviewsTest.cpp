@@ -32,19 +32,7 @@ protected:
     void SetUp() override
     {
         RoadFixture::SetUp();
-        // assets/ and assets/pictures become folders of links, so one picture
-        // file can be damaged.
-        const fs::path assets = mRun + "/assets";
-        const fs::path source = fs::read_symlink(assets);
-        fs::remove(assets);
-        fs::create_directory(assets);
-        for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
-            if (entry.path().filename() != "pictures")
-                fs::create_symlink(entry.path(), assets / entry.path().filename());
-        }
-        fs::create_directory(assets / "pictures");
-        for (const fs::directory_entry& entry : fs::directory_iterator(source / "pictures"))
-            fs::create_symlink(entry.path(), assets / "pictures" / entry.path().filename());
+        LinkPicturesOneByOne();
     }
 
     // Replaces a picture's preview id image with bytes no decoder reads.
@@ -197,15 +185,12 @@ TEST_P(MapQuitTest, QuittingWhileALargePreviewIsMadeStopsItsWorkerAtItsNextStep)
     SkipLogos();
     // The first picture of the first page becomes 40,000 regions of
     // colliding colours, with its images.
-    const StageRecord* stage = GetStage(0, kModeUsual);
-    ASSERT_NE(stage, nullptr);
-    const std::string first = stage->GetLevel(0)->fileName;
     constexpr int kRegions = 40000;
     WriteCollidingPicture("assets/pictures/colliding", kRegions);
-    const fs::path replaced = fs::path(mRun) / "assets" / first;
-    ASSERT_TRUE(fs::is_symlink(replaced)) << replaced;
-    fs::remove(replaced);
-    fs::copy_file(fs::path(mRun) / "assets/pictures/colliding.xml", replaced);
+    std::string first;
+    ReplaceFirstPicture("assets/pictures/colliding.xml", first);
+    if (HasFatalFailure())
+        return;
 
     SetWorkStepHook(HoldWorkersAtTheirFirstStep);
     {

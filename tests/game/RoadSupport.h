@@ -8,6 +8,7 @@
 #include "engine/Renderer.h"
 #include "game/Board.h"
 #include "game/MapPreviews.h"
+#include "game/Stages.h"
 #include "game/screens/LogosWindow.h"
 #include "game/screens/GameMenu.h"
 #include "game/screens/MainMenu.h"
@@ -52,6 +53,39 @@ protected:
     {
         Stop();
         EXPECT_EQ(chdir(mOldCwd.c_str()), 0);
+    }
+
+    // assets/ and assets/pictures become folders of links to the shipped
+    // files, so a test can replace or damage one picture file.
+    void LinkPicturesOneByOne()
+    {
+        namespace fs = std::filesystem;
+        const fs::path assets = mRun + "/assets";
+        const fs::path source = fs::read_symlink(assets);
+        fs::remove(assets);
+        fs::create_directory(assets);
+        for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
+            if (entry.path().filename() != "pictures")
+                fs::create_symlink(entry.path(), assets / entry.path().filename());
+        }
+        fs::create_directory(assets / "pictures");
+        for (const fs::directory_entry& entry : fs::directory_iterator(source / "pictures"))
+            fs::create_symlink(entry.path(), assets / "pictures" / entry.path().filename());
+    }
+
+    // After LinkPicturesOneByOne: the first picture of the first stage
+    // becomes a copy of `file` (relative to the working folder); first is
+    // the name the game knows it by.
+    void ReplaceFirstPicture(const std::string& file, std::string& first)
+    {
+        namespace fs = std::filesystem;
+        const StageRecord* stage = GetStage(0, kModeUsual);
+        ASSERT_NE(stage, nullptr);
+        first = stage->GetLevel(0)->fileName;
+        const fs::path replaced = fs::path(mRun) / "assets" / first;
+        ASSERT_TRUE(fs::is_symlink(replaced)) << replaced;
+        fs::remove(replaced);
+        fs::copy_file(fs::path(mRun) / file, replaced);
     }
 
     // Time runs in fixed steps of stepMs; a longer step lets the animations
