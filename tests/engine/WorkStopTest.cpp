@@ -5,6 +5,7 @@
 // scope.
 #include "support/RenderFixture.h"
 #include "support/TestEnv.h"
+#include "support/WorkSteps.h"
 
 #include "engine/ImageFile.h"
 #include "engine/Log.h"
@@ -21,38 +22,13 @@
 
 namespace {
 
-// The steps the hook has seen, and the step at which it asks for the stop
-// (0: never).
-TWorkStop* gStop = nullptr;
-int gSteps = 0;
-int gStopAt = 0;
-int gStepsAfterStop = 0;
 // SDL_image reads a few bytes to probe an image's format before decoding it.
 constexpr int kProbeReads = 32;
-
-void CountStep(bool stopRequested)
-{
-    ++gSteps;
-    if (stopRequested)
-        ++gStepsAfterStop;
-    if (gStop && gSteps == gStopAt)
-        gStop->Request();
-}
 
 class WorkStopTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        gSteps = gStopAt = gStepsAfterStop = 0;
-        SetWorkStepHook(CountStep);
-        mFolder = mHome.Path() + "/images/";
-    }
-    void TearDown() override
-    {
-        SetWorkStepHook(nullptr);
-        gStop = nullptr;
-    }
+    void SetUp() override { mFolder = mHome.Path() + "/images/"; }
 
     // A picture of noise, which compresses badly: its decoder reads the
     // file in many pieces.
@@ -69,6 +45,7 @@ protected:
 
     TempDataHome mHome;
     std::string mFolder;
+    WorkStepCounter mSteps;
 };
 
 TEST_F(WorkStopTest, StepsAnswerTheStopOfTheirOwnThreadsScope)
@@ -100,22 +77,20 @@ TEST_F(WorkStopTest, ADecodingGivesUpAtItsNextReadAndSaysNothing)
 {
     const std::string path = WriteNoisePng("noise.png", 1024);
     TWorkStop neverStopped;
-    int reads = 0;
+    long reads = 0;
     {
         const TWorkStopScope scope(neverStopped);
         SDL_Surface* whole = LoadImageSurface(path);
         ASSERT_NE(whole, nullptr);
         SDL_FreeSurface(whole);
-        reads = gSteps;
+        reads = mSteps.Steps();
     }
     ASSERT_GT(reads, 20 * kProbeReads) << "the decoder reads the file in pieces";
 
-    for (const int stopAt : {1, reads / 2, reads}) {
+    for (const long stopAt : {1L, reads / 2, reads}) {
         SCOPED_TRACE(stopAt);
         TWorkStop stop;
-        gStop = &stop;
-        gSteps = gStepsAfterStop = 0;
-        gStopAt = stopAt;
+        mSteps.Restart(&stop, stopAt);
         std::vector<std::string> lines;
         SDL_Surface* surface = nullptr;
         std::thread([&] {
@@ -130,7 +105,8 @@ TEST_F(WorkStopTest, ADecodingGivesUpAtItsNextReadAndSaysNothing)
         // The read that saw the stop failed and the decoder gave up: at most
         // the image loader's fixed handful of small reads that probe the
         // file's format, never the rest of the file.
-        EXPECT_LE(gStepsAfterStop, kProbeReads) << "reads after the stop";
+        EXPECT_LE(mSteps.StepsAfterStop(), kProbeReads) << "reads after the stop";
+        mSteps.ForgetStop();
         EXPECT_TRUE(lines.empty()) << lines.front();
     }
 }

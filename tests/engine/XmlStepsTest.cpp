@@ -9,6 +9,7 @@
 #include "engine/Xml.h"
 #include "engine/XmlSteps.h"
 #include "support/TestEnv.h"
+#include "support/WorkSteps.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -288,20 +289,6 @@ TEST(XmlSteps, DamagedAndHostileFilesLoadAsTheWholeDocument)
 
 // A stop asked for before the parse, or at any of its steps: nothing is
 // given and nothing is told.
-TWorkStop* gParseStop = nullptr;
-long gParseSteps = 0;
-long gParseStopAt = 0;
-long gParseStepsAfterStop = 0;
-
-void CountParseStep(bool stopRequested)
-{
-    ++gParseSteps;
-    if (stopRequested)
-        ++gParseStepsAfterStop;
-    if (gParseStop && gParseSteps == gParseStopAt)
-        gParseStop->Request();
-}
-
 TEST(XmlSteps, AStoppedParseGivesNothingAndSaysNothing)
 {
     const TempDataHome home;
@@ -309,24 +296,22 @@ TEST(XmlSteps, AStoppedParseGivesNothingAndSaysNothing)
     const std::string body = "<?xml version=\"1.0\"?>\n<!-- c --><r a='1'>" +
                              RepeatText("<e x='1'>text<!-- c --><![CDATA[d]]><?pi ?><f/></e>\r\n", 300) + "</r>";
     ASSERT_TRUE(WriteTextFile(home.UserFolder() + "/file.xml", body));
-    SetWorkStepHook(CountParseStep);
-    const auto load = [](long stopAt, std::vector<std::string>& lines, std::unique_ptr<TiXmlDocument>& holder) {
+    WorkStepCounter counter;
+    const auto load = [&counter](long stopAt, std::vector<std::string>& lines, std::unique_ptr<TiXmlDocument>& holder) {
         TWorkStop stop;
-        gParseStop = &stop;
-        gParseSteps = gParseStepsAfterStop = 0;
-        gParseStopAt = stopAt;
+        counter.Restart(&stop, stopAt);
         if (stopAt == 0)
             stop.Request();
         const TLogCapture capture(lines);
         const TWorkStopScope scope(stop);
         const TiXmlElement* root = LoadXmlFile("user:file.xml", holder);
-        gParseStop = nullptr;
+        counter.ForgetStop();
         return root;
     };
     std::vector<std::string> lines;
     std::unique_ptr<TiXmlDocument> holder;
     ASSERT_NE(load(-1, lines, holder), nullptr);
-    const long steps = gParseSteps;
+    const long steps = counter.Steps();
     // At least a step for each line, each of the 7 pieces of markup measured
     // and each of the 6 nodes parsed in every one of the 300 lines.
     EXPECT_GE(steps, 300 * (1 + 7 + 6));
@@ -338,9 +323,8 @@ TEST(XmlSteps, AStoppedParseGivesNothingAndSaysNothing)
         EXPECT_EQ(holder, nullptr);
         EXPECT_TRUE(lines.empty()) << lines.front();
         // The step that saw the stop ends the parse.
-        EXPECT_LE(gParseStepsAfterStop, 1);
+        EXPECT_LE(counter.StepsAfterStop(), 1);
     }
-    SetWorkStepHook(nullptr);
 }
 
 // Text parsed into a document that held an earlier one: stopped at any step
@@ -349,20 +333,18 @@ TEST(XmlSteps, AStoppedParseGivesNothingAndSaysNothing)
 TEST(XmlSteps, AStoppedParseOfTextLeavesTheDocumentEmpty)
 {
     const std::string text = "<r>\r\n<a/>\r\n<b>t</b>\r\n</r>";
-    SetWorkStepHook(CountParseStep);
-    const auto parse = [&text](long stopAt, TiXmlDocument& doc) {
+    WorkStepCounter counter;
+    const auto parse = [&text, &counter](long stopAt, TiXmlDocument& doc) {
         TWorkStop stop;
-        gParseStop = &stop;
-        gParseSteps = gParseStepsAfterStop = 0;
-        gParseStopAt = stopAt;
+        counter.Restart(&stop, stopAt);
         const TWorkStopScope scope(stop);
         const bool parsed = ParseXmlText(doc, text, nullptr);
-        gParseStop = nullptr;
+        counter.ForgetStop();
         return parsed;
     };
     TiXmlDocument whole;
     ASSERT_TRUE(parse(-1, whole));
-    const long steps = gParseSteps;
+    const long steps = counter.Steps();
     ASSERT_GT(steps, 6);
     for (long stopAt = 1; stopAt <= steps; ++stopAt) {
         SCOPED_TRACE(stopAt);
@@ -373,7 +355,6 @@ TEST(XmlSteps, AStoppedParseOfTextLeavesTheDocumentEmpty)
         EXPECT_EQ(doc.FirstChild(), nullptr) << "the earlier tree is left";
         EXPECT_FALSE(doc.Error());
     }
-    SetWorkStepHook(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "CollidingPicture.h"
 #include "PictureEnv.h"
 #include "support/TestEnv.h"
+#include "support/WorkSteps.h"
 
 #include "engine/Log.h"
 #include "engine/WorkStop.h"
@@ -21,48 +22,25 @@
 
 namespace {
 
-TWorkStop* gStop = nullptr;
-long gSteps = 0;
-long gStopAt = 0;
-int gStepsAfterStop = 0;
 // An image being decoded gives up within the piece of the file it is
 // reading, whose reads SDL_image and libpng make whatever they get: at most
 // the 256 three-byte reads of a palette, besides the few reads that probe the
 // image's format. Against the thousands of steps of a whole preview.
 constexpr int kMostStepsAfterStop = 300;
 
-void CountStep(bool stopRequested)
-{
-    ++gSteps;
-    if (stopRequested)
-        ++gStepsAfterStop;
-    if (gStop && gSteps == gStopAt)
-        gStop->Request();
-}
-
 class PreviewStopTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetWorkStepHook(CountStep); }
-    void TearDown() override
-    {
-        SetWorkStepHook(nullptr);
-        gStop = nullptr;
-    }
-
     // Makes the preview under a stop asked for at the given step (0: never).
     PicturePreview Make(TColorByNumber& loader, const std::string& file, long stopAt,
                         std::vector<std::string>& lines)
     {
         TWorkStop stop;
-        gStop = &stop;
-        gSteps = 0;
-        gStepsAfterStop = 0;
-        gStopAt = stopAt;
+        mSteps.Restart(&stop, stopAt);
         const TLogCapture capture(lines);
         const TWorkStopScope scope(stop);
         PicturePreview preview = MakePicturePreview(loader, file, "1", false, kSize);
-        gStop = nullptr;
+        mSteps.ForgetStop();
         return preview;
     }
 
@@ -80,6 +58,7 @@ protected:
 
     static constexpr int kSize = 176;
     PictureEnv env;
+    WorkStepCounter mSteps;
 };
 
 TEST_F(PreviewStopTest, AStopAtAnyStepGivesNoPreviewAndLeavesNothingBehind)
@@ -93,7 +72,7 @@ TEST_F(PreviewStopTest, AStopAtAnyStepGivesNoPreviewAndLeavesNothingBehind)
         const PicturePreview whole = Make(loader, file, 0, wholeLines);
         ASSERT_TRUE(whole.image);
         ASSERT_FALSE(whole.stopped);
-        const long steps = gSteps;
+        const long steps = mSteps.Steps();
         ASSERT_GT(steps, 4 * kMostStepsAfterStop);
 
         for (const long stopAt : {1L, steps / 8, steps / 4, steps / 2, 3 * steps / 4, steps - 1, steps}) {
@@ -105,7 +84,7 @@ TEST_F(PreviewStopTest, AStopAtAnyStepGivesNoPreviewAndLeavesNothingBehind)
             EXPECT_FALSE(stopped.complete);
             // The step that saw the stop, then one look by each load it
             // ran in on its way out.
-            EXPECT_LE(gStepsAfterStop, kMostStepsAfterStop);
+            EXPECT_LE(mSteps.StepsAfterStop(), kMostStepsAfterStop);
             // Nothing beyond what the whole load tells (no fault of a file
             // that is fine).
             for (const std::string& line : lines)
@@ -119,7 +98,7 @@ TEST_F(PreviewStopTest, AStopAtAnyStepGivesNoPreviewAndLeavesNothingBehind)
         std::vector<std::string> lines;
         const PicturePreview again = Make(loader, file, 0, lines);
         EXPECT_TRUE(SamePixels(again.image.get(), whole.image.get()));
-        EXPECT_EQ(gStepsAfterStop, 0);
+        EXPECT_EQ(mSteps.StepsAfterStop(), 0);
     }
 }
 
