@@ -3,6 +3,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/SaveWriter.h"
+#include "engine/StringUtils.h"
 
 #include <array>
 #include <cerrno>
@@ -332,13 +333,6 @@ void ReportSaveFailure(SaveFailure failure)
         SaveFailureListener()(failure);
 }
 
-// The folder a resolved save file is written in.
-std::string FolderOf(const std::string& target)
-{
-    const size_t slash = target.find_last_of('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-}
-
 } // namespace
 
 void SetSaveFailureListener(std::function<void(const SaveFailure& failure)> listener)
@@ -431,7 +425,7 @@ bool WriteSaveFile(const std::string& target, const std::string& path, const std
         const int openErrno = errno;
         log->Printf("save failed: can't create a temporary file for %s (%s); %s", path.c_str(),
                     std::strerror(openErrno), outcome);
-        ReportSaveFailure({path, FolderOf(target), openErrno});
+        ReportSaveFailure({path, FolderOfPath(target), openErrno});
         return false;
     }
     errno = 0;
@@ -445,11 +439,11 @@ bool WriteSaveFile(const std::string& target, const std::string& path, const std
         log->Printf("save failed for %s (%s); %s", path.c_str(), std::strerror(error), outcome);
         ::unlink(temp.c_str());
         ::close(fd);
-        ReportSaveFailure({path, FolderOf(target), error});
+        ReportSaveFailure({path, FolderOfPath(target), error});
         return false;
     }
     // Make the rename itself durable, then let the next save in.
-    const std::string folder = FolderOf(target);
+    const std::string folder = FolderOfPath(target);
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);

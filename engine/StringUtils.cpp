@@ -124,6 +124,14 @@ std::string GetDirectory(const std::string& path, bool keepSeparator)
     return path.substr(0, keepSeparator ? pos + 1 : pos);
 }
 
+std::string FolderOfPath(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string GetFileName(bool withoutExtension, const std::string& path)
 {
     const size_t sep = path.find_last_of("/\\");

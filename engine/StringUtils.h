@@ -31,6 +31,9 @@ std::string TrimSpaces(const std::string& text);
 // Paths: '/' and '\' both count as separators.
 std::string GetDirectory(const std::string& path, bool keepSeparator);
 std::string GetFileName(bool withoutExtension, const std::string& path);
+// The folder a file system path names its last part in, '/' only: "." for
+// a bare name, "/" for a part at the root.
+std::string FolderOfPath(const std::string& path);
 // Joins a relative path to a base folder, folding "." and ".." components at
 // the join.
 std::string CombinePath(const std::string& relative, const std::string& base);

@@ -1,5 +1,7 @@
 #include "engine/UserFolderFault.h"
 
+#include "engine/StringUtils.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,14 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string FolderAbove(const std::string& folder)
-{
-    const size_t slash = folder.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : folder.substr(0, slash);
-}
 
 // A write that failed for a cause the player is not told by name still
 // leaves the folder unwritten.
@@ -63,7 +57,7 @@ UserFolderFault MakeFolderPath(const std::string& path)
             return {S_ISLNK(info.st_mode) ? FolderFault::Link : FolderFault::NotFolder, folder, lookError};
         // It is not there and could not be made, or can't be looked at: the
         // folder it goes in can't be written or entered.
-        return WriteFault(FolderAbove(folder), error == EEXIST ? lookError : error);
+        return WriteFault(FolderOfPath(folder), error == EEXIST ? lookError : error);
     }
     return {};
 }
@@ -72,7 +66,7 @@ UserFolderFault CheckOwnFolder(const std::string& folder)
 {
     struct stat info{};
     if (::lstat(folder.c_str(), &info) != 0)
-        return WriteFault(FolderAbove(folder), errno);
+        return WriteFault(FolderOfPath(folder), errno);
     if (S_ISLNK(info.st_mode))
         return {FolderFault::Link, folder, 0};
     if (!S_ISDIR(info.st_mode))

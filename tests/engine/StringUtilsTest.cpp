@@ -69,6 +69,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathComponentsTest, ::testing::Values(
     SplitPathCase{"plain.tar.gz", "", "", "plain.tar.gz", "plain.tar"},
     SplitPathCase{"dir/", "dir", "dir/", "", ""}));
 
+// Where the file system puts a path's last part: a save's folder, the
+// folder above a user folder that can't be made.
+TEST(FolderOfPathTest, TheFolderAPathsLastPartIsIn)
+{
+    EXPECT_EQ(FolderOfPath("/home/ann/.local/share/game/settings.dat"), "/home/ann/.local/share/game");
+    EXPECT_EQ(FolderOfPath("/settings.dat"), "/");
+    EXPECT_EQ(FolderOfPath("settings.dat"), ".");
+    EXPECT_EQ(FolderOfPath("a\\b/c"), "a\\b");
+}
+
 struct CombineCase { const char* rel; const char* base; const char* expected; };
 class CombinePathTest : public ::testing::TestWithParam<CombineCase> {};
 TEST_P(CombinePathTest, Combines)
