@@ -202,28 +202,21 @@ bool TBoardMahjong::StartLevel(int stage, int picture)
     std::string folder;
     if (TSettings* settings = GetSettings())
         folder = settings->GetCurrentUserFolder();
+    const PictureModel& model = mPicture.Model();
     bool pictureLoaded = false;
     bool quitSeen = false;
     {
-        // A large picture takes seconds: a quit asked for meanwhile ends the
-        // load at its next step, and the loop quits on it.
+        // A large picture, and the palette of one of very many colours, take
+        // seconds: a quit asked for meanwhile ends them at their next step,
+        // nothing of the picture stays, and the loop quits on it.
         const TQuitWatchScope quitWatch;
         pictureLoaded = mPicture.LoadPicture(mLevel->fileName, folder);
+        ApplyBackPicker();
+        ApplyFreePicker();
+        mPalette.Build(model.paletteColors, model.colorCount);
         quitSeen = quitWatch.QuitSeen();
     }
-
-    ApplyBackPicker();
-    ApplyFreePicker();
-
-    const PictureModel& model = mPicture.Model();
-    {
-        // So does the palette of a picture of very many colours; a quit seen
-        // there leaves nothing of the picture either.
-        const TQuitWatchScope quitWatch;
-        mPalette.Build(model.paletteColors, model.colorCount);
-        quitSeen = quitSeen || quitWatch.QuitSeen();
-    }
-    if (quitSeen && pictureLoaded) {
+    if (quitSeen) {
         mPicture.Clear();
         mPalette.Build(model.paletteColors, 0);
         pictureLoaded = false;
