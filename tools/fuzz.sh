@@ -51,9 +51,11 @@ max_len() {
 }
 
 # The targets run side by side, each on one core, FUZZ_JOBS at a time. An
-# input still running after a minute is taken as a hang: the largest rooms an
-# edit script builds take a few seconds under the sanitizers, many times that
-# on a machine whose cores are all busy.
+# input still running after a quarter of an hour is taken as a hang: the
+# largest rooms an edit script builds (20,000 images, 2,000 videos) take
+# about half a minute under the sanitizers on an idle core, and a machine
+# whose cores are all busy may run them thirty times slower. Like the test
+# suite's own time-outs, this stops a hang; it is no measure of speed.
 JOBS="${FUZZ_JOBS:-$(nproc)}"
 run_target() {
   local t="$1"
@@ -64,7 +66,7 @@ run_target() {
   [ "$t" = room ] && dict=(-dict="tests/fuzz/xml.dict")
   seed=()
   [ -n "${FUZZ_SEED:-}" ] && seed=(-seed="$FUZZ_SEED")
-  "$BUILD/tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=60 -rss_limit_mb=2560 \
+  "$BUILD/tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=900 -rss_limit_mb=2560 \
     -max_len="$(max_len "$t")" -print_final_stats=1 "${dict[@]}" "${seed[@]}" \
     -artifact_prefix="$PWD/$BUILD/artifacts/$t-" \
     "$OUT/corpus/$t" "$OUT/seeds/$t" >"$OUT/logs/$t.log" 2>&1

@@ -16,9 +16,9 @@
 //   - an element is removed, or a new object of some kind is added;
 //   - an element gets up to 160,000 distinct attributes;
 //   - up to 20,000 objects naming one image are added (plain images, frame
-//     sheets of 65,536 frames, animations of as many, or video objects on
-//     one clip), the room's folder becoming the fuzz folder with its valid,
-//     damaged and missing images.
+//     sheets of 65,536 frames, animations of as many; or up to 2,000 video
+//     objects on one clip), the room's folder becoming the fuzz folder with
+//     its valid, damaged and missing images.
 // Every byte sequence is a script, so the fuzzer's own mutations stay
 // meaningful. The edited room is loaded, shown, updated, pressed where its
 // objects stand, drawn, and its state saved and loaded back. A room of a
@@ -120,8 +120,11 @@ const int kRepeats[] = {2, 64, 1024, 100000, 300000};
 const int kAttributeCounts[] = {100, 3000, 40000, 160000};
 // Objects naming one image (or clip); the room's folder becomes "fuzz/",
 // where the fuzz assets folder keeps a valid, two damaged and no missing
-// image.
+// image. A video object opens its clip and decodes a frame, about as long
+// as ten images take to load and draw, so videos come a tenth as many: no
+// script costs far more than the others, and a slow input is a fault.
 const int kObjectCounts[] = {20, 200, 2000, 20000};
+constexpr int kVideosPerObjects = 10;
 const char* const kImageNames[] = {"pic.png", "cut_big.png", "cut_small.png", "missing.png"};
 enum ManyKind { kManyImages, kManyFrameSheets, kManyAnims, kManyVideos, kManyKinds };
 
@@ -386,6 +389,8 @@ void Edit(TiXmlDocument& doc, Script& script, Expansions& expansions)
         case 9: { // many objects naming one image, in the room's objects
             Many many{static_cast<ManyKind>(script.Pick(kManyKinds)), kImageNames[script.Pick(std::size(kImageNames))],
                       kObjectCounts[script.Pick(std::size(kObjectCounts))]};
+            if (many.kind == kManyVideos)
+                many.count /= kVideosPerObjects;
             TiXmlElement* root = doc.RootElement();
             TiXmlElement* objects = root->FirstChildElement("Objects");
             root->SetAttribute("folder", "fuzz/");

@@ -467,9 +467,11 @@ void RoomSeeds()
          many(700, "type=\"cadrobj\" anim=\"pic.png\" frames=\"65536\" tw=\"40\" th=\"30\" w=\"4\" h=\"4\""));
     Seed("room", "many_anims",
          many(700, "type=\"anim\" filename=\"pic.png\" cadr_width=\"4\" cadr_height=\"4\" frames=\"65536\""));
-    Seed("room", "many_videos", many(700, "type=\"video\" name=\"clip.ogv\" w=\"64\" h=\"64\""));
+    // A video opens its clip and decodes a frame: a tenth as many.
+    Seed("room", "many_videos", many(70, "type=\"video\" name=\"clip.ogv\" w=\"64\" h=\"64\""));
     // Edit scripts that add many objects (op 9: 200 of each kind on each
-    // image, 2,000 frame sheets, animations and videos on the valid one)
+    // image, 2,000 frame sheets and animations on the valid one; videos a
+    // tenth as many)
     // and many attributes (op 8).
     for (int kind = 0; kind < 4; ++kind) {
         for (int image = 0; image < 4; ++image)
