@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -322,8 +323,41 @@ const std::thread::id gMainThread = std::this_thread::get_id();
 std::mutex gPendingMutex;
 std::optional<SaveFailure> gPendingFailure;
 
+// The files whose last save failed, by the name they were saved by, and
+// how often all of them have been written since (shared by both threads).
+std::mutex gOutcomeMutex;
+std::map<std::string, SaveFailure> gFailedSaves;
+bool gFailedSinceRecovery = false;
+int gRecoveries = 0;
+std::function<int(const std::string&)> gFaultForTests;
+
+void NoteSaveFailed(const SaveFailure& failure)
+{
+    std::lock_guard<std::mutex> lock(gOutcomeMutex);
+    gFailedSaves[failure.path] = failure;
+    gFailedSinceRecovery = true;
+}
+
+void NoteSaveWritten(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(gOutcomeMutex);
+    gFailedSaves.erase(path);
+    if (gFailedSaves.empty() && gFailedSinceRecovery) {
+        gFailedSinceRecovery = false;
+        ++gRecoveries;
+    }
+}
+
+// The error a test makes this save fail with; 0 for none.
+int FaultForTests(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(gOutcomeMutex);
+    return gFaultForTests ? gFaultForTests(path) : 0;
+}
+
 void ReportSaveFailure(SaveFailure failure)
 {
+    NoteSaveFailed(failure);
     if (std::this_thread::get_id() != gMainThread) {
         std::lock_guard<std::mutex> lock(gPendingMutex);
         gPendingFailure = std::move(failure);
@@ -338,6 +372,34 @@ void ReportSaveFailure(SaveFailure failure)
 void SetSaveFailureListener(std::function<void(const SaveFailure& failure)> listener)
 {
     SaveFailureListener() = std::move(listener);
+}
+
+std::optional<SaveFailure> FailedSaveOf(const std::string& path)
+{
+    WaitForSaveOf(path);
+    std::lock_guard<std::mutex> lock(gOutcomeMutex);
+    const auto failed = gFailedSaves.find(path);
+    if (failed == gFailedSaves.end())
+        return std::nullopt;
+    return failed->second;
+}
+
+int SaveRecoveryCount()
+{
+    std::lock_guard<std::mutex> lock(gOutcomeMutex);
+    return gRecoveries;
+}
+
+void ForgetSaveFailureOf(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(gOutcomeMutex);
+    gFailedSaves.erase(path);
+}
+
+void SetSaveFaultForTests(std::function<int(const std::string& path)> fault)
+{
+    std::lock_guard<std::mutex> lock(gOutcomeMutex);
+    gFaultForTests = std::move(fault);
 }
 
 void PassOnSaveFailures()
@@ -420,9 +482,10 @@ bool WriteSaveFile(const std::string& target, const std::string& path, const std
     const std::string temp = target + ".tmp";
     struct stat before{};
     const char* const outcome = ::lstat(target.c_str(), &before) == 0 ? "the previous file is kept" : "nothing was written";
-    const int fd = OpenLockedTemp(temp);
+    const int testFault = FaultForTests(path);
+    const int fd = testFault != 0 ? -1 : OpenLockedTemp(temp);
     if (fd < 0) {
-        const int openErrno = errno;
+        const int openErrno = testFault != 0 ? testFault : errno;
         log->Printf("save failed: can't create a temporary file for %s (%s); %s", path.c_str(),
                     std::strerror(openErrno), outcome);
         ReportSaveFailure({path, FolderOfPath(target), openErrno});
@@ -450,6 +513,7 @@ bool WriteSaveFile(const std::string& target, const std::string& path, const std
         ::close(dirFd);
     }
     ::close(fd);
+    NoteSaveWritten(path);
     return true;
 }
 

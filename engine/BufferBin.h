@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,24 @@ struct SaveFailure
 void SetSaveFailureListener(std::function<void(const SaveFailure& failure)> listener);
 // Hands a failure of the save writer's thread to the listener (main thread).
 void PassOnSaveFailures();
+
+// Waits for a save of path (the name it was saved by) still queued or under
+// way, then answers how its last save ended: the failure, or nothing when it
+// was written (or not saved at all this session).
+std::optional<SaveFailure> FailedSaveOf(const std::string& path);
+// How often saves have worked again: each time every file whose last save
+// had failed has since been written (or dropped), after a failure since the
+// last such time, this count goes up. Failures seen at one count, with no
+// change of it, are one run of failing saves.
+int SaveRecoveryCount();
+// Forgets the failure of path's last save (the file is about to be deleted:
+// what it failed to hold no longer matters).
+void ForgetSaveFailureOf(const std::string& path);
+
+// For tests: while set, every save whose name fault answers a system error
+// (not 0) for fails with that error before anything is written, as a full
+// disk would make it fail; null (the default) turns it off.
+void SetSaveFaultForTests(std::function<int(const std::string& path)> fault);
 
 // Moves a save file that can't be read out of the way of the next save: it
 // becomes path + ".damaged" (or ".damaged1", ... when that exists), and this

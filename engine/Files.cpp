@@ -1,5 +1,6 @@
 #include "engine/Files.h"
 
+#include "engine/BufferBin.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/SaveWriter.h"
@@ -100,6 +101,7 @@ bool FileExists(const std::string& path)
 bool RemoveFile(const std::string& path)
 {
     CancelSaveOf(path);
+    ForgetSaveFailureOf(path);
     const std::string resolved = ResolvePath(path);
     if (!resolved.empty())
         std::remove(resolved.c_str());

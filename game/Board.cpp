@@ -1,5 +1,6 @@
 #include "game/Board.h"
 
+#include "engine/BufferBin.h"
 #include "engine/Cursors.h"
 #include "engine/DrawState.h"
 #include "engine/EngineGlobals.h"
@@ -19,7 +20,10 @@
 #include "gui/Button.h"
 #include "gui/FlyWindow.h"
 #include "gui/Slider.h"
+#include "gui/MessageBox.h"
 #include "gui/MyImage.h"
+#include "gui/SaveFailureNotice.h"
+#include "gui/SaveFaultText.h"
 #include "gui/Shadow.h"
 #include "gui/TextWidgets.h"
 #include "gui/WindowManager.h"
@@ -477,9 +481,37 @@ void TBoardMahjong::OpenLevelComplete()
         TLog::Instance()->Printf("board: no level-complete window to open");
         return;
     }
+    // What the window shows must be on disk: the profile with the result
+    // and the finished picture, as saved just now.
+    std::optional<SaveFailure> failure;
+    mResult.notKept = NothingSavedWasTold();
+    if (!mResult.notKept) {
+        failure = ResultSaveFailure();
+        mResult.notKept = failure.has_value();
+    }
     mLevelCompleteWindow = makers.levelComplete(mResult, mLevel, mStats, this, mAdvanceResult != 2);
     if (mLevelCompleteWindow)
         GetWindowManager()->AddPopup(mLevelCompleteWindow, 0.0f);
+    // The player told at start that nothing is saved reads it in the window;
+    // otherwise a box over it says why.
+    if (failure)
+        RaiseSaveFailureBox(NewSaveFaultBox(nullptr, "savefailed_caption",
+                                            SaveFailureText(*failure, "resultnotsaved_cause", "resultnotsaved"), -1));
+}
+
+std::optional<SaveFailure> TBoardMahjong::ResultSaveFailure() const
+{
+    std::vector<std::string> paths;
+    if (const TSettings* settings = GetSettings())
+        paths.push_back(settings->CurrentProfilePath());
+    const std::string& picture = mPicture.GetProgressPath();
+    if (!picture.empty())
+        paths.push_back(mFreeMode ? FreeProgressPath(picture) : picture);
+    for (const std::string& path : paths)
+        if (!path.empty())
+            if (std::optional<SaveFailure> failure = FailedSaveOf(path))
+                return failure;
+    return std::nullopt;
 }
 
 void TBoardMahjong::CheckComplete(TColorByNumber& picture)

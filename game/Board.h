@@ -3,6 +3,7 @@
 // paints, notices when every colour is complete, plays the completion effect,
 // judges stars and score, stores the result in the profile and opens the
 // level-complete window; then carries out the player's choice.
+#include "engine/BufferBin.h"
 #include "engine/Color.h"
 #include "engine/Point.h"
 #include "engine/TimedDrawList.h"
@@ -20,6 +21,7 @@
 #include "gui/Listeners.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,9 @@ private:
     bool RunsOnToJudging() const;
     void OpenGameMenu();
     void OpenLevelComplete();
+    // The failure of the last save of the profile or of the picture, when
+    // one failed (waits for saves of them still under way).
+    std::optional<SaveFailure> ResultSaveFailure() const;
     // The picture being played has a judged result in the profile.
     bool IsPictureJudged() const;
     void FirstStageCheck();

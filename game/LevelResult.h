@@ -25,4 +25,7 @@ struct LevelResult
     bool elapsedFrozen = false;
     // A picture finished in free colouring: nothing was judged or scored.
     bool freeColouring = false;
+    // The result or the finished picture could not be saved: the window
+    // says so.
+    bool notKept = false;
 };

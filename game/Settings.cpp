@@ -308,6 +308,12 @@ bool TMySettings::LoadUser()
     return loaded;
 }
 
+std::string TMySettings::CurrentProfilePath() const
+{
+    const UserEntry* user = CurrentUser();
+    return user ? ProfilePath(user->id) : std::string();
+}
+
 bool TMySettings::SaveUser()
 {
     const UserEntry* user = CurrentUser();

@@ -52,6 +52,8 @@ public:
     virtual bool SaveUser() { return true; }
     virtual bool SaveSettings() { return true; }
     virtual void StoreUser() {}
+    // The name the current player's profile is saved by ("" without one).
+    virtual std::string CurrentProfilePath() const { return std::string(); }
     virtual void SetDisplayMode(bool fullscreen, bool apply)
     {
         (void)fullscreen;
@@ -123,6 +125,7 @@ public:
     bool SaveUser() override;
     bool SaveSettings() override;
     void StoreUser() override { SaveUser(); }
+    std::string CurrentProfilePath() const override;
     void SetDisplayMode(bool fullscreen, bool apply) override;
 
     // The profile file of a player id: "user:user<id>".

@@ -116,6 +116,10 @@ public:
     bool drawn = true;
     bool hover = false;
     bool fixedStep = false;
+    // A pop-up the player must see (a save that failed): clearing the
+    // pop-ups for a new screen (DeleteAllPopups) leaves it standing until
+    // it closes.
+    bool keepUntilClosed = false;
     int updateFlags = 7;
 
 protected:

@@ -238,15 +238,24 @@ TMyWindow* TMyWindowManager::GetTopActivePopup() const
 
 void TMyWindowManager::DeleteAllPopups()
 {
+    // A pop-up the player must see stays, in its place among the pop-ups.
     std::vector<TMyWindow*> doomed;
-    for (TMyWindow* w : mPopups)
-        if (!Contains(doomed, w))
+    std::vector<TMyWindow*> keptPopups;
+    std::vector<TMyWindow*> keptPending;
+    for (TMyWindow* w : mPopups) {
+        if (w->keepUntilClosed && !w->closed)
+            keptPopups.push_back(w);
+        else if (!Contains(doomed, w))
             doomed.push_back(w);
-    for (TMyWindow* w : mPending)
-        if (!Contains(doomed, w))
+    }
+    for (TMyWindow* w : mPending) {
+        if (w->keepUntilClosed && !w->closed && !Contains(keptPopups, w))
+            keptPending.push_back(w);
+        else if (!Contains(doomed, w) && !Contains(keptPopups, w))
             doomed.push_back(w);
-    mPopups.clear();
-    mPending.clear();
+    }
+    mPopups = std::move(keptPopups);
+    mPending = std::move(keptPending);
     for (TMyWindow* w : doomed)
         if (!IsScreen(w))
             DeleteWindow(w);

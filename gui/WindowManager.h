@@ -70,6 +70,8 @@ public:
 
     TMyWindow* FindWindowById(int windowId) const;
     TMyWindow* GetTopActivePopup() const;
+    // Deletes every pop-up and pending pop-up, except those the player must
+    // see (keepUntilClosed) that have not closed yet.
     void DeleteAllPopups();
     // The window under a design point, with the point in its coordinates.
     TMyWindow* WindowAt(int px, int py, int& localX, int& localY) const;

@@ -88,6 +88,13 @@ TLevelCompleteWindow::TLevelCompleteWindow(const LevelResult& result, const TLev
     }
     if (!result.freeColouring)
         BuildStars(level, stats);
+    // Nothing may look kept that isn't: a result (or picture) that could not
+    // be saved says so under the picture.
+    notKeptLabel = dynamic_cast<TSimpleTextImage*>(FindChild("lvlnotsaved"));
+    if (notKeptLabel) {
+        notKeptLabel->SetTextKey(result.notKept ? "lvlnotsaved" : "");
+        notKeptLabel->visible = result.notKept;
+    }
 
     state = kStarting;
     revealIndex = 0;

@@ -55,6 +55,8 @@ public:
     int previewType = 0;
 
     TSimpleTextImage* scoreLabel = nullptr;
+    // Says that the result was not saved (hidden when it was).
+    TSimpleTextImage* notKeptLabel = nullptr;
     TMyButton* nextLevelButton = nullptr;
     TMyButton* mainMenuButton = nullptr;
     TMyButton* repeatButton = nullptr;

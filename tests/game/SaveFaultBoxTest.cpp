@@ -56,7 +56,9 @@ TEST_P(SaveFaultBoxFit, EveryMessageIsDrawnInsideTheBoxAboveItsButton)
     {
         const char* caption;
         const char* lead;
-    } messages[] = {{"nosave_caption", "nosave"}, {"savefailed_caption", "savefailed_cause"}};
+    } messages[] = {{"nosave_caption", "nosave"},
+                    {"savefailed_caption", "savefailed_cause"},
+                    {"savefailed_caption", "resultnotsaved_cause"}};
     for (const auto& m : messages) {
         for (const FolderFault kind : kinds) {
             const std::u16string text = SaveFaultText(m.lead, kind, folder);

@@ -28,6 +28,16 @@ std::u16string Fill(std::u16string text, const std::u16string& part)
     return text;
 }
 
+// Takes every pop-up away, a save notice that stays over screen changes
+// (DeleteAllPopups leaves it) too.
+void CloseEveryPopup(TMyWindowManager* manager)
+{
+    const std::vector<TMyWindow*> popups = manager->Popups();
+    for (TMyWindow* popup : popups)
+        delete manager->RemoveWindow(popup);
+    manager->DeleteAllPopups();
+}
+
 struct CauseCase
 {
     const char* name;
@@ -72,7 +82,7 @@ TEST(SaveFailureCauseTest, TheFirstFailedSaveNamesItsCauseOnTheNextFrame)
             SCOPED_TRACE(std::string(c.name) + (onWriterThread ? " on the writer's thread" : " at once"));
             c.spoil(folder);
             player.BecomePlayer();
-            manager->DeleteAllPopups();
+            CloseEveryPopup(manager);
             InstallSaveFailureNotice();
             if (onWriterThread)
                 StartSaveWriter();
@@ -97,7 +107,7 @@ TEST(SaveFailureCauseTest, TheFirstFailedSaveNamesItsCauseOnTheNextFrame)
         }
     }
     RemoveSaveFailureNotice();
-    manager->DeleteAllPopups();
+    CloseEveryPopup(manager);
     TTerms::Destroy();
 }
 

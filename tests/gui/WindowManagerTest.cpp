@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -339,6 +340,42 @@ TEST_F(WindowManagerTest, NewestScreenRequestWinsDuringATransition)
     EXPECT_EQ(manager->GetTopScreen()->name, "third");
     EXPECT_EQ(manager->ActiveTransition(), nullptr);
     EXPECT_EQ(deletedCount, 2); // and the first went behind the shade
+}
+
+TEST_F(WindowManagerTest, DeleteAllPopupsLeavesAPopupThePlayerMustSeeUntilItCloses)
+{
+    const struct
+    {
+        const char* name;
+        float delay;
+        bool keep;
+        bool closed;
+        bool stays;
+    } cases[] = {
+        {"popup", 0.0f, false, false, false},      {"pending", 1.0f, false, false, false},
+        {"notice", 0.0f, true, false, true},        {"pendingnotice", 1.0f, true, false, true},
+        {"closednotice", 0.0f, true, true, false},
+    };
+    std::vector<TMyWindow*> windows;
+    for (const auto& c : cases) {
+        RecordingWindow* window = Make(c.name, 0, 0, 10, 10);
+        window->keepUntilClosed = c.keep;
+        window->closed = c.closed;
+        manager->AddPopup(window, c.delay);
+        windows.push_back(window);
+    }
+    int kept = 0;
+    for (const auto& c : cases)
+        kept += c.stays;
+    manager->DeleteAllPopups();
+    EXPECT_EQ(deletedCount, static_cast<int>(std::size(cases)) - kept);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (!cases[i].stays)
+            continue;
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(manager->IsPopup(windows[i]), cases[i].delay == 0.0f);
+        EXPECT_EQ(manager->IsPending(windows[i]), cases[i].delay > 0.0f);
+    }
 }
 
 TEST_F(WindowManagerTest, PausedWindowsAreNotUpdatedAndResumeAfterwards)
