@@ -305,13 +305,16 @@ uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int col
     //   zlib's smallest fixed block holds 127 codes);
     // - a flush after every row (as a writer flushing each row, and each
     //   row of each interlace pass, asks) ends the row's block and adds an
-    //   empty stored block: up to 5 + 5 bytes for a stored row, up to 7 for
-    //   one in fixed codes; 12 a row;
+    //   empty stored block: 5 + 5 bytes for a stored row, up to 7 for one in
+    //   fixed codes. A writer whose output buffer is a few bytes long (libpng
+    //   takes 6) asks zlib to flush again each time the buffer fills, and
+    //   each time gets another empty block: up to 5 more; 40 bytes a row;
     // - the stream's header (2 bytes, 4 more with a dictionary's id), its
     //   check value (4) and a final empty block (5) after the last flush.
-    // The kinds of block are added, not weighed against each other, and 64
-    // bytes spare. Pixel data counts the IDAT chunks' data only.
-    return raw + raw / 8 + 5 * (raw / 256 + 1) + 12 * size.rows + 2 + 4 + 4 + 5 + 64;
+    // (zlib writes a block in dynamic codes only when it is smaller than
+    // both.) The kinds of block are added, not weighed against each other,
+    // and 64 bytes spare. Pixel data counts the IDAT chunks' data only.
+    return raw + raw / 8 + 5 * (raw / 256 + 1) + 40 * size.rows + 2 + 4 + 4 + 5 + 64;
 }
 
 std::string ImageDataExcess(const std::string& bytes)

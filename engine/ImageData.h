@@ -25,15 +25,15 @@ PngRawSize PngRawSizeOf(uint32_t width, uint32_t height, int bitDepth, int colou
 // their lengths, types and check values) a PNG with this header can need:
 // its raw rows (R bytes in N rows, interlace passes included) as the most
 // wasteful encoders write them, in stored blocks of a few hundred bytes or
-// in fixed codes of 9 bits a byte, with a flush (an empty stored block)
-// after every row:
-//   R + R/8 + 5 * (R/256 + 1) + 12 * N + 79.
+// in fixed codes of 9 bits a byte, with a flush (one or more empty stored
+// blocks) after every row:
+//   R + R/8 + 5 * (R/256 + 1) + 40 * N + 79.
 // UINT64_MAX for a side past any a decoder takes.
 uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int colourType, int interlace);
 
 // Why the file holds more data than its image can need, as the end of a log
 // line ("8388620 bytes of pixel data, more than a 16x16 image can need
-// (1466)"); empty when it does not, and for bytes that are neither a PNG nor
+// (1914)"); empty when it does not, and for bytes that are neither a PNG nor
 // a JPEG. The bytes to check are those handed to the decoder: a PNG's
 // without its text and colour profile chunks (so IDAT chunks parted only by
 // such chunks make one stream). A PNG holds too much when its compressed

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A valid 16x16 PNG whose stream goes on with 8 MB of zeros past its
         // rows (gigabytes inflated).
         ImageCase{"PngDataRunningOn8MB", [] { return RunOnPng(16, 16, 8 << 20); },
-                  "bytes of pixel data, more than a 16x16 image can need (1466)"},
+                  "bytes of pixel data, more than a 16x16 image can need (1914)"},
         ImageCase{"PngCursorDataRunningOn", [] { return RunOnPng(64, 64, kRunOnCursorBytes); },
                   "bytes of pixel data, more than a 64x64 image can need ("},
         // No more data than a 256x256 image can need, but 306 MB of zeros.

@@ -1,7 +1,8 @@
 // Valid PNGs as real encoders write them load through the game's image
 // loader with the pixels of the same image compressed the plain way: zlib at
 // level 0 with a flush after every row (each row a stored block of its own,
-// then the flush's empty one), zlib with its smallest memory, the fixed
+// then the flush's empty one, more of them through a tiny output buffer),
+// zlib with its smallest memory, the fixed
 // codes flushed row by row, pixel data cut into IDAT chunks anywhere, and
 // hundreds of kilobytes to megabytes of compressed text and colour profile
 // chunks around the pixels, which the decoder is never handed: they cost
@@ -201,6 +202,12 @@ std::vector<PngEncoding> PngEncodingsTable()
     Deflater fixedFull = fixedFlushed;
     fixedFull.level = 1;
     fixedFull.flush = Z_FULL_FLUSH;
+    // As libpng with its smallest output buffer flushes: again each time
+    // the buffer fills.
+    Deflater storedTinyBuffer = storedSync;
+    storedTinyBuffer.outRoom = 6;
+    Deflater fixedTinyBuffer = fixedFlushed;
+    fixedTinyBuffer.outRoom = 6;
     Deflater partial;
     partial.level = 0;
     partial.flush = Z_PARTIAL_FLUSH;
@@ -212,6 +219,8 @@ std::vector<PngEncoding> PngEncodingsTable()
         {"StoredSmallestMemoryFlushEachRow", deflated(smallestFlushed)},
         {"FixedCodesSyncFlushEachRow", deflated(fixedFlushed)},
         {"FixedCodesFullFlushEachRow", deflated(fixedFull)},
+        {"StoredFlushEachRowThrough6ByteBuffer", deflated(storedTinyBuffer)},
+        {"FixedCodesFlushEachRowThrough6ByteBuffer", deflated(fixedTinyBuffer)},
         {"IdatsOfOneByte",
          [storedFlushed](const std::string& raw, const std::vector<size_t>& rows) {
              return Idats(storedFlushed(raw, rows), [](size_t) { return size_t(1); });
@@ -312,7 +321,7 @@ TEST(PngEncodings, EveryEncodingLoadsWithThePlainFilesPixels)
             ++loaded;
         }
     }
-    EXPECT_EQ(loaded, 90 * 9 + 4 * 2);
+    EXPECT_EQ(loaded, 90 * 11 + 4 * 2);
 }
 
 // Megabytes of compressed text and colour profiles cost nothing: the bytes
