@@ -1,8 +1,8 @@
 // Valid PNGs as real encoders write them load through the game's image
 // loader with the pixels of the same image compressed the plain way: zlib at
 // level 0 with a flush after every row (each row a stored block of its own,
-// then the flush's empty one, more of them through a tiny output buffer),
-// zlib with its smallest memory, the fixed
+// then the flush's empty one), also through a 6-byte output buffer, zlib
+// with its smallest memory, the fixed
 // codes flushed row by row, pixel data cut into IDAT chunks anywhere, and
 // hundreds of kilobytes to megabytes of compressed text and colour profile
 // chunks around the pixels, which the decoder is never handed: they cost
@@ -202,8 +202,8 @@ std::vector<PngEncoding> PngEncodingsTable()
     Deflater fixedFull = fixedFlushed;
     fixedFull.level = 1;
     fixedFull.flush = Z_FULL_FLUSH;
-    // As libpng with its smallest output buffer flushes: again each time
-    // the buffer fills.
+    // Through the smallest output buffer libpng takes, flushing again each
+    // time it fills.
     Deflater storedTinyBuffer = storedSync;
     storedTinyBuffer.outRoom = 6;
     Deflater fixedTinyBuffer = fixedFlushed;
