@@ -52,18 +52,6 @@ uint64_t PngPixelBits(int bitDepth, int colourType)
     return channels * static_cast<uint64_t>(knownDepth ? bitDepth : 16);
 }
 
-// An iTXt chunk whose text is compressed: its keyword (at most 79 bytes),
-// a zero byte, then the compression flag.
-bool ITxtCompressed(const std::string& b, size_t data, uint64_t present)
-{
-    const size_t end = data + static_cast<size_t>(std::min<uint64_t>(present, 81));
-    const void* nul = std::memchr(b.data() + data, 0, end - data);
-    if (!nul)
-        return false;
-    const size_t flag = static_cast<size_t>(static_cast<const char*>(nul) - b.data()) + 1;
-    return flag < end && ByteAt(b, flag) == 1;
-}
-
 // Output of the inflating check, thrown away as it comes.
 constexpr size_t kInflateBufferBytes = 64 * 1024;
 
@@ -120,7 +108,6 @@ std::string PngExcess(const std::string& b)
     const uint32_t width = Big32At(b, 16);
     const uint32_t height = Big32At(b, 20);
     uint64_t pixelData = 0;
-    uint64_t packedExtras = 0;
     bool pixelDataSeen = false;
     size_t firstPixelData = 0;
     // Chunk lengths only; a chunk cut short counts with the bytes it has.
@@ -135,17 +122,11 @@ std::string PngExcess(const std::string& b)
             pixelDataSeen = true;
         } else if (b.compare(at + 4, 4, "IEND") == 0) {
             break;
-        } else if (!pixelDataSeen && (b.compare(at + 4, 4, "zTXt") == 0 || b.compare(at + 4, 4, "iCCP") == 0 ||
-                                      (b.compare(at + 4, 4, "iTXt") == 0 && ITxtCompressed(b, data, present)))) {
-            packedExtras += present;
         }
         if (length > b.size() - data)
             break;
         at = data + static_cast<size_t>(length) + 4;
     }
-    if (packedExtras > kMaxPngPackedExtras)
-        return std::to_string(packedExtras) + " bytes of compressed text and colour profiles, more than " +
-               std::to_string(kMaxPngPackedExtras);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const uint64_t need = PngPixelDataNeed(width, height, ByteAt(b, 24), ByteAt(b, 25), ByteAt(b, 28));
     if (pixelData > need)
@@ -312,10 +293,28 @@ uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int col
     if (size.bytes == UINT64_MAX)
         return UINT64_MAX;
     const uint64_t raw = size.bytes;
-    // Stored blocks cost 5 bytes each (at least one per 16 KB); one 9-bit
-    // code per byte an eighth more; a flush after every row up to 6 bytes;
-    // the stream's header and check value 6, and some to spare.
-    return raw + raw / 8 + 5 * (raw / 16384 + 1) + 6 * size.rows + 6 + 64;
+    // Deflate's most wasteful blocks, as encoders write them:
+    // - a stored block costs 5 bytes besides its data (3 header bits padded
+    //   to the byte, its length and the length's complement); zlib at level
+    //   0 with its least memory stores a few hundred bytes a block (an old
+    //   zlib with a 512-byte window stores 250), so 5 bytes for every 256
+    //   raw bytes, and one more block at the end;
+    // - the fixed codes spend up to 9 bits a byte on literals (and no more
+    //   on copies), an eighth more than the raw bytes, and 10 bits a block
+    //   on its header and end (within the 5 bytes a 256 bytes above, as
+    //   zlib's smallest fixed block holds 127 codes);
+    // - a flush after every row (as a writer flushing each row, and each
+    //   row of each interlace pass, asks) ends the row's block and adds an
+    //   empty stored block: 5 + 5 bytes for a stored row, up to 7 for one in
+    //   fixed codes. A writer whose output buffer is a few bytes long (libpng
+    //   takes 6) asks zlib to flush again each time the buffer fills, and
+    //   each time gets another empty block: up to 5 more; 40 bytes a row;
+    // - the stream's header (2 bytes, 4 more with a dictionary's id), its
+    //   check value (4) and a final empty block (5) after the last flush.
+    // (zlib writes a block in dynamic codes only when it is smaller than
+    // both.) The kinds of block are added, not weighed against each other,
+    // and 64 bytes spare. Pixel data counts the IDAT chunks' data only.
+    return raw + raw / 8 + 5 * (raw / 256 + 1) + 40 * size.rows + 2 + 4 + 4 + 5 + 64;
 }
 
 std::string ImageDataExcess(const std::string& bytes)

@@ -2,11 +2,12 @@
 // What the bytes of a PNG or JPEG file hold beyond what its image can need.
 // The decoders spend time in proportion to such data, not to the image: a
 // PNG's compressed pixel data is inflated to its end even when it goes on
-// long past the last row, its compressed text and colour profile chunks are
-// inflated while its header is read, and every scan of a progressive JPEG
-// walks the whole image again. Read from the file's structure, but for a
-// PNG's pixel data, which is inflated (and thrown away) up to one byte past
-// the rows its header needs.
+// long past the last row, and every scan of a progressive JPEG walks the
+// whole image again. Read from the file's structure, but for a PNG's pixel
+// data, which is inflated (and thrown away) up to one byte past the rows its
+// header needs. A PNG's text and colour profile chunks are no concern here:
+// they are never handed to the decoder (PngTextChunks.h), and the bytes
+// checked are the ones it is handed.
 #include <cstdint>
 #include <string>
 
@@ -20,29 +21,31 @@ struct PngRawSize
 };
 PngRawSize PngRawSizeOf(uint32_t width, uint32_t height, int bitDepth, int colourType, int interlace);
 
-// The most compressed pixel data (its IDAT chunks together) a PNG with this
-// header can need: its raw rows as the most wasteful encoders store them,
-// in stored blocks or one 9-bit code per byte, flushed after every row.
+// The most compressed pixel data (the data of its IDAT chunks together, not
+// their lengths, types and check values) a PNG with this header can need:
+// its raw rows (R bytes in N rows, interlace passes included) as the most
+// wasteful encoders write them, in stored blocks of a few hundred bytes or
+// in fixed codes of 9 bits a byte, with a flush (one or more empty stored
+// blocks) after every row:
+//   R + R/8 + 5 * (R/256 + 1) + 40 * N + 79.
+// UINT64_MAX for a side past any a decoder takes.
 uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int colourType, int interlace);
-
-// Most bytes of compressed text and colour profile chunks a PNG may carry
-// before its pixel data (the decoder inflates each while reading the header).
-constexpr uint64_t kMaxPngPackedExtras = 64 * 1024;
 
 // Why the file holds more data than its image can need, as the end of a log
 // line ("8388620 bytes of pixel data, more than a 16x16 image can need
-// (1335)"); empty when it does not, and for bytes that are neither a PNG nor
-// a JPEG. A PNG holds too much when its compressed pixel data is larger than
-// its header can need, when it carries more compressed text and colour
-// profiles than kMaxPngPackedExtras, or when its pixel data inflates past
-// its raw rows ("its pixel data inflates past the 16x16 image's size (1040
-// bytes)"): the stream the decoder reads, its IDAT chunks up to the first
-// other chunk, is inflated until it ends, breaks or gives a byte more than
-// the rows. A stream that breaks or ends short of the rows is left to the
-// decoder, which reads no further than that. A JPEG holds too much when one
-// of its scans sends coefficient bits that an earlier scan already sent (or,
-// in a sequential JPEG, a component an earlier scan already coded): no valid
-// JPEG does.
+// (1914)"); empty when it does not, and for bytes that are neither a PNG nor
+// a JPEG. The bytes to check are those handed to the decoder: a PNG's
+// without its text and colour profile chunks (so IDAT chunks parted only by
+// such chunks make one stream). A PNG holds too much when its compressed
+// pixel data is larger than its header can need (PngPixelDataNeed), or when
+// its pixel data inflates past its raw rows ("its pixel data inflates past
+// the 16x16 image's size (1040 bytes)"): the stream the decoder reads, its
+// IDAT chunks up to the first other chunk, is inflated until it ends, breaks
+// or gives a byte more than the rows. A stream that breaks or ends short of
+// the rows is left to the decoder, which reads no further than that. A JPEG
+// holds too much when one of its scans sends coefficient bits that an
+// earlier scan already sent (or, in a sequential JPEG, a component an
+// earlier scan already coded): no valid JPEG does.
 std::string ImageDataExcess(const std::string& bytes);
 
 // Bytes of PNG pixel data ImageDataExcess inflated since the start (all

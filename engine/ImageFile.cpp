@@ -3,6 +3,7 @@
 #include "engine/Files.h"
 #include "engine/ImageData.h"
 #include "engine/Log.h"
+#include "engine/PngTextChunks.h"
 #include "engine/SdlWorkerScope.h"
 #include "engine/WorkStop.h"
 
@@ -490,16 +491,21 @@ SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarg
         tooLarge = true;
         return nullptr;
     }
+    // What the decoder reads: a PNG without the text and colour profile
+    // chunks it would inflate while reading the header, and the game never
+    // uses.
+    std::string withoutText;
+    const std::string& decoded = kind == ImageKind::Png ? PngWithoutTextChunks(bytes, withoutText) : bytes;
     // Data past what the image can need would be inflated or walked through
     // to its end, however long it goes on.
-    const std::string excess = ImageDataExcess(bytes);
+    const std::string excess = ImageDataExcess(decoded);
     if (!excess.empty()) {
         log->Printf("image %s refused: %s", path.c_str(), excess.c_str());
         refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);
         return nullptr;
     }
     ++gFilesDecoded;
-    SDL_RWops* rw = StoppableReads(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
+    SDL_RWops* rw = StoppableReads(SDL_RWFromConstMem(decoded.data(), static_cast<int>(decoded.size())));
     SDL_Surface* surface = rw ? IMG_LoadTyped_RW(rw, 1, kind == ImageKind::Png ? "PNG" : "JPG") : nullptr;
     // A decoding given up because its work was to stop says nothing (the
     // file may be fine) and gives nothing, even where the decoder made an

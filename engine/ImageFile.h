@@ -4,7 +4,9 @@
 // and the size written in the file's header is checked before anything is
 // decoded, so a small file can't claim gigabytes of memory; so is the data
 // the file holds for that size (ImageData.h), so a small file can't keep
-// the decoder busy for minutes either.
+// the decoder busy for minutes either. A PNG's text and colour profile
+// chunks, which the game never uses, are left out of what the decoder reads
+// (PngTextChunks.h).
 #include <string>
 #include <vector>
 

@@ -3,12 +3,13 @@
 // colour and mask pair, a system cursor, a drawn one. So are files that are
 // no PNG or JPEG, and files holding more data than their size can need: a
 // PNG stream going on past its rows (longer than the image can need, or
-// within that but inflating past the rows), compressed text the header
-// would inflate, a JPEG sending the same scan again. Each file is logged
+// within that but inflating past the rows), a JPEG sending the same scan
+// again. Each file is logged
 // once, however often it is asked for. An image at the bound still loads,
 // and so does every valid PNG however wastefully it is compressed, and every
-// image the game ships; a PNG stream that breaks or ends short of its rows
-// is left to the decoder.
+// image the game ships, and a PNG carrying any amount of compressed text
+// (which the decoder is not handed); a PNG stream that breaks or ends short
+// of its rows is left to the decoder.
 #include "support/JpegScans.h"
 #include "support/LogLines.h"
 #include "support/PngBytes.h"
@@ -18,6 +19,7 @@
 #include "engine/Cursors.h"
 #include "engine/ImageData.h"
 #include "engine/ImageFile.h"
+#include "engine/PngTextChunks.h"
 #include "engine/TextureCache.h"
 
 #include <SDL.h>
@@ -182,20 +184,48 @@ INSTANTIATE_TEST_SUITE_P(
         // A valid 16x16 PNG whose stream goes on with 8 MB of zeros past its
         // rows (gigabytes inflated).
         ImageCase{"PngDataRunningOn8MB", [] { return RunOnPng(16, 16, 8 << 20); },
-                  "bytes of pixel data, more than a 16x16 image can need (1341)"},
+                  "bytes of pixel data, more than a 16x16 image can need (1914)"},
         ImageCase{"PngCursorDataRunningOn", [] { return RunOnPng(64, 64, kRunOnCursorBytes); },
                   "bytes of pixel data, more than a 64x64 image can need ("},
         // No more data than a 256x256 image can need, but 306 MB of zeros.
         ImageCase{"PngDataRunningOnWithinItsNeed",
                   [] { return RunOnPng(256, 256, PngPixelDataNeed(256, 256, 8, 6, 0) - 64); },
                   "refused: its pixel data inflates past the 256x256 image's size (262400 bytes)"},
-        // Text chunks inflated while the header is read, 8 MB each.
-        ImageCase{"PngPackedText", [] { return PngWithPackedText(100, 8000000); },
-                  "bytes of compressed text and colour profiles, more than 65536"},
         // Each scan after the third walks every block again.
         ImageCase{"JpegRepeatingItsScans", [] { return GreyJpeg(256, 256, true, RepeatedAcScans(1000)); },
                   "refused: scan 3 sends again what an earlier scan sent"}),
     [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
+
+// A 16x16 PNG carrying a hundred text chunks that would inflate to 8 MB each
+// while its header is read: the decoder is not handed them, and the file
+// loads at the cost of the same image without them.
+TEST(ImageBounds, PngPackedTextIsLeftOutAndLoads)
+{
+    RenderFixture fx(4, 4);
+    const std::string plain = PngWithPackedText(0, 0);
+    const std::string packed = PngWithPackedText(100, 8000000);
+    ASSERT_GT(packed.size(), plain.size() + 100 * 7000);
+    std::string kept;
+    EXPECT_EQ(PngWithoutTextChunks(packed, kept), plain);
+    ASSERT_TRUE(WriteTextFile("assets/plain.png", plain));
+    ASSERT_TRUE(WriteTextFile("assets/packed.png", packed));
+    uint64_t inflated[2] = {};
+    int i = 0;
+    for (const char* path : {"assets/plain.png", "assets/packed.png"}) {
+        SCOPED_TRACE(path);
+        LogLines log;
+        const size_t decodedBefore = ImageFilesDecoded();
+        const uint64_t inflatedBefore = PngPixelBytesInflated();
+        SDL_Surface* s = LoadImageSurface(path);
+        inflated[i++] = PngPixelBytesInflated() - inflatedBefore;
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, 16);
+        EXPECT_EQ(ImageFilesDecoded(), decodedBefore + 1);
+        EXPECT_TRUE(log.lines.empty()) << ::testing::PrintToString(log.lines);
+        SDL_FreeSurface(s);
+    }
+    EXPECT_EQ(inflated[1], inflated[0]);
+}
 
 TEST(ImageBounds, ImagesAtTheBoundLoad)
 {
