@@ -3,10 +3,10 @@
 // The decoders spend time in proportion to such data, not to the image: a
 // PNG's compressed pixel data is inflated to its end even when it goes on
 // long past the last row, its compressed text and colour profile chunks are
-// inflated while its header is read, and every scan of a progressive JPEG
-// walks the whole image again. Read from the file's structure, but for a
-// PNG's pixel data, which is inflated (and thrown away) up to one byte past
-// the rows its header needs.
+// inflated while its header is read, and every scan of a JPEG walks every
+// block of the components it codes again (engine/JpegScans.h). Read from
+// the file's structure, but for a PNG's pixel data, which is inflated (and
+// thrown away) up to one byte past the rows its header needs.
 #include <cstdint>
 #include <string>
 
@@ -42,7 +42,11 @@ constexpr uint64_t kMaxPngPackedExtras = 64 * 1024;
 // decoder, which reads no further than that. A JPEG holds too much when one
 // of its scans sends coefficient bits that an earlier scan already sent (or,
 // in a sequential JPEG, a component an earlier scan already coded): no valid
-// JPEG does.
+// JPEG does; and when its scans walk the image's blocks more than
+// kMaxJpegWalksPerBlock times on average ("its 3529 scans walk the image's
+// blocks 883 times, more than 64"), far more than any encoder's scans do.
+// Scans from the first header the decoder refuses on are not counted: it
+// reads none of them.
 std::string ImageDataExcess(const std::string& bytes);
 
 // Bytes of PNG pixel data ImageDataExcess inflated since the start (all

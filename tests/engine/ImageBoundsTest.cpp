@@ -194,7 +194,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "bytes of compressed text and colour profiles, more than 65536"},
         // Each scan after the third walks every block again.
         ImageCase{"JpegRepeatingItsScans", [] { return GreyJpeg(256, 256, true, RepeatedAcScans(1000)); },
-                  "refused: scan 3 sends again what an earlier scan sent"}),
+                  "refused: scan 3 sends again what an earlier scan sent"},
+        // Every bit of every coefficient in a scan of its own, nothing sent
+        // twice: each AC scan walks every block of its component again.
+        ImageCase{"JpegWalkingItsBlocksInEveryBitScans",
+                  [] {
+                      const JpegFrame frame = JpegFrameOf(256, 256, 4);
+                      return ZeroJpeg(frame, EveryBitScans(frame));
+                  },
+                  "refused: its 3529 scans walk the image's blocks 883 times, more than 64"},
+        ImageCase{"GreyJpegWalkingItsBlocksInEveryBitScans",
+                  [] {
+                      const JpegFrame frame = JpegFrameOf(200, 120, 1);
+                      return ZeroJpeg(frame, EveryBitScans(frame));
+                  },
+                  "refused: its 883 scans walk the image's blocks 883 times, more than 64"}),
     [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
 TEST(ImageBounds, ImagesAtTheBoundLoad)
@@ -442,6 +456,38 @@ TEST(ImageBounds, JpegScansThatSendAgainWhatWasSentAreFound)
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty());
         EXPECT_EQ(ImageDataExcess(c.bytes), c.excess);
+    }
+}
+
+// Progressive files of every bit of every coefficient in a scan of its own
+// (none sent twice), at the largest size: four components in 3,529 scans
+// (about 1 MB) and one in 883 (about 240 KB). The decoder would walk the
+// image's blocks 883 times; the files are refused before it is handed them.
+TEST(ImageBounds, JpegsWalkingTheirBlocksHundredsOfTimesAreRefusedBeforeDecoding)
+{
+    RenderFixture fx(4, 4);
+    const struct
+    {
+        const char* name;
+        int components;
+        const char* logged;
+    } cases[] = {
+        {"FourComponents", 4, "its 3529 scans walk the image's blocks 883 times, more than 64"},
+        {"Grey", 1, "its 883 scans walk the image's blocks 883 times, more than 64"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JpegFrame frame = JpegFrameOf(kMaxImageSide, kMaxImageSide, c.components);
+        const std::string bytes = ZeroJpeg(frame, EveryBitScans(frame));
+        const std::string path = std::string("assets/every-bit-") + c.name + ".jpg";
+        ASSERT_TRUE(WriteTextFile(path, bytes));
+        LogLines log;
+        const size_t decodedBefore = ImageFilesDecoded();
+        SDL_Surface* s = LoadImageSurface(path);
+        EXPECT_EQ(s, nullptr);
+        SDL_FreeSurface(s);
+        EXPECT_EQ(ImageFilesDecoded(), decodedBefore);
+        EXPECT_EQ(log.Count("image " + path + " refused: " + c.logged), 1) << ::testing::PrintToString(log.lines);
     }
 }
 
