@@ -18,6 +18,7 @@
 #include "engine/Cursors.h"
 #include "engine/ImageData.h"
 #include "engine/ImageFile.h"
+#include "engine/JpegScans.h"
 #include "engine/TextureCache.h"
 
 #include <SDL.h>
@@ -489,6 +490,104 @@ TEST(ImageBounds, JpegsWalkingTheirBlocksHundredsOfTimesAreRefusedBeforeDecoding
         EXPECT_EQ(ImageFilesDecoded(), decodedBefore);
         EXPECT_EQ(log.Count("image " + path + " refused: " + c.logged), 1) << ::testing::PrintToString(log.lines);
     }
+}
+
+// The scan walk stops at the first header the decoder refuses: the decoder
+// reads nothing past it, so scans after it count nothing (here 2,646 more
+// that would walk the blocks 883 times) and are not looked at. The loader
+// hands such a file to the decoder, which refuses it.
+TEST(ImageBounds, JpegScanWalkStopsAtTheFirstHeaderTheDecoderRefuses)
+{
+    RenderFixture fx(4, 4);
+    const JpegFrame frame = JpegFrameOf(64, 64, 3);
+    const std::string dc = JpegScanOf(frame, {0, 0, 0, 0});
+    std::string everyAcBit;
+    const std::vector<JpegScan> scans = EveryBitScans(frame);
+    for (size_t i = 1; i < scans.size(); ++i)
+        everyAcBit += JpegScanOf(frame, scans[i]);
+    // A scan header of these component ids and parameters (Ah, Al packed).
+    const auto sos = [](const std::vector<int>& ids, int ss, int se, int ahal, const std::string& extra = "") {
+        std::string body(1, static_cast<char>(ids.size()));
+        for (const int id : ids)
+            body += std::string{static_cast<char>(id), '\0'};
+        return JpegSegment(0xDA, body + static_cast<char>(ss) + static_cast<char>(se) + static_cast<char>(ahal) +
+                                     extra);
+    };
+    const auto startOf = [](JpegFrame f) { return JpegStart(f); };
+    const auto withSampling = [&frame](int sampling) {
+        JpegFrame f = frame;
+        f.components[1].h = sampling;
+        return f;
+    };
+    const auto withMarker = [&frame](int marker) {
+        JpegFrame f = frame;
+        f.marker = marker;
+        return f;
+    };
+    std::string noFrame = JpegStart(frame);
+    const size_t sof = noFrame.find("\xff\xc2");
+    const std::string frameHeader = noFrame.substr(sof, 4 + 3 * 3 + 6);
+    noFrame.erase(sof, frameHeader.size());
+    std::string badHeaders;
+    for (int i = 0; i < 5000; ++i)
+        badHeaders += sos({9}, 1, 63, 0) + std::string(20, '\0');
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        int headersRead; // scan headers the walk looked at
+        int scans;       // of which the decoder takes
+        // What the loader says of it: the decoder refuses it, or the loader
+        // finds no frame before the scans.
+        const char* logged = "can't be decoded";
+    } cases[] = {
+        {"ComponentNotInTheFrame", startOf(frame) + dc + sos({9}, 1, 63, 0) + everyAcBit, 2, 1},
+        {"ThousandsNamingAComponentNotInTheFrame", startOf(frame) + dc + badHeaders + everyAcBit, 2, 1},
+        {"ComponentTwice", startOf(frame) + dc + sos({1, 1}, 0, 0, 0x10) + everyAcBit, 2, 1},
+        {"NoComponent", startOf(frame) + dc + sos({}, 1, 63, 0) + everyAcBit, 2, 1},
+        {"FiveComponents", startOf(frame) + dc + sos({1, 2, 3, 1, 2}, 0, 0, 0x10) + everyAcBit, 2, 1},
+        {"LengthNotSixAndTwoAComponent", startOf(frame) + dc + sos({1}, 1, 63, 0, "x") + everyAcBit, 2, 1},
+        {"DcScanReachingIntoAc", startOf(frame) + dc + sos({1}, 0, 5, 0) + everyAcBit, 2, 1},
+        {"AcBandBackwards", startOf(frame) + dc + sos({1}, 10, 5, 0) + everyAcBit, 2, 1},
+        {"AcBandPast63", startOf(frame) + dc + sos({1}, 1, 64, 0) + everyAcBit, 2, 1},
+        {"AcScanOfTwoComponents", startOf(frame) + dc + sos({1, 2}, 1, 63, 0) + everyAcBit, 2, 1},
+        {"RefinementSkippingBits", startOf(frame) + dc + sos({1}, 1, 63, 0x31) + everyAcBit, 2, 1},
+        {"AlPast13", startOf(frame) + dc + sos({1}, 1, 63, 0x0E) + everyAcBit, 2, 1},
+        {"ScanBeforeTheFrame", noFrame + dc + frameHeader + dc + everyAcBit, 1, 0,
+         "refused: not a PNG or JPEG image"},
+        {"SecondFrame", startOf(frame) + dc + frameHeader + everyAcBit, 1, 1},
+        {"SecondStart", startOf(frame) + dc + "\xff\xd8" + everyAcBit, 1, 1},
+        {"SamplingFactorZero", startOf(withSampling(0)) + dc + everyAcBit, 0, 0},
+        {"SamplingFactorFive", startOf(withSampling(5)) + dc + everyAcBit, 0, 0},
+        {"LosslessFrame", startOf(withMarker(0xC3)) + dc + everyAcBit, 0, 0},
+        {"HierarchicalFrame", startOf(withMarker(0xC6)) + dc + everyAcBit, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JpegScanWalk walk = WalkJpegScans(c.bytes);
+        EXPECT_TRUE(walk.refusedHeader);
+        EXPECT_EQ(walk.headersRead, c.headersRead);
+        EXPECT_EQ(walk.scans, c.scans);
+        EXPECT_EQ(ImageDataExcess(c.bytes), "");
+        const std::string path = std::string("assets/stops-") + c.name + ".jpg";
+        ASSERT_TRUE(WriteTextFile(path, c.bytes));
+        LogLines log;
+        const size_t decodedBefore = ImageFilesDecoded();
+        SDL_Surface* s = LoadImageSurface(path);
+        EXPECT_EQ(s, nullptr);
+        SDL_FreeSurface(s);
+        const bool decoded = std::string(c.logged) == "can't be decoded";
+        EXPECT_EQ(ImageFilesDecoded(), decodedBefore + (decoded ? 1 : 0));
+        EXPECT_EQ(log.Count("image " + path + " " + c.logged), 1) << ::testing::PrintToString(log.lines);
+    }
+    // The same scans after a valid DC scan are counted, and refused.
+    const std::string valid = startOf(frame) + dc + everyAcBit;
+    const JpegScanWalk walk = WalkJpegScans(valid);
+    EXPECT_FALSE(walk.refusedHeader);
+    EXPECT_EQ(walk.headersRead, 1 + 3 * 882);
+    EXPECT_EQ(walk.scans, 1 + 3 * 882);
+    EXPECT_EQ(walk.blocksWalked, 883 * walk.imageBlocks);
+    EXPECT_EQ(ImageDataExcess(valid), "its 2647 scans walk the image's blocks 883 times, more than 64");
 }
 
 // Every image the game ships loads, none refused.
