@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -411,6 +412,59 @@ TEST(ImageBounds, ProgressiveAndSequentialJpegsLoad)
         EXPECT_EQ(s->w, 72);
         EXPECT_EQ(s->h, 40);
         SDL_FreeSurface(s);
+    }
+}
+
+// Progressive JPEGs real encoders write (tests/fixtures/engine/jpeg: every
+// sampling, grey, CMYK, restart markers, arithmetic coding, scripts of a few
+// dozen scans) load through the loader, none refused, with the pixels of
+// their sequential twins.
+TEST(ImageBounds, ProgressiveJpegsOfRealEncodersLoadAsTheirSequentialTwins)
+{
+    RenderFixture fx(4, 4);
+    const struct
+    {
+        const char* progressive;
+        const char* sequential;
+    } cases[] = {
+        {"s420-progressive", "s420-sequential"},
+        {"s422-progressive", "s422-sequential"},
+        {"s444-progressive", "s444-sequential"},
+        {"s411-progressive", "s411-sequential"},
+        {"grey-progressive", "grey-sequential"},
+        {"s420-restart-progressive", "s420-sequential"},
+        {"s420-arithmetic-progressive", "s420-sequential"},
+        {"s420-script38-progressive", "s420-sequential"},
+        {"grey-script25-progressive", "grey-sequential"},
+        {"cmyk-progressive", "cmyk-sequential"},
+    };
+    const auto load = [](const std::string& name) {
+        SDL_Surface* decoded = LoadImageSurface(FixturePath("engine/jpeg/" + name + ".jpg"));
+        SDL_Surface* argb = decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        SDL_FreeSurface(decoded);
+        return argb;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.progressive);
+        LogLines log;
+        SDL_Surface* progressive = load(c.progressive);
+        SDL_Surface* sequential = load(c.sequential);
+        ASSERT_NE(progressive, nullptr) << ::testing::PrintToString(log.lines);
+        ASSERT_NE(sequential, nullptr) << ::testing::PrintToString(log.lines);
+        EXPECT_EQ(log.Count("refused"), 0) << ::testing::PrintToString(log.lines);
+        EXPECT_EQ(progressive->w, 61);
+        EXPECT_EQ(progressive->h, 37);
+        ASSERT_EQ(progressive->w, sequential->w);
+        ASSERT_EQ(progressive->h, sequential->h);
+        int differing = 0;
+        for (int y = 0; y < progressive->h; ++y) {
+            const auto* a = static_cast<const uint8_t*>(progressive->pixels) + y * progressive->pitch;
+            const auto* b = static_cast<const uint8_t*>(sequential->pixels) + y * sequential->pitch;
+            differing += std::memcmp(a, b, static_cast<size_t>(progressive->w) * 4) != 0;
+        }
+        EXPECT_EQ(differing, 0) << "rows differing";
+        SDL_FreeSurface(progressive);
+        SDL_FreeSurface(sequential);
     }
 }
 
