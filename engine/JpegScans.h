@@ -9,9 +9,12 @@
 #include <string>
 
 // Most times the scans of a JPEG may walk the image's blocks, on average
-// over all its blocks. Encoders write far fewer: libjpeg's progression 6
-// walks a block (10 scans of a colour image), optimising encoders a few
-// dozen scans.
+// over all its blocks. Encoders walk them far fewer times: a sequential
+// file once, libjpeg's progression 5 to 6 times (10 scans of a colour
+// image, 6 of a grey one), optimising encoders' scripts of a few dozen
+// scans up to about 25 (every scan of a grey image walks all its blocks).
+// Sending every bit of every coefficient in a scan of its own, without
+// sending anything twice, walks them 883 times.
 constexpr uint64_t kMaxJpegWalksPerBlock = 64;
 
 struct JpegScanWalk
