@@ -4,11 +4,13 @@
 // no PNG or JPEG, and files holding more data than their size can need: a
 // PNG stream going on past its rows (longer than the image can need, or
 // within that but inflating past the rows), compressed text the header
-// would inflate, a JPEG sending the same scan again. Each file is logged
-// once, however often it is asked for. An image at the bound still loads,
-// and so does every valid PNG however wastefully it is compressed, and every
-// image the game ships; a PNG stream that breaks or ends short of its rows
-// is left to the decoder.
+// would inflate, a JPEG sending the same scan again or whose scans walk its
+// blocks hundreds of times. Each file is logged once, however often it is
+// asked for. An image at the bound still loads, and so does every valid PNG
+// however wastefully it is compressed, every progressive JPEG real encoders
+// write, and every image the game ships; a PNG stream that breaks or ends
+// short of its rows, and a JPEG from a scan header the decoder refuses on,
+// are left to the decoder.
 #include "support/JpegScans.h"
 #include "support/LogLines.h"
 #include "support/PngBytes.h"
