@@ -1,5 +1,7 @@
 #include "engine/ImageData.h"
 
+#include "engine/JpegScans.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -21,11 +23,6 @@ uint32_t Big32At(const std::string& b, size_t at)
 {
     return static_cast<uint32_t>(ByteAt(b, at)) << 24 | static_cast<uint32_t>(ByteAt(b, at + 1)) << 16 |
            static_cast<uint32_t>(ByteAt(b, at + 2)) << 8 | ByteAt(b, at + 3);
-}
-
-size_t Big16At(const std::string& b, size_t at)
-{
-    return static_cast<size_t>(ByteAt(b, at)) << 8 | ByteAt(b, at + 1);
 }
 
 // --- PNG ---
@@ -141,120 +138,6 @@ std::string PngExcess(const std::string& b)
     return std::string();
 }
 
-// --- JPEG ---
-
-bool IsFrameMarker(uint8_t code)
-{
-    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
-}
-
-bool IsProgressiveFrame(uint8_t code)
-{
-    return code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
-}
-
-// A component of the frame and what the scans so far sent of it.
-struct JpegComponent
-{
-    int id = 0;
-    // Sequential: a scan has coded it.
-    bool coded = false;
-    // Progressive: for each coefficient, the bit positions (0-13) sent.
-    std::array<uint16_t, 64> sentBits{};
-};
-
-// Marks what a scan sends of a component; false when an earlier scan sent
-// any of it.
-bool TakeScan(JpegComponent& c, bool progressive, int ss, int se, int ah, int al)
-{
-    if (!progressive) {
-        if (c.coded)
-            return false;
-        c.coded = true;
-        return true;
-    }
-    if (ss > se || se > 63 || al > 13)
-        return true; // the decoder refuses such a scan
-    // A first scan sends every bit from al up, a refinement the bit al.
-    const uint16_t bits =
-        static_cast<uint16_t>(ah == 0 ? 0x3FFFu & ~((1u << al) - 1u) : 1u << al);
-    for (int k = ss; k <= se; ++k) {
-        if (c.sentBits[static_cast<size_t>(k)] & bits)
-            return false;
-        c.sentBits[static_cast<size_t>(k)] |= bits;
-    }
-    return true;
-}
-
-// The number (from 1) of the first scan that sends again what an earlier
-// one sent; 0 when none does. Markers are found as the decoder finds them:
-// segments are skipped by their length, and any other byte up to the next
-// 0xFF (entropy-coded data, stray bytes) is passed over.
-int JpegRepeatedScan(const std::string& b)
-{
-    std::vector<JpegComponent> components;
-    bool frameSeen = false;
-    bool progressive = false;
-    int scans = 0;
-    const size_t n = b.size();
-    for (size_t at = 2; at < n;) {
-        const void* ff = std::memchr(b.data() + at, 0xFF, n - at);
-        if (!ff)
-            break;
-        at = static_cast<size_t>(static_cast<const char*>(ff) - b.data()) + 1;
-        while (at < n && ByteAt(b, at) == 0xFF) // fill bytes
-            ++at;
-        if (at >= n)
-            break;
-        const uint8_t code = ByteAt(b, at++);
-        // A stuffed zero, or a marker without a length (TEM, restarts).
-        if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD7))
-            continue;
-        if (code == 0xD8 || code == 0xD9) // a second start, or the end
-            break;
-        if (at + 2 > n)
-            break;
-        const size_t length = Big16At(b, at);
-        if (length < 2)
-            break;
-        const size_t body = at + 2;
-        const size_t end = at + length;
-        if (end > n)
-            break;
-        if (IsFrameMarker(code)) {
-            if (frameSeen || body + 6 > end)
-                break; // the decoder refuses a second frame or a short one
-            frameSeen = true;
-            progressive = IsProgressiveFrame(code);
-            const size_t count = ByteAt(b, body + 5);
-            for (size_t i = 0; i < count && body + 6 + 3 * i < end; ++i) {
-                JpegComponent c;
-                c.id = ByteAt(b, body + 6 + 3 * i);
-                components.push_back(c);
-            }
-        } else if (code == 0xDA) {
-            ++scans;
-            const size_t count = body < end ? ByteAt(b, body) : 0;
-            const size_t params = body + 1 + 2 * count;
-            if (count == 0 || params + 3 > end)
-                break; // the decoder refuses it
-            const int ss = ByteAt(b, params);
-            const int se = ByteAt(b, params + 1);
-            const int ah = ByteAt(b, params + 2) >> 4;
-            const int al = ByteAt(b, params + 2) & 15;
-            for (size_t i = 0; i < count; ++i) {
-                const int id = ByteAt(b, body + 1 + 2 * i);
-                const auto c = std::find_if(components.begin(), components.end(),
-                                            [id](const JpegComponent& x) { return x.id == id; });
-                if (c != components.end() && !TakeScan(*c, progressive, ss, se, ah, al))
-                    return scans;
-            }
-        }
-        at = end;
-    }
-    return 0;
-}
-
 } // namespace
 
 PngRawSize PngRawSizeOf(uint32_t width, uint32_t height, int bitDepth, int colourType, int interlace)
@@ -322,10 +205,8 @@ std::string ImageDataExcess(const std::string& bytes)
     static const char kPng[] = "\x89PNG\r\n\x1a\n";
     if (bytes.compare(0, 8, kPng, 8) == 0)
         return PngExcess(bytes);
-    if (bytes.size() >= 3 && ByteAt(bytes, 0) == 0xFF && ByteAt(bytes, 1) == 0xD8 && ByteAt(bytes, 2) == 0xFF) {
-        if (const int scan = JpegRepeatedScan(bytes))
-            return "scan " + std::to_string(scan) + " sends again what an earlier scan sent";
-    }
+    if (bytes.size() >= 3 && ByteAt(bytes, 0) == 0xFF && ByteAt(bytes, 1) == 0xD8 && ByteAt(bytes, 2) == 0xFF)
+        return JpegExcess(bytes);
     return std::string();
 }
 

@@ -2,12 +2,12 @@
 // What the bytes of a PNG or JPEG file hold beyond what its image can need.
 // The decoders spend time in proportion to such data, not to the image: a
 // PNG's compressed pixel data is inflated to its end even when it goes on
-// long past the last row, and every scan of a progressive JPEG walks the
-// whole image again. Read from the file's structure, but for a PNG's pixel
-// data, which is inflated (and thrown away) up to one byte past the rows its
-// header needs. A PNG's text and colour profile chunks are no concern here:
-// they are never handed to the decoder (PngTextChunks.h), and the bytes
-// checked are the ones it is handed.
+// long past the last row, and every scan of a JPEG walks every block of
+// the components it codes again (engine/JpegScans.h). Read from the file's
+// structure, but for a PNG's pixel data, which is inflated (and thrown away)
+// up to one byte past the rows its header needs. A PNG's text and colour
+// profile chunks are no concern here: they are never handed to the decoder
+// (PngTextChunks.h), and the bytes checked are the ones it is handed.
 #include <cstdint>
 #include <string>
 
@@ -45,7 +45,11 @@ uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int col
 // the rows is left to the decoder, which reads no further than that. A JPEG
 // holds too much when one of its scans sends coefficient bits that an
 // earlier scan already sent (or, in a sequential JPEG, a component an
-// earlier scan already coded): no valid JPEG does.
+// earlier scan already coded): no valid JPEG does; and when its scans walk
+// the image's blocks more than kMaxJpegWalksPerBlock times on average ("its
+// 3529 scans walk the image's blocks 883 times, more than 64"), far more
+// than any encoder's scans do. Scans from the first header the decoder
+// refuses on are not counted: it reads none of them.
 std::string ImageDataExcess(const std::string& bytes);
 
 // Bytes of PNG pixel data ImageDataExcess inflated since the start (all

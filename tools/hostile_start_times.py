@@ -9,7 +9,9 @@ definition chain before fonts/default.fnt, a font ascent near INT_MAX, a
 demo picture whose regions lie far past its image, system cursors of
 8192x8192, a background and a cursor whose compressed data goes on for
 megabytes past their rows, a 1024x1024 background of 4.7 MB, no more data
-than its size can need, that inflates to gigabytes past its rows) the game
+than its size can need, that inflates to gigabytes past its rows, 8192x8192
+progressive JPEG backgrounds of four components and of one sending every
+bit of every coefficient in a scan of its own) the game
 runs in a fresh process from a run folder whose assets/ links to the
 shipped ones with that file replaced, headless, straight to the main menu.
 Prints the seconds until the log says "run mainmenu window" and that the
@@ -166,6 +168,49 @@ def run_on_png(width, height, data_bytes):
     return png + png_chunk(b"IDAT", zlib_of_zeros(zeros)) + png_chunk(b"IEND", b"")
 
 
+def jpeg_segment(marker, body):
+    return struct.pack(">BBH", 0xFF, marker, len(body) + 2) + body
+
+
+def every_bit_jpeg(width, height, components):
+    """A valid progressive JPEG of all-zero coefficients that sends every bit of every coefficient
+    in a scan of its own: the DC of all components in one scan, then for each component each AC
+    coefficient in 14 scans, bit 13 first, then one refinement a bit (1 + 882 scans a component,
+    nothing sent twice). Each AC scan walks all the blocks of its component."""
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    out = b"\xff\xd8" + jpeg_segment(0xDB, b"\0" + b"\1" * 64)
+    out += jpeg_segment(0xC2, struct.pack(">BHHB", 8, height, width, components) +
+                        b"".join(bytes((c + 1, 0x11, 0)) for c in range(components)))
+    # DC table 0: one code "0" (category 0); AC table 0: 4-bit codes of end-of-band runs r << 4.
+    out += jpeg_segment(0xC4, b"\x00\x01" + b"\0" * 15 + b"\0")
+    out += jpeg_segment(0xC4, b"\x10\x00\x00\x00\x0f" + b"\0" * 12 + bytes(r << 4 for r in range(15)))
+    # The DC scan: one zero bit a block.
+    dc = jpeg_segment(0xDA, bytes([components]) + b"".join(bytes((c + 1, 0)) for c in range(components)) +
+                      b"\x00\x00\x00")
+    out += dc + b"\0" * ((blocks * components + 7) // 8)
+    # End-of-band runs over every block of a component, packed once.
+    bits, left = [], blocks
+    while left > 0:
+        r = 0
+        while r < 14 and (2 << r) <= left:
+            r += 1
+        run = min(left, (2 << r) - 1)
+        bits.append(format(r, "04b") + (format(run - (1 << r), "0%db" % r) if r else ""))
+        left -= run
+    text = "".join(bits)
+    text += "1" * (-len(text) % 8)
+    data = bytearray()
+    for i in range(0, len(text), 8):
+        data.append(int(text[i:i + 8], 2))
+        if data[-1] == 0xFF:
+            data.append(0)
+    for c in range(components):
+        for k in range(1, 64):
+            for ah, al in [(0, 13)] + [(bit + 1, bit) for bit in range(12, -1, -1)]:
+                out += jpeg_segment(0xDA, bytes((1, c + 1, 0, k, k, ah << 4 | al))) + bytes(data)
+    return out + b"\xff\xd9"
+
+
 def demo_picture(count, rect):
     """The demo picture on the shipped demo's images with count regions of that rectangle."""
     head = b'<picture name="assets/pictures/demopeach" strokename="assets/pictures/demopeach_line">\n'
@@ -257,6 +302,10 @@ def cases():
         ("cursors/arrow.png: 64x64 PNG running on for 204 KB", {"cursors/arrow.png": run_on_png(64, 64, 204 << 10)}),
         ("gui/screenback.png: 1024x1024 PNG of 4.7 MB running on",
          {"gui/screenback.png": run_on_png(1024, 1024, 4700000)}),
+        ("gui/screenback.png: 8192x8192 CMYK JPEG in 3,529 scans",
+         {"gui/screenback.png": every_bit_jpeg(8192, 8192, 4)}),
+        ("gui/screenback.png: 8192x8192 grey JPEG in 883 scans",
+         {"gui/screenback.png": every_bit_jpeg(8192, 8192, 1)}),
     ]
 
 

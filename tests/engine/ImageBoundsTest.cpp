@@ -4,12 +4,13 @@
 // no PNG or JPEG, and files holding more data than their size can need: a
 // PNG stream going on past its rows (longer than the image can need, or
 // within that but inflating past the rows), a JPEG sending the same scan
-// again. Each file is logged
-// once, however often it is asked for. An image at the bound still loads,
-// and so does every valid PNG however wastefully it is compressed, and every
-// image the game ships, and a PNG carrying any amount of compressed text
-// (which the decoder is not handed); a PNG stream that breaks or ends short
-// of its rows is left to the decoder.
+// again or whose scans walk its blocks hundreds of times. Each file is
+// logged once, however often it is asked for. An image at the bound still
+// loads, and so does every valid PNG however wastefully it is compressed, a
+// PNG carrying any amount of compressed text (which the decoder is not
+// handed), every progressive JPEG real encoders write, and every image the
+// game ships; a PNG stream that breaks or ends short of its rows, and a JPEG
+// from a scan header the decoder refuses on, are left to the decoder.
 #include "support/JpegScans.h"
 #include "support/LogLines.h"
 #include "support/PngBytes.h"
@@ -20,6 +21,7 @@
 #include "engine/ImageData.h"
 #include "engine/ImageFile.h"
 #include "engine/PngTextChunks.h"
+#include "engine/JpegScans.h"
 #include "engine/TextureCache.h"
 
 #include <SDL.h>
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -193,7 +196,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused: its pixel data inflates past the 256x256 image's size (262400 bytes)"},
         // Each scan after the third walks every block again.
         ImageCase{"JpegRepeatingItsScans", [] { return GreyJpeg(256, 256, true, RepeatedAcScans(1000)); },
-                  "refused: scan 3 sends again what an earlier scan sent"}),
+                  "refused: scan 3 sends again what an earlier scan sent"},
+        // Every bit of every coefficient in a scan of its own, nothing sent
+        // twice: each AC scan walks every block of its component again.
+        ImageCase{"JpegWalkingItsBlocksInEveryBitScans",
+                  [] {
+                      const JpegFrame frame = JpegFrameOf(256, 256, 4);
+                      return ZeroJpeg(frame, EveryBitScans(frame));
+                  },
+                  "refused: its 3529 scans walk the image's blocks 883 times, more than 64"},
+        ImageCase{"GreyJpegWalkingItsBlocksInEveryBitScans",
+                  [] {
+                      const JpegFrame frame = JpegFrameOf(200, 120, 1);
+                      return ZeroJpeg(frame, EveryBitScans(frame));
+                  },
+                  "refused: its 883 scans walk the image's blocks 883 times, more than 64"}),
     [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
 // A 16x16 PNG carrying a hundred text chunks that would inflate to 8 MB each
@@ -429,6 +446,59 @@ TEST(ImageBounds, ProgressiveAndSequentialJpegsLoad)
     }
 }
 
+// Progressive JPEGs real encoders write (tests/fixtures/engine/jpeg: every
+// sampling, grey, CMYK, restart markers, arithmetic coding, scripts of a few
+// dozen scans) load through the loader, none refused, with the pixels of
+// their sequential twins.
+TEST(ImageBounds, ProgressiveJpegsOfRealEncodersLoadAsTheirSequentialTwins)
+{
+    RenderFixture fx(4, 4);
+    const struct
+    {
+        const char* progressive;
+        const char* sequential;
+    } cases[] = {
+        {"s420-progressive", "s420-sequential"},
+        {"s422-progressive", "s422-sequential"},
+        {"s444-progressive", "s444-sequential"},
+        {"s411-progressive", "s411-sequential"},
+        {"grey-progressive", "grey-sequential"},
+        {"s420-restart-progressive", "s420-sequential"},
+        {"s420-arithmetic-progressive", "s420-sequential"},
+        {"s420-script38-progressive", "s420-sequential"},
+        {"grey-script25-progressive", "grey-sequential"},
+        {"cmyk-progressive", "cmyk-sequential"},
+    };
+    const auto load = [](const std::string& name) {
+        SDL_Surface* decoded = LoadImageSurface(FixturePath("engine/jpeg/" + name + ".jpg"));
+        SDL_Surface* argb = decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        SDL_FreeSurface(decoded);
+        return argb;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.progressive);
+        LogLines log;
+        SDL_Surface* progressive = load(c.progressive);
+        SDL_Surface* sequential = load(c.sequential);
+        ASSERT_NE(progressive, nullptr) << ::testing::PrintToString(log.lines);
+        ASSERT_NE(sequential, nullptr) << ::testing::PrintToString(log.lines);
+        EXPECT_EQ(log.Count("refused"), 0) << ::testing::PrintToString(log.lines);
+        EXPECT_EQ(progressive->w, 61);
+        EXPECT_EQ(progressive->h, 37);
+        ASSERT_EQ(progressive->w, sequential->w);
+        ASSERT_EQ(progressive->h, sequential->h);
+        int differing = 0;
+        for (int y = 0; y < progressive->h; ++y) {
+            const auto* a = static_cast<const uint8_t*>(progressive->pixels) + y * progressive->pitch;
+            const auto* b = static_cast<const uint8_t*>(sequential->pixels) + y * sequential->pitch;
+            differing += std::memcmp(a, b, static_cast<size_t>(progressive->w) * 4) != 0;
+        }
+        EXPECT_EQ(differing, 0) << "rows differing";
+        SDL_FreeSurface(progressive);
+        SDL_FreeSurface(sequential);
+    }
+}
+
 // What a JPEG's scans send, found as the decoder finds its markers.
 TEST(ImageBounds, JpegScansThatSendAgainWhatWasSentAreFound)
 {
@@ -473,6 +543,136 @@ TEST(ImageBounds, JpegScansThatSendAgainWhatWasSentAreFound)
         ASSERT_FALSE(c.bytes.empty());
         EXPECT_EQ(ImageDataExcess(c.bytes), c.excess);
     }
+}
+
+// Progressive files of every bit of every coefficient in a scan of its own
+// (none sent twice), at the largest size: four components in 3,529 scans
+// (about 1 MB) and one in 883 (about 240 KB). The decoder would walk the
+// image's blocks 883 times; the files are refused before it is handed them.
+TEST(ImageBounds, JpegsWalkingTheirBlocksHundredsOfTimesAreRefusedBeforeDecoding)
+{
+    RenderFixture fx(4, 4);
+    const struct
+    {
+        const char* name;
+        int components;
+        const char* logged;
+    } cases[] = {
+        {"FourComponents", 4, "its 3529 scans walk the image's blocks 883 times, more than 64"},
+        {"Grey", 1, "its 883 scans walk the image's blocks 883 times, more than 64"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JpegFrame frame = JpegFrameOf(kMaxImageSide, kMaxImageSide, c.components);
+        const std::string bytes = ZeroJpeg(frame, EveryBitScans(frame));
+        const std::string path = std::string("assets/every-bit-") + c.name + ".jpg";
+        ASSERT_TRUE(WriteTextFile(path, bytes));
+        LogLines log;
+        const size_t decodedBefore = ImageFilesDecoded();
+        SDL_Surface* s = LoadImageSurface(path);
+        EXPECT_EQ(s, nullptr);
+        SDL_FreeSurface(s);
+        EXPECT_EQ(ImageFilesDecoded(), decodedBefore);
+        EXPECT_EQ(log.Count("image " + path + " refused: " + c.logged), 1) << ::testing::PrintToString(log.lines);
+    }
+}
+
+// The scan walk stops at the first header the decoder refuses: the decoder
+// reads nothing past it, so scans after it count nothing (here 2,646 more
+// that would walk the blocks 883 times) and are not looked at. The loader
+// hands such a file to the decoder, which refuses it.
+TEST(ImageBounds, JpegScanWalkStopsAtTheFirstHeaderTheDecoderRefuses)
+{
+    RenderFixture fx(4, 4);
+    const JpegFrame frame = JpegFrameOf(64, 64, 3);
+    const std::string dc = JpegScanOf(frame, {0, 0, 0, 0});
+    std::string everyAcBit;
+    const std::vector<JpegScan> scans = EveryBitScans(frame);
+    for (size_t i = 1; i < scans.size(); ++i)
+        everyAcBit += JpegScanOf(frame, scans[i]);
+    // A scan header of these component ids and parameters (Ah, Al packed).
+    const auto sos = [](const std::vector<int>& ids, int ss, int se, int ahal, const std::string& extra = "") {
+        std::string body(1, static_cast<char>(ids.size()));
+        for (const int id : ids)
+            body += std::string{static_cast<char>(id), '\0'};
+        return JpegSegment(0xDA, body + static_cast<char>(ss) + static_cast<char>(se) + static_cast<char>(ahal) +
+                                     extra);
+    };
+    const auto startOf = [](JpegFrame f) { return JpegStart(f); };
+    const auto withSampling = [&frame](int sampling) {
+        JpegFrame f = frame;
+        f.components[1].h = sampling;
+        return f;
+    };
+    const auto withMarker = [&frame](int marker) {
+        JpegFrame f = frame;
+        f.marker = marker;
+        return f;
+    };
+    std::string noFrame = JpegStart(frame);
+    const size_t sof = noFrame.find("\xff\xc2");
+    const std::string frameHeader = noFrame.substr(sof, 4 + 3 * 3 + 6);
+    noFrame.erase(sof, frameHeader.size());
+    std::string badHeaders;
+    for (int i = 0; i < 5000; ++i)
+        badHeaders += sos({9}, 1, 63, 0) + std::string(20, '\0');
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        int headersRead; // scan headers the walk looked at
+        int scans;       // of which the decoder takes
+        // What the loader says of it: the decoder refuses it, or the loader
+        // finds no frame before the scans.
+        const char* logged = "can't be decoded";
+    } cases[] = {
+        {"ComponentNotInTheFrame", startOf(frame) + dc + sos({9}, 1, 63, 0) + everyAcBit, 2, 1},
+        {"ThousandsNamingAComponentNotInTheFrame", startOf(frame) + dc + badHeaders + everyAcBit, 2, 1},
+        {"ComponentTwice", startOf(frame) + dc + sos({1, 1}, 0, 0, 0x10) + everyAcBit, 2, 1},
+        {"NoComponent", startOf(frame) + dc + sos({}, 1, 63, 0) + everyAcBit, 2, 1},
+        {"FiveComponents", startOf(frame) + dc + sos({1, 2, 3, 1, 2}, 0, 0, 0x10) + everyAcBit, 2, 1},
+        {"LengthNotSixAndTwoAComponent", startOf(frame) + dc + sos({1}, 1, 63, 0, "x") + everyAcBit, 2, 1},
+        {"DcScanReachingIntoAc", startOf(frame) + dc + sos({1}, 0, 5, 0) + everyAcBit, 2, 1},
+        {"AcBandBackwards", startOf(frame) + dc + sos({1}, 10, 5, 0) + everyAcBit, 2, 1},
+        {"AcBandPast63", startOf(frame) + dc + sos({1}, 1, 64, 0) + everyAcBit, 2, 1},
+        {"AcScanOfTwoComponents", startOf(frame) + dc + sos({1, 2}, 1, 63, 0) + everyAcBit, 2, 1},
+        {"RefinementSkippingBits", startOf(frame) + dc + sos({1}, 1, 63, 0x31) + everyAcBit, 2, 1},
+        {"AlPast13", startOf(frame) + dc + sos({1}, 1, 63, 0x0E) + everyAcBit, 2, 1},
+        {"ScanBeforeTheFrame", noFrame + dc + frameHeader + dc + everyAcBit, 1, 0,
+         "refused: not a PNG or JPEG image"},
+        {"SecondFrame", startOf(frame) + dc + frameHeader + everyAcBit, 1, 1},
+        {"SecondStart", startOf(frame) + dc + "\xff\xd8" + everyAcBit, 1, 1},
+        {"SamplingFactorZero", startOf(withSampling(0)) + dc + everyAcBit, 0, 0},
+        {"SamplingFactorFive", startOf(withSampling(5)) + dc + everyAcBit, 0, 0},
+        {"LosslessFrame", startOf(withMarker(0xC3)) + dc + everyAcBit, 0, 0},
+        {"HierarchicalFrame", startOf(withMarker(0xC6)) + dc + everyAcBit, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JpegScanWalk walk = WalkJpegScans(c.bytes);
+        EXPECT_TRUE(walk.refusedHeader);
+        EXPECT_EQ(walk.headersRead, c.headersRead);
+        EXPECT_EQ(walk.scans, c.scans);
+        EXPECT_EQ(ImageDataExcess(c.bytes), "");
+        const std::string path = std::string("assets/stops-") + c.name + ".jpg";
+        ASSERT_TRUE(WriteTextFile(path, c.bytes));
+        LogLines log;
+        const size_t decodedBefore = ImageFilesDecoded();
+        SDL_Surface* s = LoadImageSurface(path);
+        EXPECT_EQ(s, nullptr);
+        SDL_FreeSurface(s);
+        const bool decoded = std::string(c.logged) == "can't be decoded";
+        EXPECT_EQ(ImageFilesDecoded(), decodedBefore + (decoded ? 1 : 0));
+        EXPECT_EQ(log.Count("image " + path + " " + c.logged), 1) << ::testing::PrintToString(log.lines);
+    }
+    // The same scans after a valid DC scan are counted, and refused.
+    const std::string valid = startOf(frame) + dc + everyAcBit;
+    const JpegScanWalk walk = WalkJpegScans(valid);
+    EXPECT_FALSE(walk.refusedHeader);
+    EXPECT_EQ(walk.headersRead, 1 + 3 * 882);
+    EXPECT_EQ(walk.scans, 1 + 3 * 882);
+    EXPECT_EQ(walk.blocksWalked, 883 * walk.imageBlocks);
+    EXPECT_EQ(ImageDataExcess(valid), "its 2647 scans walk the image's blocks 883 times, more than 64");
 }
 
 // Every image the game ships loads, none refused.

@@ -8,12 +8,15 @@
 // past its image or of 160,000 faulty regions, system cursor images of
 // 8192 x 8192 pixels, a background and a cursor whose compressed data goes
 // on for megabytes past their rows, a 1024 x 1024 background whose data, no
-// more than its size can need, inflates to gigabytes past its rows).
+// more than its size can need, inflates to gigabytes past its rows, an
+// 8192 x 8192 progressive JPEG background whose 3,529 scans would walk its
+// blocks 883 times).
 // The game shows its main menu (having said in its log what it refused),
 // reports nothing to the sanitizers and quits cleanly when asked. One start
 // per case; the suite runs one process per case.
 #include "game/RobustProgram.h"
 #include "support/HostileAssets.h"
+#include "support/JpegScans.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +180,17 @@ std::vector<HostileAssetCase> HostileAssetCases()
                      {kMenuRoomShown},
                      {"image assets/gui/screenback.png refused: its pixel data inflates past the 1024x1024 image's "
                       "size"}});
+    // An 8192x8192 progressive JPEG background of four components sending
+    // every bit of every coefficient in a scan of its own: 3,529 scans that
+    // would walk its blocks 883 times.
+    cases.push_back({"gui_screenback_png_EveryBitJpeg",
+                     [] {
+                         const JpegFrame frame = JpegFrameOf(8192, 8192, 4);
+                         return AssetFiles{{"gui/screenback.png", ZeroJpeg(frame, EveryBitScans(frame))}};
+                     },
+                     {kMenuRoomShown},
+                     {"image assets/gui/screenback.png refused: its 3529 scans walk the image's blocks 883 times, "
+                      "more than 64"}});
     cases.push_back({"trajectories_dat_CutShort",
                      [] { return AssetFiles{{"trajectories.dat", CutShort(ShippedAsset("trajectories.dat"))}}; },
                      {}});
