@@ -140,10 +140,16 @@ protected:
     // (a painted one takes no more paint but is saved all the same).
     void Stroke()
     {
+        ASSERT_FALSE(GetBoard()->mPicture.Model().regions.empty());
+        PaintRegion(GetBoard()->mPicture.Model().regions.front());
+    }
+
+    // Clicks a region where it is drawn with its colour selected (tips that
+    // come up first dismissed), and waits for the saves that follow.
+    void PaintRegion(const ColorRegion& region)
+    {
         TBoardMahjong* board = GetBoard();
         const auto points = RegionPoints();
-        ASSERT_FALSE(board->mPicture.Model().regions.empty());
-        const ColorRegion& region = board->mPicture.Model().regions.front();
         const auto at = points.find(&region);
         ASSERT_NE(at, points.end());
         board->OnColorSelected(region.number);
@@ -164,19 +170,7 @@ protected:
     }
 
     // Paints the last region, which finishes the picture.
-    void PaintLast()
-    {
-        TBoardMahjong* board = GetBoard();
-        const auto points = RegionPoints();
-        const ColorRegion& region = board->mPicture.Model().regions.back();
-        const auto at = points.find(&region);
-        ASSERT_NE(at, points.end());
-        board->OnColorSelected(region.number);
-        for (int tips = 0; tips < 4 && DismissHint(at->second.first, at->second.second); ++tips) {
-        }
-        Tap(at->second.first, at->second.second);
-        SettleSaves();
-    }
+    void PaintLast() { PaintRegion(GetBoard()->mPicture.Model().regions.back()); }
 };
 
 TEST_F(SaveNoticeRoadTest, ANoticeRaisedWhileTheMenuIsMadeShowsOverItAndClosesWithOk)
