@@ -44,9 +44,8 @@ struct LoadPath
     const char* file;
     // Loads; true when the image of that file is there to be shown.
     std::function<bool()> load;
-    // The size the path takes, and what an image of it can need.
+    // The size the path takes.
     int w = 16, h = 16;
-    const char* need = "1341";
 };
 
 void PrintTo(const LoadPath& path, std::ostream* os)
@@ -130,7 +129,7 @@ const std::vector<LoadPath>& Paths()
              EXPECT_TRUE(pic.LoadPicture("test/pic.xml", "1"));
              return TakesItsImage(pic.Canvas().outlineImage);
          },
-         kPicW, kPicH, "5688"}, // an outline of the picture's size
+         kPicW, kPicH}, // an outline of the picture's size
         {"MapPreviewOnAWorker", "test/picprev.png",
          [] {
              TMapPreviews previews(64, 4);
@@ -197,7 +196,7 @@ TEST_P(ImageLoadPathsTest, DataRunningOnIsRefusedOnceAndTakenAsMissing)
     } files[] = {
         {"Longer than its size can need", longer,
          "refused: " + std::to_string(longer.size() - 57) + " bytes of pixel data, more than a " + size +
-             " image can need (" + path.need + ")"},
+             " image can need (" + std::to_string(PngPixelDataNeed(path.w, path.h, 8, 6, 0)) + ")"},
         {"Within what its size can need", within,
          "refused: its pixel data inflates past the " + size + " image's size (" +
              std::to_string(path.h * (1 + 4 * path.w)) + " bytes)"},
