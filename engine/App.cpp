@@ -11,9 +11,11 @@
 #include "engine/SaveWriter.h"
 #include "engine/Terms.h"
 #include "engine/Utf.h"
+#include "engine/WorkerWait.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -42,6 +44,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     SetAppHost(&host);
     EngineGlobals& g = Globals();
     g.mQuit = false;
+    ForgetQuitAsked();
     g.mMinimized = false;
     std::srand(options.randomSeed != 0 ? options.randomSeed : std::random_device()());
 
@@ -111,6 +114,8 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
 void ShutdownProgram()
 {
     EngineGlobals& g = Globals();
+    if (const size_t workers = AbandonedWorkers())
+        TLog::Instance()->Printf("quit: %zu workers still busy are left behind", workers);
     if (TAppHost* host = GetAppHost())
         host->FreeGlobals();
     else
@@ -132,5 +137,12 @@ int RunProgram(TAppHost& host)
     while (!Globals().mQuit)
         RunFrame();
     ShutdownProgram();
+    // A worker that never came back may still be inside a library: the
+    // process's exit handlers would free what it uses under it. Everything
+    // the program keeps is saved and closed by now.
+    if (AbandonedWorkers() > 0) {
+        std::fflush(nullptr);
+        _exit(0);
+    }
     return 0;
 }

@@ -4,8 +4,10 @@
 #include "engine/ImageData.h"
 #include "engine/Log.h"
 #include "engine/PngTextChunks.h"
+#include "engine/QuitWatch.h"
 #include "engine/SdlWorkerScope.h"
 #include "engine/WorkStop.h"
+#include "engine/WorkerWait.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,7 +20,9 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -287,22 +291,47 @@ struct Decoded
 };
 
 std::mutex gPrefetchMutex;
-std::map<std::string, std::future<Decoded>>& Prefetched()
+
+// Tests: called on the worker before it decodes a file ahead of time.
+std::atomic<ImagePrefetchHook> gPrefetchHook{nullptr};
+
+// A decoding started ahead of time, and the stop it answers to: a worker
+// given up for a quit reads nothing more.
+struct PendingDecode
 {
-    static std::map<std::string, std::future<Decoded>> prefetched;
+    std::future<Decoded> result;
+    std::shared_ptr<TWorkStop> stop;
+
+    bool Valid() const { return result.valid(); }
+
+    // Waits for the result unless a quit comes first; then the worker is
+    // told to stop and left to itself, and the result is invalid.
+    bool Wait()
+    {
+        if (WaitUnlessQuit(result))
+            return true;
+        stop->Request();
+        AbandonWorker(std::move(result));
+        return false;
+    }
+};
+
+std::map<std::string, PendingDecode>& Prefetched()
+{
+    static std::map<std::string, PendingDecode> prefetched;
     return prefetched;
 }
 
 // The decoding of a path started ahead of time, taken out of the table;
 // invalid when there is none.
-std::future<Decoded> TakePrefetched(const std::string& path)
+PendingDecode TakePrefetched(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(gPrefetchMutex);
     auto& table = Prefetched();
     auto it = table.find(path);
     if (it == table.end())
         return {};
-    std::future<Decoded> pending = std::move(it->second);
+    PendingDecode pending = std::move(it->second);
     table.erase(it);
     return pending;
 }
@@ -319,14 +348,21 @@ TImagePrefetch::TImagePrefetch(const std::vector<std::string>& paths)
             break;
         if (path.empty() || table.count(path) || KnownUnreadable(path))
             continue;
-        table.emplace(path, std::async(std::launch::async, [path] {
-                          SdlWorkerScope sdlThread;
-                          Decoded out;
-                          TLogCapture capture(out.lines);
-                          bool tooLarge = false;
-                          out.surface = DecodeImageFile(path, kMaxImageSide, tooLarge, out.refusal);
-                          return out;
-                      }));
+        auto stop = std::make_shared<TWorkStop>();
+        std::future<Decoded> result = std::async(std::launch::async, [path, stop] {
+            SdlWorkerScope sdlThread;
+            const TWorkStopScope stopScope(*stop);
+            Decoded out;
+            if (const ImagePrefetchHook hook = gPrefetchHook.load())
+                hook(path);
+            if (WorkStopRequested())
+                return out;
+            TLogCapture capture(out.lines);
+            bool tooLarge = false;
+            out.surface = DecodeImageFile(path, kMaxImageSide, tooLarge, out.refusal);
+            return out;
+        });
+        table.emplace(path, PendingDecode{std::move(result), std::move(stop)});
         mPaths.push_back(path);
     }
 }
@@ -334,10 +370,15 @@ TImagePrefetch::TImagePrefetch(const std::vector<std::string>& paths)
 TImagePrefetch::~TImagePrefetch()
 {
     for (const std::string& path : mPaths) {
-        std::future<Decoded> pending = TakePrefetched(path);
-        if (pending.valid())
-            SDL_FreeSurface(pending.get().surface);
+        PendingDecode pending = TakePrefetched(path);
+        if (pending.Valid() && pending.Wait())
+            SDL_FreeSurface(pending.result.get().surface);
     }
+}
+
+void SetImagePrefetchHookForTests(ImagePrefetchHook hook)
+{
+    gPrefetchHook.store(hook);
 }
 
 SDL_Surface* LoadImageSurface(const std::string& path, int maxSide)
@@ -347,9 +388,13 @@ SDL_Surface* LoadImageSurface(const std::string& path, int maxSide)
     maxSide = std::min(maxSide, kMaxImageSide);
     SDL_Surface* surface = nullptr;
     bool tooLarge = false;
-    std::future<Decoded> pending = TakePrefetched(path);
-    if (pending.valid()) {
-        Decoded decoded = pending.get();
+    PendingDecode pending = TakePrefetched(path);
+    // A quit came while the worker was still at it: the program ends
+    // without the image.
+    if (pending.Valid() && !pending.Wait())
+        return nullptr;
+    if (pending.Valid()) {
+        Decoded decoded = pending.result.get();
         for (const std::string& line : decoded.lines)
             TLog::Instance()->Write(line);
         Remember(decoded.refusal);
@@ -367,6 +412,12 @@ SDL_Surface* LoadImageSurface(const std::string& path, int maxSide)
         }
     } else {
         Refusal refusal;
+        // The main thread's decoding answers to a quit: a decoder that runs
+        // long, or never ends, gives up at its next read once one is asked
+        // for. Work that answers to a stop of its own keeps it.
+        std::optional<TQuitWatchScope> quitWatch;
+        if (OnMainThread() && !InWorkStopScope() && SDL_WasInit(SDL_INIT_VIDEO) != 0)
+            quitWatch.emplace();
         surface = DecodeImageFile(path, maxSide, tooLarge, refusal);
         Remember(refusal);
     }

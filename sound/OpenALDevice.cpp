@@ -1,9 +1,10 @@
 #include "sound/OpenALDevice.h"
 
 #include "engine/Log.h"
+#include "engine/WorkerWait.h"
 #include "sound/OggStream.h"
 
-#include <thread>
+#include <future>
 
 namespace {
 TAlSoundDevice* gDevice = nullptr;
@@ -19,40 +20,37 @@ void ReportNoSound(const char* what)
     TLog::Instance()->Printf("%s, playing without sound", what);
 }
 
-// A back end being made on a worker thread, with the log lines it wrote.
-struct PendingDevice
+// A back end made on a worker thread, with the log lines it wrote.
+struct MadeDevice
 {
-    std::thread worker;
     TAlSoundDevice* device = nullptr;
     std::vector<std::string> lines;
-
-    ~PendingDevice()
-    {
-        // A back end nobody took is left to the system at exit.
-        if (worker.joinable())
-            worker.join();
-    }
 };
 
-PendingDevice& Pending()
+// The back end being made ahead of time; its end is waited for by whoever
+// lets go of it (a back end nobody took is left to the system at exit).
+std::future<MadeDevice>& Pending()
 {
-    static PendingDevice pending;
+    static std::future<MadeDevice> pending;
     return pending;
 }
 
 // Waits for a back end made ahead of time and makes it the instance; its log
-// lines are written now, where making it here would have written them.
+// lines are written now, where making it here would have written them. A
+// quit asked for while the device still opens (a sound server that doesn't
+// answer) leaves the worker to itself: the game ends without sound.
 void TakePendingDevice()
 {
-    PendingDevice& pending = Pending();
-    if (!pending.worker.joinable())
+    std::future<MadeDevice>& pending = Pending();
+    if (!pending.valid())
         return;
-    pending.worker.join();
-    gDevice = pending.device;
-    pending.device = nullptr;
-    std::vector<std::string> lines;
-    lines.swap(pending.lines);
-    for (const std::string& line : lines)
+    if (!WaitUnlessQuit(pending)) {
+        AbandonWorker(std::move(pending));
+        return;
+    }
+    MadeDevice made = pending.get();
+    gDevice = made.device;
+    for (const std::string& line : made.lines)
         TLog::Instance()->Write(line);
 }
 } // namespace
@@ -81,13 +79,15 @@ private:
 
 void TAlSoundDevice::OpenInBackground()
 {
-    PendingDevice& pending = Pending();
-    if (gDevice || pending.worker.joinable())
+    std::future<MadeDevice>& pending = Pending();
+    if (gDevice || pending.valid())
         return;
     TLog::Instance(); // made here, not by the worker
-    pending.worker = std::thread([&pending] {
-        TLogCapture capture(pending.lines);
-        pending.device = new TAlSoundDevice();
+    pending = std::async(std::launch::async, [] {
+        MadeDevice made;
+        TLogCapture capture(made.lines);
+        made.device = new TAlSoundDevice();
+        return made;
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/WorkerWait.h"
 
 #include <future>
 #include <map>
@@ -45,6 +46,12 @@ std::shared_ptr<const DescScript> TakePreparedDescriptor(const std::string& path
     auto it = table.find(path);
     if (it == table.end())
         return nullptr;
+    if (!WaitUnlessQuit(it->second)) {
+        // The game is quitting: the worker is left to itself.
+        AbandonWorker(std::move(it->second));
+        table.erase(it);
+        return nullptr;
+    }
     std::shared_ptr<const DescScript> script = it->second.get();
     table.erase(it);
     return script;
@@ -53,11 +60,16 @@ std::shared_ptr<const DescScript> TakePreparedDescriptor(const std::string& path
 void ForEachPreparedDescriptor(const std::function<void(const std::string& path, const DescScript& script)>& fn)
 {
     for (auto& [path, pending] : Prepared())
-        if (const std::shared_ptr<const DescScript>& script = pending.get())
-            fn(path, *script);
+        if (WaitUnlessQuit(pending))
+            if (const std::shared_ptr<const DescScript>& script = pending.get())
+                fn(path, *script);
 }
 
 void DropPreparedDescriptors()
 {
+    // Letting go of a descriptor still being split would wait for it.
+    for (auto& [path, pending] : Prepared())
+        if (!WaitUnlessQuit(pending))
+            AbandonWorker(std::move(pending));
     Prepared().clear();
 }

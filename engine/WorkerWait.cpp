@@ -1,0 +1,96 @@
+#include "engine/WorkerWait.h"
+
+#include "engine/EngineGlobals.h"
+#include "engine/QuitWatch.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The thread that starts SDL's video and runs the frames: the one that may
+// look into SDL's event queue.
+const std::thread::id gMainThread = std::this_thread::get_id();
+
+// How long a wait on the main thread goes between two looks for a quit.
+constexpr std::chrono::milliseconds kLookEvery{20};
+// A wait off the main thread only checks, now and then, whether a quit came.
+constexpr std::chrono::milliseconds kOffMainSlice{200};
+
+std::atomic<bool> gQuitSeen{false};
+
+std::mutex gAbandonedMutex;
+// Never freed: a worker given up may still be running when the program
+// ends. Reached from here, so a leak check does not count it.
+std::vector<std::shared_ptr<void>>* gAbandoned = nullptr;
+size_t gAbandonedThreads = 0;
+
+bool QuitQueuedHere()
+{
+    if (!OnMainThread() || SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return false;
+    return TQuitWatch::QuitQueued();
+}
+
+} // namespace
+
+bool OnMainThread()
+{
+    return std::this_thread::get_id() == gMainThread;
+}
+
+bool WaitForWorkerUnlessQuit(const std::function<bool(std::chrono::milliseconds slice)>& done)
+{
+    const bool mainThread = OnMainThread();
+    const std::chrono::milliseconds slice = mainThread ? kLookEvery : kOffMainSlice;
+    while (!done(std::chrono::milliseconds(0))) {
+        if (QuitAsked())
+            return false;
+        if (QuitQueuedHere()) {
+            gQuitSeen.store(true);
+            return false;
+        }
+        if (done(slice))
+            return true;
+    }
+    return true;
+}
+
+bool QuitAsked()
+{
+    if (gQuitSeen.load())
+        return true;
+    // The main loop's flag is the main thread's own.
+    return OnMainThread() && Globals().mQuit;
+}
+
+void ForgetQuitAsked()
+{
+    gQuitSeen.store(false);
+}
+
+void KeepAbandoned(std::shared_ptr<void> held)
+{
+    std::lock_guard<std::mutex> lock(gAbandonedMutex);
+    if (!gAbandoned)
+        gAbandoned = new std::vector<std::shared_ptr<void>>();
+    gAbandoned->push_back(std::move(held));
+}
+
+void AbandonWorker(std::thread worker)
+{
+    if (!worker.joinable())
+        return;
+    worker.detach();
+    std::lock_guard<std::mutex> lock(gAbandonedMutex);
+    ++gAbandonedThreads;
+}
+
+size_t AbandonedWorkers()
+{
+    std::lock_guard<std::mutex> lock(gAbandonedMutex);
+    return gAbandonedThreads + (gAbandoned ? gAbandoned->size() : 0);
+}

@@ -1,0 +1,238 @@
+// A quit ends the game even while the main thread waits for a worker that
+// never comes back: start-up with the shipped assets, one image decoded
+// ahead of time held inside its worker (as a library looping on a damaged
+// file would hold it), a quit asked for while it is held. The start must
+// end, the loop must take the quit, shutdown must finish and save the
+// settings, and the held worker must be left behind, not waited for.
+#include "app/GameHost.h"
+#include "engine/EngineGlobals.h"
+#include "engine/ImageFile.h"
+#include "engine/MainLoop.h"
+#include "engine/WorkerWait.h"
+#include "support/TestEnv.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class QuitKind { Sigterm, WindowClose, AltF4 };
+
+struct QuitCase
+{
+    const char* name;
+    QuitKind kind;
+    // The file whose worker never comes back (a suffix of its path).
+    const char* heldFile;
+};
+
+const QuitCase kQuitCases[] = {
+    {"SigtermWhileTheMenuBackgroundLoads", QuitKind::Sigterm, "gui/screenback.png"},
+    {"WindowCloseWhileTheMenuBackgroundLoads", QuitKind::WindowClose, "gui/screenback.png"},
+    {"AltF4WhileTheMenuBackgroundLoads", QuitKind::AltF4, "gui/screenback.png"},
+    {"SigtermWhileAFontPageLoads", QuitKind::Sigterm, "fonts/default.png"},
+    {"WindowCloseWhileAFontPageLoads", QuitKind::WindowClose, "fonts/default.png"},
+};
+
+void AskToQuit(QuitKind kind)
+{
+    SDL_Event e{};
+    switch (kind) {
+    case QuitKind::Sigterm:
+        // SDL turns it into its quit event.
+        ::kill(::getpid(), SIGTERM);
+        return;
+    case QuitKind::WindowClose:
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        e.window.windowID = SDL_GetWindowID(Globals().mWindow);
+        break;
+    case QuitKind::AltF4:
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_F4;
+        e.key.keysym.mod = KMOD_LALT;
+        e.key.windowID = SDL_GetWindowID(Globals().mWindow);
+        break;
+    }
+    SDL_PushEvent(&e);
+}
+
+// Holds the worker of one file until released, after asking for the quit.
+// Its state outlives every test: a worker left behind may reach the hook
+// late.
+class HeldWorker
+{
+public:
+    HeldWorker(const std::string& suffix, QuitKind kind)
+    {
+        State& s = Shared();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.suffix = suffix;
+        s.kind = kind;
+        s.released = false;
+        s.held = false;
+        SetImagePrefetchHookForTests(&Hold);
+    }
+
+    ~HeldWorker()
+    {
+        SetImagePrefetchHookForTests(nullptr);
+        State& s = Shared();
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.released = true;
+        s.changed.notify_all();
+        // The worker leaves the hook before the next test starts.
+        s.changed.wait(lock, [&s] { return s.inside == 0; });
+    }
+
+    bool Held() const
+    {
+        std::lock_guard<std::mutex> lock(Shared().mutex);
+        return Shared().held;
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::string suffix;
+        QuitKind kind = QuitKind::Sigterm;
+        bool released = true;
+        bool held = false;
+        int inside = 0;
+    };
+
+    static State& Shared()
+    {
+        static State* state = new State();
+        return *state;
+    }
+
+    static void Hold(const std::string& path)
+    {
+        State& s = Shared();
+        std::unique_lock<std::mutex> lock(s.mutex);
+        if (s.released || s.held || path.size() < s.suffix.size() ||
+            path.compare(path.size() - s.suffix.size(), s.suffix.size(), s.suffix) != 0)
+            return;
+        ++s.inside;
+        s.held = true;
+        AskToQuit(s.kind);
+        s.changed.wait(lock, [&s] { return s.released; });
+        --s.inside;
+        s.changed.notify_all();
+    }
+};
+
+// Ends the test process when the start or the shutdown hangs: the deadline
+// only a hang reaches (ten minutes), never a slow machine.
+class HangDeadline
+{
+public:
+    HangDeadline()
+        : mThread([this] {
+              std::unique_lock<std::mutex> lock(mMutex);
+              if (!mDone.wait_for(lock, std::chrono::minutes(10), [this] { return mOver; })) {
+                  std::fprintf(stderr, "the quit did not end the program: hung\n");
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+    ~HangDeadline()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mOver = true;
+        }
+        mDone.notify_all();
+        mThread.join();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mDone;
+    bool mOver = false;
+    std::thread mThread;
+};
+
+class QuitWhileLoadingTest : public ::testing::TestWithParam<QuitCase>
+{
+protected:
+    void SetUp() override
+    {
+        mOld = fs::current_path();
+        mDir = fs::path(mHome.Path()) / "run";
+        const fs::path source = fs::path(RZ_SOURCE_DIR) / "assets";
+        fs::create_directories(mDir / "assets");
+        // No logos: the main menu opens at once.
+        for (const auto& entry : fs::directory_iterator(source))
+            if (entry.path().filename() != "branding")
+                fs::create_symlink(entry.path(), mDir / "assets" / entry.path().filename());
+        fs::current_path(mDir);
+    }
+
+    void TearDown() override
+    {
+        SetFixedFrameStep(0);
+        if (Globals().mApp)
+            ShutdownProgram();
+        Globals().mQuit = false;
+        fs::current_path(mOld);
+    }
+
+    TempDataHome mHome;
+    fs::path mOld;
+    fs::path mDir;
+};
+
+TEST_P(QuitWhileLoadingTest, TheGameEndsWithoutTheWorkerAndKeepsItsSaves)
+{
+    const QuitCase& c = GetParam();
+    const size_t abandonedBefore = AbandonedWorkers();
+    const std::string settings = mHome.UserFolder() + "/settings.dat";
+    const std::string logPath = mHome.UserFolder() + "/log.txt";
+    {
+        HangDeadline deadline;
+        HeldWorker held(c.heldFile, c.kind);
+        StartOptions options;
+        options.keepWorkingDirectory = true;
+        options.randomSeed = 1;
+        // The start comes back although the held worker never does.
+        ASSERT_TRUE(StartProgram(options));
+        ASSERT_TRUE(held.Held()) << c.heldFile << " was not decoded ahead of time";
+        SetFixedFrameStep(16);
+        // The quit waits in the queue: the first frames take it.
+        for (int i = 0; i < 10 && !Globals().mQuit; ++i)
+            RunFrame();
+        EXPECT_TRUE(Globals().mQuit);
+        EXPECT_GT(AbandonedWorkers(), abandonedBefore);
+        ShutdownProgram();
+        Globals().mQuit = false;
+        // Only now does the worker come back.
+    }
+    const std::string log = ReadTextFile(logPath);
+    EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
+    EXPECT_NE(log.find("int complete"), std::string::npos) << log;
+    // The quit's own save is made.
+    EXPECT_TRUE(fs::is_regular_file(settings));
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileLoadingTest, ::testing::ValuesIn(kQuitCases),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+} // namespace
