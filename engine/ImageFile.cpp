@@ -4,7 +4,6 @@
 #include "engine/ImageData.h"
 #include "engine/Log.h"
 #include "engine/PngTextChunks.h"
-#include "engine/QuitWatch.h"
 #include "engine/SdlWorkerScope.h"
 #include "engine/WorkStop.h"
 #include "engine/WorkerWait.h"
@@ -295,6 +294,13 @@ std::mutex gPrefetchMutex;
 // Tests: called on the worker before it decodes a file ahead of time.
 std::atomic<ImagePrefetchHook> gPrefetchHook{nullptr};
 
+// Work on the main thread under a stop that answers to a quit.
+struct QuitPatienceScope
+{
+    TQuitPatience stop;
+    TWorkStopScope scope{stop};
+};
+
 // A decoding started ahead of time, and the stop it answers to: a worker
 // given up for a quit reads nothing more.
 struct PendingDecode
@@ -413,11 +419,11 @@ SDL_Surface* LoadImageSurface(const std::string& path, int maxSide)
     } else {
         Refusal refusal;
         // The main thread's decoding answers to a quit: a decoder that runs
-        // long, or never ends, gives up at its next read once one is asked
-        // for. Work that answers to a stop of its own keeps it.
-        std::optional<TQuitWatchScope> quitWatch;
+        // on long after one was asked for, or never ends, gives up at its
+        // next read. Work that answers to a stop of its own keeps it.
+        std::optional<QuitPatienceScope> quitStop;
         if (OnMainThread() && !InWorkStopScope() && SDL_WasInit(SDL_INIT_VIDEO) != 0)
-            quitWatch.emplace();
+            quitStop.emplace();
         surface = DecodeImageFile(path, maxSide, tooLarge, refusal);
         Remember(refusal);
     }

@@ -15,12 +15,23 @@ namespace {
 // look into SDL's event queue.
 const std::thread::id gMainThread = std::this_thread::get_id();
 
+} // namespace
+
+bool OnMainThread()
+{
+    return std::this_thread::get_id() == gMainThread;
+}
+
+namespace {
+
 // How long a wait on the main thread goes between two looks for a quit.
 constexpr std::chrono::milliseconds kLookEvery{20};
 // A wait off the main thread only checks, now and then, whether a quit came.
 constexpr std::chrono::milliseconds kOffMainSlice{200};
 
 std::atomic<bool> gQuitSeen{false};
+// A worker was given up for the quit: nothing is waited for any more.
+std::atomic<bool> gGaveUp{false};
 
 std::mutex gAbandonedMutex;
 // Never freed: a worker given up may still be running when the program
@@ -35,22 +46,35 @@ bool QuitQueuedHere()
     return TQuitWatch::QuitQueued();
 }
 
-} // namespace
-
-bool OnMainThread()
+// Whether a quit was asked for, looking into SDL's queue on the main
+// thread.
+bool QuitAskedOrQueued()
 {
-    return std::this_thread::get_id() == gMainThread;
+    if (QuitAsked())
+        return true;
+    if (!QuitQueuedHere())
+        return false;
+    gQuitSeen.store(true);
+    return true;
 }
+
+} // namespace
 
 bool WaitForWorkerUnlessQuit(const std::function<bool(std::chrono::milliseconds slice)>& done)
 {
     const bool mainThread = OnMainThread();
     const std::chrono::milliseconds slice = mainThread ? kLookEvery : kOffMainSlice;
+    bool quit = false;
+    std::chrono::steady_clock::time_point quitSeen;
     while (!done(std::chrono::milliseconds(0))) {
-        if (QuitAsked())
+        if (gGaveUp.load())
             return false;
-        if (QuitQueuedHere()) {
-            gQuitSeen.store(true);
+        if (!quit && QuitAskedOrQueued()) {
+            quit = true;
+            quitSeen = std::chrono::steady_clock::now();
+        }
+        if (quit && std::chrono::steady_clock::now() - quitSeen >= kQuitPatience) {
+            gGaveUp.store(true);
             return false;
         }
         if (done(slice))
@@ -70,6 +94,27 @@ bool QuitAsked()
 void ForgetQuitAsked()
 {
     gQuitSeen.store(false);
+    gGaveUp.store(false);
+}
+
+void TQuitPatience::Look()
+{
+    if (Requested())
+        return;
+    if (gGaveUp.load()) {
+        Request();
+        return;
+    }
+    if (mSteps++ % TQuitWatch::kStepsPerLook != 0)
+        return;
+    if (!mQuitSeen && QuitAskedOrQueued()) {
+        mQuitSeen = true;
+        mSeen = std::chrono::steady_clock::now();
+    }
+    if (mQuitSeen && std::chrono::steady_clock::now() - mSeen >= kQuitPatience) {
+        gGaveUp.store(true);
+        Request();
+    }
 }
 
 void KeepAbandoned(std::shared_ptr<void> held)

@@ -3,16 +3,23 @@
 // may not come back for a long time, or ever: a library that loops on a
 // damaged file, a file system that doesn't answer. While the main thread
 // waits for one it keeps looking out for a quit (SIGTERM or SIGINT, a
-// window's close, Alt+F4); once one was asked for, it waits no more, and
-// what the worker was making is given up: the worker is left to itself
-// (its result is kept out of the way, never waited for) and the program
-// ends without it. Off the main thread the waits are plain waits.
+// window's close, Alt+F4). Once one was asked for, the worker still has
+// kQuitPatience to come back, so everything that was on its way is there
+// for the quit as before; one that doesn't is given up: it is left to
+// itself (its result kept out of the way, never waited for), every wait
+// after it gives up at once, and the program ends without them. Off the
+// main thread the waits are plain waits.
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <future>
 #include <memory>
 #include <thread>
+
+#include "engine/WorkStop.h"
+
+// How long a worker still has to come back once a quit was asked for.
+constexpr std::chrono::seconds kQuitPatience{3};
 
 // Waits until done(slice) answers true; done waits at most slice for the
 // work and answers whether it is over. False when a quit was asked for
@@ -34,6 +41,22 @@ bool OnMainThread();
 bool QuitAsked();
 // Forgets the quit (a new start of the program in the same process).
 void ForgetQuitAsked();
+
+// A stop for work on the main thread that answers to a quit the same way:
+// the work goes on for kQuitPatience after the quit was seen, then ends at
+// its next step, and so does all such work after it in this run. Like
+// TQuitWatch it looks into SDL's queue now and then, leaving every event
+// where it is.
+class TQuitPatience : public TWorkStop
+{
+public:
+    void Look() override;
+
+private:
+    long mSteps = 0;
+    std::chrono::steady_clock::time_point mSeen{};
+    bool mQuitSeen = false;
+};
 
 // Keeps what a worker given up still holds (a std::future, whose end would
 // wait for it; a std::thread, detached) until the process ends.
