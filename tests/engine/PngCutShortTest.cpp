@@ -6,6 +6,7 @@
 // whole is refused at once with one line; one whose pixel data is whole
 // loads with the pixels of the intact file. Every load runs under a bound of
 // minutes that only a hang reaches; reaching it ends the program.
+#include "support/HangGuard.h"
 #include "support/LogLines.h"
 #include "support/PngBytes.h"
 #include "support/PngStreams.h"
@@ -21,66 +22,21 @@
 #include <zlib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-// Ends the test program when the step it watches has not come back within
-// minutes: a decoder reading on for ever never would, and a failure is
-// better than a test run that never ends. Only a hang reaches the bound.
-class HangWatch
-{
-public:
-    explicit HangWatch(std::string what)
-        : mWhat(std::move(what)), mThread([this] {
-              std::unique_lock<std::mutex> lock(mMutex);
-              if (!mDone.wait_for(lock, std::chrono::minutes(3), [this] { return mFinished; })) {
-                  std::fprintf(stderr, "FAILED: %s did not come back within 3 minutes (a hang)\n", mWhat.c_str());
-                  std::fflush(stderr);
-                  std::_Exit(EXIT_FAILURE);
-              }
-          })
-    {
-    }
-    ~HangWatch()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mFinished = true;
-        }
-        mDone.notify_all();
-        mThread.join();
-    }
-    HangWatch(const HangWatch&) = delete;
-    HangWatch& operator=(const HangWatch&) = delete;
-
-private:
-    std::string mWhat;
-    std::mutex mMutex;
-    std::condition_variable mDone;
-    bool mFinished = false;
-    std::thread mThread;
-};
+// Every load takes a fraction of a second; only a hang reaches this.
+constexpr std::chrono::minutes kHangBound{3};
 
 std::string Zlib(const std::string& bytes)
 {
-    uLongf n = compressBound(static_cast<uLong>(bytes.size()));
-    std::string out(n, '\0');
-    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(bytes.data()),
-                        static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION),
-              Z_OK);
-    out.resize(n);
-    return out;
+    return ZlibCompressed(bytes, Z_BEST_COMPRESSION);
 }
 
 std::string Big32(uint32_t value)
@@ -229,21 +185,6 @@ std::vector<Damage> Damages()
     };
 }
 
-// The surface's pixels as 32-bit RGBA words.
-std::vector<uint32_t> RgbaPixels(SDL_Surface* s)
-{
-    std::vector<uint32_t> pixels;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA8888, 0);
-    if (!rgba)
-        return pixels;
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
-        pixels.insert(pixels.end(), row, row + rgba->w);
-    }
-    SDL_FreeSurface(rgba);
-    return pixels;
-}
-
 // The lines about the file: "image <path> ...".
 std::vector<std::string> LinesAbout(const LogLines& log, const std::string& path)
 {
@@ -268,11 +209,11 @@ Loaded LoadWatched(const std::string& path)
     LogLines log;
     Loaded out;
     {
-        HangWatch watch("loading " + path);
+        HangGuard watch("loading " + path, kHangBound);
         SDL_Surface* s = LoadImageSurface(path);
         out.loaded = s != nullptr;
         if (s)
-            out.pixels = RgbaPixels(s);
+            out.pixels = RgbaPixelsOf(s);
         SDL_FreeSurface(s);
     }
     out.lines = LinesAbout(log, path);
@@ -418,7 +359,7 @@ TEST(PngCutShort, TexturesDecodedAheadOfTimeFareTheSame)
     }
     LogLines log;
     {
-        HangWatch watch("decoding textures ahead of time");
+        HangGuard watch("decoding textures ahead of time", kHangBound);
         TImageLoadScope scope;
         const std::unique_ptr<TImagePrefetch> prefetch = PrefetchTextureFiles(names);
         for (const auto& f : files) {
@@ -457,7 +398,7 @@ TEST(PngCutShort, TheDecodersStreamNeverGivesStaleBytesPastTheEnd)
         if (bytes.empty() || std::string(d.name) == "LengthOf2GB")
             continue;
         SCOPED_TRACE(d.name);
-        HangWatch watch(std::string("decoding a PNG damaged by ") + d.name);
+        HangGuard watch(std::string("decoding a PNG damaged by ") + d.name, kHangBound);
         SDL_Surface* s = IMG_LoadTyped_RW(ImageStream(bytes), 1, "PNG");
         EXPECT_EQ(s, nullptr);
         SDL_FreeSurface(s);
@@ -486,7 +427,7 @@ TEST(PngCutShort, TheDecodersStreamNeverGivesStaleBytesPastTheEnd)
         SDL_Surface* ours = IMG_LoadTyped_RW(ImageStream(cut), 1, "JPG");
         EXPECT_EQ(ours != nullptr, plain != nullptr);
         if (ours && plain) {
-            EXPECT_EQ(RgbaPixels(ours), RgbaPixels(plain));
+            EXPECT_EQ(RgbaPixelsOf(ours), RgbaPixelsOf(plain));
             ++decoded;
         }
         SDL_FreeSurface(plain);
