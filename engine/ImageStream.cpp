@@ -26,6 +26,8 @@ Sint64 SDLCALL ImageStreamSeek(SDL_RWops* outer, Sint64 offset, int whence)
 size_t SDLCALL ImageStreamRead(SDL_RWops* outer, void* ptr, size_t size, size_t count)
 {
     const size_t wanted = size * count;
+    if (count != 0 && wanted / count != size)
+        return 0; // more than memory holds
     if (WorkStopRequested()) {
         SDL_memset(ptr, 0, wanted);
         SDL_SetError("stopped");
@@ -39,7 +41,7 @@ size_t SDLCALL ImageStreamRead(SDL_RWops* outer, void* ptr, size_t size, size_t 
     const Sint64 after = SDL_RWtell(inner);
     size_t filled = read * size;
     if (before >= 0 && after >= before)
-        filled = std::max(filled, static_cast<size_t>(after - before));
+        filled = std::min(wanted, std::max(filled, static_cast<size_t>(after - before)));
     if (filled < wanted)
         SDL_memset(static_cast<char*>(ptr) + filled, 0, wanted - filled);
     return read;
