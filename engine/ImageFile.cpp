@@ -2,7 +2,9 @@
 
 #include "engine/Files.h"
 #include "engine/ImageData.h"
+#include "engine/ImageStream.h"
 #include "engine/Log.h"
+#include "engine/PngCutShort.h"
 #include "engine/PngTextChunks.h"
 #include "engine/SdlWorkerScope.h"
 #include "engine/WorkStop.h"
@@ -461,68 +463,6 @@ size_t ImageFilesDecoded()
 
 namespace {
 
-// A stream over another whose reads fail once the work of the calling
-// thread is asked to stop, so a long decoding gives up at its next read. A
-// failed read gives zeros as well: a decoder that reads on past a failed
-// read finds nothing it can decode (PNG takes zeros for a broken signature,
-// chunk or compressed block) and gives up at once.
-SDL_RWops* InnerStream(SDL_RWops* outer)
-{
-    return static_cast<SDL_RWops*>(outer->hidden.unknown.data1);
-}
-
-Sint64 SDLCALL StoppableSize(SDL_RWops* outer)
-{
-    return SDL_RWsize(InnerStream(outer));
-}
-
-Sint64 SDLCALL StoppableSeek(SDL_RWops* outer, Sint64 offset, int whence)
-{
-    return SDL_RWseek(InnerStream(outer), offset, whence);
-}
-
-size_t SDLCALL StoppableRead(SDL_RWops* outer, void* ptr, size_t size, size_t count)
-{
-    if (WorkStopRequested()) {
-        SDL_memset(ptr, 0, size * count);
-        SDL_SetError("stopped");
-        return 0;
-    }
-    return SDL_RWread(InnerStream(outer), ptr, size, count);
-}
-
-size_t SDLCALL NoWrite(SDL_RWops*, const void*, size_t, size_t)
-{
-    return 0;
-}
-
-int SDLCALL StoppableClose(SDL_RWops* outer)
-{
-    const int result = SDL_RWclose(InnerStream(outer));
-    SDL_FreeRW(outer);
-    return result;
-}
-
-// Takes the inner stream (null gives null) and closes it with itself.
-SDL_RWops* StoppableReads(SDL_RWops* inner)
-{
-    if (!inner)
-        return nullptr;
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) {
-        SDL_RWclose(inner);
-        return nullptr;
-    }
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = inner;
-    rw->size = StoppableSize;
-    rw->seek = StoppableSeek;
-    rw->read = StoppableRead;
-    rw->write = NoWrite;
-    rw->close = StoppableClose;
-    return rw;
-}
-
 SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarge, Refusal& refusal)
 {
     std::string bytes;
@@ -561,8 +501,16 @@ SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarg
         refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);
         return nullptr;
     }
+    // A PNG that ends before its pixel data is whole can't give its image,
+    // and its decoder would first walk whatever the cut chunk claims.
+    const std::string cutShort = kind == ImageKind::Png ? PngCutShortBeforeItsPixels(decoded) : std::string();
+    if (!cutShort.empty()) {
+        log->Printf("image %s can't be decoded: %s", path.c_str(), cutShort.c_str());
+        refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);
+        return nullptr;
+    }
     ++gFilesDecoded;
-    SDL_RWops* rw = StoppableReads(SDL_RWFromConstMem(decoded.data(), static_cast<int>(decoded.size())));
+    SDL_RWops* rw = ImageStream(decoded);
     SDL_Surface* surface = rw ? IMG_LoadTyped_RW(rw, 1, kind == ImageKind::Png ? "PNG" : "JPG") : nullptr;
     // A decoding given up because its work was to stop says nothing (the
     // file may be fine) and gives nothing, even where the decoder made an

@@ -6,7 +6,9 @@
 // the file holds for that size (ImageData.h), so a small file can't keep
 // the decoder busy for minutes either. A PNG's text and colour profile
 // chunks, which the game never uses, are left out of what the decoder reads
-// (PngTextChunks.h).
+// (PngTextChunks.h). A PNG cut short before its pixel data is whole is
+// refused before decoding (PngCutShort.h), and the decoder reads through a
+// stream that never hands it stale bytes past the file's end (ImageStream.h).
 #include <string>
 #include <vector>
 

@@ -22,11 +22,13 @@ BUILD=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DBUILD_FUZZ=ON \
   -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target fuzz_seeds fuzz_buffer fuzz_profile fuzz_xml fuzz_fontdesc fuzz_ini \
-  fuzz_trajectories fuzz_gamesaves fuzz_picture fuzz_room fuzz_roomedits fuzz_roomstate
+  fuzz_trajectories fuzz_gamesaves fuzz_picture fuzz_room fuzz_roomedits fuzz_roomstate \
+  fuzz_image
 
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
   TARGETS=(buffer profile gamesaves xml fontdesc ini trajectories picture room roomedits roomstate)
+  TARGETS+=(image)
 fi
 
 export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
@@ -46,6 +48,8 @@ max_len() {
     roomedits) echo 256 ;;
     roomstate) echo 8192 ;;
     fontdesc) echo 8192 ;;
+    # Image files: room for a small picture's chunks and a JPEG's scans.
+    image) echo 32768 ;;
     *) echo 2048 ;;
   esac
 }

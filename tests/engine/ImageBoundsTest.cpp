@@ -183,7 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "refused: not a PNG or JPEG image"},
         ImageCase{"CutHeader", [] { return PngClaiming(2, 2).substr(0, 20); }, "refused: not a PNG or JPEG image"},
-        ImageCase{"DamagedData", [] { return PngClaiming(2, 2).substr(0, 40); }, "can't be decoded", true},
+        // Cut short before its pixel data: refused before decoding.
+        ImageCase{"CutShort", [] { return PngClaiming(2, 2).substr(0, 40); },
+                  "can't be decoded: the file ends in a chunk's header before its pixel data"},
+        // Whole chunks, damaged pixel data: refused by the decoder.
+        ImageCase{"DamagedData",
+                  [] {
+                      std::string bytes = PngClaiming(2, 2);
+                      bytes[bytes.find("IDAT") + 6] ^= 0x55;
+                      return bytes;
+                  },
+                  "can't be decoded", true},
         // A valid 16x16 PNG whose stream goes on with 8 MB of zeros past its
         // rows (gigabytes inflated).
         ImageCase{"PngDataRunningOn8MB", [] { return RunOnPng(16, 16, 8 << 20); },

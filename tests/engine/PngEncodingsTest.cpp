@@ -134,13 +134,7 @@ std::string Incompressible(size_t n, uint32_t seed)
 
 std::string ZlibDefault(const std::string& bytes)
 {
-    uLongf n = compressBound(static_cast<uLong>(bytes.size()));
-    std::string out(n, '\0');
-    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(bytes.data()),
-                        static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION),
-              Z_OK);
-    out.resize(n);
-    return out;
+    return ZlibCompressed(bytes, Z_DEFAULT_COMPRESSION);
 }
 
 // Text and colour profile chunks of about `packedBytes` compressed bytes
@@ -244,22 +238,6 @@ std::vector<PngEncoding> PngEncodingsTable()
          },
          true},
     };
-}
-
-// The surface's pixels as 32-bit RGBA words.
-std::vector<uint32_t> RgbaPixelsOf(SDL_Surface* s)
-{
-    std::vector<uint32_t> pixels;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA8888, 0);
-    if (!rgba)
-        return pixels;
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* bytes = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
-        const auto* row = reinterpret_cast<const uint32_t*>(bytes);
-        pixels.insert(pixels.end(), row, row + rgba->w);
-    }
-    SDL_FreeSurface(rgba);
-    return pixels;
 }
 
 std::vector<PngImage> PngImagesTable()

@@ -17,6 +17,8 @@
 #include "scene/Room.h"
 #include "scene/SceneStartup.h"
 
+#include <png.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -484,6 +486,95 @@ void RoomSeeds()
     Seed("roomedits", "many_attributes", std::string{'\0', '\x08', '\0', '\x03'});
 }
 
+
+// ---- Image files: small PNGs written by libpng, JPEGs of real encoders ----
+
+// A w x h PNG written by libpng: varied pixels of that bit depth and colour
+// type, a palette (with a transparency chunk when `transparent`) for a
+// palette image, a transparent colour otherwise, a text chunk when `text`.
+std::string LibpngFile(int w, int h, int depth, int colourType, int interlace, bool transparent, bool text)
+{
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        FuzzFail("libpng could not write a seed");
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep bytes, size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(bytes), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), depth, colourType, interlace,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette(1u << (depth < 8 ? depth : 8));
+    std::vector<png_byte> alpha(palette.size());
+    png_color_16 key{};
+    key.gray = key.red = 1;
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        for (size_t i = 0; i < palette.size(); ++i) {
+            palette[i] = png_color{static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7)};
+            alpha[i] = static_cast<png_byte>(i * 53);
+        }
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        if (transparent)
+            png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+    } else if (transparent) {
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    png_text comment{};
+    if (text) {
+        comment.compression = PNG_TEXT_COMPRESSION_NONE;
+        comment.key = const_cast<char*>("Comment");
+        comment.text = const_cast<char*>("a small seed");
+        png_set_text(png, info, &comment, 1);
+    }
+    png_write_info(png, info);
+    const int channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : colourType == PNG_COLOR_TYPE_RGBA ? 4
+                         : colourType == PNG_COLOR_TYPE_GRAY_ALPHA                                ? 2
+                                                                                                  : 1;
+    const size_t rowBytes = (static_cast<size_t>(w) * channels * depth + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(static_cast<size_t>(h), std::vector<png_byte>(rowBytes));
+    std::vector<png_bytep> rowPointers;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        for (size_t x = 0; x < rowBytes; ++x)
+            rows[y][x] = static_cast<png_byte>(x * 29 + y * 11 + (x * y) % 7);
+        rowPointers.push_back(rows[y].data());
+    }
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+void ImageSeeds()
+{
+    Seed("image", "palette_transparent.png", LibpngFile(12, 9, 8, PNG_COLOR_TYPE_PALETTE, 0, true, false));
+    Seed("image", "palette4_interlaced.png", LibpngFile(13, 11, 4, PNG_COLOR_TYPE_PALETTE, 1, true, false));
+    Seed("image", "grey.png", LibpngFile(10, 7, 8, PNG_COLOR_TYPE_GRAY, 0, false, false));
+    Seed("image", "grey1_transparent.png", LibpngFile(17, 5, 1, PNG_COLOR_TYPE_GRAY, 0, true, false));
+    Seed("image", "rgba.png", LibpngFile(9, 8, 8, PNG_COLOR_TYPE_RGBA, 0, false, false));
+    Seed("image", "rgb_interlaced.png", LibpngFile(11, 10, 8, PNG_COLOR_TYPE_RGB, 1, true, false));
+    Seed("image", "grey_alpha16.png", LibpngFile(6, 6, 16, PNG_COLOR_TYPE_GRAY_ALPHA, 0, false, false));
+    Seed("image", "rgb16_text.png", LibpngFile(5, 4, 16, PNG_COLOR_TYPE_RGB, 0, false, true));
+    // Shipped files of the game's encoders: a palette with transparency, RGBA.
+    const fs::path assets = fs::path(RZ_SOURCE_DIR) / "assets";
+    for (const fs::path& shipped : {assets / "rooms/samples/decor/veil.png", assets / "rooms/samples/ghosts/finger.png"}) {
+        std::ifstream in(shipped, std::ios::binary);
+        Seed("image", "asset_" + shipped.filename().string(),
+             std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    // JPEGs of cjpeg and ImageMagick: sequential, progressive, grey, CMYK,
+    // arithmetic coding, restart markers.
+    const fs::path jpegs = fs::path(RZ_FIXTURES_DIR) / "engine/jpeg";
+    for (const char* name : {"s420-sequential.jpg", "s420-progressive.jpg", "grey-progressive.jpg",
+                             "cmyk-sequential.jpg", "s420-arithmetic-progressive.jpg", "s420-restart-progressive.jpg"}) {
+        std::ifstream in(jpegs / name, std::ios::binary);
+        Seed("image", name, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -503,6 +594,7 @@ int main(int argc, char** argv)
     GameSaveSeeds();
     PictureSeeds();
     RoomSeeds();
+    ImageSeeds();
     std::printf("%d seeds written to %s\n", gCount, gOut.c_str());
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "../roomhost/RoomHostDriver.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
+#include "support/HangGuard.h"
 #include "support/HostileRooms.h"
 
 #include <tinyxml.h>
@@ -97,41 +98,6 @@ std::vector<HostileCase> AllCases()
     return cases;
 }
 
-// Aborts the program, naming the case, when a case runs for minutes: a
-// case takes a fraction of a second, so only a hang gets there.
-class HangGuard
-{
-public:
-    explicit HangGuard(std::string name) : mName(std::move(name)), mThread([this] { Watch(); }) {}
-    ~HangGuard()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mDone = true;
-        }
-        mWake.notify_one();
-        mThread.join();
-    }
-    HangGuard(const HangGuard&) = delete;
-    HangGuard& operator=(const HangGuard&) = delete;
-
-private:
-    void Watch()
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        if (!mWake.wait_for(lock, std::chrono::minutes(10), [this] { return mDone; })) {
-            std::fprintf(stderr, "%s: still running after 10 minutes, taken as a hang\n", mName.c_str());
-            std::abort();
-        }
-    }
-
-    std::string mName;
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    bool mDone = false;
-    std::thread mThread;
-};
-
 // Where the owner stands in the template (its "x" and "y"), else the middle
 // of the screen.
 SDL_Point OwnerPoint(const HostileOwner& owner)
@@ -182,7 +148,7 @@ TEST_P(HostileValues, LoadsAndPlays)
 {
     ASSERT_TRUE(sHost);
     const HostileCase& c = GetParam();
-    HangGuard guard(c.name);
+    HangGuard guard(c.name, std::chrono::minutes(10));
     const std::string text = HostileRoomText(*c.owner, c.attribute, c.value);
     ASSERT_FALSE(text.empty()) << c.owner->room << " holds no " << OwnerLabel(*c.owner);
     ASSERT_TRUE(WriteTextFile("assets/hostile/case.xml", text));

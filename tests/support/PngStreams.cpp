@@ -2,6 +2,8 @@
 
 #include "support/PngBytes.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 
@@ -174,6 +176,17 @@ std::string DeflateStoredBlock(const std::string& bytes, bool last)
     out += static_cast<char>(~n & 255u);
     out += static_cast<char>((~n >> 8) & 255u);
     return out.append(bytes, 0, n);
+}
+
+std::string ZlibCompressed(const std::string& bytes, int level)
+{
+    uLongf n = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(n, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(bytes.data()),
+                  static_cast<uLong>(bytes.size()), level) != Z_OK)
+        return std::string();
+    out.resize(n);
+    return out;
 }
 
 std::string ZlibCheckValue(const std::string& raw)

@@ -24,6 +24,9 @@ std::string ZlibCheckValue(const std::string& raw);
 // (9 bits for bytes from 144 up), as the simplest encoders write them.
 std::string ZlibLiteralsOnly(const std::string& raw);
 
+// The bytes compressed by zlib at that level, in one go.
+std::string ZlibCompressed(const std::string& bytes, int level);
+
 // Appends a chunk with its length and check value.
 void AppendPngChunk(std::string& png, const char* type, const std::string& data);
 

@@ -154,3 +154,17 @@ void RenderFixture::WriteGreyPalettedPng(const std::string& name, int w, int h,
     EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
     SDL_FreeSurface(s);
 }
+
+std::vector<uint32_t> RgbaPixelsOf(SDL_Surface* s)
+{
+    std::vector<uint32_t> pixels;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA8888, 0);
+    if (!rgba)
+        return pixels;
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
+        pixels.insert(pixels.end(), row, row + rgba->w);
+    }
+    SDL_FreeSurface(rgba);
+    return pixels;
+}

@@ -66,6 +66,10 @@ private:
     std::vector<uint32_t> mPixels;
 };
 
+// The surface's pixels as 32-bit RGBA words, row by row; empty when it
+// can't be converted.
+std::vector<uint32_t> RgbaPixelsOf(SDL_Surface* s);
+
 // Colour of a 0xAARRGGBB word.
 inline Rgba Unpack(uint32_t word)
 {
