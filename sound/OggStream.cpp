@@ -2,6 +2,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "sound/VorbisScan.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -15,6 +16,15 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
     if (fd < 0) {
         if (errno == ENOTSUP)
             LogNotRegularFile(path);
+        return nullptr;
+    }
+    // libvorbis trusts the counts of a setup header, and a damaged one can
+    // make it divide by zero or never end decoding: such a file is refused
+    // before the decoder reads it.
+    const std::string fault = FindVorbisSetupFault(fd);
+    if (!fault.empty()) {
+        TLog::Instance()->Printf("ERROR: \"%s\" is not a valid Ogg Vorbis file: %s.", path.c_str(), fault.c_str());
+        ::close(fd);
         return nullptr;
     }
     FILE* file = ::fdopen(fd, "rb");

@@ -8,7 +8,8 @@ class TOggFile : public TPcmSource
 {
 public:
     // Opens path. A missing file gives null without a message; a file that is
-    // not Ogg Vorbis gives null and is reported in the log.
+    // not Ogg Vorbis, or one whose headers would make the decoder fault,
+    // gives null and is reported in the log.
     static std::unique_ptr<TOggFile> Open(const std::string& path);
     ~TOggFile() override;
     TOggFile(const TOggFile&) = delete;
