@@ -9,6 +9,15 @@
 
 #include <cstdio>
 
+namespace {
+
+void LogFault(const std::string& path, const std::string& fault)
+{
+    TLog::Instance()->Printf("ERROR: \"%s\" is not a valid Ogg Vorbis file: %s.", path.c_str(), fault.c_str());
+}
+
+} // namespace
+
 std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
 {
     // A FIFO or a device would block the audio thread, or never end.
@@ -23,7 +32,7 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
     // before the decoder reads it.
     const std::string fault = FindVorbisSetupFault(fd);
     if (!fault.empty()) {
-        TLog::Instance()->Printf("ERROR: \"%s\" is not a valid Ogg Vorbis file: %s.", path.c_str(), fault.c_str());
+        LogFault(path, fault);
         ::close(fd);
         return nullptr;
     }
@@ -38,6 +47,18 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
         std::fclose(file);
         ogg.reset(); // the decoder holds nothing to clear
         return nullptr;
+    }
+    // vorbisfile finds the links of a chained file by seeking about it, and
+    // may find one that the reading from the start passed over (a page hidden
+    // in another one's body): every link's headers are checked again where
+    // vorbisfile read them.
+    // (The first link, read from the start, was checked above.)
+    for (int link = 1; ov_seekable(&ogg->mDecoder) && link < ov_streams(&ogg->mDecoder); ++link) {
+        const std::string linkFault = FindVorbisSetupFault(fd, ogg->mDecoder.offsets[link], true);
+        if (!linkFault.empty()) {
+            LogFault(path, linkFault);
+            return nullptr; // the destructor clears the decoder and closes the file
+        }
     }
     const vorbis_info* info = ov_info(&ogg->mDecoder, -1);
     if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1) {

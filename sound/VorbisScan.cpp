@@ -83,6 +83,7 @@ public:
                 // The identification header: type 1, "vorbis", version, channels.
                 if (packet.bytes < 12 || packet.packet[0] != 1 || std::memcmp(packet.packet + 1, "vorbis", 6) != 0)
                     return State::kDone;
+                mVorbis = true;
                 mChannels = packet.packet[11];
             } else if (mHeaders.size() == 3) {
                 const VorbisSetupCheck check =
@@ -96,22 +97,26 @@ public:
         }
     }
 
+    // Whether the stream's first packet is a Vorbis identification header.
+    bool IsVorbis() const { return mVorbis; }
+
 private:
     ogg_stream_state mStream{};
     std::vector<std::vector<unsigned char>> mHeaders;
     int mChannels = 0;
+    bool mVorbis = false;
 };
 
 } // namespace
 
-std::string FindVorbisSetupFault(int fd)
+std::string FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
 {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     // A stream still gathering its headers, by serial number.
     std::map<int, std::unique_ptr<HeaderCollector>> open;
     std::string fault;
-    off_t offset = 0;
+    off_t offset = start;
     bool end = false;
     while (fault.empty()) {
         ogg_page page;
@@ -140,8 +145,11 @@ std::string FindVorbisSetupFault(int fd)
             }
         }
         auto it = open.find(serial);
-        if (it != open.end() && it->second->Take(page, fault) == HeaderCollector::State::kDone)
+        if (it != open.end() && it->second->Take(page, fault) == HeaderCollector::State::kDone) {
+            if (firstStreamOnly && it->second->IsVorbis())
+                break;
             open.erase(it);
+        }
     }
     ogg_sync_clear(&sync);
     return fault;

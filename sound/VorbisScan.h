@@ -3,8 +3,10 @@
 // links and streams beside other ones included, and checks each before the
 // decoder reads any of them.
 #include <string>
+#include <sys/types.h>
 
 // What in the file's setup headers would make libvorbis fault (see
 // CheckVorbisSetup), empty when nothing would. Reads the open descriptor
-// from its start without moving its offset.
-std::string FindVorbisSetupFault(int fd);
+// from start on without moving its offset; with firstStreamOnly, only the
+// first Vorbis stream found there.
+std::string FindVorbisSetupFault(int fd, off_t start = 0, bool firstStreamOnly = false);
