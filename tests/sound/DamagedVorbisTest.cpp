@@ -49,18 +49,14 @@ struct Pcm
 // hanging it (the files hold seconds; 100,000 reads is far more).
 constexpr int kMaxReads = 100000;
 
-// vorbisfile alone, as the game read its files before the check.
-Pcm StraightDecode(const std::string& path)
+// Reads until the end, giving up after 8 errors.
+Pcm DecodeAll(const std::function<long(char*, int)>& read)
 {
     Pcm pcm;
-    OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) < 0)
-        return pcm;
     char buffer[4096];
-    int section = 0;
     int errors = 0;
     for (int i = 0; i < kMaxReads && errors < 8; ++i) {
-        const long n = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section);
+        const long n = read(buffer, sizeof buffer);
         if (n == 0)
             break;
         if (n < 0) {
@@ -69,26 +65,26 @@ Pcm StraightDecode(const std::string& path)
         }
         pcm.Add(buffer, n);
     }
+    return pcm;
+}
+
+// vorbisfile alone, as the game read its files before the check.
+Pcm StraightDecode(const std::string& path)
+{
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) < 0)
+        return Pcm();
+    int section = 0;
+    const Pcm pcm = DecodeAll([&](char* buffer, int size) {
+        return ov_read(&file, buffer, size, 0, 2, 1, &section);
+    });
     ov_clear(&file);
     return pcm;
 }
 
 Pcm GameDecode(TOggFile& ogg)
 {
-    Pcm pcm;
-    char buffer[4096];
-    int errors = 0;
-    for (int i = 0; i < kMaxReads && errors < 8; ++i) {
-        const long n = ogg.Read(buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            ++errors;
-            continue;
-        }
-        pcm.Add(buffer, n);
-    }
-    return pcm;
+    return DecodeAll([&](char* buffer, int size) { return ogg.Read(buffer, size); });
 }
 
 // Bits of hint.ogg's setup header: the 25th codebook (the residue's
