@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <string>
 #include <vector>
 
 // Each step reads its fields in libvorbis' order, with its limits, and is
@@ -121,7 +121,7 @@ bool SetupWalk::Walk()
     if (books <= 0)
         return false;
     for (long i = 0; i < books; ++i)
-        if (!(Codebook()))
+        if (!Codebook())
             return false;
 
     // Time-domain placeholders: each must be type 0.
@@ -150,7 +150,7 @@ bool SetupWalk::Walk()
         const long type = Read(16);
         if (type < 0 || type > 2)
             return false;
-        if (!(Residue()))
+        if (!Residue())
             return false;
     }
 
@@ -160,7 +160,7 @@ bool SetupWalk::Walk()
     for (int i = 0; i < mMappings; ++i) {
         if (Read(16) != 0)
             return false;
-        if (!(Mapping()))
+        if (!Mapping())
             return false;
     }
     return Modes();
