@@ -80,12 +80,22 @@ TOggFile::~TOggFile()
 
 long TOggFile::Read(char* dst, int size)
 {
+    if (mDecoderFailed)
+        return OV_EBADLINK;
     int section = 0;
     // 16-bit words, little-endian, signed.
-    return ov_read(&mDecoder, dst, size, 0, 2, 1, &section);
+    const long result = ov_read(&mDecoder, dst, size, 0, 2, 1, &section);
+    if (result == OV_EBADLINK)
+        mDecoderFailed = true;
+    return result;
 }
 
 bool TOggFile::Rewind()
 {
-    return ov_raw_seek(&mDecoder, 0) == 0;
+    if (mDecoderFailed)
+        return false;
+    const int result = ov_raw_seek(&mDecoder, 0);
+    if (result == OV_EBADLINK)
+        mDecoderFailed = true;
+    return result == 0;
 }

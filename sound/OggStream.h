@@ -24,6 +24,12 @@ private:
     TOggFile() = default;
 
     OggVorbis_File mDecoder{};
+    // libvorbis could not make the decoder of a link (or found a page of no
+    // link). It keeps the codebooks it half made and, asked again to read or
+    // seek, makes the decoder from them and divides by zero: the file is not
+    // read again. The check at opening refuses every such file it finds; this
+    // holds for any it would miss.
+    bool mDecoderFailed = false;
     int mChannels = 0;
     long mRate = 0;
 };

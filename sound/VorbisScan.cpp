@@ -137,7 +137,10 @@ std::string FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         if (found < 0)
             continue; // bytes skipped to the next page
         const int serial = ogg_page_serialno(&page);
-        if (ogg_page_bos(&page)) {
+        // vorbisfile hands every page of a stream's serial number to it
+        // until its headers are whole, a page marked as a beginning too: only
+        // a beginning of another serial number starts a stream.
+        if (ogg_page_bos(&page) && open.count(serial) == 0) {
             open[serial] = std::make_unique<HeaderCollector>(serial);
             if (open.size() > kMaxOpenStreams) {
                 fault = "too many streams starting at once";

@@ -144,6 +144,14 @@ std::vector<DamageCase> DamageCases()
         {"hint.ogg byte 809 0xF7 to 0x39", "sounds/hint.ogg", SetByte(809, 0xF7, 0x39), kNoPrefixCode},
         {"gamename.ogg byte 809 0xF7 to 0x39", "sounds/gamename.ogg", SetByte(809, 0xF7, 0x39), kNoPrefixCode},
         {"mainmenu.ogg byte 809 0xF7 to 0x39", "music/mainmenu.ogg", SetByte(809, 0xF7, 0x39), kNoPrefixCode},
+        // vorbisfile takes the headers' page as the stream's also when it is
+        // marked as the beginning of one.
+        {"hint.ogg byte 809 0xF7 to 0x39, its page marked as a beginning", "sounds/hint.ogg",
+         [](std::vector<uint8_t>& data) {
+             SetByte(809, 0xF7, 0x39)(data);
+             SetByte(58 + 5, 0x00, 0x02)(data);
+         },
+         kNoPrefixCode},
         {"the damaged hint.ogg as a second link", "sounds/hint.ogg",
          ChainAfter("sounds/gamename.ogg", SetByte(809, 0xF7, 0x39)), kNoPrefixCode},
         // Refused by libvorbis itself as it reads the header.
