@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -115,6 +116,7 @@ std::string FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
     ogg_sync_init(&sync);
     // A stream still gathering its headers, by serial number.
     std::map<int, std::unique_ptr<HeaderCollector>> open;
+    std::optional<int> chosen; // serial number of the first Vorbis stream
     std::string fault;
     off_t offset = start;
     bool end = false;
@@ -148,10 +150,17 @@ std::string FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
             }
         }
         auto it = open.find(serial);
-        if (it != open.end() && it->second->Take(page, fault) == HeaderCollector::State::kDone) {
-            if (firstStreamOnly && it->second->IsVorbis())
-                break;
+        if (it == open.end())
+            continue;
+        const HeaderCollector::State state = it->second->Take(page, fault);
+        // vorbisfile decodes the first stream that begins with a Vorbis
+        // identification header.
+        if (!chosen && it->second->IsVorbis())
+            chosen = serial;
+        if (state == HeaderCollector::State::kDone) {
             open.erase(it);
+            if (firstStreamOnly && chosen && *chosen == serial)
+                break;
         }
     }
     ogg_sync_clear(&sync);
