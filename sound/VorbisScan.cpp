@@ -70,8 +70,9 @@ public:
     // checked (a fault is then in fault).
     State Take(ogg_page& page, std::string& fault)
     {
+        // libogg passes over a page it can't take (vorbisfile reads on).
         if (ogg_stream_pagein(&mStream, &page) != 0)
-            return State::kDone;
+            return State::kCollecting;
         ogg_packet packet;
         for (;;) {
             const int result = ogg_stream_packetout(&mStream, &packet);
