@@ -8,7 +8,8 @@ class TOggFile : public TPcmSource
 {
 public:
     // Opens path. A missing file gives null without a message; a file that is
-    // not Ogg Vorbis gives null and is reported in the log.
+    // not Ogg Vorbis, or one whose headers would make the decoder fault,
+    // gives null and is reported in the log.
     static std::unique_ptr<TOggFile> Open(const std::string& path);
     ~TOggFile() override;
     TOggFile(const TOggFile&) = delete;
@@ -23,6 +24,12 @@ private:
     TOggFile() = default;
 
     OggVorbis_File mDecoder{};
+    // libvorbis could not make the decoder of a link (or found a page of no
+    // link). It keeps the codebooks it half made and, asked again to read or
+    // seek, makes the decoder from them and divides by zero: the file is not
+    // read again. The check at opening refuses every such file it finds; this
+    // holds for any it would miss.
+    bool mDecoderFailed = false;
     int mChannels = 0;
     long mRate = 0;
 };

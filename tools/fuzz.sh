@@ -23,16 +23,17 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
   -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target fuzz_seeds fuzz_buffer fuzz_profile fuzz_xml fuzz_fontdesc fuzz_ini \
   fuzz_trajectories fuzz_gamesaves fuzz_picture fuzz_room fuzz_roomedits fuzz_roomstate \
-  fuzz_image
+  fuzz_image fuzz_vorbis
 
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-  TARGETS=(buffer profile gamesaves xml fontdesc ini trajectories picture room roomedits roomstate)
-  TARGETS+=(image)
+  TARGETS=(buffer profile gamesaves xml fontdesc ini trajectories picture room roomedits roomstate image vorbis)
 fi
 
 export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks inside system libraries are left to them, as in the test suite.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 OUT="$PWD/$BUILD/run"
 rm -rf "$OUT/seeds" "$OUT/logs"
 mkdir -p "$OUT/corpus" "$OUT/logs" "$PWD/$BUILD/artifacts"
@@ -50,6 +51,8 @@ max_len() {
     fontdesc) echo 8192 ;;
     # Image files: room for a small picture's chunks and a JPEG's scans.
     image) echo 32768 ;;
+    # Sound files: their headers alone take 3-4 KB.
+    vorbis) echo 16384 ;;
     *) echo 2048 ;;
   esac
 }

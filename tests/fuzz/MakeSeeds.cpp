@@ -11,6 +11,7 @@
 #include "fuzz/FuzzEnv.h"
 #include "support/HostileRooms.h"
 #include "support/RoomFiles.h"
+#include "support/VorbisEncode.h"
 #include "support/TestEnv.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"
@@ -575,6 +576,39 @@ void ImageSeeds()
         Seed("image", name, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     }
 }
+
+// ---- Ogg Vorbis sound files -------------------------------------------------
+
+// Short files encoded here (a tenth of a second: the headers and a few
+// audio pages), two of them chained, and the game's two smallest sounds.
+void VorbisSeeds()
+{
+    struct Encoding
+    {
+        const char* name;
+        int channels;
+        long rate;
+        float quality;
+    };
+    const Encoding encodings[] = {{"mono_8k", 1, 8000, -0.1f},
+                                  {"mono_22k", 1, 22050, 0.4f},
+                                  {"stereo_44k", 2, 44100, 0.0f},
+                                  {"stereo_48k", 2, 48000, 0.8f}};
+    std::string chained;
+    for (const Encoding& e : encodings) {
+        const std::string file = Bytes(EncodeVorbis(e.channels, e.rate, e.quality, e.rate / 10));
+        Seed("vorbis", e.name, file);
+        if (chained.size() < 8000)
+            chained += file;
+    }
+    Seed("vorbis", "chained", chained);
+    for (const char* name : {"btnmouseenter.ogg", "hint.ogg"}) {
+        std::ifstream in(fs::path(RZ_SOURCE_DIR) / "assets/sounds" / name, std::ios::binary);
+        Seed("vorbis", std::string("asset_") + name,
+             std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -595,6 +629,8 @@ int main(int argc, char** argv)
     PictureSeeds();
     RoomSeeds();
     ImageSeeds();
+
+    VorbisSeeds();
     std::printf("%d seeds written to %s\n", gCount, gOut.c_str());
     return 0;
 }

@@ -3,6 +3,7 @@
 // file or player profile, a damaged XML file. The game must start, say what
 // went wrong in its log, quit cleanly with 0 and leave a good settings file.
 #include "game/RobustProgram.h"
+#include "support/OggPages.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,33 @@ INSTANTIATE_TEST_SUITE_P(
                       AssetCase{"Sound", "sounds/btnmousedown.ogg", nullptr},
                       AssetCase{"TilesetFile", "tilesets/classic.xml", nullptr}),
     [](const ::testing::TestParamInfo<AssetCase>& info) { return std::string(info.param.name); });
+
+// The menu's name sound and music with a codebook of their setup header
+// damaged (one byte, the page's check value mended), on which libvorbis
+// divides by zero at the second read: both are refused when the sounds load,
+// each with a line, and the game starts without them.
+TEST_F(RobustProgramTest, SoundsThatWouldMakeTheDecoderFaultAreRefused)
+{
+    SavePlayer();
+    for (const char* name : {"sounds/gamename.ogg", "music/mainmenu.ogg"}) {
+        std::vector<uint8_t> data = ReadFileBytes(std::string(RZ_SOURCE_DIR) + "/assets/" + name);
+        ASSERT_EQ(data.at(809), 0xF7);
+        data[809] = 0x39;
+        MendOggChecksums(data);
+        ReplaceAsset(name, std::string(data.begin(), data.end()));
+    }
+
+    ASSERT_EQ(RunOnce(), 0) << Log() << Output();
+    const std::string log = Log();
+    for (const char* name : {"sounds/gamename.ogg", "music/mainmenu.ogg"})
+        EXPECT_EQ(CountLines(log, std::string("ERROR: \"assets/") + name +
+                                      "\" is not a valid Ogg Vorbis file: a codebook whose code lengths make no "
+                                      "prefix code."),
+                  1)
+            << log;
+    EXPECT_EQ(CountLines(log, "int complete"), 1) << log;
+    EXPECT_TRUE(FirstScreenShown(log)) << log;
+}
 
 // Hostile rooms as the main menu's own room: each would crash the game,
 // freeze it or swallow its memory. The game shows its main menu, says in its

@@ -1,0 +1,479 @@
+#include "sound/VorbisSetup.h"
+
+#include <ogg/ogg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+// Each step reads its fields in libvorbis' order, with its limits, and is
+// false where libvorbis refuses the header (it then never decodes with it).
+namespace {
+
+// The number of bits needed to write v (libvorbis' ov_ilog).
+int BitsOf(unsigned long v)
+{
+    int bits = 0;
+    for (; v; v >>= 1)
+        ++bits;
+    return bits;
+}
+
+struct Book
+{
+    long dim = 0;
+    long entries = 0;
+    long used = 0;   // entries with a codeword
+    int mapType = 0; // 0: no values (only entry numbers)
+};
+
+// The largest v with v^dim <= entries, 0 for no entries
+// (_book_maptype1_quantvals); dim is at least 1.
+long QuantValues(long entries, long dim)
+{
+    if (entries < 1)
+        return 0;
+    auto fits = [entries, dim](long v) {
+        long power = 1;
+        for (long d = 0; d < dim; ++d) {
+            if (power > entries / v)
+                return false;
+            power *= v;
+        }
+        return true;
+    };
+    long v = std::max(1L, static_cast<long>(std::floor(std::pow(static_cast<double>(entries), 1.0 / dim))));
+    while (v > 1 && !fits(v))
+        --v;
+    while (fits(v + 1))
+        ++v;
+    return v;
+}
+
+class SetupWalk
+{
+public:
+    SetupWalk(const unsigned char* packet, size_t bytes, int channels) : mChannels(channels)
+    {
+        oggpack_readinit(&mBits, const_cast<unsigned char*>(packet), static_cast<long>(bytes));
+    }
+
+    VorbisSetupCheck Run();
+
+private:
+    long Read(int bits) { return oggpack_read(&mBits, bits); }
+    long BytesLeft() { return mBits.storage - oggpack_bytes(&mBits); }
+
+    // Each step is false where libvorbis refuses the header.
+    bool Walk();
+    bool Codebook();
+    bool Floor0();
+    bool Floor1();
+    bool Residue();
+    bool Mapping();
+    bool Modes();
+    // A fault met when the decoder is made or decodes: it counts only when
+    // libvorbis accepts the whole header.
+    void Fault(const char* text)
+    {
+        if (!mFault)
+            mFault = text;
+    }
+
+    oggpack_buffer mBits{};
+    int mChannels;
+    std::vector<Book> mBooks;
+    long mBookValues = 0;
+    int mFloors = 0;
+    int mResidues = 0;
+    int mMappings = 0;
+    const char* mFault = nullptr;
+    // A fault met while libvorbis still reads the header: it counts at once.
+    const char* mReadFault = nullptr;
+};
+
+VorbisSetupCheck SetupWalk::Run()
+{
+    VorbisSetupCheck check;
+    const bool read = Walk();
+    const char* fault = read ? mFault : mReadFault;
+    if (fault) {
+        check.result = VorbisSetupCheck::kFaulty;
+        check.fault = fault;
+    } else if (!read) {
+        check.result = VorbisSetupCheck::kRefused;
+    }
+    return check;
+}
+
+bool SetupWalk::Walk()
+{
+    if (Read(8) != 5)
+        return false;
+    for (char c : std::string("vorbis"))
+        if (Read(8) != static_cast<unsigned char>(c))
+            return false;
+    if (mChannels < 1)
+        return false;
+
+    const long books = Read(8) + 1;
+    if (books <= 0)
+        return false;
+    for (long i = 0; i < books; ++i)
+        if (!Codebook())
+            return false;
+
+    // Time-domain placeholders: each must be type 0.
+    const long times = Read(6) + 1;
+    if (times <= 0)
+        return false;
+    for (long i = 0; i < times; ++i)
+        if (Read(16) != 0)
+            return false;
+
+    mFloors = static_cast<int>(Read(6) + 1);
+    if (mFloors <= 0)
+        return false;
+    for (int i = 0; i < mFloors; ++i) {
+        const long type = Read(16);
+        if (type < 0 || type > 1)
+            return false;
+        if (!(type == 0 ? Floor0() : Floor1()))
+            return false;
+    }
+
+    mResidues = static_cast<int>(Read(6) + 1);
+    if (mResidues <= 0)
+        return false;
+    for (int i = 0; i < mResidues; ++i) {
+        const long type = Read(16);
+        if (type < 0 || type > 2)
+            return false;
+        if (!Residue())
+            return false;
+    }
+
+    mMappings = static_cast<int>(Read(6) + 1);
+    if (mMappings <= 0)
+        return false;
+    for (int i = 0; i < mMappings; ++i) {
+        if (Read(16) != 0)
+            return false;
+        if (!Mapping())
+            return false;
+    }
+    return Modes();
+}
+
+// vorbis_staticbook_unpack, then what vorbis_book_init_decode makes of it.
+bool SetupWalk::Codebook()
+{
+    if (Read(24) != 0x564342)
+        return false;
+    Book book;
+    book.dim = Read(16);
+    book.entries = Read(24);
+    if (book.entries == -1)
+        return false;
+    if (BitsOf(static_cast<uint32_t>(book.dim)) + BitsOf(static_cast<uint32_t>(book.entries)) > 24)
+        return false;
+    // libvorbis keeps a length for every entry of every book while it reads
+    // the header: a few bytes of header can ask for millions.
+    mBookValues += book.entries;
+    if (mBookValues > kMaxBookValues) {
+        mReadFault = "codebooks too large to decode";
+        return false;
+    }
+
+    switch (Read(1)) {
+    case 0: { // lengths one by one, unused entries flagged when sparse
+        const long sparse = Read(1);
+        if ((book.entries * (sparse ? 1 : 5) + 7) >> 3 > BytesLeft())
+            return false;
+        for (long i = 0; i < book.entries; ++i) {
+            if (sparse && Read(1) == 0)
+                continue; // unused
+            if (Read(5) == -1)
+                return false;
+            ++book.used;
+        }
+        break;
+    }
+    case 1: { // runs of entries by rising length, every entry used
+        long length = Read(5) + 1;
+        if (length == 0)
+            return false;
+        for (long i = 0; i < book.entries;) {
+            const long num = Read(BitsOf(static_cast<uint32_t>(book.entries - i)));
+            if (num == -1)
+                return false;
+            if (length > 32 || num > book.entries - i || (num > 0 && (num - 1) >> (length - 1) > 1))
+                return false;
+            i += num;
+            ++length;
+        }
+        book.used = book.entries;
+        break;
+    }
+    default:
+        return false;
+    }
+
+    book.mapType = static_cast<int>(Read(4));
+    long values = 0;
+    switch (book.mapType) {
+    case 0:
+        break;
+    case 1:
+    case 2: {
+        Read(32); // minimum value
+        Read(32); // delta
+        const long quantBits = Read(4) + 1;
+        if (Read(1) == -1) // sequence flag
+            return false;
+        long quantVals = 0;
+        if (book.mapType == 1) {
+            // Making the decoder, libvorbis finds the largest v with
+            // v^dim <= entries by counting up from a floating-point guess
+            // (_book_maptype1_quantvals): with dim 0 every v fits and the
+            // count never ends. Reading the header it skips that for dim 0.
+            if (book.dim == 0) {
+                if (book.used > 0)
+                    Fault("a codebook of value vectors with no dimensions");
+            } else {
+                quantVals = QuantValues(book.entries, book.dim);
+            }
+        } else {
+            quantVals = book.entries * book.dim;
+        }
+        if ((quantVals * quantBits + 7) >> 3 > BytesLeft())
+            return false;
+        long last = 0;
+        for (long i = 0; i < quantVals; ++i)
+            last = Read(static_cast<int>(quantBits));
+        if (quantVals && last == -1)
+            return false;
+        values = book.used * book.dim;
+        break;
+    }
+    default:
+        return false;
+    }
+
+    // Making the book's decoder (vorbis_book_init_decode) sorts its
+    // codewords through two arrays on the stack, and keeps the vectors of
+    // the used entries.
+    if (book.used > kMaxBookEntries)
+        Fault("a codebook too large for the decoder's stack");
+    mBookValues += values;
+    if (mBookValues > kMaxBookValues)
+        Fault("codebooks too large to decode");
+    mBooks.push_back(book);
+    return true;
+}
+
+// floor0_unpack.
+bool SetupWalk::Floor0()
+{
+    const long order = Read(8);
+    const long rate = Read(16);
+    const long barkMap = Read(16);
+    Read(6); // amplitude bits
+    Read(8); // amplitude offset
+    const long books = Read(4) + 1;
+    if (order < 1 || rate < 1 || barkMap < 1 || books < 1)
+        return false;
+    for (long j = 0; j < books; ++j) {
+        const long book = Read(8);
+        if (book < 0 || book >= static_cast<long>(mBooks.size()))
+            return false;
+        if (mBooks[book].mapType == 0 || mBooks[book].dim < 1)
+            return false;
+    }
+    return true;
+}
+
+// floor1_unpack.
+bool SetupWalk::Floor1()
+{
+    const long partitions = Read(5);
+    std::vector<long> partitionClass;
+    long maxClass = -1;
+    for (long j = 0; j < partitions; ++j) {
+        const long cls = Read(4);
+        if (cls < 0)
+            return false;
+        partitionClass.push_back(cls);
+        maxClass = std::max(maxClass, cls);
+    }
+    std::vector<long> classDim;
+    const long books = static_cast<long>(mBooks.size());
+    for (long j = 0; j < maxClass + 1; ++j) {
+        classDim.push_back(Read(3) + 1);
+        const long subs = Read(2);
+        if (subs < 0)
+            return false;
+        const long master = subs ? Read(8) : 0;
+        if (master < 0 || master >= books)
+            return false;
+        for (long k = 0; k < (1L << subs); ++k) {
+            const long sub = Read(8) - 1;
+            if (sub < -1 || sub >= books)
+                return false;
+        }
+    }
+    Read(2); // multiplier
+    const long rangeBits = Read(4);
+    if (rangeBits < 0)
+        return false;
+    // The x positions: 0, the range, and one per partition dimension; no
+    // two alike, at most 63 beside the first two.
+    std::vector<long> posts = {0, 1L << rangeBits};
+    for (long j = 0; j < partitions; ++j) {
+        const long count = classDim[partitionClass[j]];
+        if (static_cast<long>(posts.size()) - 2 + count > 63)
+            return false;
+        for (long k = 0; k < count; ++k) {
+            const long x = Read(static_cast<int>(rangeBits));
+            if (x < 0 || x >= (1L << rangeBits))
+                return false;
+            posts.push_back(x);
+        }
+    }
+    std::sort(posts.begin(), posts.end());
+    if (std::adjacent_find(posts.begin(), posts.end()) != posts.end())
+        return false;
+    return true;
+}
+
+// res0_unpack (the same for the three residue types).
+bool SetupWalk::Residue()
+{
+    Read(24); // begin
+    Read(24); // end
+    Read(24); // partition size
+    const long partitions = Read(6) + 1;
+    const long groupBook = Read(8);
+    if (groupBook < 0)
+        return false;
+    long stageBooks = 0;
+    for (long j = 0; j < partitions; ++j) {
+        long cascade = Read(3);
+        const long more = Read(1);
+        if (more < 0)
+            return false;
+        if (more) {
+            const long high = Read(5);
+            if (high < 0)
+                return false;
+            cascade |= high << 3;
+        }
+        for (; cascade; cascade >>= 1)
+            stageBooks += cascade & 1;
+    }
+    std::vector<long> stages;
+    for (long j = 0; j < stageBooks; ++j) {
+        const long book = Read(8);
+        if (book < 0)
+            return false;
+        stages.push_back(book);
+    }
+    const long books = static_cast<long>(mBooks.size());
+    if (groupBook >= books)
+        return false;
+    for (long book : stages)
+        if (book >= books || mBooks[book].mapType == 0)
+            return false;
+    // The partition book: libvorbis checks it itself.
+    const Book& group = mBooks[groupBook];
+    if (group.dim < 1)
+        return false;
+    long vals = 1;
+    for (long d = 0; d < group.dim; ++d) {
+        vals *= partitions;
+        if (vals > group.entries)
+            return false;
+    }
+    // A stage book's values are added dim at a time: type 0 divides the
+    // partition by dim (vorbis_book_decodevs_add), types 1 and 2 never move
+    // on with dim 0 (vorbis_book_decodev_add, vorbis_book_decodevv_add).
+    for (long book : stages)
+        if (mBooks[book].dim == 0 && mBooks[book].used > 0)
+            Fault("a residue codebook with no dimensions");
+    return true;
+}
+
+// mapping0_unpack.
+bool SetupWalk::Mapping()
+{
+    long submaps = 1;
+    const long hasSubmaps = Read(1);
+    if (hasSubmaps < 0)
+        return false;
+    if (hasSubmaps) {
+        submaps = Read(4) + 1;
+        if (submaps <= 0)
+            return false;
+    }
+    const long coupled = Read(1);
+    if (coupled < 0)
+        return false;
+    if (coupled) {
+        const long steps = Read(8) + 1;
+        if (steps <= 0)
+            return false;
+        const int bits = BitsOf(static_cast<unsigned long>(mChannels - 1));
+        for (long i = 0; i < steps; ++i) {
+            const long magnitude = Read(bits);
+            const long angle = Read(bits);
+            if (magnitude < 0 || angle < 0 || magnitude == angle || magnitude >= mChannels || angle >= mChannels)
+                return false;
+        }
+    }
+    if (Read(2) != 0)
+        return false;
+    if (submaps > 1) {
+        for (int i = 0; i < mChannels; ++i) {
+            const long mux = Read(4);
+            if (mux >= submaps || mux < 0)
+                return false;
+        }
+    }
+    for (long i = 0; i < submaps; ++i) {
+        Read(8); // time submap, unused
+        const long floor = Read(8);
+        if (floor >= mFloors || floor < 0)
+            return false;
+        const long residue = Read(8);
+        if (residue >= mResidues || residue < 0)
+            return false;
+    }
+    return true;
+}
+
+// The modes, and the end of the header.
+bool SetupWalk::Modes()
+{
+    const long modes = Read(6) + 1;
+    if (modes <= 0)
+        return false;
+    for (long i = 0; i < modes; ++i) {
+        Read(1); // block flag
+        const long window = Read(16);
+        const long transform = Read(16);
+        const long mapping = Read(8);
+        if (window >= 1 || transform >= 1 || mapping >= mMappings || mapping < 0)
+            return false;
+    }
+    if (Read(1) != 1)
+        return false;
+    return true;
+}
+
+} // namespace
+
+VorbisSetupCheck CheckVorbisSetup(const unsigned char* packet, size_t bytes, int channels)
+{
+    return SetupWalk(packet, bytes, channels).Run();
+}

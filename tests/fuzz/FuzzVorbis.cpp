@@ -1,0 +1,66 @@
+// Ogg Vorbis sound files. The input is written as a sound file, opened as
+// the sound back end opens it (through the check of its setup headers) and
+// read to its end, retrying after errors as a stream refill does, then read
+// again from its start. The mutator writes every page's check value anew
+// after each change, so that changes reach the headers and the audio instead
+// of ending at the page check.
+#include "engine/Files.h"
+#include "fuzz/FuzzEnv.h"
+#include "sound/OggStream.h"
+#include "support/OggPages.h"
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int)
+{
+    size = LLVMFuzzerMutate(data, size, maxSize);
+    MendOggChecksums(data, size);
+    return size;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzSetUp();
+    return 0;
+}
+
+namespace {
+
+// At most 4 MB of samples, in the blocks a refill asks for, with as many
+// errors in a row as a refill takes.
+void ReadToEnd(TOggFile& ogg)
+{
+    static char block[49152];
+    long total = 0;
+    int errors = 0;
+    while (total < (4L << 20)) {
+        const long n = ogg.Read(block, sizeof block);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (++errors >= 8)
+                break;
+            continue;
+        }
+        errors = 0;
+        FUZZ_CHECK(n <= static_cast<long>(sizeof block));
+        total += n;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!FuzzWriteUserFile("user:fuzz.ogg", data, size))
+        return 0;
+    std::unique_ptr<TOggFile> ogg = TOggFile::Open(ResolvePath("user:fuzz.ogg"));
+    if (!ogg)
+        return 0;
+    FUZZ_CHECK(ogg->Channels() == 1 || ogg->Channels() == 2);
+    FUZZ_CHECK(ogg->Rate() > 0);
+    ReadToEnd(*ogg);
+    if (ogg->Rewind())
+        ReadToEnd(*ogg);
+    return 0;
+}

@@ -1,0 +1,55 @@
+#include "support/OggPages.h"
+
+#include <ogg/ogg.h>
+
+#include <cstring>
+#include <string>
+
+void MendOggChecksums(uint8_t* data, size_t size)
+{
+    size_t at = 0;
+    while (at + 27 <= size) {
+        if (std::memcmp(data + at, "OggS", 4) != 0) {
+            ++at;
+            continue;
+        }
+        const size_t segments = data[at + 26];
+        const size_t headerBytes = 27 + segments;
+        if (at + headerBytes > size) {
+            ++at;
+            continue;
+        }
+        size_t bodyBytes = 0;
+        for (size_t i = 0; i < segments; ++i)
+            bodyBytes += data[at + 27 + i];
+        if (at + headerBytes + bodyBytes > size) {
+            ++at;
+            continue;
+        }
+        ogg_page page;
+        page.header = data + at;
+        page.header_len = static_cast<long>(headerBytes);
+        page.body = data + at + headerBytes;
+        page.body_len = static_cast<long>(bodyBytes);
+        ogg_page_checksum_set(&page);
+        at += headerBytes + bodyBytes;
+    }
+}
+
+size_t FindVorbisHeader(const std::vector<uint8_t>& data, int type)
+{
+    const std::string magic = std::string(1, static_cast<char>(type)) + "vorbis";
+    const std::string bytes(data.begin(), data.end());
+    const size_t at = bytes.find(magic);
+    return at;
+}
+
+void SetPacketBits(std::vector<uint8_t>& data, size_t start, long bitOffset, int count, uint32_t value)
+{
+    for (int i = 0; i < count; ++i) {
+        const long bit = bitOffset + i;
+        uint8_t& byte = data.at(start + static_cast<size_t>(bit / 8));
+        const uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
+        byte = static_cast<uint8_t>((value >> i) & 1u ? byte | mask : byte & ~mask);
+    }
+}

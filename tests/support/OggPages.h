@@ -1,0 +1,23 @@
+#pragma once
+// Ogg pages changed on purpose: their check values written anew, so that a
+// changed byte reaches the decoder instead of ending at the page check.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Writes the check value of every whole page in data anew (libogg's
+// ogg_page_checksum_set). Bytes that hold no whole page are skipped.
+void MendOggChecksums(uint8_t* data, size_t size);
+inline void MendOggChecksums(std::vector<uint8_t>& data)
+{
+    MendOggChecksums(data.data(), data.size());
+}
+
+// Offset of the first packet of the given type ("\x05vorbis" for 5, the
+// setup header) in a file whose headers are not split across pages; npos
+// when there is none.
+size_t FindVorbisHeader(const std::vector<uint8_t>& data, int type);
+
+// Sets count bits (count <= 32) of a packet that starts at byte offset
+// start, from bit bitOffset on, as libvorbis reads them (lowest bit first).
+void SetPacketBits(std::vector<uint8_t>& data, size_t start, long bitOffset, int count, uint32_t value);
