@@ -14,6 +14,7 @@
 #include "CollidingPicture.h"
 #include "QuitWays.h"
 #include "engine/WorkStop.h"
+#include "engine/WorkerWait.h"
 
 #include <atomic>
 #include <chrono>
@@ -150,7 +151,9 @@ void HoldWorkersAtTheirFirstStep(bool stopRequested)
     ++gSteps;
     if (stopRequested)
         ++gStepsAfterStop;
-    if (!gHoldArmed || tHeld)
+    // Only the preview workers are held: the main thread's own decoding
+    // answers to a stop of its own.
+    if (!gHoldArmed || tHeld || OnMainThread())
         return;
     tHeld = true;
     tInHook = true;
