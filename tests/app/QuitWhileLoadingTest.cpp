@@ -9,20 +9,18 @@
 #include "engine/ImageFile.h"
 #include "engine/MainLoop.h"
 #include "engine/WorkerWait.h"
+#include "support/HangGuard.h"
 #include "support/TestEnv.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -138,38 +136,6 @@ private:
     }
 };
 
-// Ends the test process when the start or the shutdown hangs: the deadline
-// only a hang reaches (ten minutes), never a slow machine.
-class HangDeadline
-{
-public:
-    HangDeadline()
-        : mThread([this] {
-              std::unique_lock<std::mutex> lock(mMutex);
-              if (!mDone.wait_for(lock, std::chrono::minutes(10), [this] { return mOver; })) {
-                  std::fprintf(stderr, "the quit did not end the program: hung\n");
-                  std::_Exit(3);
-              }
-          })
-    {
-    }
-    ~HangDeadline()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mOver = true;
-        }
-        mDone.notify_all();
-        mThread.join();
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mDone;
-    bool mOver = false;
-    std::thread mThread;
-};
-
 class QuitWhileLoadingTest : public ::testing::TestWithParam<QuitCase>
 {
 protected:
@@ -207,7 +173,8 @@ TEST_P(QuitWhileLoadingTest, TheGameEndsWithoutTheWorkerAndKeepsItsSaves)
     const std::string settings = mHome.UserFolder() + "/settings.dat";
     const std::string logPath = mHome.UserFolder() + "/log.txt";
     {
-        HangDeadline deadline;
+        // Only a start or a shutdown that hangs gets there.
+        const HangGuard deadline(std::string("quit with a held worker: ") + c.name, std::chrono::minutes(10));
         HeldWorker held(c.heldFile, c.kind);
         StartOptions options;
         options.keepWorkingDirectory = true;
