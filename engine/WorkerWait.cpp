@@ -105,7 +105,9 @@ void TQuitPatience::Look()
         Request();
         return;
     }
-    if (mSteps++ % TQuitWatch::kStepsPerLook != 0)
+    // The first look comes after as many steps as between two: a short
+    // decoding never looks, and could never be stopped before its end.
+    if (++mSteps % TQuitWatch::kStepsPerLook != 0)
         return;
     if (!mQuitSeen && QuitAskedOrQueued()) {
         mQuitSeen = true;

@@ -45,8 +45,9 @@ void ForgetQuitAsked();
 // A stop for work on the main thread that answers to a quit the same way:
 // the work goes on for kQuitPatience after the quit was seen, then ends at
 // its next step, and so does all such work after it in this run. Like
-// TQuitWatch it looks into SDL's queue now and then, leaving every event
-// where it is.
+// TQuitWatch it looks into SDL's queue now and then (first after as many
+// steps as between two looks, so short work never looks), leaving every
+// event where it is.
 class TQuitPatience : public TWorkStop
 {
 public:
