@@ -422,7 +422,8 @@ TEST_P(OneWriterPlaceTest, ASecondCopySaysSoAndClosesSavingNothing)
     EXPECT_NE(TTerms::Instance()->GetText("gamerunning").find("closes"), std::string::npos);
 
     // Whatever would save here leaves no file behind, and no second message.
-    GetSettings()->AddUser("Yb");
+    // A name with a space: a temporary folder's random name never holds it.
+    GetSettings()->AddUser("Yb Second");
     GetSettings()->LoadUser();
     RunFrame();
     EXPECT_EQ(TMyWindowManager::Instance()->Popups().size(), 1u);
@@ -439,7 +440,7 @@ TEST_P(OneWriterPlaceTest, ASecondCopySaysSoAndClosesSavingNothing)
     ShutdownProgram();
     // The first copy's log holds nothing of the second.
     EXPECT_EQ(ReadTextFile(mLogPath).compare(0, firstLog.size(), firstLog), 0);
-    EXPECT_EQ(ReadTextFile(mLogPath).find("Yb"), std::string::npos);
+    EXPECT_EQ(ReadTextFile(mLogPath).find("Yb Second"), std::string::npos);
     EXPECT_EQ(StopOther(), 0) << Output();
     EXPECT_FALSE(fs::exists(mHome.UserFolder() + "/user1"));
     ExpectLockPlaceAsItWas(GetParam().place);
