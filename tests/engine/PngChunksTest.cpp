@@ -204,8 +204,9 @@ TEST(PngChunks, SixtyMegabytesOfSuggestedPaletteAreNeverHandedOver)
     RenderFixture fx(4, 4);
     const Picture picture = PictureOf(64, 48, 8, 3, 0, std::string("\x00\x80", 2));
     const std::string plain = picture.Whole();
+    // Entries of 16-bit samples, 10 bytes each, as many as 60 MB hold.
     std::string palette = std::string("huge") + '\0' + '\x10';
-    palette.resize(60u << 20, '\x07');
+    palette.resize(palette.size() + ((60u << 20) - palette.size()) / 10 * 10, '\x07');
     const std::string file = WithChunk(picture, Place::AfterTheHeader, Chunk("sPLT", palette));
     ASSERT_GT(file.size(), size_t(60) << 20);
     std::string kept;
