@@ -69,33 +69,38 @@ PixelDataPiece PieceOf(const std::string& b, const PngChunk& chunk)
     return PixelDataPiece{data, chunk.length, present};
 }
 
-// The pixel data stream the decoder reads: the IDAT chunks from the first
-// one up to the first other chunk, the one cut short at the end included.
-std::vector<PixelDataPiece> PixelDataStream(const PngChunks& png)
+// Inflates the pixel data stream the decoder reads, the IDAT chunks from
+// the first one up to the first other chunk (the one cut short at the end
+// included); true as soon as it gives more than `limit` bytes. Stops too at
+// the stream's end, at a fault in it and where the chunks end. A chunk's
+// check value is not looked at: the decoder inflates a chunk before checking
+// it.
+bool PngStreamInflatesPast(const PngChunks& png, uint64_t limit)
 {
     const std::string& b = png.Handed();
-    std::vector<PixelDataPiece> pieces;
     const auto& chunks = png.Chunks();
     auto it = chunks.begin();
     while (it != chunks.end() && it->type != PngChunkType("IDAT") && it->type != PngChunkType("IEND"))
         ++it;
-    for (; it != chunks.end(); ++it) {
-        if (it->type != PngChunkType("IDAT"))
-            return pieces;
-        pieces.push_back(PieceOf(b, *it));
-    }
     PngChunk cut;
-    if (png.CutChunk(cut) && cut.type == PngChunkType("IDAT"))
-        pieces.push_back(PieceOf(b, cut));
-    return pieces;
-}
-
-// Inflates the pixel data stream, as the decoder reads it; true as soon as
-// it gives more than `limit` bytes. Stops too at the stream's end, at a
-// fault in it and where the chunks end. A chunk's check value is not looked
-// at: the decoder inflates a chunk before checking it.
-bool PngStreamInflatesPast(const std::string& b, const std::vector<PixelDataPiece>& pieces, uint64_t limit)
-{
+    bool endsCut = png.CutChunk(cut) && cut.type == PngChunkType("IDAT");
+    // The next chunk of the stream, if any.
+    const auto next = [&](PngChunk& chunk) {
+        if (it != chunks.end()) {
+            if (it->type != PngChunkType("IDAT"))
+                return false;
+            chunk = *it++;
+            return true;
+        }
+        if (!endsCut)
+            return false;
+        chunk = cut;
+        endsCut = false; // given once
+        return true;
+    };
+    PngChunk chunk;
+    if (!next(chunk))
+        return false;
     z_stream z{};
     // The window the stream's header names, as the decoder takes it.
     if (inflateInit2(&z, 0) != Z_OK)
@@ -107,9 +112,10 @@ bool PngStreamInflatesPast(const std::string& b, const std::vector<PixelDataPiec
     uint64_t given = 0;
     bool past = false;
     bool ended = false;
-    for (auto piece = pieces.begin(); !past && !ended && piece != pieces.end(); ++piece) {
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(b.data() + piece->at));
-        z.avail_in = static_cast<uInt>(piece->present);
+    do {
+        const PixelDataPiece piece = PieceOf(b, chunk);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(b.data() + piece.at));
+        z.avail_in = static_cast<uInt>(piece.present);
         int status = Z_OK;
         // Until this chunk's bytes are used up and all they give is out.
         do {
@@ -122,9 +128,9 @@ bool PngStreamInflatesPast(const std::string& b, const std::vector<PixelDataPiec
             // Z_BUF_ERROR: nothing more without more input.
             ended = status != Z_OK && status != Z_BUF_ERROR;
         } while (!past && !ended && status == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
-        if (piece->length > piece->present)
+        if (piece.length > piece.present)
             break;
-    }
+    } while (!past && !ended && next(chunk));
     inflateEnd(&z);
     gPngPixelBytesInflated += given;
     return past;
@@ -159,8 +165,7 @@ std::string PngDataExcess(const PngChunks& png)
     const PngRawSize raw = PngRawSizeOf(width, height, ByteAt(b, 24), ByteAt(b, 25), ByteAt(b, 28));
     if (raw.bytes == UINT64_MAX)
         return std::string();
-    const std::vector<PixelDataPiece> stream = PixelDataStream(png);
-    if (!stream.empty() && PngStreamInflatesPast(b, stream, raw.bytes))
+    if (PngStreamInflatesPast(png, raw.bytes))
         return "its pixel data inflates past the " + size + " image's size (" + std::to_string(raw.bytes) +
                " bytes)";
     return std::string();

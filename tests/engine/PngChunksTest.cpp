@@ -10,8 +10,10 @@
 #include "support/RenderFixture.h"
 #include "support/SurfaceContents.h"
 
+#include "engine/ImageData.h"
 #include "engine/ImageFile.h"
 #include "engine/PngChunks.h"
+#include "engine/PngCutShort.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -326,6 +328,17 @@ TEST(PngChunks, TheWalkListsTheHandedChunksAndWhereItStopped)
     ASSERT_TRUE(shortWalk.CutChunk(cut));
     EXPECT_EQ(cut.type, PngChunkType("IDAT"));
     EXPECT_EQ(cut.at, shortWalk.RestAt());
+
+    // Cut short in the last pixel data chunk's check value: its data is
+    // whole, and the data checks read it once.
+    const std::string checkCut = p.head + p.palette + p.pixels.substr(0, p.pixels.size() - 2);
+    std::string checkCutKept;
+    const PngChunks checkCutWalk(checkCut, checkCutKept);
+    ASSERT_TRUE(checkCutWalk.CutChunk(cut));
+    EXPECT_EQ(cut.type, PngChunkType("IDAT"));
+    EXPECT_EQ(cut.DataAt() + cut.length, checkCut.size() - 2);
+    EXPECT_EQ(PngDataExcess(checkCutWalk), "");
+    EXPECT_EQ(PngCutShortBeforeItsPixels(checkCutWalk), "its IDAT chunk runs past the end of the file");
 
     // Not a PNG: nothing walked, handed as it is.
     const std::string gif = "GIF89a" + text;
