@@ -4,8 +4,8 @@
 #include "engine/ImageData.h"
 #include "engine/ImageStream.h"
 #include "engine/Log.h"
+#include "engine/PngChunks.h"
 #include "engine/PngCutShort.h"
-#include "engine/PngTextChunks.h"
 #include "engine/SdlWorkerScope.h"
 #include "engine/WorkStop.h"
 #include "engine/WorkerWait.h"
@@ -32,13 +32,6 @@
 namespace {
 
 enum class ImageKind { Unknown, Png, Jpeg };
-
-uint32_t BigEndian32(const std::string& b, size_t at)
-{
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 | static_cast<uint8_t>(b[at + 3]);
-}
 
 int BigEndian16(const std::string& b, size_t at)
 {
@@ -225,12 +218,7 @@ bool ReadImageSize(const std::string& bytes, int& width, int& height)
 {
     switch (KindOf(bytes)) {
     case ImageKind::Png:
-        // The signature, then the IHDR chunk: length, type, width, height.
-        if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0)
-            return false;
-        width = static_cast<int>(BigEndian32(bytes, 16) & 0x7FFFFFFFu);
-        height = static_cast<int>(BigEndian32(bytes, 20) & 0x7FFFFFFFu);
-        return true;
+        return PngHeaderSize(bytes, width, height);
     case ImageKind::Jpeg:
         return JpegSize(bytes, width, height);
     case ImageKind::Unknown:
@@ -488,14 +476,16 @@ SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarg
         tooLarge = true;
         return nullptr;
     }
-    // What the decoder reads: a PNG without the text and colour profile
-    // chunks it would inflate while reading the header, and the game never
-    // uses.
-    std::string withoutText;
-    const std::string& decoded = kind == ImageKind::Png ? PngWithoutTextChunks(bytes, withoutText) : bytes;
+    // What the decoder reads: a PNG with only the chunks that make its
+    // pixels, walked once for the checks below.
+    std::string kept;
+    std::optional<PngChunks> png;
+    if (kind == ImageKind::Png)
+        png.emplace(bytes, kept);
+    const std::string& decoded = png ? png->Handed() : bytes;
     // Data past what the image can need would be inflated or walked through
     // to its end, however long it goes on.
-    const std::string excess = ImageDataExcess(decoded);
+    const std::string excess = png ? PngDataExcess(*png) : ImageDataExcess(bytes);
     if (!excess.empty()) {
         log->Printf("image %s refused: %s", path.c_str(), excess.c_str());
         refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);
@@ -503,7 +493,7 @@ SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarg
     }
     // A PNG that ends before its pixel data is whole can't give its image,
     // and its decoder would first walk whatever the cut chunk claims.
-    const std::string cutShort = kind == ImageKind::Png ? PngCutShortBeforeItsPixels(decoded) : std::string();
+    const std::string cutShort = png ? PngCutShortBeforeItsPixels(*png) : std::string();
     if (!cutShort.empty()) {
         log->Printf("image %s can't be decoded: %s", path.c_str(), cutShort.c_str());
         refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);
