@@ -3,12 +3,19 @@
 // ahead of time held inside its worker (as a library looping on a damaged
 // file would hold it), a quit asked for while it is held. The start must
 // end, the loop must take the quit, shutdown must finish and save the
-// settings, and the held worker must be left behind, not waited for.
+// settings, and the held worker must be left behind, not waited for. The
+// same with the sound device's opening held (a sound server that doesn't
+// answer): the device is given up, never opened again on the main thread,
+// and a start without a quit goes on to its main menu without sound.
 #include "app/GameHost.h"
 #include "engine/EngineGlobals.h"
 #include "engine/ImageFile.h"
 #include "engine/MainLoop.h"
 #include "engine/WorkerWait.h"
+#include "game/screens/MainMenu.h"
+#include "gui/WindowManager.h"
+#include "sound/OpenALDevice.h"
+#include "sound/SoundManager.h"
 #include "support/HangGuard.h"
 #include "support/TestEnv.h"
 
@@ -21,6 +28,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -136,7 +144,8 @@ private:
     }
 };
 
-class QuitWhileLoadingTest : public ::testing::TestWithParam<QuitCase>
+// The program with the shipped assets, in process.
+class ShippedGameTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -164,6 +173,10 @@ protected:
     TempDataHome mHome;
     fs::path mOld;
     fs::path mDir;
+};
+
+class QuitWhileLoadingTest : public ShippedGameTest, public ::testing::WithParamInterface<QuitCase>
+{
 };
 
 TEST_P(QuitWhileLoadingTest, TheGameEndsWithoutTheWorkerAndKeepsItsSaves)
@@ -197,6 +210,203 @@ TEST_P(QuitWhileLoadingTest, TheGameEndsWithoutTheWorkerAndKeepsItsSaves)
     EXPECT_NE(log.find("int complete"), std::string::npos) << log;
     // The quit's own save is made.
     EXPECT_TRUE(fs::is_regular_file(settings));
+}
+
+// Holds the worker that opens the sound device until released, after asking
+// for the quit when one is given; counts every opening of the device and
+// those made on the main thread. Its state outlives every test: a worker
+// left behind may reach the hook late.
+class HeldSoundDevice
+{
+public:
+    // quit: asked for once the worker is held; none for a start without one.
+    HeldSoundDevice(bool quit, QuitKind kind, std::chrono::milliseconds patience)
+    {
+        State& s = Shared();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.quit = quit;
+        s.kind = kind;
+        s.released = false;
+        s.held = false;
+        s.openings = 0;
+        s.mainThreadOpenings = 0;
+        TAlSoundDevice::SetOpenPatienceForTests(patience);
+        TAlSoundDevice::SetOpenHookForTests(&Hold);
+    }
+
+    ~HeldSoundDevice()
+    {
+        TAlSoundDevice::SetOpenHookForTests(nullptr);
+        TAlSoundDevice::SetOpenPatienceForTests(TAlSoundDevice::kOpenPatience);
+        State& s = Shared();
+        {
+            std::unique_lock<std::mutex> lock(s.mutex);
+            s.released = true;
+            s.changed.notify_all();
+            s.changed.wait(lock, [&s] { return s.inside == 0; });
+        }
+        // Let go, the worker makes its back end: it ends before the test.
+        while (TAlSoundDevice::MakingNow() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // Waits until the worker is held.
+    void WaitHeld()
+    {
+        State& s = Shared();
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.changed.wait(lock, [&s] { return s.held; });
+    }
+    int Openings() const
+    {
+        std::lock_guard<std::mutex> lock(Shared().mutex);
+        return Shared().openings;
+    }
+    int MainThreadOpenings() const
+    {
+        std::lock_guard<std::mutex> lock(Shared().mutex);
+        return Shared().mainThreadOpenings;
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool quit = false;
+        QuitKind kind = QuitKind::Sigterm;
+        bool released = true;
+        bool held = false;
+        int inside = 0;
+        int openings = 0;
+        int mainThreadOpenings = 0;
+    };
+
+    static State& Shared()
+    {
+        static State* state = new State();
+        return *state;
+    }
+
+    static void Hold()
+    {
+        State& s = Shared();
+        std::unique_lock<std::mutex> lock(s.mutex);
+        ++s.openings;
+        if (OnMainThread()) {
+            ++s.mainThreadOpenings;
+            return;
+        }
+        if (s.released || s.held)
+            return;
+        ++s.inside;
+        s.held = true;
+        s.changed.notify_all();
+        if (s.quit)
+            AskToQuit(s.kind);
+        s.changed.wait(lock, [&s] { return s.released; });
+        --s.inside;
+        s.changed.notify_all();
+    }
+};
+
+// How often the text is in the log.
+size_t LinesWith(const std::string& log, const std::string& text)
+{
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+const char* const kNoSoundInTime = "Cannot open the sound device in time, playing without sound";
+
+class QuitWhileTheDeviceOpensTest : public ShippedGameTest, public ::testing::WithParamInterface<QuitCase>
+{
+};
+
+using SoundDeviceStartTest = ShippedGameTest;
+
+TEST_P(QuitWhileTheDeviceOpensTest, TheGameEndsWithoutSoundAndNeverOpensTheDeviceAgain)
+{
+    const QuitCase& c = GetParam();
+    const size_t abandonedBefore = AbandonedWorkers();
+    const std::string logPath = mHome.UserFolder() + "/log.txt";
+    {
+        const HangGuard deadline(std::string("quit while the sound device opens: ") + c.name,
+                                 std::chrono::minutes(10));
+        // Only the quit gives the device up.
+        HeldSoundDevice held(true, c.kind, std::chrono::hours(24));
+        StartOptions options;
+        options.keepWorkingDirectory = true;
+        options.randomSeed = 1;
+        ASSERT_TRUE(StartProgram(options));
+        held.WaitHeld();
+        EXPECT_FALSE(TAlSoundDevice::Instance()->HasContext());
+        SetFixedFrameStep(16);
+        for (int i = 0; i < 10 && !Globals().mQuit; ++i)
+            RunFrame();
+        EXPECT_TRUE(Globals().mQuit);
+        ShutdownProgram();
+        Globals().mQuit = false;
+        EXPECT_GT(AbandonedWorkers(), abandonedBefore);
+        // The worker's opening is the only one.
+        EXPECT_EQ(held.MainThreadOpenings(), 0);
+        EXPECT_EQ(held.Openings(), 1);
+    }
+    const std::string log = ReadTextFile(logPath);
+    EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
+    EXPECT_NE(log.find("int complete"), std::string::npos) << log;
+    // Given up for the quit, not for want of an answer.
+    EXPECT_EQ(LinesWith(log, kNoSoundInTime), 0u) << log;
+    EXPECT_TRUE(fs::is_regular_file(mHome.UserFolder() + "/settings.dat"));
+}
+
+const QuitCase kDeviceQuitCases[] = {
+    {"Sigterm", QuitKind::Sigterm, ""},
+    {"WindowClose", QuitKind::WindowClose, ""},
+    {"AltF4", QuitKind::AltF4, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileTheDeviceOpensTest, ::testing::ValuesIn(kDeviceQuitCases),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SoundDeviceStartTest, ADeviceThatNeverAnswersIsGivenUpAndTheGamePlaysWithoutSound)
+{
+    const std::string logPath = mHome.UserFolder() + "/log.txt";
+    {
+        const HangGuard deadline("a sound device that never answers", std::chrono::minutes(10));
+        // The patience is over as soon as the start looks: the held worker
+        // has not answered by then.
+        HeldSoundDevice held(false, QuitKind::Sigterm, std::chrono::milliseconds(0));
+        StartOptions options;
+        options.keepWorkingDirectory = true;
+        options.randomSeed = 1;
+        ASSERT_TRUE(StartProgram(options));
+        held.WaitHeld();
+        SetFixedFrameStep(16);
+        for (int i = 0; i < 400 && !dynamic_cast<TMainMenu*>(TMyWindowManager::Instance()->GetTopScreen()); ++i)
+            RunFrame();
+        ASSERT_NE(dynamic_cast<TMainMenu*>(TMyWindowManager::Instance()->GetTopScreen()), nullptr);
+        EXPECT_FALSE(Globals().mQuit);
+        ASSERT_TRUE(TAlSoundDevice::HasInstance());
+        EXPECT_FALSE(TAlSoundDevice::Instance()->HasContext());
+        // Sounds and music asked for are void.
+        PlayGameSound("gamename");
+        TSoundManager::Instance()->PlayMusic("mainmenu");
+        EXPECT_FALSE(TSoundManager::Instance()->IsSoundPlaying("gamename"));
+        EXPECT_FALSE(TSoundManager::Instance()->IsAnyMusicPlaying());
+        RunFrame();
+        ShutdownProgram();
+        EXPECT_EQ(held.MainThreadOpenings(), 0);
+        EXPECT_EQ(held.Openings(), 1);
+    }
+    const std::string log = ReadTextFile(logPath);
+    EXPECT_EQ(LinesWith(log, kNoSoundInTime), 1u) << log;
+    const size_t noSound = log.find(kNoSoundInTime);
+    EXPECT_LT(noSound, log.find("int complete")) << log;
+    EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_regular_file(mHome.UserFolder() + "/settings.dat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileLoadingTest, ::testing::ValuesIn(kQuitCases),

@@ -7,6 +7,7 @@
 // game ends with no worker left running.
 #include "game/PictureFile.h"
 #include "game/PicturePreview.h"
+#include "game/Settings.h"
 #include "game/Stages.h"
 #include "game/screens/MapWindow.h"
 #include "gui/Button.h"
@@ -16,10 +17,14 @@
 #include "engine/WorkStop.h"
 #include "engine/WorkerWait.h"
 
+#include "support/HangGuard.h"
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -232,6 +237,113 @@ TEST_P(MapQuitTest, QuittingWhileALargePreviewIsMadeStopsItsWorkerAtItsNextStep)
     // piece of the file it reads, at most some 300 small reads), where the
     // large preview alone has more than 160,000.
     EXPECT_LE(gStepsAfterStop, 300 * workers);
+}
+
+// Preview workers held at their first step for good, whatever the stop
+// says (as decoders stuck in a file system that doesn't answer), until the
+// test lets them go. The state outlives the test: a worker left behind
+// reaches the hook late.
+class StuckPreviewWorkers
+{
+public:
+    StuckPreviewWorkers()
+    {
+        State& s = Shared();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.released = false;
+        s.held = 0;
+        SetWorkStepHook(&Hold);
+    }
+
+    ~StuckPreviewWorkers()
+    {
+        SetWorkStepHook(nullptr);
+        State& s = Shared();
+        {
+            std::unique_lock<std::mutex> lock(s.mutex);
+            s.released = true;
+            s.changed.notify_all();
+            s.changed.wait(lock, [&s] { return s.inside == 0; });
+        }
+        // Let go, they end at their next step: none outlives the test.
+        for (int i = 0; i < kHangLimitSteps && TMapPreviews::RunningWorkers() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(TMapPreviews::RunningWorkers(), 0);
+    }
+
+    // Waits until count workers are held.
+    void WaitHeld(int count)
+    {
+        State& s = Shared();
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.changed.wait(lock, [&s, count] { return s.held >= count; });
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = true;
+        int held = 0;
+        int inside = 0;
+    };
+
+    static State& Shared()
+    {
+        static State* state = new State();
+        return *state;
+    }
+
+    static void Hold(bool)
+    {
+        // The main thread's own decoding is never held.
+        if (OnMainThread() || tHeld)
+            return;
+        State& s = Shared();
+        std::unique_lock<std::mutex> lock(s.mutex);
+        if (s.released)
+            return;
+        tHeld = true;
+        ++s.held;
+        ++s.inside;
+        s.changed.notify_all();
+        s.changed.wait(lock, [&s] { return s.released; });
+        --s.inside;
+        s.changed.notify_all();
+    }
+};
+
+TEST_P(MapQuitTest, QuittingWhileThePreviewsNeverComeBackLeavesTheirWorkersBehindAndSaves)
+{
+    Start();
+    SkipLogos();
+    const size_t abandonedBefore = AbandonedWorkers();
+    {
+        // Only a shutdown that hangs gets there.
+        const HangGuard deadline(std::string("map quit with stuck previews: ") + GetParam().name,
+                                 std::chrono::minutes(10));
+        StuckPreviewWorkers stuck;
+        NewPlayer("Quinn");
+        TMapWindow* map = TopScreenAs<TMapWindow>();
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(map->Previews(), nullptr);
+        const int workers = static_cast<int>(
+            std::min<size_t>(map->Previews()->WorkerCount(), static_cast<size_t>(TMapWindow::kBoxesPerGroup)));
+        stuck.WaitHeld(workers);
+
+        GetParam().quit();
+        ASSERT_TRUE(FramesUntil([] { return Globals().mQuit; }));
+        Stop();
+        EXPECT_GE(AbandonedWorkers(), abandonedBefore + static_cast<size_t>(workers));
+        // The workers are let go only now.
+    }
+    const std::string log = ReadTextFile(mHome.UserFolder() + "/log.txt");
+    EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
+    // The settings were saved at the quit: the next start comes back with
+    // the new player chosen.
+    Start();
+    EXPECT_EQ(GetSettings()->GetCurrentUserName(), "Quinn");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MapQuitTest, ::testing::ValuesIn(kQuitWays),
