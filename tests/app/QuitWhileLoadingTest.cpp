@@ -18,15 +18,15 @@
 #include "sound/SoundManager.h"
 #include "support/HangGuard.h"
 #include "support/TestEnv.h"
+#include "support/WorkerGate.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -77,70 +77,54 @@ void AskToQuit(QuitKind kind)
 }
 
 // Holds the worker of one file until released, after asking for the quit.
-// Its state outlives every test: a worker left behind may reach the hook
-// late.
 class HeldWorker
 {
 public:
     HeldWorker(const std::string& suffix, QuitKind kind)
     {
-        State& s = Shared();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.suffix = suffix;
-        s.kind = kind;
-        s.released = false;
-        s.held = false;
+        Gate().Close([&] {
+            Wanted() = suffix;
+            Kind() = kind;
+        });
         SetImagePrefetchHookForTests(&Hold);
     }
 
     ~HeldWorker()
     {
         SetImagePrefetchHookForTests(nullptr);
-        State& s = Shared();
-        std::unique_lock<std::mutex> lock(s.mutex);
-        s.released = true;
-        s.changed.notify_all();
         // The worker leaves the hook before the next test starts.
-        s.changed.wait(lock, [&s] { return s.inside == 0; });
+        Gate().Open();
     }
 
-    bool Held() const
-    {
-        std::lock_guard<std::mutex> lock(Shared().mutex);
-        return Shared().held;
-    }
+    bool Held() const { return Gate().Held() > 0; }
 
 private:
-    struct State
+    static WorkerGate& Gate()
     {
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::string suffix;
-        QuitKind kind = QuitKind::Sigterm;
-        bool released = true;
-        bool held = false;
-        int inside = 0;
-    };
-
-    static State& Shared()
+        static WorkerGate* gate = new WorkerGate();
+        return *gate;
+    }
+    // Read and written under the gate's lock.
+    static std::string& Wanted()
     {
-        static State* state = new State();
-        return *state;
+        static std::string* suffix = new std::string();
+        return *suffix;
+    }
+    static QuitKind& Kind()
+    {
+        static QuitKind kind = QuitKind::Sigterm;
+        return kind;
     }
 
     static void Hold(const std::string& path)
     {
-        State& s = Shared();
-        std::unique_lock<std::mutex> lock(s.mutex);
-        if (s.released || s.held || path.size() < s.suffix.size() ||
-            path.compare(path.size() - s.suffix.size(), s.suffix.size(), s.suffix) != 0)
-            return;
-        ++s.inside;
-        s.held = true;
-        AskToQuit(s.kind);
-        s.changed.wait(lock, [&s] { return s.released; });
-        --s.inside;
-        s.changed.notify_all();
+        Gate().Hold(
+            [&path](int held) {
+                const std::string& suffix = Wanted();
+                return held == 0 && path.size() >= suffix.size() &&
+                       path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+            },
+            [] { AskToQuit(Kind()); });
     }
 };
 
@@ -214,22 +198,19 @@ TEST_P(QuitWhileLoadingTest, TheGameEndsWithoutTheWorkerAndKeepsItsSaves)
 
 // Holds the worker that opens the sound device until released, after asking
 // for the quit when one is given; counts every opening of the device and
-// those made on the main thread. Its state outlives every test: a worker
-// left behind may reach the hook late.
+// those made on the main thread.
 class HeldSoundDevice
 {
 public:
     // quit: asked for once the worker is held; none for a start without one.
     HeldSoundDevice(bool quit, QuitKind kind, std::chrono::milliseconds patience)
     {
-        State& s = Shared();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.quit = quit;
-        s.kind = kind;
-        s.released = false;
-        s.held = false;
-        s.openings = 0;
-        s.mainThreadOpenings = 0;
+        Gate().Close([&] {
+            Quit() = quit;
+            Kind() = kind;
+        });
+        Openings() = 0;
+        MainThreadOpenings() = 0;
         TAlSoundDevice::SetOpenPatienceForTests(patience);
         TAlSoundDevice::SetOpenHookForTests(&Hold);
     }
@@ -238,75 +219,55 @@ public:
     {
         TAlSoundDevice::SetOpenHookForTests(nullptr);
         TAlSoundDevice::SetOpenPatienceForTests(TAlSoundDevice::kOpenPatience);
-        State& s = Shared();
-        {
-            std::unique_lock<std::mutex> lock(s.mutex);
-            s.released = true;
-            s.changed.notify_all();
-            s.changed.wait(lock, [&s] { return s.inside == 0; });
-        }
+        Gate().Open();
         // Let go, the worker makes its back end: it ends before the test.
         while (TAlSoundDevice::MakingNow() > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    // Waits until the worker is held.
-    void WaitHeld()
+    void WaitHeld() { Gate().WaitHeld(); }
+
+    static std::atomic<int>& Openings()
     {
-        State& s = Shared();
-        std::unique_lock<std::mutex> lock(s.mutex);
-        s.changed.wait(lock, [&s] { return s.held; });
+        static std::atomic<int> openings{0};
+        return openings;
     }
-    int Openings() const
+    static std::atomic<int>& MainThreadOpenings()
     {
-        std::lock_guard<std::mutex> lock(Shared().mutex);
-        return Shared().openings;
-    }
-    int MainThreadOpenings() const
-    {
-        std::lock_guard<std::mutex> lock(Shared().mutex);
-        return Shared().mainThreadOpenings;
+        static std::atomic<int> openings{0};
+        return openings;
     }
 
 private:
-    struct State
+    static WorkerGate& Gate()
     {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool quit = false;
-        QuitKind kind = QuitKind::Sigterm;
-        bool released = true;
-        bool held = false;
-        int inside = 0;
-        int openings = 0;
-        int mainThreadOpenings = 0;
-    };
-
-    static State& Shared()
+        static WorkerGate* gate = new WorkerGate();
+        return *gate;
+    }
+    // Read and written under the gate's lock.
+    static bool& Quit()
     {
-        static State* state = new State();
-        return *state;
+        static bool quit = false;
+        return quit;
+    }
+    static QuitKind& Kind()
+    {
+        static QuitKind kind = QuitKind::Sigterm;
+        return kind;
     }
 
     static void Hold()
     {
-        State& s = Shared();
-        std::unique_lock<std::mutex> lock(s.mutex);
-        ++s.openings;
+        ++Openings();
         if (OnMainThread()) {
-            ++s.mainThreadOpenings;
+            ++MainThreadOpenings();
             return;
         }
-        if (s.released || s.held)
-            return;
-        ++s.inside;
-        s.held = true;
-        s.changed.notify_all();
-        if (s.quit)
-            AskToQuit(s.kind);
-        s.changed.wait(lock, [&s] { return s.released; });
-        --s.inside;
-        s.changed.notify_all();
+        Gate().Hold([](int held) { return held == 0; },
+                    [] {
+                        if (Quit())
+                            AskToQuit(Kind());
+                    });
     }
 };
 
@@ -351,8 +312,8 @@ TEST_P(QuitWhileTheDeviceOpensTest, TheGameEndsWithoutSoundAndNeverOpensTheDevic
         Globals().mQuit = false;
         EXPECT_GT(AbandonedWorkers(), abandonedBefore);
         // The worker's opening is the only one.
-        EXPECT_EQ(held.MainThreadOpenings(), 0);
-        EXPECT_EQ(held.Openings(), 1);
+        EXPECT_EQ(held.MainThreadOpenings().load(), 0);
+        EXPECT_EQ(held.Openings().load(), 1);
     }
     const std::string log = ReadTextFile(logPath);
     EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
@@ -398,8 +359,8 @@ TEST_F(SoundDeviceStartTest, ADeviceThatNeverAnswersIsGivenUpAndTheGamePlaysWith
         EXPECT_FALSE(TSoundManager::Instance()->IsAnyMusicPlaying());
         RunFrame();
         ShutdownProgram();
-        EXPECT_EQ(held.MainThreadOpenings(), 0);
-        EXPECT_EQ(held.Openings(), 1);
+        EXPECT_EQ(held.MainThreadOpenings().load(), 0);
+        EXPECT_EQ(held.Openings().load(), 1);
     }
     const std::string log = ReadTextFile(logPath);
     EXPECT_EQ(LinesWith(log, kNoSoundInTime), 1u) << log;

@@ -18,13 +18,12 @@
 #include "engine/WorkerWait.h"
 
 #include "support/HangGuard.h"
+#include "support/WorkerGate.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -185,6 +184,18 @@ protected:
         gHoldArmed = false;
         MapPreviewsTest::TearDown();
     }
+
+    // A new player opens the map: the page's previews are queued in box
+    // order, and workers of them take one each.
+    void OpenMapForNewPlayer(TMapWindow*& map, int& workers)
+    {
+        NewPlayer("Quinn");
+        map = TopScreenAs<TMapWindow>();
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(map->Previews(), nullptr);
+        workers = static_cast<int>(
+            std::min<size_t>(map->Previews()->WorkerCount(), static_cast<size_t>(TMapWindow::kBoxesPerGroup)));
+    }
 };
 
 TEST_P(MapQuitTest, QuittingWhileALargePreviewIsMadeStopsItsWorkerAtItsNextStep)
@@ -215,12 +226,11 @@ TEST_P(MapQuitTest, QuittingWhileALargePreviewIsMadeStopsItsWorkerAtItsNextStep)
     // The page's previews are queued in box order: the workers take the
     // large picture first and are held at their first steps.
     gHoldArmed = true;
-    NewPlayer("Quinn");
-    TMapWindow* map = TopScreenAs<TMapWindow>();
-    ASSERT_NE(map, nullptr);
-    ASSERT_NE(map->Previews(), nullptr);
-    const int workers = static_cast<int>(
-        std::min<size_t>(map->Previews()->WorkerCount(), static_cast<size_t>(TMapWindow::kBoxesPerGroup)));
+    TMapWindow* map = nullptr;
+    int workers = 0;
+    OpenMapForNewPlayer(map, workers);
+    if (HasFatalFailure())
+        return;
     for (int i = 0; i < kHangLimitSteps && gHeldWorkers < workers; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(gHeldWorkers, workers);
@@ -248,51 +258,27 @@ class StuckPreviewWorkers
 public:
     StuckPreviewWorkers()
     {
-        State& s = Shared();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.released = false;
-        s.held = 0;
+        Gate().Close();
         SetWorkStepHook(&Hold);
     }
 
     ~StuckPreviewWorkers()
     {
         SetWorkStepHook(nullptr);
-        State& s = Shared();
-        {
-            std::unique_lock<std::mutex> lock(s.mutex);
-            s.released = true;
-            s.changed.notify_all();
-            s.changed.wait(lock, [&s] { return s.inside == 0; });
-        }
+        Gate().Open();
         // Let go, they end at their next step: none outlives the test.
         for (int i = 0; i < kHangLimitSteps && TMapPreviews::RunningWorkers() > 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(TMapPreviews::RunningWorkers(), 0);
     }
 
-    // Waits until count workers are held.
-    void WaitHeld(int count)
-    {
-        State& s = Shared();
-        std::unique_lock<std::mutex> lock(s.mutex);
-        s.changed.wait(lock, [&s, count] { return s.held >= count; });
-    }
+    void WaitHeld(int count) { Gate().WaitHeld(count); }
 
 private:
-    struct State
+    static WorkerGate& Gate()
     {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool released = true;
-        int held = 0;
-        int inside = 0;
-    };
-
-    static State& Shared()
-    {
-        static State* state = new State();
-        return *state;
+        static WorkerGate* gate = new WorkerGate();
+        return *gate;
     }
 
     static void Hold(bool)
@@ -300,17 +286,8 @@ private:
         // The main thread's own decoding is never held.
         if (OnMainThread() || tHeld)
             return;
-        State& s = Shared();
-        std::unique_lock<std::mutex> lock(s.mutex);
-        if (s.released)
-            return;
         tHeld = true;
-        ++s.held;
-        ++s.inside;
-        s.changed.notify_all();
-        s.changed.wait(lock, [&s] { return s.released; });
-        --s.inside;
-        s.changed.notify_all();
+        Gate().Hold();
     }
 };
 
@@ -324,12 +301,11 @@ TEST_P(MapQuitTest, QuittingWhileThePreviewsNeverComeBackLeavesTheirWorkersBehin
         const HangGuard deadline(std::string("map quit with stuck previews: ") + GetParam().name,
                                  std::chrono::minutes(10));
         StuckPreviewWorkers stuck;
-        NewPlayer("Quinn");
-        TMapWindow* map = TopScreenAs<TMapWindow>();
-        ASSERT_NE(map, nullptr);
-        ASSERT_NE(map->Previews(), nullptr);
-        const int workers = static_cast<int>(
-            std::min<size_t>(map->Previews()->WorkerCount(), static_cast<size_t>(TMapWindow::kBoxesPerGroup)));
+        TMapWindow* map = nullptr;
+        int workers = 0;
+        OpenMapForNewPlayer(map, workers);
+        if (HasFatalFailure())
+            return;
         stuck.WaitHeld(workers);
 
         GetParam().quit();
