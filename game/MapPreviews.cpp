@@ -208,10 +208,12 @@ void TMapPreviews::WaitUntilIdle()
 
 void TMapPreviews::QueueLocked(const PreviewKey& key)
 {
-    if (std::find(mShared->queue.begin(), mShared->queue.end(), key) != mShared->queue.end() ||
-        std::find(mShared->making.begin(), mShared->making.end(), key) != mShared->making.end())
+    std::deque<PreviewKey>& queue = mShared->queue;
+    const std::vector<PreviewKey>& making = mShared->making;
+    if (std::find(queue.begin(), queue.end(), key) != queue.end() ||
+        std::find(making.begin(), making.end(), key) != making.end())
         return;
-    mShared->queue.push_back(key);
+    queue.push_back(key);
 }
 
 bool TMapPreviews::IsWanted(const PreviewKey& key) const
@@ -238,8 +240,9 @@ void TMapPreviews::Want(const std::vector<PreviewKey>& keys)
     }
     {
         std::lock_guard<std::mutex> lock(mShared->mutex);
-        mShared->queue.erase(std::remove_if(mShared->queue.begin(), mShared->queue.end(), [this](const PreviewKey& k) { return !IsWanted(k); }),
-                     mShared->queue.end());
+        std::deque<PreviewKey>& queue = mShared->queue;
+        queue.erase(std::remove_if(queue.begin(), queue.end(), [this](const PreviewKey& k) { return !IsWanted(k); }),
+                    queue.end());
         for (const PreviewKey& key : missing)
             QueueLocked(key);
     }

@@ -33,10 +33,10 @@ public:
 // back end is made.
 void ReportNoSound(const char* what)
 {
-    static bool reported = false;
-    if (reported)
+    // A worker given up may still report after the main thread did.
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true))
         return;
-    reported = true;
     TLog::Instance()->Printf("%s, playing without sound", what);
 }
 
@@ -61,7 +61,7 @@ bool WaitForPending(std::future<MadeDevice>& pending, bool& outOfTime)
 {
     const std::chrono::steady_clock::time_point deadline = gOpenStarted + gOpenPatience;
     outOfTime = false;
-    bool came = WaitForWorkerUnlessQuit([&](std::chrono::milliseconds slice) {
+    const bool came = WaitForWorkerUnlessQuit([&](std::chrono::milliseconds slice) {
         if (pending.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready)
             return true;
         const auto left = deadline - std::chrono::steady_clock::now();
@@ -180,9 +180,9 @@ TAlSoundDevice::TAlSoundDevice(NoDevice) : mDecodeBuffer(kBlockBytes)
 
 TAlSoundDevice::TAlSoundDevice() : mDecodeBuffer(kBlockBytes)
 {
+    const MakingScope making;
     // The mutex exists even without a device, so the refill pass and the
     // quit flag behave the same either way.
-    const MakingScope making;
     mMutex = SDL_CreateMutex();
     if (const OpenHook hook = gOpenHook.load())
         hook();

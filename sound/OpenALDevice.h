@@ -50,8 +50,8 @@ public:
     // at most kOpenPatience, and less at a quit.
     static void OpenInBackground();
     // The back end, made on first use. Once the opening ahead of time was
-    // given up, it has no device for the rest of the run: the device is
-    // never opened again on the calling thread.
+    // given up, it has no device until DestroyInstance: the device is not
+    // opened a second time, which would hang the same way.
     static TAlSoundDevice* Instance();
     static bool HasInstance();
     // Deletes the back end; the audio thread must have ended. The next

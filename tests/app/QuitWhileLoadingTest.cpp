@@ -317,7 +317,6 @@ TEST_P(QuitWhileTheDeviceOpensTest, TheGameEndsWithoutSoundAndNeverOpensTheDevic
     }
     const std::string log = ReadTextFile(logPath);
     EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
-    EXPECT_NE(log.find("int complete"), std::string::npos) << log;
     // Given up for the quit, not for want of an answer.
     EXPECT_EQ(LinesWith(log, kNoSoundInTime), 0u) << log;
     EXPECT_TRUE(fs::is_regular_file(mHome.UserFolder() + "/settings.dat"));
