@@ -146,9 +146,8 @@ TMapPreviews::~TMapPreviews()
     }
     // Given up at a quit: what the workers share stays until the process
     // ends, so none of them ever frees the loaders off the main thread.
-    KeepAbandoned(mShared);
     for (std::thread& worker : mWorkers)
-        AbandonWorker(std::move(worker));
+        AbandonWorker(std::move(worker), mShared);
 }
 
 int TMapPreviews::RunningWorkers()
