@@ -114,8 +114,6 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
 void ShutdownProgram()
 {
     EngineGlobals& g = Globals();
-    if (const size_t workers = AbandonedWorkers())
-        TLog::Instance()->Printf("quit: %zu workers still busy are left behind", workers);
     if (TAppHost* host = GetAppHost())
         host->FreeGlobals();
     else

@@ -38,6 +38,8 @@ std::mutex gAbandonedMutex;
 // ends. Reached from here, so a leak check does not count it.
 std::vector<std::shared_ptr<void>>* gAbandoned = nullptr;
 size_t gAbandonedThreads = 0;
+// What the threads given up share with their owners; never freed either.
+std::vector<std::shared_ptr<void>>* gKeptForThreads = nullptr;
 
 bool QuitQueuedHere()
 {
@@ -129,11 +131,21 @@ void KeepAbandoned(std::shared_ptr<void> held)
 
 void AbandonWorker(std::thread worker)
 {
+    AbandonWorker(std::move(worker), nullptr);
+}
+
+void AbandonWorker(std::thread worker, std::shared_ptr<void> held)
+{
     if (!worker.joinable())
         return;
     worker.detach();
     std::lock_guard<std::mutex> lock(gAbandonedMutex);
     ++gAbandonedThreads;
+    if (!held)
+        return;
+    if (!gKeptForThreads)
+        gKeptForThreads = new std::vector<std::shared_ptr<void>>();
+    gKeptForThreads->push_back(std::move(held));
 }
 
 size_t AbandonedWorkers()

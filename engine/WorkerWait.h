@@ -62,6 +62,10 @@ private:
 // Keeps what a worker given up still holds (a std::future, whose end would
 // wait for it; a std::thread, detached) until the process ends.
 void AbandonWorker(std::thread worker);
+// The same for a worker that shares state with its owner: the state (held)
+// is kept too, so the worker never reaches freed memory, and it is never
+// freed by the worker.
+void AbandonWorker(std::thread worker, std::shared_ptr<void> held);
 template <class Future>
 void AbandonWorker(Future pending);
 // Workers given up since the start: the program then ends without running
