@@ -27,15 +27,16 @@ Pcm DecodeAll(const std::function<long(char*, int)>& read)
     return pcm;
 }
 
-Pcm StraightDecode(const std::string& path)
+Pcm StraightDecode(const std::string& path, bool again)
 {
     OggVorbis_File file;
     if (ov_fopen(path.c_str(), &file) < 0)
         return Pcm();
     int section = 0;
-    const Pcm pcm = DecodeAll([&](char* buffer, int size) {
-        return ov_read(&file, buffer, size, 0, 2, 1, &section);
-    });
+    const auto read = [&](char* buffer, int size) { return ov_read(&file, buffer, size, 0, 2, 1, &section); };
+    Pcm pcm = DecodeAll(read);
+    if (again)
+        pcm = ov_raw_seek(&file, 0) == 0 ? DecodeAll(read) : Pcm();
     ov_clear(&file);
     return pcm;
 }

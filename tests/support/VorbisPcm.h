@@ -27,8 +27,10 @@ constexpr int kMaxPcmReads = 100000;
 // Reads until the end, reading on after an error and giving up after 8.
 Pcm DecodeAll(const std::function<long(char*, int)>& read);
 
-// vorbisfile alone: ov_read to the end, reading on after each error.
-Pcm StraightDecode(const std::string& path);
+// vorbisfile alone: ov_read to the end, reading on after each error. With
+// again, the samples of a second reading after a raw seek to the start (as
+// the game's reader rewinds).
+Pcm StraightDecode(const std::string& path, bool again = false);
 
 // A reader of the game's (anything with Read(char*, int)) from where it
 // stands to the end.
