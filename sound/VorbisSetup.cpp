@@ -488,8 +488,9 @@ bool SetupWalk::Residue(long type)
     // A stage book's values are added dim at a time: type 0 divides the
     // partition by dim (vorbis_book_decodevs_add), types 1 and 2 never move
     // on with dim 0 (vorbis_book_decodev_add, vorbis_book_decodevv_add).
+    // A book the decoder could not make has no entries: nothing is added.
     for (long book : stages)
-        if (mBooks[book].dim == 0 && mBooks[book].used > 0 && (mFirstUnmade < 0 || book < mFirstUnmade))
+        if (mBooks[book].dim == 0 && mBooks[book].used > 0 && !Empty(book))
             Fault("a residue codebook with no dimensions");
     mResidueUses.push_back(use);
     return true;
@@ -605,14 +606,13 @@ const char* SetupWalk::EmptyBookFault() const
 {
     if (mFirstUnmade < 0)
         return nullptr;
-    const auto empty = [this](long book) { return Empty(book); };
     for (const Mode& mode : mModes) {
         const long block = mode.longBlock ? mBlocks.longBlock : mBlocks.shortBlock;
         for (const Submap& use : mSubmaps[static_cast<size_t>(mode.mapping)]) {
             if (use.channels == 0)
                 continue; // decodes nothing
             for (long book : mLspBooks[static_cast<size_t>(use.floor)])
-                if (empty(book))
+                if (Empty(book))
                     return "a floor whose line spectral pair codebook can't be made";
             // A residue decodes the samples from its start to its end or
             // the half block (times the channels for type 2), if any; types
@@ -620,7 +620,7 @@ const char* SetupWalk::EmptyBookFault() const
             const ResidueUse& residue = mResidueUses[static_cast<size_t>(use.residue)];
             const long half = block / 2 * (residue.type == 2 ? use.channels : 1);
             const bool decodes = residue.type == 2 || use.sounding;
-            if (decodes && std::min(residue.end, half) > residue.begin && empty(residue.partitionBook))
+            if (decodes && std::min(residue.end, half) > residue.begin && Empty(residue.partitionBook))
                 return "a residue whose partition codebook can't be made";
         }
     }
