@@ -3,11 +3,14 @@
 // the faults that need a field of another size are written whole in
 // VorbisSetupTest):
 // the ones libvorbis would fault on are refused when the file is opened,
-// with a line naming it, and the game goes on; valid files, shipped or
-// encoded here, decode to the same samples as through vorbisfile alone.
+// with a line naming it, and the game goes on; the others, and valid files,
+// shipped or encoded here, decode to the same samples as through vorbisfile
+// alone (a codebook libvorbis makes only at the second read costs one failed
+// read).
 #include "sound/OggStream.h"
 #include "sound/OpenALDevice.h"
 #include "sound/SoundManager.h"
+#include "support/HangGuard.h"
 #include "support/LogLines.h"
 #include "support/OggPages.h"
 #include "support/TestEnv.h"
@@ -139,6 +142,7 @@ protected:
 
 TEST_F(DamagedVorbisTest, SetupHeaderDamageIsRefusedOrPlays)
 {
+    HangGuard guard("damaged setup headers", std::chrono::minutes(10));
     int n = 0;
     for (const DamageCase& c : DamageCases()) {
         SCOPED_TRACE(c.name);
