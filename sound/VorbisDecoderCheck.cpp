@@ -46,13 +46,7 @@ bool CodeLengthsMakeDecoder(const std::vector<unsigned char>& lengths)
     return true;
 }
 
-namespace {
-
-// Whether libvorbis reads the three headers and makes a decoder from them at
-// the first try.
-enum class Making { kRefused, kMade, kFailed };
-
-Making MakeDecoder(const std::vector<std::vector<unsigned char>>& headers)
+VorbisDecoderMaking MakeVorbisDecoder(const std::vector<std::vector<unsigned char>>& headers, bool make)
 {
     vorbis_info info;
     vorbis_comment comment;
@@ -67,19 +61,18 @@ Making MakeDecoder(const std::vector<std::vector<unsigned char>>& headers)
         packet.packetno = static_cast<ogg_int64_t>(i);
         read = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
     }
-    Making making = Making::kRefused;
-    if (read) {
+    VorbisDecoderMaking making = read ? VorbisDecoderMaking::kRead : VorbisDecoderMaking::kRefused;
+    if (read && make) {
         vorbis_dsp_state decoder;
-        making = vorbis_synthesis_init(&decoder, &info) == 0 ? Making::kMade : Making::kFailed;
-        if (making == Making::kMade)
+        const bool made = vorbis_synthesis_init(&decoder, &info) == 0;
+        making = made ? VorbisDecoderMaking::kMade : VorbisDecoderMaking::kFailed;
+        if (made)
             vorbis_dsp_clear(&decoder);
     }
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return making;
 }
-
-} // namespace
 
 std::string FindVorbisDecoderFault(const std::vector<std::vector<unsigned char>>& headers,
                                    const VorbisSetupCheck& setup)
@@ -88,7 +81,7 @@ std::string FindVorbisDecoderFault(const std::vector<std::vector<unsigned char>>
     // the setup header says where, and what the decoder made at the next
     // read would fault on. A failure the walk did not find is refused: what
     // that decoder would do is not known.
-    if (MakeDecoder(headers) != Making::kFailed)
+    if (MakeVorbisDecoder(headers) != VorbisDecoderMaking::kFailed)
         return std::string(); // made, or never decoded with
     if (setup.firstUnmadeBook < 0)
         return "a codebook whose code lengths make no prefix code";

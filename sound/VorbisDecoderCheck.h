@@ -14,6 +14,13 @@
 // codeword of one bit.
 bool CodeLengthsMakeDecoder(const std::vector<unsigned char>& lengths);
 
+// What libvorbis does with a stream's three header packets: refuses them as
+// it reads them, or reads them (kRead, without make), and makes a decoder
+// from them or fails to make one at the first try. Only headers that
+// CheckVorbisSetup finds sound may be made.
+enum class VorbisDecoderMaking { kRefused, kRead, kMade, kFailed };
+VorbisDecoderMaking MakeVorbisDecoder(const std::vector<std::vector<unsigned char>>& headers, bool make = true);
+
 // What would fault when libvorbis makes the decoder of the stream whose
 // three header packets these are, and decodes with it; empty when nothing
 // would. setup is what CheckVorbisSetup found in the third packet (kSound).

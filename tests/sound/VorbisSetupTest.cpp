@@ -100,6 +100,39 @@ void RunBook(BitWriter& w, unsigned long entries, int dim)
     w.Put(1, 1); // one value: 1^dim <= entries < 2^dim
 }
 
+// One residue from its start on (samples 0 to 128, in partitions of 16, two
+// partition classes: one stage, none), one mapping of type 0 with one
+// submap and no coupling, one mode of short blocks, and the framing bit.
+void ResidueToEnd(BitWriter& w, int residueType, unsigned long begin, int partitionBook, int stageBook)
+{
+    w.Put(0, 6); // one residue
+    w.Put(static_cast<unsigned long>(residueType), 16);
+    w.Put(begin, 24);
+    w.Put(128, 24); // end
+    w.Put(15, 24);  // partitions of 16
+    w.Put(1, 6);    // two partition classes
+    w.Put(static_cast<unsigned long>(partitionBook), 8);
+    w.Put(1, 3); // class 0: one stage
+    w.Put(0, 1);
+    w.Put(0, 3); // class 1: none
+    w.Put(0, 1);
+    w.Put(static_cast<unsigned long>(stageBook), 8);
+    w.Put(0, 6); // one mapping
+    w.Put(0, 16);
+    w.Put(0, 1);
+    w.Put(0, 1);
+    w.Put(0, 2);
+    w.Put(0, 8);
+    w.Put(0, 8);
+    w.Put(0, 8);
+    w.Put(0, 6); // one mode
+    w.Put(0, 1);
+    w.Put(0, 16);
+    w.Put(0, 16);
+    w.Put(0, 8);
+    w.Put(1, 1); // framing
+}
+
 struct Shape
 {
     int groupDim = 1;     // dimensions of the residue's partition book
@@ -130,32 +163,7 @@ std::vector<unsigned char> SetupHeader(const Shape& shape)
     w.Put(0, 5);
     w.Put(0, 2);
     w.Put(4, 4);
-    w.Put(0, 6); // one residue
-    w.Put(static_cast<unsigned long>(shape.residueType), 16);
-    w.Put(0, 24);   // begin
-    w.Put(128, 24); // end
-    w.Put(15, 24);  // partitions of 16
-    w.Put(1, 6);    // two partition classes
-    w.Put(0, 8);    // partition book
-    w.Put(1, 3);    // class 0: one stage
-    w.Put(0, 1);
-    w.Put(0, 3);    // class 1: none
-    w.Put(0, 1);
-    w.Put(1, 8);    // the stage book
-    w.Put(0, 6);    // one mapping of type 0, one submap, no coupling
-    w.Put(0, 16);
-    w.Put(0, 1);
-    w.Put(0, 1);
-    w.Put(0, 2);
-    w.Put(0, 8);
-    w.Put(0, 8);
-    w.Put(0, 8);
-    w.Put(0, 6); // one mode
-    w.Put(0, 1);
-    w.Put(0, 16);
-    w.Put(0, 16);
-    w.Put(0, 8);
-    w.Put(1, 1); // framing
+    ResidueToEnd(w, shape.residueType, 0, 0, 1);
     return w.Bytes();
 }
 
@@ -189,28 +197,11 @@ std::vector<unsigned char> CommentHeader()
 // reads must also give a decoder.
 bool LibvorbisReads(const std::vector<unsigned char>& setup, bool makeDecoder = false)
 {
-    vorbis_info info;
-    vorbis_comment comment;
-    vorbis_info_init(&info);
-    vorbis_comment_init(&comment);
-    std::vector<std::vector<unsigned char>> headers = {IdHeader(), CommentHeader(), setup};
-    bool read = true;
-    for (size_t i = 0; i < headers.size() && read; ++i) {
-        ogg_packet packet{};
-        packet.packet = headers[i].data();
-        packet.bytes = static_cast<long>(headers[i].size());
-        packet.b_o_s = i == 0;
-        packet.packetno = static_cast<ogg_int64_t>(i);
-        read = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
+    const VorbisDecoderMaking making = MakeVorbisDecoder({IdHeader(), CommentHeader(), setup}, makeDecoder);
+    if (making != VorbisDecoderMaking::kRefused && makeDecoder) {
+        EXPECT_EQ(making, VorbisDecoderMaking::kMade);
     }
-    if (read && makeDecoder) {
-        vorbis_dsp_state decoder;
-        EXPECT_EQ(vorbis_synthesis_init(&decoder, &info), 0);
-        vorbis_dsp_clear(&decoder);
-    }
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return read;
+    return making != VorbisDecoderMaking::kRefused;
 }
 
 struct SetupCase
@@ -352,32 +343,8 @@ std::vector<unsigned char> PartsHeader(const Parts& parts, const std::vector<int
         w.Put(4, 4); // range 16
         w.Put(5, 4); // its one position
     }
-    w.Put(0, 6); // one residue
-    w.Put(static_cast<unsigned long>(parts.residueType), 16);
-    w.Put(static_cast<unsigned long>(parts.residueBegin), 24);
-    w.Put(128, 24); // end
-    w.Put(15, 24);  // partitions of 16
-    w.Put(1, 6);    // two partition classes
-    w.Put(static_cast<unsigned long>(parts.partitionBook), 8);
-    w.Put(1, 3); // class 0: one stage
-    w.Put(0, 1);
-    w.Put(0, 3); // class 1: none
-    w.Put(0, 1);
-    w.Put(static_cast<unsigned long>(parts.stageBook), 8);
-    w.Put(0, 6); // one mapping of type 0, one submap, no coupling
-    w.Put(0, 16);
-    w.Put(0, 1);
-    w.Put(0, 1);
-    w.Put(0, 2);
-    w.Put(0, 8);
-    w.Put(0, 8);
-    w.Put(0, 8);
-    w.Put(0, 6); // one mode, short blocks
-    w.Put(0, 1);
-    w.Put(0, 16);
-    w.Put(0, 16);
-    w.Put(0, 8);
-    w.Put(1, 1); // framing
+    ResidueToEnd(w, parts.residueType, static_cast<unsigned long>(parts.residueBegin), parts.partitionBook,
+                 parts.stageBook);
     return w.Bytes();
 }
 
@@ -440,28 +407,9 @@ TEST(VorbisDecoderCheckTest, RefusesOnlyAnEmptyBookTheDecoderDividesOrStepsBy)
 // Whether libvorbis makes a decoder of the header.
 bool LibvorbisMakes(const std::vector<unsigned char>& setup)
 {
-    vorbis_info info;
-    vorbis_comment comment;
-    vorbis_info_init(&info);
-    vorbis_comment_init(&comment);
-    const std::vector<std::vector<unsigned char>> headers = {IdHeader(), CommentHeader(), setup};
-    bool read = true;
-    for (size_t i = 0; i < headers.size() && read; ++i) {
-        ogg_packet packet{};
-        packet.packet = const_cast<unsigned char*>(headers[i].data());
-        packet.bytes = static_cast<long>(headers[i].size());
-        packet.b_o_s = i == 0;
-        packet.packetno = static_cast<ogg_int64_t>(i);
-        read = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
-    }
-    EXPECT_TRUE(read);
-    vorbis_dsp_state decoder;
-    const bool made = read && vorbis_synthesis_init(&decoder, &info) == 0;
-    if (made)
-        vorbis_dsp_clear(&decoder);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return made;
+    const VorbisDecoderMaking making = MakeVorbisDecoder({IdHeader(), CommentHeader(), setup});
+    EXPECT_NE(making, VorbisDecoderMaking::kRefused);
+    return making == VorbisDecoderMaking::kMade;
 }
 
 // Code lengths, written out and random from a fixed seed: the check and
