@@ -85,7 +85,9 @@ long TOggFile::Read(char* dst, int size)
     int section = 0;
     // 16-bit words, little-endian, signed.
     const long result = ov_read(&mDecoder, dst, size, 0, 2, 1, &section);
-    if (result == OV_EBADLINK)
+    // The read that fails to make a link's decoder; the next one reads on
+    // with the decoder made from the books libvorbis kept.
+    if (result == OV_EBADLINK && !mLinksMadeAgain.insert(mDecoder.current_link).second)
         mDecoderFailed = true;
     return result;
 }

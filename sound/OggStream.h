@@ -4,6 +4,8 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <set>
+
 class TOggFile : public TPcmSource
 {
 public:
@@ -24,11 +26,13 @@ private:
     TOggFile() = default;
 
     OggVorbis_File mDecoder{};
-    // libvorbis could not make the decoder of a link (or found a page of no
-    // link). It keeps the codebooks it half made and, asked again to read or
-    // seek, makes the decoder from them and divides by zero: the file is not
-    // read again. The check at opening refuses every such file it finds; this
-    // holds for any it would miss.
+    // libvorbis could not make the decoder of a link: the check at opening
+    // found the codebook it stops at, and the decoder it makes from what it
+    // kept at the next read safe; it makes that one at every later read of
+    // the link. The links whose decoder failed once, by number.
+    std::set<int> mLinksMadeAgain;
+    // A failure no such read explains (a link's decoder failing twice, a
+    // seek that failed): the file is not read again.
     bool mDecoderFailed = false;
     int mChannels = 0;
     long mRate = 0;

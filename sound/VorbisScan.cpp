@@ -1,10 +1,10 @@
 #include "sound/VorbisScan.h"
 
+#include "sound/VorbisDecoderCheck.h"
 #include "sound/VorbisSetup.h"
 
 #include <ogg/ogg.h>
 #include <unistd.h>
-#include <vorbis/codec.h>
 
 #include <cstring>
 #include <map>
@@ -13,41 +13,6 @@
 #include <vector>
 
 namespace {
-
-// libvorbis makes a stream's decoder at its first read. When that fails (a
-// codebook whose code lengths make no prefix code), vorbisfile reports an
-// error and tries again at the next read, and libvorbis then makes the
-// decoder out of the half-made codebooks it kept, whose counts are zero: its
-// residue decoding divides by them. So a setup header that reads well must
-// also give a decoder here. The header passed CheckVorbisSetup first: what
-// would hang or overflow making the decoder is out.
-bool DecoderCanBeMade(const std::vector<std::vector<unsigned char>>& headers)
-{
-    vorbis_info info;
-    vorbis_comment comment;
-    vorbis_info_init(&info);
-    vorbis_comment_init(&comment);
-    bool read = true;
-    for (size_t i = 0; i < headers.size() && read; ++i) {
-        ogg_packet packet{};
-        packet.packet = const_cast<unsigned char*>(headers[i].data());
-        packet.bytes = static_cast<long>(headers[i].size());
-        packet.b_o_s = i == 0;
-        packet.packetno = static_cast<ogg_int64_t>(i);
-        read = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
-    }
-    bool made = true;
-    if (read) {
-        vorbis_dsp_state decoder;
-        made = vorbis_synthesis_init(&decoder, &info) == 0;
-        if (made)
-            vorbis_dsp_clear(&decoder);
-    }
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    // A header libvorbis refuses is never decoded with.
-    return made;
-}
 
 constexpr long kChunkBytes = 65536;
 // Streams whose headers are gathered at once: a sound file has one, a file
@@ -87,13 +52,15 @@ public:
                     return State::kDone;
                 mVorbis = true;
                 mChannels = packet.packet[11];
+                if (packet.bytes > 28) // the two block sizes' powers of two
+                    mBlocks = {1L << (packet.packet[28] & 15), 1L << (packet.packet[28] >> 4)};
             } else if (mHeaders.size() == 3) {
                 const VorbisSetupCheck check =
-                    CheckVorbisSetup(packet.packet, static_cast<size_t>(packet.bytes), mChannels);
+                    CheckVorbisSetup(packet.packet, static_cast<size_t>(packet.bytes), mChannels, mBlocks);
                 if (check.result == VorbisSetupCheck::kFaulty)
                     fault = check.fault;
-                else if (check.result == VorbisSetupCheck::kSound && !DecoderCanBeMade(mHeaders))
-                    fault = "a codebook whose code lengths make no prefix code";
+                else if (check.result == VorbisSetupCheck::kSound)
+                    fault = FindVorbisDecoderFault(mHeaders, check);
                 return State::kDone;
             }
         }
@@ -106,6 +73,7 @@ private:
     ogg_stream_state mStream{};
     std::vector<std::vector<unsigned char>> mHeaders;
     int mChannels = 0;
+    VorbisBlockSizes mBlocks;
     bool mVorbis = false;
 };
 

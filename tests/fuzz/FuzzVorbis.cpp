@@ -1,7 +1,8 @@
 // Ogg Vorbis sound files. The input is written as a sound file, opened as
 // the sound back end opens it (through the check of its setup headers) and
-// read to its end, retrying after errors as a stream refill does, then read
-// again from its start. The mutator writes every page's check value anew
+// read to its end, retrying after errors as a stream refill does (a file
+// whose decoder libvorbis makes only at the second read plays on after its
+// one failed read), then read again from its start. The mutator writes every page's check value anew
 // after each change, so that changes reach the headers and the audio instead
 // of ending at the page check.
 #include "engine/Files.h"
