@@ -8,6 +8,7 @@
 #include <vorbis/codec.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -84,6 +85,8 @@ private:
     bool mKnown = false;
 };
 
+std::atomic<size_t> gSetupsChecked{0};
+
 constexpr long kChunkBytes = 65536;
 // Streams whose headers are gathered at once: a sound file has one, a file
 // with a picture stream beside it a few. Each costs the decoder's buffers.
@@ -132,6 +135,7 @@ public:
                 mChecked = true;
                 if (mPassed.Holds(mHeaders))
                     return State::kDone;
+                ++gSetupsChecked;
                 const VorbisSetupCheck check =
                     CheckVorbisSetup(packet.packet, static_cast<size_t>(packet.bytes), mChannels);
                 if (check.result == VorbisSetupCheck::kFaulty)
@@ -162,6 +166,11 @@ private:
 };
 
 } // namespace
+
+size_t VorbisSetupsChecked()
+{
+    return gSetupsChecked.load();
+}
 
 bool VorbisScanResult::Checked(off_t offset, long serial) const
 {

@@ -2,6 +2,7 @@
 // Finds the setup header of every Vorbis stream in an Ogg file, chained
 // links and streams beside other ones included, and checks each before the
 // decoder reads any of them.
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -33,3 +34,7 @@ struct VorbisScanResult
 // found there (the one vorbisfile decodes) is checked. Every read is a step
 // of the calling thread's work (engine/WorkStop.h).
 VorbisScanResult FindVorbisSetupFault(int fd, off_t start = 0, bool firstStreamOnly = false);
+
+// Tests: how many setup headers were checked since the start (headers found
+// the same as the last ones that passed are not checked again).
+size_t VorbisSetupsChecked();

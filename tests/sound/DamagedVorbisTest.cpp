@@ -12,11 +12,11 @@
 #include "support/OggPages.h"
 #include "support/TestEnv.h"
 #include "support/VorbisEncode.h"
+#include "support/VorbisPcm.h"
 
 #include <gtest/gtest.h>
 
 #include <tinyxml.h>
-#include <vorbis/vorbisfile.h>
 
 #include <filesystem>
 #include <functional>
@@ -24,68 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Asset(const std::string& name)
-{
-    return std::string(RZ_SOURCE_DIR) + "/assets/" + name;
-}
-
-// The samples of a file, as a count and a checksum.
-struct Pcm
-{
-    long bytes = 0;
-    uint64_t sum = 1469598103934665603ull;
-
-    void Add(const char* data, long n)
-    {
-        bytes += n;
-        for (long i = 0; i < n; ++i)
-            sum = (sum ^ static_cast<unsigned char>(data[i])) * 1099511628211ull;
-    }
-    bool operator==(const Pcm& o) const { return bytes == o.bytes && sum == o.sum; }
-};
-
-// Reads are bounded: a decoder that never ends fails the test instead of
-// hanging it (the files hold seconds; 100,000 reads is far more).
-constexpr int kMaxReads = 100000;
-
-// Reads until the end, giving up after 8 errors.
-Pcm DecodeAll(const std::function<long(char*, int)>& read)
-{
-    Pcm pcm;
-    char buffer[4096];
-    int errors = 0;
-    for (int i = 0; i < kMaxReads && errors < 8; ++i) {
-        const long n = read(buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            ++errors;
-            continue;
-        }
-        pcm.Add(buffer, n);
-    }
-    return pcm;
-}
-
-// vorbisfile alone, as the game read its files before the check.
-Pcm StraightDecode(const std::string& path)
-{
-    OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) < 0)
-        return Pcm();
-    int section = 0;
-    const Pcm pcm = DecodeAll([&](char* buffer, int size) {
-        return ov_read(&file, buffer, size, 0, 2, 1, &section);
-    });
-    ov_clear(&file);
-    return pcm;
-}
-
-Pcm GameDecode(TOggFile& ogg)
-{
-    return DecodeAll([&](char* buffer, int size) { return ogg.Read(buffer, size); });
-}
 
 // Bits of hint.ogg's setup header: the 25th codebook (the residue's
 // partition book) starts at bit 9244, and after its 24-bit sync pattern come
@@ -118,7 +56,7 @@ Edit ChainAfter(const std::string& goodAsset, Edit edit)
 {
     return [=](std::vector<uint8_t>& data) {
         edit(data);
-        std::vector<uint8_t> chained = ReadFileBytes(Asset(goodAsset));
+        std::vector<uint8_t> chained = ReadFileBytes(ShippedAsset(goodAsset));
         chained.insert(chained.end(), data.begin(), data.end());
         data.swap(chained);
     };
@@ -181,7 +119,7 @@ TEST_F(DamagedVorbisTest, SetupHeaderDamageIsRefusedOrPlays)
     int n = 0;
     for (const DamageCase& c : DamageCases()) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> data = ReadFileBytes(Asset(c.asset));
+        std::vector<uint8_t> data = ReadFileBytes(ShippedAsset(c.asset));
         ASSERT_FALSE(data.empty());
         c.edit(data);
         MendOggChecksums(data);
@@ -209,7 +147,7 @@ TEST_F(DamagedVorbisTest, SetupHeaderDamageIsRefusedOrPlays)
 // refusal stands for a real fault.
 TEST_F(DamagedVorbisTest, VorbisfileAloneDiesOnTheIssuesFile)
 {
-    std::vector<uint8_t> data = ReadFileBytes(Asset("sounds/hint.ogg"));
+    std::vector<uint8_t> data = ReadFileBytes(ShippedAsset("sounds/hint.ogg"));
     SetByte(809, 0xF7, 0x39)(data);
     MendOggChecksums(data);
     const std::string path = Write("issue.ogg", data);
@@ -225,13 +163,13 @@ TEST_F(DamagedVorbisTest, TheSoundManagerGoesOnWithoutTheDamagedFiles)
     const fs::path oldDir = fs::current_path();
     const std::string root = home.Path() + "/game";
     for (const char* name : {"sounds/hint.ogg", "music/mainmenu.ogg"}) {
-        std::vector<uint8_t> data = ReadFileBytes(Asset(name));
+        std::vector<uint8_t> data = ReadFileBytes(ShippedAsset(name));
         SetByte(809, 0xF7, 0x39)(data);
         MendOggChecksums(data);
         fs::create_directories(fs::path(root + "/assets/" + name).parent_path());
         ASSERT_TRUE(WriteFileBytes(root + "/assets/" + name, data));
     }
-    ASSERT_TRUE(WriteFileBytes(root + "/assets/sounds/good.ogg", ReadFileBytes(Asset("sounds/gamename.ogg"))));
+    ASSERT_TRUE(WriteFileBytes(root + "/assets/sounds/good.ogg", ReadFileBytes(ShippedAsset("sounds/gamename.ogg"))));
     fs::current_path(root);
     {
         LogLines log;
@@ -273,7 +211,7 @@ TEST_F(DamagedVorbisTest, ValidFilesDecodeAsBefore)
 {
     std::vector<std::string> paths;
     for (const std::string& folder :
-         {Asset("sounds"), Asset("music"), std::string(RZ_FIXTURES_DIR) + "/sound"}) {
+         {ShippedAsset("sounds"), ShippedAsset("music"), std::string(RZ_FIXTURES_DIR) + "/sound"}) {
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().extension() == ".ogg")
                 paths.push_back(entry.path().string());
