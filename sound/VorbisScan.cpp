@@ -111,9 +111,25 @@ public:
     // checked (a fault is then in fault).
     State Take(ogg_page& page, std::string& fault)
     {
+        // A long comment header runs over many pages, and nothing here reads
+        // it: a page wholly inside it is handed to libogg without its body.
+        // The packet keeps its place and its end, and libogg gathers none of
+        // its bytes.
+        ogg_page taken = page;
+        unsigned char bare[27];
+        if (InsideComment(page)) {
+            std::memcpy(bare, page.header, sizeof bare);
+            bare[26] = 0; // no segments
+            taken.header = bare;
+            taken.header_len = sizeof bare;
+            taken.body_len = 0;
+        }
         // libogg passes over a page it can't take (vorbisfile reads on).
-        if (ogg_stream_pagein(&mStream, &page) != 0)
+        if (ogg_stream_pagein(&mStream, &taken) != 0)
             return State::kCollecting;
+        const int segments = taken.header[26];
+        if (segments > 0)
+            mPacketGoesOn = taken.header[27 + segments - 1] == 255;
         ogg_packet packet;
         for (;;) {
             const int result = ogg_stream_packetout(&mStream, &packet);
@@ -156,7 +172,26 @@ public:
     off_t LinkStart() const { return mLinkStart; }
 
 private:
+    // A page that only carries on the second packet (the comment header),
+    // which goes on past it: it goes on from the page before, it ends no
+    // segment, and it begins or ends nothing.
+    bool InsideComment(const ogg_page& page) const
+    {
+        if (mHeaders.size() != 1 || !mPacketGoesOn || !ogg_page_continued(&page) || ogg_page_bos(&page) ||
+            ogg_page_eos(&page) || page.header_len < 27)
+            return false;
+        const int segments = page.header[26];
+        if (segments == 0 || page.header_len < 27 + segments)
+            return false;
+        for (int i = 0; i < segments; ++i)
+            if (page.header[27 + i] != 255)
+                return false;
+        return true;
+    }
+
     ogg_stream_state mStream{};
+    // The last segment taken was a whole one: its packet goes on.
+    bool mPacketGoesOn = false;
     off_t mLinkStart;
     PassedHeaders& mPassed;
     bool mChecked = false;
