@@ -23,7 +23,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -284,13 +283,6 @@ std::mutex gPrefetchMutex;
 // Tests: called on the worker before it decodes a file ahead of time.
 std::atomic<ImagePrefetchHook> gPrefetchHook{nullptr};
 
-// Work on the main thread under a stop that answers to a quit.
-struct QuitPatienceScope
-{
-    TQuitPatience stop;
-    TWorkStopScope scope{stop};
-};
-
 // A decoding started ahead of time, and the stop it answers to: a worker
 // given up for a quit reads nothing more.
 struct PendingDecode
@@ -411,9 +403,7 @@ SDL_Surface* LoadImageSurface(const std::string& path, int maxSide)
         // The main thread's decoding answers to a quit: a decoder that runs
         // on long after one was asked for, or never ends, gives up at its
         // next read. Work that answers to a stop of its own keeps it.
-        std::optional<QuitPatienceScope> quitStop;
-        if (OnMainThread() && !InWorkStopScope() && SDL_WasInit(SDL_INIT_VIDEO) != 0)
-            quitStop.emplace();
+        const TQuitPatienceScope quitStop;
         surface = DecodeImageFile(path, maxSide, tooLarge, refusal);
         Remember(refusal);
     }

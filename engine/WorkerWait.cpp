@@ -121,6 +121,14 @@ void TQuitPatience::Look()
     }
 }
 
+TQuitPatienceScope::TQuitPatienceScope()
+{
+    if (!OnMainThread() || InWorkStopScope() || SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    mStop.emplace();
+    mScope.emplace(*mStop);
+}
+
 void KeepAbandoned(std::shared_ptr<void> held)
 {
     std::lock_guard<std::mutex> lock(gAbandonedMutex);

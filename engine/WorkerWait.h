@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "engine/WorkStop.h"
@@ -57,6 +58,22 @@ private:
     long mSteps = 0;
     std::chrono::steady_clock::time_point mSeen{};
     bool mQuitSeen = false;
+};
+
+// While it lives, the main thread's reading of a file answers to a quit
+// under a TQuitPatience, where SDL's video runs and the work answers to no
+// stop of its own; elsewhere (a worker under its own stop, a program without
+// a window) it changes nothing.
+class TQuitPatienceScope
+{
+public:
+    TQuitPatienceScope();
+    TQuitPatienceScope(const TQuitPatienceScope&) = delete;
+    TQuitPatienceScope& operator=(const TQuitPatienceScope&) = delete;
+
+private:
+    std::optional<TQuitPatience> mStop;
+    std::optional<TWorkStopScope> mScope;
 };
 
 // Keeps what a worker given up still holds (a std::future, whose end would

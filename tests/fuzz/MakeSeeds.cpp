@@ -606,6 +606,11 @@ void VorbisSeeds()
             chained += file;
     }
     Seed("vorbis", "chained", chained);
+    // Links of other formats, each its own stream: mono at 8 kHz, stereo at
+    // 11025 Hz, 6 channels at 8 kHz (a twentieth of a second each).
+    Seed("vorbis", "chained_formats",
+         Bytes(ChainOggLinks({EncodeVorbis(1, 8000, -0.1f, 400), EncodeVorbis(2, 11025, -0.1f, 551),
+                              EncodeVorbis(6, 8000, -0.1f, 400)})));
     for (const char* name : {"btnmouseenter.ogg", "hint.ogg"}) {
         std::ifstream in(fs::path(RZ_SOURCE_DIR) / "assets/sounds" / name, std::ios::binary);
         Seed("vorbis", std::string("asset_") + name,
