@@ -11,6 +11,7 @@
 #include "engine/SaveWriter.h"
 #include "engine/Terms.h"
 #include "engine/Utf.h"
+#include "engine/WindowLoss.h"
 #include "engine/WorkerWait.h"
 
 #include <SDL.h>
@@ -104,6 +105,10 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     }
 
     CreateRenderer();
+    // Once the renderer is made (SDL may have made the window anew for it)
+    // and before anything is drawn: a window destroyed by another program
+    // is a quit from here on.
+    WatchWindowLoss(g.mWindow);
     UpdateLayoutMapping();
     platform->SetWindow(g.mWindow);
     StartSaveWriter();
@@ -122,9 +127,12 @@ void ShutdownProgram()
         TAppHost().FreeGlobals();
     SetAppHost(nullptr);
     DestroyRenderer();
-    if (g.mWindow)
+    if (g.mWindow) {
+        BeforeWindowDestroyed();
         SDL_DestroyWindow(g.mWindow);
+    }
     g.mWindow = nullptr;
+    EndWindowLossWatch();
     IMG_Quit();
     SDL_Quit();
 }

@@ -1,0 +1,159 @@
+#include "engine/WindowLoss.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <atomic>
+#include <string>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
+
+namespace {
+
+std::atomic<bool> gLost{false};
+// How the loss was learnt: 0 not lost, -1 the server's word, otherwise the
+// failed request's major code times 256 plus the error code.
+std::atomic<int> gHow{0};
+
+void NoteLost(int how)
+{
+    int none = 0;
+    gHow.compare_exchange_strong(none, how);
+    gLost.store(true);
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+// The watched window; written on the main thread while no X request on the
+// display can fail, read by the handlers.
+Display* gDisplay = nullptr;
+Window gWindow = 0;
+XErrorHandler gPreviousHandler = nullptr;
+bool gFilterSet = false;
+SDL_EventFilter gPreviousFilter = nullptr;
+void* gPreviousFilterData = nullptr;
+
+// Runs inside Xlib's error handling, with the display held: it may make no
+// X request of its own and call nothing that does.
+int OnXError(Display* display, XErrorEvent* error)
+{
+    if (gDisplay && display == gDisplay) {
+        // Whatever fails once the window is gone fails because it is gone.
+        if (gLost.load())
+            return 0;
+        const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+        if (gone && error->resourceid == gWindow) {
+            NoteLost(error->request_code * 256 + error->error_code);
+            return 0;
+        }
+    }
+    return gPreviousHandler ? gPreviousHandler(display, error) : 0;
+}
+
+// Sees the window system's own events as SDL takes them in: the server's
+// word that the window was destroyed comes this way. They are dropped here,
+// nothing else asks for them.
+int FilterEvent(void* data, SDL_Event* event)
+{
+    (void)data;
+    if (event->type == SDL_SYSWMEVENT) {
+        const SDL_SysWMmsg* msg = event->syswm.msg;
+        if (msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == DestroyNotify &&
+            msg->msg.x11.event.xdestroywindow.window == gWindow)
+            NoteLost(-1);
+        return 0;
+    }
+    return gPreviousFilter ? gPreviousFilter(gPreviousFilterData, event) : 1;
+}
+
+void StopWatching()
+{
+    if (gFilterSet) {
+        SDL_SetEventFilter(gPreviousFilter, gPreviousFilterData);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+        gFilterSet = false;
+    }
+    // The handler stays: SDL puts back the one it found when it ends, and
+    // an error still on its way keeps meeting this one until then.
+    gDisplay = nullptr;
+    gWindow = 0;
+}
+
+#endif
+
+} // namespace
+
+void WatchWindowLoss(SDL_Window* window)
+{
+    gLost.store(false);
+    gHow.store(0);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    StopWatching();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+        !info.info.x11.display)
+        return;
+    gDisplay = info.info.x11.display;
+    gWindow = info.info.x11.window;
+    // Put in after SDL's own: every error passes here first.
+    const XErrorHandler previous = XSetErrorHandler(OnXError);
+    if (previous != OnXError)
+        gPreviousHandler = previous;
+    if (SDL_GetEventFilter(&gPreviousFilter, &gPreviousFilterData) != SDL_TRUE) {
+        gPreviousFilter = nullptr;
+        gPreviousFilterData = nullptr;
+    }
+    SDL_SetEventFilter(FilterEvent, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    gFilterSet = true;
+#else
+    (void)window;
+#endif
+}
+
+bool WindowLost()
+{
+    return gLost.load();
+}
+
+std::string WindowLossCause()
+{
+    const int how = gHow.load();
+    if (how == 0)
+        return gLost.load() ? "marked lost" : "";
+    if (how < 0)
+        return "destroyed";
+    return "X error " + std::to_string(how % 256) + " in request " + std::to_string(how / 256);
+}
+
+void BeforeWindowDestroyed()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!gDisplay || !gLost.load())
+        return;
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = gDisplay;
+    unmapped.xunmap.event = gWindow;
+    unmapped.xunmap.window = gWindow;
+    XPutBackEvent(gDisplay, &unmapped);
+#endif
+}
+
+void EndWindowLossWatch()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (gDisplay && gLost.load())
+        XSync(gDisplay, False);
+    StopWatching();
+#endif
+}
+
+void SetWindowLostForTest(bool lost)
+{
+    gHow.store(0);
+    gLost.store(lost);
+}
