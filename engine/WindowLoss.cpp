@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -27,21 +28,34 @@ void NoteLost(int how)
 #if defined(SDL_VIDEO_DRIVER_X11)
 
 // The watched window; written on the main thread while no X request on the
-// display can fail, read by the handlers.
+// display can fail, read by the handlers (the window on any thread). SDL talks to the server on a
+// second connection of its own too (to wake its event wait from other
+// threads); an error there about the window is known by the server's name.
 Display* gDisplay = nullptr;
-Window gWindow = 0;
+std::atomic<Window> gWindow{0};
+char gServer[256] = {};
 XErrorHandler gPreviousHandler = nullptr;
 bool gFilterSet = false;
 SDL_EventFilter gPreviousFilter = nullptr;
 void* gPreviousFilterData = nullptr;
 
-// Runs inside Xlib's error handling, with the display held: it may make no
-// X request of its own and call nothing that does.
+bool SameServer(Display* display)
+{
+    if (display == gDisplay)
+        return true;
+    const char* name = DisplayString(display);
+    return name && std::strncmp(name, gServer, sizeof(gServer)) == 0;
+}
+
+// Runs inside Xlib's error handling, on whichever thread made the request
+// that failed, with the display held: it may make no X request of its own
+// and call nothing that does.
 int OnXError(Display* display, XErrorEvent* error)
 {
-    if (gDisplay && display == gDisplay) {
-        // Whatever fails once the window is gone fails because it is gone.
-        if (gLost.load())
+    if (gWindow != 0 && SameServer(display)) {
+        // Whatever fails on the window's connection once the window is gone
+        // fails because it is gone.
+        if (display == gDisplay && gLost.load())
             return 0;
         const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
         if (gone && error->resourceid == gWindow) {
@@ -68,17 +82,13 @@ int FilterEvent(void* data, SDL_Event* event)
     return gPreviousFilter ? gPreviousFilter(gPreviousFilterData, event) : 1;
 }
 
-void StopWatching()
+void StopFiltering()
 {
     if (gFilterSet) {
         SDL_SetEventFilter(gPreviousFilter, gPreviousFilterData);
         SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
         gFilterSet = false;
     }
-    // The handler stays: SDL puts back the one it found when it ends, and
-    // an error still on its way keeps meeting this one until then.
-    gDisplay = nullptr;
-    gWindow = 0;
 }
 
 #endif
@@ -90,7 +100,9 @@ void WatchWindowLoss(SDL_Window* window)
     gLost.store(false);
     gHow.store(0);
 #if defined(SDL_VIDEO_DRIVER_X11)
-    StopWatching();
+    StopFiltering();
+    gDisplay = nullptr;
+    gWindow = 0;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
@@ -98,6 +110,8 @@ void WatchWindowLoss(SDL_Window* window)
         return;
     gDisplay = info.info.x11.display;
     gWindow = info.info.x11.window;
+    const char* server = DisplayString(gDisplay);
+    std::strncpy(gServer, server ? server : "", sizeof(gServer) - 1);
     // Put in after SDL's own: every error passes here first.
     const XErrorHandler previous = XSetErrorHandler(OnXError);
     if (previous != OnXError)
@@ -148,7 +162,11 @@ void EndWindowLossWatch()
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (gDisplay && gLost.load())
         XSync(gDisplay, False);
-    StopWatching();
+    StopFiltering();
+    // The handler stays, and knows the window, until SDL ends and puts back
+    // the handler it found: an error about the window still on its way
+    // meets this one. The display is SDL's to close.
+    gDisplay = nullptr;
 #endif
 }
 
