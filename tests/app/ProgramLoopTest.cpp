@@ -8,6 +8,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Renderer.h"
 #include "engine/Messages.h"
+#include "engine/WindowLoss.h"
 #include "support/TestEnv.h"
 
 #include <SDL.h>
@@ -251,6 +252,42 @@ TEST_F(ProgramLoopTest, WindowCloseQuitsWithoutUpdatingThatFrame)
     // The quit request pushed an SDL quit event of its own.
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
     EXPECT_TRUE(mSeen.empty());
+}
+
+// A window destroyed by another program is a quit taken at the frame's end of
+// its events: the frame is neither updated nor drawn, and shutdown saves the
+// settings as after any quit.
+TEST_F(ProgramLoopTest, ALostWindowQuitsWithoutUpdatingOrDrawingThatFrame)
+{
+    StartOptions options;
+    options.keepWorkingDirectory = true;
+    ASSERT_TRUE(StartProgram(options));
+    Settle();
+    CountingListener listener;
+    TMessageManager::Instance()->Subscribe(&listener, "due");
+    TMessageManager::Instance()->Post("due", 0.0f);
+    const FrameCounts before = GetFrameCounts();
+    SetWindowLostForTest(true);
+    Push(Button(SDL_MOUSEBUTTONDOWN, 1, 10, 10));
+    RunFrame();
+    EXPECT_TRUE(Globals().mQuit);
+    EXPECT_EQ(listener.mCount, 0);
+    TMessageManager::Instance()->Unsubscribe(&listener);
+    EXPECT_EQ(GetFrameCounts().frames, before.frames);
+    EXPECT_EQ(GetFrameCounts().presented, before.presented);
+    // The events before the quit were still handled.
+    EXPECT_EQ(SeenTypes(), std::vector<int>{kMsgLeftDown});
+    EXPECT_EQ(CountLines(ReadTextFile(mLogPath), "the game window was destroyed by another program (marked lost): quit"),
+              1);
+
+    const std::string settings = mHome.UserFolder() + "/settings.dat";
+    std::error_code ec;
+    fs::remove(settings, ec);
+    ShutdownProgram();
+    EXPECT_TRUE(fs::exists(settings));
+    // A new start has its window back.
+    ASSERT_TRUE(StartProgram(options));
+    EXPECT_FALSE(WindowLost());
 }
 
 TEST_F(ProgramLoopTest, OnlyAWindowsSizeChangeIsLoggedNotFullScreens)
