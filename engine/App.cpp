@@ -68,6 +68,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     // One copy of the game at a time writes in a user folder.
     platform->ClaimUserFolder();
 
+    PrepareWindowLossWatch();
     // Sound is OpenAL's: SDL's own audio is never started.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         TLog::Instance()->Printf("SDL_Init failed: %s", SDL_GetError());

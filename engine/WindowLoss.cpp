@@ -34,7 +34,10 @@ void NoteLost(int how)
 Display* gDisplay = nullptr;
 std::atomic<Window> gWindow{0};
 char gServer[256] = {};
-XErrorHandler gPreviousHandler = nullptr;
+// The handler SDL's was put in over (it calls it when it can't handle an
+// error, and puts it back when it ends), and the one put in over SDL's.
+XErrorHandler gBeforeSdl = nullptr;
+XErrorHandler gSdlHandler = nullptr;
 bool gFilterSet = false;
 SDL_EventFilter gPreviousFilter = nullptr;
 void* gPreviousFilterData = nullptr;
@@ -47,23 +50,42 @@ bool SameServer(Display* display)
     return name && std::strncmp(name, gServer, sizeof(gServer)) == 0;
 }
 
+// True when the error comes of the window being gone; notes the loss.
 // Runs inside Xlib's error handling, on whichever thread made the request
 // that failed, with the display held: it may make no X request of its own
 // and call nothing that does.
-int OnXError(Display* display, XErrorEvent* error)
+bool TakeLossError(Display* display, const XErrorEvent* error)
 {
-    if (gWindow != 0 && SameServer(display)) {
-        // Whatever fails on the window's connection once the window is gone
-        // fails because it is gone.
-        if (display == gDisplay && gLost.load())
-            return 0;
-        const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
-        if (gone && error->resourceid == gWindow) {
-            NoteLost(error->request_code * 256 + error->error_code);
-            return 0;
-        }
-    }
-    return gPreviousHandler ? gPreviousHandler(display, error) : 0;
+    if (gWindow == 0 || !SameServer(display))
+        return false;
+    // Whatever fails on the window's connection once the window is gone
+    // fails because it is gone.
+    if (display == gDisplay && gLost.load())
+        return true;
+    const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (!gone || error->resourceid != gWindow)
+        return false;
+    NoteLost(error->request_code * 256 + error->error_code);
+    return true;
+}
+
+// Over SDL's handler while the window is watched.
+int OnXErrorOverSdl(Display* display, XErrorEvent* error)
+{
+    if (TakeLossError(display, error))
+        return 0;
+    return gSdlHandler ? gSdlHandler(display, error) : 0;
+}
+
+// Under SDL's handler: SDL puts it back before it closes its connections,
+// so an error about the window still on its way on one of them (SDL's
+// wake-up of its event wait, sent from another thread to the window after
+// it was gone) meets it there.
+int OnXErrorUnderSdl(Display* display, XErrorEvent* error)
+{
+    if (TakeLossError(display, error))
+        return 0;
+    return gBeforeSdl ? gBeforeSdl(display, error) : 0;
 }
 
 // Sees the window system's own events as SDL takes them in: the server's
@@ -95,6 +117,15 @@ void StopFiltering()
 
 } // namespace
 
+void PrepareWindowLossWatch()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const XErrorHandler previous = XSetErrorHandler(OnXErrorUnderSdl);
+    if (previous != OnXErrorUnderSdl && previous != OnXErrorOverSdl)
+        gBeforeSdl = previous;
+#endif
+}
+
 void WatchWindowLoss(SDL_Window* window)
 {
     gLost.store(false);
@@ -113,9 +144,9 @@ void WatchWindowLoss(SDL_Window* window)
     const char* server = DisplayString(gDisplay);
     std::strncpy(gServer, server ? server : "", sizeof(gServer) - 1);
     // Put in after SDL's own: every error passes here first.
-    const XErrorHandler previous = XSetErrorHandler(OnXError);
-    if (previous != OnXError)
-        gPreviousHandler = previous;
+    const XErrorHandler previous = XSetErrorHandler(OnXErrorOverSdl);
+    if (previous != OnXErrorOverSdl)
+        gSdlHandler = previous;
     if (SDL_GetEventFilter(&gPreviousFilter, &gPreviousFilterData) != SDL_TRUE) {
         gPreviousFilter = nullptr;
         gPreviousFilterData = nullptr;

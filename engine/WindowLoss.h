@@ -13,6 +13,11 @@
 
 struct SDL_Window;
 
+// Before SDL starts its video: a handler of the watch's own goes under the
+// one SDL puts in, so it is there again when SDL ends and closes its
+// connections to the server. Lets every error it does not take go on as
+// before.
+void PrepareWindowLossWatch();
 // Starts watching the window: after its renderer is made (SDL makes the X
 // window anew for a renderer that needs other window flags) and before
 // anything is drawn.
