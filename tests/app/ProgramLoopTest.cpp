@@ -106,6 +106,17 @@ protected:
         return e;
     }
 
+    // Started and settled, with a named message due at the next update.
+    void StartWithMessageDue(CountingListener& listener)
+    {
+        StartOptions options;
+        options.keepWorkingDirectory = true;
+        ASSERT_TRUE(StartProgram(options));
+        Settle();
+        TMessageManager::Instance()->Subscribe(&listener, "due");
+        TMessageManager::Instance()->Post("due", 0.0f);
+    }
+
     // Frames until the events SDL queued on its own are gone.
     void Settle()
     {
@@ -237,13 +248,8 @@ TEST_F(ProgramLoopTest, StartsVideoOnlyAndSeedsTheRandomNumbers)
 
 TEST_F(ProgramLoopTest, WindowCloseQuitsWithoutUpdatingThatFrame)
 {
-    StartOptions options;
-    options.keepWorkingDirectory = true;
-    ASSERT_TRUE(StartProgram(options));
-    Settle();
     CountingListener listener;
-    TMessageManager::Instance()->Subscribe(&listener, "due");
-    TMessageManager::Instance()->Post("due", 0.0f);
+    ASSERT_NO_FATAL_FAILURE(StartWithMessageDue(listener));
     Push(Window(SDL_WINDOWEVENT_CLOSE));
     RunFrame();
     EXPECT_TRUE(Globals().mQuit);
@@ -259,13 +265,8 @@ TEST_F(ProgramLoopTest, WindowCloseQuitsWithoutUpdatingThatFrame)
 // settings as after any quit.
 TEST_F(ProgramLoopTest, ALostWindowQuitsWithoutUpdatingOrDrawingThatFrame)
 {
-    StartOptions options;
-    options.keepWorkingDirectory = true;
-    ASSERT_TRUE(StartProgram(options));
-    Settle();
     CountingListener listener;
-    TMessageManager::Instance()->Subscribe(&listener, "due");
-    TMessageManager::Instance()->Post("due", 0.0f);
+    ASSERT_NO_FATAL_FAILURE(StartWithMessageDue(listener));
     const FrameCounts before = GetFrameCounts();
     SetWindowLostForTest(true);
     Push(Button(SDL_MOUSEBUTTONDOWN, 1, 10, 10));
@@ -277,8 +278,8 @@ TEST_F(ProgramLoopTest, ALostWindowQuitsWithoutUpdatingOrDrawingThatFrame)
     EXPECT_EQ(GetFrameCounts().presented, before.presented);
     // The events before the quit were still handled.
     EXPECT_EQ(SeenTypes(), std::vector<int>{kMsgLeftDown});
-    EXPECT_EQ(CountLines(ReadTextFile(mLogPath), "the game window was destroyed by another program (marked lost): quit"),
-              1);
+    const std::string quitLine = "the game window was destroyed by another program (marked lost): quit";
+    EXPECT_EQ(CountLines(ReadTextFile(mLogPath), quitLine), 1);
 
     const std::string settings = mHome.UserFolder() + "/settings.dat";
     std::error_code ec;
@@ -286,6 +287,8 @@ TEST_F(ProgramLoopTest, ALostWindowQuitsWithoutUpdatingOrDrawingThatFrame)
     ShutdownProgram();
     EXPECT_TRUE(fs::exists(settings));
     // A new start has its window back.
+    StartOptions options;
+    options.keepWorkingDirectory = true;
     ASSERT_TRUE(StartProgram(options));
     EXPECT_FALSE(WindowLost());
 }

@@ -86,9 +86,11 @@ unsigned long WindowOfProcess(const std::string& display, pid_t pid)
             int format = 0;
             unsigned long items = 0, after = 0;
             unsigned char* data = nullptr;
-            if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &data) == Success &&
-                data && format == 32 && items == 1 && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid))
+            const bool read = XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                                 &items, &after, &data) == Success;
+            // A 32-bit property comes as a long.
+            if (read && data && format == 32 && items == 1 &&
+                *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid))
                 found = children[i];
             if (data)
                 XFree(data);
