@@ -2,11 +2,11 @@
 // The game window destroyed by another program (an X client that destroys
 // windows it does not own). The program learns of it in two ways: the X
 // server tells it the window was destroyed, or a request on the window fails
-// because the window is gone. SDL's own X error handler must never see the
+// because the window is gone. SDL's own X error handler must never see that
 // failure: from inside Xlib's error handling it asks the server for the
-// display modes and waits for an answer that never comes, and a handler
-// that does nothing of the kind ends the process. Here such an error is only
-// noted; the frame and every quit watch then take the lost window as a quit.
+// display modes and waits for an answer that never comes, and the handler it
+// passes the error on to ends the process. Here such an error is only noted;
+// the frame and every quit watch then take the lost window as a quit.
 // Only the X11 video driver is watched; with any other driver the window is
 // never lost.
 #include <string>
