@@ -3,7 +3,7 @@
 // may not come back for a long time, or ever: a library that loops on a
 // damaged file, a file system that doesn't answer. While the main thread
 // waits for one it keeps looking out for a quit (SIGTERM or SIGINT, a
-// window's close, Alt+F4). Once one was asked for, the worker still has
+// window's close, Alt+F4, the window destroyed by another program). Once one was asked for, the worker still has
 // kQuitPatience to come back, so everything that was on its way is there
 // for the quit as before; one that doesn't is given up: it is left to
 // itself (its result kept out of the way, never waited for), every wait
