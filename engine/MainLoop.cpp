@@ -231,6 +231,10 @@ void RunFrame()
         WaitForEvents();
         return;
     }
+    // Gone since the events were taken: nothing is drawn to it (the next
+    // frame takes the quit).
+    if (WindowLostNow())
+        return;
     gPresentOwed = false;
     bool cursorStill = false;
     gCursorState = CursorState(cursorStill);
@@ -239,7 +243,7 @@ void RunFrame()
     if (renderer && !(host && host->ClearsOutput()))
         SDL_RenderClear(renderer);
     DrawFrame();
-    if (renderer) {
+    if (renderer && !WindowLostNow()) {
         SDL_RenderPresent(renderer);
         ++gCounts.presented;
     }

@@ -164,6 +164,16 @@ bool WindowLost()
     return gLost.load();
 }
 
+bool WindowLostNow()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Pumping reads only what is already there; nothing waits on the server.
+    if (gFilterSet && !gLost.load())
+        SDL_PumpEvents();
+#endif
+    return gLost.load();
+}
+
 std::string WindowLossCause()
 {
     const int how = gHow.load();

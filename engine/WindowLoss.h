@@ -25,6 +25,14 @@ void WatchWindowLoss(SDL_Window* window);
 // True once the window was found destroyed; stays true until the next watch
 // starts. Any thread may ask.
 bool WindowLost();
+// Takes in what the X server has sent so far (the server's word that the
+// window was destroyed among it) and answers WindowLost. The frame asks it
+// before it draws and again before it presents: Mesa's software GL driver,
+// asked to show a frame in a window that is gone, reads the window's size
+// from a request that failed and copies past its own buffers. The window can
+// still go in the moment between this answer and the present; that moment
+// is far shorter than a frame.
+bool WindowLostNow();
 // How the loss was learnt, for the log: the server's word ("destroyed") or
 // the X error and the request that failed; empty while the window is there.
 std::string WindowLossCause();
