@@ -99,18 +99,10 @@ FileState StateOf(const std::string& path)
 
 std::vector<std::string> ProgressLinesOf(const std::string& log)
 {
-    const std::vector<std::string>& known = StartupProgressLines();
     std::vector<std::string> found;
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find('\n', start);
-        if (end == std::string::npos)
-            end = log.size();
-        const std::string line = log.substr(start, end - start);
-        if (HasLine(known, line))
+    for (const std::string& line : TextLines(log))
+        if (HasLine(StartupProgressLines(), line))
             found.push_back(line);
-        start = end + 1;
-    }
     return found;
 }
 
