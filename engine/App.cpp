@@ -11,6 +11,7 @@
 #include "engine/SaveWriter.h"
 #include "engine/Terms.h"
 #include "engine/Utf.h"
+#include "engine/WindowLoss.h"
 #include "engine/WorkerWait.h"
 
 #include <SDL.h>
@@ -67,6 +68,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     // One copy of the game at a time writes in a user folder.
     platform->ClaimUserFolder();
 
+    PrepareWindowLossWatch();
     // Sound is OpenAL's: SDL's own audio is never started.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         TLog::Instance()->Printf("SDL_Init failed: %s", SDL_GetError());
@@ -104,6 +106,10 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     }
 
     CreateRenderer();
+    // Once the renderer is made (SDL may have made the window anew for it)
+    // and before anything is drawn: a window destroyed by another program
+    // is a quit from here on.
+    WatchWindowLoss(g.mWindow);
     UpdateLayoutMapping();
     platform->SetWindow(g.mWindow);
     StartSaveWriter();
@@ -114,17 +120,18 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
 void ShutdownProgram()
 {
     EngineGlobals& g = Globals();
-    if (const size_t workers = AbandonedWorkers())
-        TLog::Instance()->Printf("quit: %zu workers still busy are left behind", workers);
     if (TAppHost* host = GetAppHost())
         host->FreeGlobals();
     else
         TAppHost().FreeGlobals();
     SetAppHost(nullptr);
     DestroyRenderer();
-    if (g.mWindow)
+    if (g.mWindow) {
+        BeforeWindowDestroyed();
         SDL_DestroyWindow(g.mWindow);
+    }
     g.mWindow = nullptr;
+    EndWindowLossWatch();
     IMG_Quit();
     SDL_Quit();
 }

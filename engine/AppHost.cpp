@@ -9,6 +9,7 @@
 #include "engine/SaveWriter.h"
 #include "engine/Terms.h"
 #include "engine/TrajectoryLibrary.h"
+#include "engine/WorkerWait.h"
 #include "engine/Xml.h"
 
 namespace {
@@ -54,6 +55,10 @@ void FreePlatformAndLog()
     // Every save handed to the writer reaches the disk before the program
     // ends, while the log can still take a failure.
     StopSaveWriter();
+    // Told last, so workers given up while the globals were freed (the
+    // map's previews, the sound device) are counted too.
+    if (const size_t workers = AbandonedWorkers())
+        TLog::Instance()->Printf("quit: %zu workers still busy are left behind", workers);
     TPlatform::Destroy();
     TLog::Destroy();
 }

@@ -1,6 +1,7 @@
 #include "engine/ImageData.h"
 
 #include "engine/JpegScans.h"
+#include "engine/PngChunks.h"
 
 #include <zlib.h>
 
@@ -52,13 +53,54 @@ uint64_t PngPixelBits(int bitDepth, int colourType)
 // Output of the inflating check, thrown away as it comes.
 constexpr size_t kInflateBufferBytes = 64 * 1024;
 
-// Inflates the pixel data stream that begins in the IDAT chunk at `at` and
-// goes on through the IDAT chunks right after it, as the decoder reads it;
-// true as soon as it gives more than `limit` bytes. Stops too at the
-// stream's end, at a fault in it and where the chunks end. A chunk's check
-// value is not looked at: the decoder inflates a chunk before checking it.
-bool PngStreamInflatesPast(const std::string& b, size_t at, uint64_t limit)
+// One IDAT chunk's data as the handed bytes hold it: `present` of its
+// `length` bytes are there.
+struct PixelDataPiece
 {
+    size_t at = 0;
+    uint64_t length = 0;
+    uint64_t present = 0;
+};
+
+PixelDataPiece PieceOf(const std::string& b, const PngChunk& chunk)
+{
+    const size_t data = chunk.DataAt();
+    const uint64_t present = data <= b.size() ? std::min<uint64_t>(chunk.length, b.size() - data) : 0;
+    return PixelDataPiece{data, chunk.length, present};
+}
+
+// Inflates the pixel data stream the decoder reads, the IDAT chunks from
+// the first one up to the first other chunk (the one cut short at the end
+// included); true as soon as it gives more than `limit` bytes. Stops too at
+// the stream's end, at a fault in it and where the chunks end. A chunk's
+// check value is not looked at: the decoder inflates a chunk before checking
+// it.
+bool PngStreamInflatesPast(const PngChunks& png, uint64_t limit)
+{
+    const std::string& b = png.Handed();
+    const auto& chunks = png.Chunks();
+    auto it = chunks.begin();
+    while (it != chunks.end() && it->type != PngChunkType("IDAT") && it->type != PngChunkType("IEND"))
+        ++it;
+    PngChunk cut;
+    bool endsCut = png.CutChunk(cut) && cut.type == PngChunkType("IDAT");
+    // The next chunk of the stream, if any.
+    const auto next = [&](PngChunk& chunk) {
+        if (it != chunks.end()) {
+            if (it->type != PngChunkType("IDAT"))
+                return false;
+            chunk = *it++;
+            return true;
+        }
+        if (!endsCut)
+            return false;
+        chunk = cut;
+        endsCut = false; // given once
+        return true;
+    };
+    PngChunk chunk;
+    if (!next(chunk))
+        return false;
     z_stream z{};
     // The window the stream's header names, as the decoder takes it.
     if (inflateInit2(&z, 0) != Z_OK)
@@ -70,12 +112,10 @@ bool PngStreamInflatesPast(const std::string& b, size_t at, uint64_t limit)
     uint64_t given = 0;
     bool past = false;
     bool ended = false;
-    while (!past && !ended && at + 8 <= b.size() && b.compare(at + 4, 4, "IDAT") == 0) {
-        const uint64_t length = Big32At(b, at);
-        const size_t data = at + 8;
-        const uint64_t present = std::min<uint64_t>(length, b.size() - data);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(b.data() + data));
-        z.avail_in = static_cast<uInt>(present);
+    do {
+        const PixelDataPiece piece = PieceOf(b, chunk);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(b.data() + piece.at));
+        z.avail_in = static_cast<uInt>(piece.present);
         int status = Z_OK;
         // Until this chunk's bytes are used up and all they give is out.
         do {
@@ -88,42 +128,33 @@ bool PngStreamInflatesPast(const std::string& b, size_t at, uint64_t limit)
             // Z_BUF_ERROR: nothing more without more input.
             ended = status != Z_OK && status != Z_BUF_ERROR;
         } while (!past && !ended && status == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
-        at = static_cast<size_t>(data + length + 4);
-        if (length > present)
+        if (piece.length > piece.present)
             break;
-    }
+    } while (!past && !ended && next(chunk));
     inflateEnd(&z);
     gPngPixelBytesInflated += given;
     return past;
 }
 
-std::string PngExcess(const std::string& b)
+} // namespace
+
+std::string PngDataExcess(const PngChunks& png)
 {
+    const std::string& b = png.Handed();
     // The signature, then the IHDR chunk: length, type and 13 bytes.
-    if (b.size() < 33 || b.compare(12, 4, "IHDR") != 0)
+    if (!png.IsPng() || b.size() < 33 || b.compare(12, 4, "IHDR") != 0)
         return std::string();
     const uint32_t width = Big32At(b, 16);
     const uint32_t height = Big32At(b, 20);
-    uint64_t pixelData = 0;
-    bool pixelDataSeen = false;
-    size_t firstPixelData = 0;
     // Chunk lengths only; a chunk cut short counts with the bytes it has.
-    for (size_t at = 8; at + 8 <= b.size();) {
-        const uint64_t length = Big32At(b, at);
-        const size_t data = at + 8;
-        const uint64_t present = std::min<uint64_t>(length, b.size() - data);
-        if (b.compare(at + 4, 4, "IDAT") == 0) {
-            if (!pixelDataSeen)
-                firstPixelData = at;
-            pixelData += present;
-            pixelDataSeen = true;
-        } else if (b.compare(at + 4, 4, "IEND") == 0) {
-            break;
-        }
-        if (length > b.size() - data)
-            break;
-        at = data + static_cast<size_t>(length) + 4;
+    uint64_t pixelData = 0;
+    for (const PngChunk& chunk : png.Chunks()) {
+        if (chunk.type == PngChunkType("IDAT"))
+            pixelData += chunk.length;
     }
+    PngChunk cut;
+    if (png.CutChunk(cut) && cut.type == PngChunkType("IDAT"))
+        pixelData += PieceOf(b, cut).present;
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const uint64_t need = PngPixelDataNeed(width, height, ByteAt(b, 24), ByteAt(b, 25), ByteAt(b, 28));
     if (pixelData > need)
@@ -132,13 +163,13 @@ std::string PngExcess(const std::string& b)
     // Within that, deflate gives up to 1,032 bytes a byte: the decoder would
     // inflate whatever follows the rows, to its end.
     const PngRawSize raw = PngRawSizeOf(width, height, ByteAt(b, 24), ByteAt(b, 25), ByteAt(b, 28));
-    if (pixelDataSeen && raw.bytes != UINT64_MAX && PngStreamInflatesPast(b, firstPixelData, raw.bytes))
+    if (raw.bytes == UINT64_MAX)
+        return std::string();
+    if (PngStreamInflatesPast(png, raw.bytes))
         return "its pixel data inflates past the " + size + " image's size (" + std::to_string(raw.bytes) +
                " bytes)";
     return std::string();
 }
-
-} // namespace
 
 PngRawSize PngRawSizeOf(uint32_t width, uint32_t height, int bitDepth, int colourType, int interlace)
 {
@@ -203,8 +234,10 @@ uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int col
 std::string ImageDataExcess(const std::string& bytes)
 {
     static const char kPng[] = "\x89PNG\r\n\x1a\n";
-    if (bytes.compare(0, 8, kPng, 8) == 0)
-        return PngExcess(bytes);
+    if (bytes.compare(0, 8, kPng, 8) == 0) {
+        std::string kept;
+        return PngDataExcess(PngChunks(bytes, kept));
+    }
     if (bytes.size() >= 3 && ByteAt(bytes, 0) == 0xFF && ByteAt(bytes, 1) == 0xD8 && ByteAt(bytes, 2) == 0xFF)
         return JpegExcess(bytes);
     return std::string();

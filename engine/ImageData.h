@@ -5,9 +5,9 @@
 // long past the last row, and every scan of a JPEG walks every block of
 // the components it codes again (engine/JpegScans.h). Read from the file's
 // structure, but for a PNG's pixel data, which is inflated (and thrown away)
-// up to one byte past the rows its header needs. A PNG's text and colour
-// profile chunks are no concern here: they are never handed to the decoder
-// (PngTextChunks.h), and the bytes checked are the ones it is handed.
+// up to one byte past the rows its header needs. A PNG's chunks that can't
+// change its pixels are no concern here: they are never handed to the
+// decoder (PngChunks.h), and the bytes checked are the ones it is handed.
 #include <cstdint>
 #include <string>
 
@@ -35,8 +35,8 @@ uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int col
 // line ("8388620 bytes of pixel data, more than a 16x16 image can need
 // (1914)"); empty when it does not, and for bytes that are neither a PNG nor
 // a JPEG. The bytes to check are those handed to the decoder: a PNG's
-// without its text and colour profile chunks (so IDAT chunks parted only by
-// such chunks make one stream). A PNG holds too much when its compressed
+// without the chunks that can't change its pixels (so IDAT chunks parted
+// only by such chunks make one stream). A PNG holds too much when its compressed
 // pixel data is larger than its header can need (PngPixelDataNeed), or when
 // its pixel data inflates past its raw rows ("its pixel data inflates past
 // the 16x16 image's size (1040 bytes)"): the stream the decoder reads, its
@@ -51,6 +51,9 @@ uint64_t PngPixelDataNeed(uint32_t width, uint32_t height, int bitDepth, int col
 // than any encoder's scans do. Scans from the first header the decoder
 // refuses on are not counted: it reads none of them.
 std::string ImageDataExcess(const std::string& bytes);
+// The same for a PNG whose chunks were walked already.
+class PngChunks;
+std::string PngDataExcess(const PngChunks& png);
 
 // Bytes of PNG pixel data ImageDataExcess inflated since the start (all
 // threads); for diagnostics and tests.

@@ -4,8 +4,8 @@
 #include "engine/ImageData.h"
 #include "engine/ImageStream.h"
 #include "engine/Log.h"
+#include "engine/PngChunks.h"
 #include "engine/PngCutShort.h"
-#include "engine/PngTextChunks.h"
 #include "engine/SdlWorkerScope.h"
 #include "engine/WorkStop.h"
 #include "engine/WorkerWait.h"
@@ -23,7 +23,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,13 +31,6 @@
 namespace {
 
 enum class ImageKind { Unknown, Png, Jpeg };
-
-uint32_t BigEndian32(const std::string& b, size_t at)
-{
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 | static_cast<uint8_t>(b[at + 3]);
-}
 
 int BigEndian16(const std::string& b, size_t at)
 {
@@ -225,12 +217,7 @@ bool ReadImageSize(const std::string& bytes, int& width, int& height)
 {
     switch (KindOf(bytes)) {
     case ImageKind::Png:
-        // The signature, then the IHDR chunk: length, type, width, height.
-        if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0)
-            return false;
-        width = static_cast<int>(BigEndian32(bytes, 16) & 0x7FFFFFFFu);
-        height = static_cast<int>(BigEndian32(bytes, 20) & 0x7FFFFFFFu);
-        return true;
+        return PngHeaderSize(bytes, width, height);
     case ImageKind::Jpeg:
         return JpegSize(bytes, width, height);
     case ImageKind::Unknown:
@@ -295,13 +282,6 @@ std::mutex gPrefetchMutex;
 
 // Tests: called on the worker before it decodes a file ahead of time.
 std::atomic<ImagePrefetchHook> gPrefetchHook{nullptr};
-
-// Work on the main thread under a stop that answers to a quit.
-struct QuitPatienceScope
-{
-    TQuitPatience stop;
-    TWorkStopScope scope{stop};
-};
 
 // A decoding started ahead of time, and the stop it answers to: a worker
 // given up for a quit reads nothing more.
@@ -423,9 +403,7 @@ SDL_Surface* LoadImageSurface(const std::string& path, int maxSide)
         // The main thread's decoding answers to a quit: a decoder that runs
         // on long after one was asked for, or never ends, gives up at its
         // next read. Work that answers to a stop of its own keeps it.
-        std::optional<QuitPatienceScope> quitStop;
-        if (OnMainThread() && !InWorkStopScope() && SDL_WasInit(SDL_INIT_VIDEO) != 0)
-            quitStop.emplace();
+        const TQuitPatienceScope quitStop;
         surface = DecodeImageFile(path, maxSide, tooLarge, refusal);
         Remember(refusal);
     }
@@ -489,14 +467,16 @@ SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarg
         tooLarge = true;
         return nullptr;
     }
-    // What the decoder reads: a PNG without the text and colour profile
-    // chunks it would inflate while reading the header, and the game never
-    // uses.
-    std::string withoutText;
-    const std::string& decoded = kind == ImageKind::Png ? PngWithoutTextChunks(bytes, withoutText) : bytes;
+    // What the decoder reads: a PNG with only the chunks that make its
+    // pixels, walked once for the checks below.
+    std::string kept;
+    std::optional<PngChunks> png;
+    if (kind == ImageKind::Png)
+        png.emplace(bytes, kept);
+    const std::string& decoded = png ? png->Handed() : bytes;
     // Data past what the image can need would be inflated or walked through
     // to its end, however long it goes on.
-    const std::string excess = ImageDataExcess(decoded);
+    const std::string excess = png ? PngDataExcess(*png) : ImageDataExcess(bytes);
     if (!excess.empty()) {
         log->Printf("image %s refused: %s", path.c_str(), excess.c_str());
         refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);
@@ -504,7 +484,7 @@ SDL_Surface* DecodeImageFile(const std::string& path, int maxSide, bool& tooLarg
     }
     // A PNG that ends before its pixel data is whole can't give its image,
     // and its decoder would first walk whatever the cut chunk claims.
-    const std::string cutShort = kind == ImageKind::Png ? PngCutShortBeforeItsPixels(decoded) : std::string();
+    const std::string cutShort = png ? PngCutShortBeforeItsPixels(*png) : std::string();
     if (!cutShort.empty()) {
         log->Printf("image %s can't be decoded: %s", path.c_str(), cutShort.c_str());
         refusal = RefusalOf(path, bytes.size(), &bytes, INT_MAX);

@@ -4,9 +4,10 @@
 // and the size written in the file's header is checked before anything is
 // decoded, so a small file can't claim gigabytes of memory; so is the data
 // the file holds for that size (ImageData.h), so a small file can't keep
-// the decoder busy for minutes either. A PNG's text and colour profile
-// chunks, which the game never uses, are left out of what the decoder reads
-// (PngTextChunks.h). A PNG cut short before its pixel data is whole is
+// the decoder busy for minutes either. A PNG's decoder is handed only the
+// chunks that can change its pixels; the others (text, profiles, suggested
+// palettes and the like), which the game never uses, cost only their reading
+// (PngChunks.h). A PNG cut short before its pixel data is whole is
 // refused before decoding (PngCutShort.h), and the decoder reads through a
 // stream that never hands it stale bytes past the file's end (ImageStream.h).
 #include <string>

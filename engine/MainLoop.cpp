@@ -14,6 +14,7 @@
 #include "engine/Messages.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
+#include "engine/WindowLoss.h"
 
 #include <SDL.h>
 
@@ -208,6 +209,12 @@ void RunFrame()
                 return;
             }
         }
+    }
+    if (!g.mQuit && WindowLost()) {
+        // Destroyed by another program: nothing is drawn to it again.
+        TLog::Instance()->Printf("the game window was destroyed by another program (%s): quit",
+                                 WindowLossCause().c_str());
+        g.mQuit = true;
     }
     if (g.mQuit)
         return;

@@ -1,13 +1,8 @@
 #include "engine/PngCutShort.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
-
-// Length, type; then the data and a 4-byte check value.
-constexpr size_t kChunkHeaderBytes = 8;
-constexpr size_t kChunkCheckBytes = 4;
 
 // The chunk type as it stands, a byte that is no letter as [xx] in hex.
 std::string ChunkTypeText(const std::string& png, size_t at)
@@ -30,33 +25,28 @@ std::string ChunkTypeText(const std::string& png, size_t at)
 
 } // namespace
 
-std::string PngCutShortBeforeItsPixels(const std::string& png)
+std::string PngCutShortBeforeItsPixels(const PngChunks& png)
 {
-    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
-    if (png.compare(0, 8, kSignature, 8) != 0)
+    if (!png.IsPng())
         return std::string();
+    const std::string& bytes = png.Handed();
     bool pixelDataSeen = false;
-    size_t at = 8;
-    while (at < png.size()) {
-        if (png.size() - at < kChunkHeaderBytes) {
-            if (pixelDataSeen)
-                return std::string();
-            return "the file ends in a chunk's header before its pixel data";
-        }
-        const bool pixelData = std::memcmp(png.data() + at + 4, "IDAT", 4) == 0;
+    for (const PngChunk& chunk : png.Chunks()) {
+        const bool pixelData = chunk.type == PngChunkType("IDAT");
         if (pixelDataSeen && !pixelData)
             return std::string();
-        uint64_t length = 0;
-        for (size_t i = 0; i < 4; ++i)
-            length = length << 8 | static_cast<uint8_t>(png[at + i]);
-        const uint64_t end = at + kChunkHeaderBytes + length + kChunkCheckBytes;
-        if (end > png.size())
-            return "its " + ChunkTypeText(png, at + 4) + " chunk runs past the end of the file";
         // An end chunk before any pixel data ends the decoder's reading.
-        if (std::memcmp(png.data() + at + 4, "IEND", 4) == 0)
+        if (chunk.type == PngChunkType("IEND"))
             return std::string();
         pixelDataSeen = pixelDataSeen || pixelData;
-        at = static_cast<size_t>(end);
     }
-    return pixelDataSeen ? std::string() : "the file ends before its pixel data";
+    // Whole chunks up to here; what follows runs past the end, if anything.
+    if (png.RestAt() >= bytes.size())
+        return pixelDataSeen ? std::string() : "the file ends before its pixel data";
+    PngChunk cut;
+    if (!png.CutChunk(cut))
+        return pixelDataSeen ? std::string() : "the file ends in a chunk's header before its pixel data";
+    if (pixelDataSeen && cut.type != PngChunkType("IDAT"))
+        return std::string();
+    return "its " + ChunkTypeText(bytes, cut.at + 4) + " chunk runs past the end of the file";
 }

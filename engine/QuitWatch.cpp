@@ -1,6 +1,7 @@
 #include "engine/QuitWatch.h"
 
 #include "engine/InputTranslation.h"
+#include "engine/WindowLoss.h"
 
 #include <SDL.h>
 
@@ -31,7 +32,7 @@ bool TQuitWatch::QuitQueued()
     // Signals become SDL's quit event and the window system's events enter
     // the queue here.
     SDL_PumpEvents();
-    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE || QuitAmong(SDL_WINDOWEVENT, SDL_WINDOWEVENT) ||
+    return WindowLost() || SDL_HasEvent(SDL_QUIT) == SDL_TRUE || QuitAmong(SDL_WINDOWEVENT, SDL_WINDOWEVENT) ||
            QuitAmong(SDL_KEYDOWN, SDL_KEYDOWN);
 }
 

@@ -39,6 +39,8 @@ std::mutex gAbandonedMutex;
 // ends. Reached from here, so a leak check does not count it.
 std::vector<std::shared_ptr<void>>* gAbandoned = nullptr;
 size_t gAbandonedThreads = 0;
+// What the threads given up share with their owners; never freed either.
+std::vector<std::shared_ptr<void>>* gKeptForThreads = nullptr;
 
 // From now on nothing is waited for; said once in the log (by the main
 // thread, whose log is sure to be there), since the loads given up (their
@@ -134,6 +136,14 @@ void TQuitPatience::Look()
     }
 }
 
+TQuitPatienceScope::TQuitPatienceScope()
+{
+    if (!OnMainThread() || InWorkStopScope() || SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    mStop.emplace();
+    mScope.emplace(*mStop);
+}
+
 void KeepAbandoned(std::shared_ptr<void> held)
 {
     std::lock_guard<std::mutex> lock(gAbandonedMutex);
@@ -144,11 +154,21 @@ void KeepAbandoned(std::shared_ptr<void> held)
 
 void AbandonWorker(std::thread worker)
 {
+    AbandonWorker(std::move(worker), nullptr);
+}
+
+void AbandonWorker(std::thread worker, std::shared_ptr<void> held)
+{
     if (!worker.joinable())
         return;
     worker.detach();
     std::lock_guard<std::mutex> lock(gAbandonedMutex);
     ++gAbandonedThreads;
+    if (!held)
+        return;
+    if (!gKeptForThreads)
+        gKeptForThreads = new std::vector<std::shared_ptr<void>>();
+    gKeptForThreads->push_back(std::move(held));
 }
 
 size_t AbandonedWorkers()

@@ -3,7 +3,7 @@
 // may not come back for a long time, or ever: a library that loops on a
 // damaged file, a file system that doesn't answer. While the main thread
 // waits for one it keeps looking out for a quit (SIGTERM or SIGINT, a
-// window's close, Alt+F4). Once one was asked for, the worker still has
+// window's close, Alt+F4, the window destroyed by another program). Once one was asked for, the worker still has
 // kQuitPatience to come back, so everything that was on its way is there
 // for the quit as before; one that doesn't is given up: it is left to
 // itself (its result kept out of the way, never waited for), every wait
@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "engine/WorkStop.h"
@@ -64,9 +65,29 @@ private:
     bool mQuitSeen = false;
 };
 
+// While it lives, the main thread's reading of a file answers to a quit
+// under a TQuitPatience, where SDL's video runs and the work answers to no
+// stop of its own; elsewhere (a worker under its own stop, a program without
+// a window) it changes nothing.
+class TQuitPatienceScope
+{
+public:
+    TQuitPatienceScope();
+    TQuitPatienceScope(const TQuitPatienceScope&) = delete;
+    TQuitPatienceScope& operator=(const TQuitPatienceScope&) = delete;
+
+private:
+    std::optional<TQuitPatience> mStop;
+    std::optional<TWorkStopScope> mScope;
+};
+
 // Keeps what a worker given up still holds (a std::future, whose end would
 // wait for it; a std::thread, detached) until the process ends.
 void AbandonWorker(std::thread worker);
+// The same for a worker that shares state with its owner: the state (held)
+// is kept too, so the worker never reaches freed memory, and it is never
+// freed by the worker.
+void AbandonWorker(std::thread worker, std::shared_ptr<void> held);
 template <class Future>
 void AbandonWorker(Future pending);
 // Workers given up since the start: the program then ends without running

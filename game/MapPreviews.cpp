@@ -5,12 +5,16 @@
 #include "engine/SaveWriter.h"
 #include "engine/SdlWorkerScope.h"
 #include "engine/WorkStop.h"
+#include "engine/WorkerWait.h"
 #include "game/ColorByNumber.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <sys/stat.h>
 #include <tuple>
 
@@ -81,32 +85,69 @@ FileStamp StampOf(const std::string& path)
     return stamp;
 }
 
-TMapPreviews::TMapPreviews(int size, size_t keepAtMost) : mSize(size), mKeepAtMost(keepAtMost)
+// The queue, the previews made and the stop live as long as the last worker:
+// a worker left behind at a quit reaches none of the map it worked for.
+struct TMapPreviews::Shared
+{
+    explicit Shared(int previewSize) : size(previewSize) {}
+
+    const int size;
+    // Made here on the main thread: making one looks up shared textures,
+    // which only the main thread may do.
+    std::vector<std::unique_ptr<TColorByNumber>> loaders;
+
+    std::mutex mutex;
+    std::condition_variable work;
+    std::condition_variable idle;
+    std::condition_variable ended;
+    std::deque<PreviewKey> queue;
+    std::vector<PreviewKey> making;
+    std::vector<Made> made;
+    bool stop = false;
+    // Workers of this map that have not ended yet.
+    size_t running = 0;
+    // The workers' loads stop at their next step once it is requested.
+    TWorkStop workStop;
+};
+
+TMapPreviews::TMapPreviews(int size, size_t keepAtMost)
+    : mKeepAtMost(keepAtMost), mShared(std::make_shared<Shared>(size))
 {
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
-    // The loaders are made here: making one looks up shared textures, which
-    // only the main thread may do.
     for (unsigned i = 0; i < workers; ++i)
-        mLoaders.push_back(std::make_unique<TColorByNumber>());
-    for (auto& loader : mLoaders) {
+        mShared->loaders.push_back(std::make_unique<TColorByNumber>());
+    mShared->running = mShared->loaders.size();
+    for (auto& loader : mShared->loaders) {
         TColorByNumber* own = loader.get();
-        mWorkers.emplace_back([this, own] { Work(*own); });
+        mWorkers.emplace_back([shared = mShared, own] { Work(shared, *own); });
     }
 }
 
 TMapPreviews::~TMapPreviews()
 {
+    Shared& shared = *mShared;
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mStop = true;
-        mQueue.clear();
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.stop = true;
+        shared.queue.clear();
     }
     // A preview being made ends at its next step: leaving the map (or the
     // game) never waits for a large picture.
-    mWorkStop.Request();
-    mWork.notify_all();
+    shared.workStop.Request();
+    shared.work.notify_all();
+    const bool ended = WaitForWorkerUnlessQuit([&shared](std::chrono::milliseconds slice) {
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        return shared.ended.wait_for(lock, slice, [&shared] { return shared.running == 0; });
+    });
+    if (ended) {
+        for (std::thread& worker : mWorkers)
+            worker.join();
+        return;
+    }
+    // Given up at a quit: what the workers share stays until the process
+    // ends, so none of them ever frees the loaders off the main thread.
     for (std::thread& worker : mWorkers)
-        worker.join();
+        AbandonWorker(std::move(worker), mShared);
 }
 
 int TMapPreviews::RunningWorkers()
@@ -114,19 +155,30 @@ int TMapPreviews::RunningWorkers()
     return gRunningWorkers.load();
 }
 
-void TMapPreviews::Work(TColorByNumber& loader)
+void TMapPreviews::Work(const std::shared_ptr<Shared>& own, TColorByNumber& loader)
 {
     const RunningWorker running;
     SdlWorkerScope sdlThread;
-    const TWorkStopScope stopScope(mWorkStop);
-    std::unique_lock<std::mutex> lock(mMutex);
+    Shared& shared = *own;
+    const TWorkStopScope stopScope(shared.workStop);
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    // Told under the lock, as the worker's last use of what it shares.
+    struct EndTold
+    {
+        Shared& shared;
+        ~EndTold()
+        {
+            --shared.running;
+            shared.ended.notify_all();
+        }
+    } endTold{shared};
     for (;;) {
-        mWork.wait(lock, [this] { return mStop || !mQueue.empty(); });
-        if (mStop)
+        shared.work.wait(lock, [&shared] { return shared.stop || !shared.queue.empty(); });
+        if (shared.stop)
             return;
-        PreviewKey key = std::move(mQueue.front());
-        mQueue.pop_front();
-        mMaking.push_back(key);
+        PreviewKey key = std::move(shared.queue.front());
+        shared.queue.pop_front();
+        shared.making.push_back(key);
         lock.unlock();
 
         // A save of the progress still on its way is waited for, so the
@@ -134,31 +186,33 @@ void TMapPreviews::Work(TColorByNumber& loader)
         const std::string progress = key.ProgressPath();
         WaitForSaveOf(progress);
         Made made{key, PicturePreview(), StampOf(progress)};
-        made.preview = MakePicturePreview(loader, key.file, key.userFolder, key.freeMode, mSize);
+        made.preview = MakePicturePreview(loader, key.file, key.userFolder, key.freeMode, shared.size);
 
         lock.lock();
-        mMaking.erase(std::find(mMaking.begin(), mMaking.end(), key));
+        shared.making.erase(std::find(shared.making.begin(), shared.making.end(), key));
         // A preview stopped half-way is never handed over.
-        if (mStop || made.preview.stopped)
+        if (shared.stop || made.preview.stopped)
             return;
-        mMade.push_back(std::move(made));
-        if (mQueue.empty() && mMaking.empty())
-            mIdle.notify_all();
+        shared.made.push_back(std::move(made));
+        if (shared.queue.empty() && shared.making.empty())
+            shared.idle.notify_all();
     }
 }
 
 void TMapPreviews::WaitUntilIdle()
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    mIdle.wait(lock, [this] { return mQueue.empty() && mMaking.empty(); });
+    std::unique_lock<std::mutex> lock(mShared->mutex);
+    mShared->idle.wait(lock, [this] { return mShared->queue.empty() && mShared->making.empty(); });
 }
 
 void TMapPreviews::QueueLocked(const PreviewKey& key)
 {
-    if (std::find(mQueue.begin(), mQueue.end(), key) != mQueue.end() ||
-        std::find(mMaking.begin(), mMaking.end(), key) != mMaking.end())
+    std::deque<PreviewKey>& queue = mShared->queue;
+    const std::vector<PreviewKey>& making = mShared->making;
+    if (std::find(queue.begin(), queue.end(), key) != queue.end() ||
+        std::find(making.begin(), making.end(), key) != making.end())
         return;
-    mQueue.push_back(key);
+    queue.push_back(key);
 }
 
 bool TMapPreviews::IsWanted(const PreviewKey& key) const
@@ -184,13 +238,14 @@ void TMapPreviews::Want(const std::vector<PreviewKey>& keys)
         missing.push_back(key);
     }
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mQueue.erase(std::remove_if(mQueue.begin(), mQueue.end(), [this](const PreviewKey& k) { return !IsWanted(k); }),
-                     mQueue.end());
+        std::lock_guard<std::mutex> lock(mShared->mutex);
+        std::deque<PreviewKey>& queue = mShared->queue;
+        queue.erase(std::remove_if(queue.begin(), queue.end(), [this](const PreviewKey& k) { return !IsWanted(k); }),
+                    queue.end());
         for (const PreviewKey& key : missing)
             QueueLocked(key);
     }
-    mWork.notify_all();
+    mShared->work.notify_all();
     Trim();
 }
 
@@ -198,8 +253,8 @@ void TMapPreviews::Collect()
 {
     std::vector<Made> made;
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        made.swap(mMade);
+        std::lock_guard<std::mutex> lock(mShared->mutex);
+        made.swap(mShared->made);
     }
     bool requeued = false;
     for (Made& m : made) {
@@ -207,7 +262,7 @@ void TMapPreviews::Collect()
         const std::string progress = m.key.ProgressPath();
         if (IsSavePending(progress) || StampOf(progress) != m.stamp) {
             if (IsWanted(m.key)) {
-                std::lock_guard<std::mutex> lock(mMutex);
+                std::lock_guard<std::mutex> lock(mShared->mutex);
                 QueueLocked(m.key);
                 requeued = true;
             }
@@ -220,7 +275,7 @@ void TMapPreviews::Collect()
         kept.lastUse = ++mUses;
     }
     if (requeued)
-        mWork.notify_all();
+        mShared->work.notify_all();
     if (!made.empty())
         Trim();
 }

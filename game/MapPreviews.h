@@ -6,17 +6,13 @@
 // preview is shown again only while its picture's progress file is the one
 // it was made from.
 #include "engine/Texture.h"
-#include "engine/WorkStop.h"
 #include "game/PicturePreview.h"
 
 #include <sys/types.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,7 +64,10 @@ public:
     // ones of the page shown.
     TMapPreviews(int size, size_t keepAtMost);
     // Drops the work still queued, stops the previews being made at their
-    // next step and waits for the workers to end.
+    // next step and waits for the workers to end. At a quit they are
+    // waited for as every worker is: one that does not end in time (a
+    // decoder stuck in a file system that doesn't answer) is left behind
+    // with what it shares, which it keeps alive.
     ~TMapPreviews();
     TMapPreviews(const TMapPreviews&) = delete;
     TMapPreviews& operator=(const TMapPreviews&) = delete;
@@ -108,8 +107,10 @@ private:
         FileStamp stamp;
         uint64_t lastUse = 0;
     };
+    // What the workers share with the map.
+    struct Shared;
 
-    void Work(TColorByNumber& loader);
+    static void Work(const std::shared_ptr<Shared>& shared, TColorByNumber& loader);
     // Queues the key unless it is queued or being made already (the lock
     // held).
     void QueueLocked(const PreviewKey& key);
@@ -117,20 +118,9 @@ private:
     bool IsWanted(const PreviewKey& key) const;
     void Trim();
 
-    const int mSize;
     const size_t mKeepAtMost;
-    std::vector<std::unique_ptr<TColorByNumber>> mLoaders;
+    std::shared_ptr<Shared> mShared;
     std::vector<std::thread> mWorkers;
-
-    std::mutex mMutex;
-    std::condition_variable mWork;
-    std::condition_variable mIdle;
-    std::deque<PreviewKey> mQueue;
-    std::vector<PreviewKey> mMaking;
-    std::vector<Made> mMade;
-    bool mStop = false;
-    // The workers' loads stop at their next step once it is requested.
-    TWorkStop mWorkStop;
 
     // Main thread only.
     std::vector<PreviewKey> mWanted;

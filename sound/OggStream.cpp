@@ -2,12 +2,13 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/WorkStop.h"
+#include "engine/WorkerWait.h"
+#include "sound/VorbisFileSource.h"
 #include "sound/VorbisScan.h"
 
 #include <cerrno>
 #include <unistd.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -18,6 +19,11 @@ void LogFault(const std::string& path, const std::string& fault)
 
 } // namespace
 
+TOggFile::TOggFile(const std::string& path, std::unique_ptr<TVorbisFileSource> source)
+    : mPath(path), mSource(std::move(source))
+{
+}
+
 std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
 {
     // A FIFO or a device would block the audio thread, or never end.
@@ -27,40 +33,50 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
             LogNotRegularFile(path);
         return nullptr;
     }
+    auto source = std::make_unique<TVorbisFileSource>(fd);
+    // A file on a disk that hardly answers, or one of many links, may take
+    // long to open: on the main thread that answers to a quit.
+    const TQuitPatienceScope quitStop;
     // libvorbis trusts the counts of a setup header, and a damaged one can
     // make it divide by zero or never end decoding: such a file is refused
     // before the decoder reads it.
-    const std::string fault = FindVorbisSetupFault(fd);
-    if (!fault.empty()) {
-        LogFault(path, fault);
-        ::close(fd);
+    const VorbisScanResult scan = FindVorbisSetupFault(fd);
+    if (scan.stopped)
+        return nullptr;
+    if (!scan.fault.empty()) {
+        LogFault(path, scan.fault);
         return nullptr;
     }
-    FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::unique_ptr<TOggFile> ogg(new TOggFile());
-    if (ov_open(file, &ogg->mDecoder, nullptr, 0) < 0) {
-        TLog::Instance()->Printf("Cannot open ogg file %s", path.c_str());
-        std::fclose(file);
-        ogg.reset(); // the decoder holds nothing to clear
+    source->EndAt(scan.pagesEnd);
+    source->AnswerStop(true);
+    std::unique_ptr<TOggFile> ogg(new TOggFile(path, std::move(source)));
+    if (ov_open_callbacks(ogg->mSource.get(), &ogg->mDecoder, nullptr, 0, TVorbisFileSource::Callbacks()) < 0) {
+        // A failed open leaves the decoder zeroed, which ov_clear accepts.
+        if (!WorkStopRequested())
+            TLog::Instance()->Printf("Cannot open ogg file %s", path.c_str());
         return nullptr;
     }
     // vorbisfile finds the links of a chained file by seeking about it, and
     // may find one that the reading from the start passed over (a page hidden
-    // in another one's body): every link's headers are checked again where
-    // vorbisfile read them.
+    // in another one's body): a link whose headers the scan did not check
+    // where vorbisfile read them is checked there.
     // (The first link, read from the start, was checked above.)
-    for (int link = 1; ov_seekable(&ogg->mDecoder) && link < ov_streams(&ogg->mDecoder); ++link) {
-        const std::string linkFault = FindVorbisSetupFault(fd, ogg->mDecoder.offsets[link], true);
-        if (!linkFault.empty()) {
-            LogFault(path, linkFault);
+    OggVorbis_File& decoder = ogg->mDecoder;
+    for (int link = 1; ov_seekable(&decoder) && link < ov_streams(&decoder); ++link) {
+        if (scan.Checked(static_cast<off_t>(decoder.offsets[link]), decoder.serialnos[link]))
+            continue;
+        const VorbisScanResult again = FindVorbisSetupFault(fd, static_cast<off_t>(decoder.offsets[link]), true);
+        if (again.stopped)
+            return nullptr;
+        if (!again.fault.empty()) {
+            LogFault(path, again.fault);
             return nullptr; // the destructor clears the decoder and closes the file
         }
     }
-    const vorbis_info* info = ov_info(&ogg->mDecoder, -1);
+    // Given up while vorbisfile read on without noticing.
+    if (WorkStopRequested())
+        return nullptr;
+    const vorbis_info* info = ov_info(&decoder, -1);
     if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1) {
         // Only mono and stereo can be handed to OpenAL as they are.
         TLog::Instance()->Printf("ERROR: \"%s\" is not a valid Ogg Vorbis file.", path.c_str());
@@ -68,25 +84,57 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
     }
     ogg->mChannels = info->channels;
     ogg->mRate = info->rate;
+    // The audio thread's reads go on whatever the opening thread's work does.
+    ogg->mSource->AnswerStop(false);
     return ogg;
 }
 
 TOggFile::~TOggFile()
 {
-    // Only a decoder that opened owns the file; a failed ov_open leaves the
-    // structure zeroed, which ov_clear accepts.
+    // The source closes the file after the decoder is cleared.
     ov_clear(&mDecoder);
+}
+
+off_t TOggFile::FurthestRead() const
+{
+    return mSource->FurthestRead();
+}
+
+bool TOggFile::SameFormat(int link)
+{
+    const vorbis_info* info = ov_info(&mDecoder, link);
+    if (info && info->channels == mChannels && info->rate == mRate)
+        return true;
+    if (!mLinkReported) {
+        mLinkReported = true;
+        if (info)
+            TLog::Instance()->Printf(
+                "\"%s\": link %d is %d channels at %ld Hz, not %d at %ld Hz like the first; the sound ends there",
+                mPath.c_str(), link + 1, info->channels, info->rate, mChannels, mRate);
+        else
+            TLog::Instance()->Printf("\"%s\": link %d can't be read; the sound ends there", mPath.c_str(), link + 1);
+    }
+    return false;
 }
 
 long TOggFile::Read(char* dst, int size)
 {
     if (mDecoderFailed)
         return OV_EBADLINK;
+    if (mLinkEnded)
+        return 0;
     int section = 0;
     // 16-bit words, little-endian, signed.
     const long result = ov_read(&mDecoder, dst, size, 0, 2, 1, &section);
-    if (result == OV_EBADLINK)
+    // The read that fails to make a link's decoder; the next one reads on
+    // with the decoder made from the books libvorbis kept.
+    if (result == OV_EBADLINK && !mLinksMadeAgain.insert(mDecoder.current_link).second)
         mDecoderFailed = true;
+    // vorbisfile hands one link's samples at a time.
+    if (result > 0 && !SameFormat(section)) {
+        mLinkEnded = true;
+        return 0;
+    }
     return result;
 }
 
@@ -97,5 +145,7 @@ bool TOggFile::Rewind()
     const int result = ov_raw_seek(&mDecoder, 0);
     if (result == OV_EBADLINK)
         mDecoderFailed = true;
+    if (result == 0)
+        mLinkEnded = false;
     return result == 0;
 }

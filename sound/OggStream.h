@@ -2,34 +2,58 @@
 // An Ogg Vorbis file decoded with vorbisfile, as a PCM source.
 #include "sound/PcmSource.h"
 
+#include <sys/types.h>
 #include <vorbis/vorbisfile.h>
+
+#include <set>
+
+class TVorbisFileSource;
 
 class TOggFile : public TPcmSource
 {
 public:
     // Opens path. A missing file gives null without a message; a file that is
     // not Ogg Vorbis, or one whose headers would make the decoder fault,
-    // gives null and is reported in the log.
+    // gives null and is reported in the log. The opening reads answer to the
+    // calling thread's work stop (engine/WorkStop.h), and on the main thread
+    // to a quit as an image's decoding does: given up, it gives null without
+    // a message (the file may be fine).
     static std::unique_ptr<TOggFile> Open(const std::string& path);
     ~TOggFile() override;
     TOggFile(const TOggFile&) = delete;
     TOggFile& operator=(const TOggFile&) = delete;
 
+    // The samples of the first link's format: a chained link of another
+    // channel count or rate ends the data where it begins (reported once).
     long Read(char* dst, int size) override;
     bool Rewind() override;
     int Channels() const override { return mChannels; }
     long Rate() const override { return mRate; }
 
-private:
-    TOggFile() = default;
+    // Tests: the furthest byte of the file the decoder has read.
+    off_t FurthestRead() const;
 
+private:
+    TOggFile(const std::string& path, std::unique_ptr<TVorbisFileSource> source);
+
+    // Whether the samples of the link are of the first link's format.
+    bool SameFormat(int link);
+
+    std::string mPath;
+    // Outlives the decoder, which reads through it.
+    std::unique_ptr<TVorbisFileSource> mSource;
     OggVorbis_File mDecoder{};
-    // libvorbis could not make the decoder of a link (or found a page of no
-    // link). It keeps the codebooks it half made and, asked again to read or
-    // seek, makes the decoder from them and divides by zero: the file is not
-    // read again. The check at opening refuses every such file it finds; this
-    // holds for any it would miss.
+    // libvorbis could not make the decoder of a link: the check at opening
+    // found the codebook it stops at, and the decoder it makes from what it
+    // kept at the next read safe; it makes that one at every later read of
+    // the link. The links whose decoder failed once, by number.
+    std::set<int> mLinksMadeAgain;
+    // A failure no such read explains (a link's decoder failing twice, a
+    // seek that failed): the file is not read again.
     bool mDecoderFailed = false;
+    // A link of another format was reached: nothing more until a rewind.
+    bool mLinkEnded = false;
+    bool mLinkReported = false;
     int mChannels = 0;
     long mRate = 0;
 };

@@ -4,19 +4,39 @@
 #include "engine/WorkerWait.h"
 #include "sound/OggStream.h"
 
+#include <algorithm>
 #include <future>
 
 namespace {
 TAlSoundDevice* gDevice = nullptr;
+// The opening ahead of time was given up in this run: the back end has no
+// device until it is destroyed.
+bool gGivenUp = false;
+
+std::atomic<TAlSoundDevice::OpenHook> gOpenHook{nullptr};
+std::atomic<int> gMakingNow{0};
+std::chrono::milliseconds gOpenPatience = TAlSoundDevice::kOpenPatience;
+// When the opening ahead of time started.
+std::chrono::steady_clock::time_point gOpenStarted;
+
+// Counts a back end from the start to the end of its making.
+class MakingScope
+{
+public:
+    MakingScope() { ++gMakingNow; }
+    ~MakingScope() { --gMakingNow; }
+    MakingScope(const MakingScope&) = delete;
+    MakingScope& operator=(const MakingScope&) = delete;
+};
 
 // A machine without sound is told about once per run, however often the
 // back end is made.
 void ReportNoSound(const char* what)
 {
-    static bool reported = false;
-    if (reported)
+    // A worker given up may still report after the main thread did.
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true))
         return;
-    reported = true;
     TLog::Instance()->Printf("%s, playing without sound", what);
 }
 
@@ -35,17 +55,42 @@ std::future<MadeDevice>& Pending()
     return pending;
 }
 
+// Waits for the opening ahead of time until its patience runs out. False
+// when it ran out, or a quit gave the worker up, first.
+bool WaitForPending(std::future<MadeDevice>& pending, bool& outOfTime)
+{
+    const std::chrono::steady_clock::time_point deadline = gOpenStarted + gOpenPatience;
+    outOfTime = false;
+    const bool came = WaitForWorkerUnlessQuit([&](std::chrono::milliseconds slice) {
+        if (pending.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready)
+            return true;
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            outOfTime = true;
+            return true;
+        }
+        const auto step = std::min<std::chrono::steady_clock::duration>(slice, left);
+        return pending.wait_for(step) == std::future_status::ready;
+    });
+    return came && !outOfTime;
+}
+
 // Waits for a back end made ahead of time and makes it the instance; its log
 // lines are written now, where making it here would have written them. A
-// quit asked for while the device still opens (a sound server that doesn't
-// answer) leaves the worker to itself: the game ends without sound.
-void TakePendingDevice()
+// device that doesn't answer in time (a sound server that doesn't answer),
+// or still opens at a quit, is given up: its worker is left to itself and
+// the run goes on without sound. Only a player who goes on playing is told.
+void TakePendingDevice(bool tell)
 {
     std::future<MadeDevice>& pending = Pending();
     if (!pending.valid())
         return;
-    if (!WaitUnlessQuit(pending)) {
+    bool outOfTime = false;
+    if (!WaitForPending(pending, outOfTime)) {
         AbandonWorker(std::move(pending));
+        gGivenUp = true;
+        if (outOfTime && tell)
+            ReportNoSound("Cannot open the sound device in time");
         return;
     }
     MadeDevice made = pending.get();
@@ -80,9 +125,10 @@ private:
 void TAlSoundDevice::OpenInBackground()
 {
     std::future<MadeDevice>& pending = Pending();
-    if (gDevice || pending.valid())
+    if (gDevice || gGivenUp || pending.valid())
         return;
     TLog::Instance(); // made here, not by the worker
+    gOpenStarted = std::chrono::steady_clock::now();
     pending = std::async(std::launch::async, [] {
         MadeDevice made;
         TLogCapture capture(made.lines);
@@ -93,9 +139,9 @@ void TAlSoundDevice::OpenInBackground()
 
 TAlSoundDevice* TAlSoundDevice::Instance()
 {
-    TakePendingDevice();
+    TakePendingDevice(true);
     if (!gDevice)
-        gDevice = new TAlSoundDevice();
+        gDevice = gGivenUp ? new TAlSoundDevice(NoDevice{}) : new TAlSoundDevice();
     return gDevice;
 }
 
@@ -106,16 +152,40 @@ bool TAlSoundDevice::HasInstance()
 
 void TAlSoundDevice::DestroyInstance()
 {
-    TakePendingDevice();
+    TakePendingDevice(false);
     delete gDevice;
     gDevice = nullptr;
+    gGivenUp = false;
+}
+
+void TAlSoundDevice::SetOpenHookForTests(OpenHook hook)
+{
+    gOpenHook.store(hook);
+}
+
+void TAlSoundDevice::SetOpenPatienceForTests(std::chrono::milliseconds patience)
+{
+    gOpenPatience = patience;
+}
+
+int TAlSoundDevice::MakingNow()
+{
+    return gMakingNow.load();
+}
+
+TAlSoundDevice::TAlSoundDevice(NoDevice) : mDecodeBuffer(kBlockBytes)
+{
+    mMutex = SDL_CreateMutex();
 }
 
 TAlSoundDevice::TAlSoundDevice() : mDecodeBuffer(kBlockBytes)
 {
+    const MakingScope making;
     // The mutex exists even without a device, so the refill pass and the
     // quit flag behave the same either way.
     mMutex = SDL_CreateMutex();
+    if (const OpenHook hook = gOpenHook.load())
+        hook();
     mDevice = alcOpenDevice(nullptr); // the system's default device
     if (!mDevice) {
         ReportNoSound("Cannot open the sound device");

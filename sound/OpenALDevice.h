@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,13 +40,35 @@ public:
     // Decoder errors in a row after which a stream is treated as ended.
     static constexpr int kMaxDecodeErrors = 8;
 
+    // How long the device opened ahead of time has, from the start of its
+    // opening, before the game gives it up and plays without sound (a sound
+    // server that doesn't answer).
+    static constexpr std::chrono::seconds kOpenPatience{5};
+
     // Starts opening the device on a worker thread, so that the time it
-    // takes passes while the caller goes on; Instance waits for it then.
+    // takes passes while the caller goes on; Instance waits for it then,
+    // at most kOpenPatience, and less at a quit.
     static void OpenInBackground();
+    // The back end, made on first use. Once the opening ahead of time was
+    // given up, it has no device until DestroyInstance: the device is not
+    // opened a second time, which would hang the same way.
     static TAlSoundDevice* Instance();
     static bool HasInstance();
-    // Deletes the back end; the audio thread must have ended.
+    // Deletes the back end; the audio thread must have ended. The next
+    // Instance opens the device anew.
     static void DestroyInstance();
+
+    // Tests: called at the start of every back end's making, on the thread
+    // that makes it, before the device is opened (a test holds the worker
+    // there, as a sound server that doesn't answer would); null for none.
+    using OpenHook = void (*)();
+    static void SetOpenHookForTests(OpenHook hook);
+    // Tests: the patience of the opening ahead of time (kOpenPatience
+    // restores it).
+    static void SetOpenPatienceForTests(std::chrono::milliseconds patience);
+    // Back ends being made at this moment, on any thread (tests wait for a
+    // worker they let go).
+    static int MakingNow();
 
     TAlSoundDevice();
     ~TAlSoundDevice() override;
@@ -80,6 +103,12 @@ public:
 
 private:
     class Lock;
+    struct NoDevice
+    {
+    };
+
+    // A back end that opens no device: every play request does nothing.
+    explicit TAlSoundDevice(NoDevice);
 
     bool FillBuffer(ALuint buffer, AlStream& stream);
     void StopSource(ALuint source);

@@ -1,5 +1,7 @@
 #include "sound/VorbisSetup.h"
 
+#include "sound/VorbisDecoderCheck.h"
+
 #include <ogg/ogg.h>
 
 #include <algorithm>
@@ -28,6 +30,29 @@ struct Book
     int mapType = 0; // 0: no values (only entry numbers)
 };
 
+// What decoding reaches of the floors, residues and mappings.
+struct ResidueUse
+{
+    long type = 0;
+    long begin = 0;
+    long end = 0;
+    long partitionBook = 0;
+};
+
+struct Submap
+{
+    long floor = 0;
+    long residue = 0;
+    int channels = 0;      // the channels decoded through it
+    bool sounding = false; // one of them may be sounding in a packet
+};
+
+struct Mode
+{
+    bool longBlock = false;
+    long mapping = 0;
+};
+
 // The largest v with v^dim <= entries, 0 for no entries
 // (_book_maptype1_quantvals); dim is at least 1.
 long QuantValues(long entries, long dim)
@@ -54,7 +79,8 @@ long QuantValues(long entries, long dim)
 class SetupWalk
 {
 public:
-    SetupWalk(const unsigned char* packet, size_t bytes, int channels) : mChannels(channels)
+    SetupWalk(const unsigned char* packet, size_t bytes, int channels, VorbisBlockSizes blocks)
+        : mChannels(channels), mBlocks(blocks)
     {
         oggpack_readinit(&mBits, const_cast<unsigned char*>(packet), static_cast<long>(bytes));
     }
@@ -70,7 +96,7 @@ private:
     bool Codebook();
     bool Floor0();
     bool Floor1();
-    bool Residue();
+    bool Residue(long type);
     bool Mapping();
     bool Modes();
     // A fault met when the decoder is made or decodes: it counts only when
@@ -80,10 +106,25 @@ private:
         if (!mFault)
             mFault = text;
     }
+    // Whether a book is empty in the decoder made at the second try.
+    bool Empty(long book) const { return mFirstUnmade >= 0 && book >= mFirstUnmade; }
+    // With the books from mFirstUnmade on empty.
+    const char* EmptyBookFault() const;
 
     oggpack_buffer mBits{};
     int mChannels;
+    VorbisBlockSizes mBlocks;
     std::vector<Book> mBooks;
+    long mFirstUnmade = -1;
+    // Per floor, the books its line spectral pairs are read with (none for
+    // a floor of type 1, or one that reads no amplitude).
+    std::vector<std::vector<long>> mLspBooks;
+    // Per floor, whether a packet may decode a curve with it (a channel
+    // with none is silent in that packet).
+    std::vector<bool> mFloorCurves;
+    std::vector<ResidueUse> mResidueUses;
+    std::vector<std::vector<Submap>> mSubmaps; // per mapping
+    std::vector<Mode> mModes;
     long mBookValues = 0;
     int mFloors = 0;
     int mResidues = 0;
@@ -103,6 +144,10 @@ VorbisSetupCheck SetupWalk::Run()
         check.fault = fault;
     } else if (!read) {
         check.result = VorbisSetupCheck::kRefused;
+    } else {
+        check.firstUnmadeBook = mFirstUnmade;
+        if (const char* emptyFault = EmptyBookFault())
+            check.emptyBookFault = emptyFault;
     }
     return check;
 }
@@ -150,7 +195,7 @@ bool SetupWalk::Walk()
         const long type = Read(16);
         if (type < 0 || type > 2)
             return false;
-        if (!Residue())
+        if (!Residue(type))
             return false;
     }
 
@@ -186,16 +231,24 @@ bool SetupWalk::Codebook()
         return false;
     }
 
+    // The code lengths, kept only while every book before was made.
+    const bool tried = mFirstUnmade < 0;
+    std::vector<unsigned char> lengths;
     switch (Read(1)) {
     case 0: { // lengths one by one, unused entries flagged when sparse
         const long sparse = Read(1);
         if ((book.entries * (sparse ? 1 : 5) + 7) >> 3 > BytesLeft())
             return false;
+        if (tried)
+            lengths.resize(static_cast<size_t>(book.entries));
         for (long i = 0; i < book.entries; ++i) {
             if (sparse && Read(1) == 0)
                 continue; // unused
-            if (Read(5) == -1)
+            const long length = Read(5);
+            if (length == -1)
                 return false;
+            if (tried)
+                lengths[static_cast<size_t>(i)] = static_cast<unsigned char>(length + 1);
             ++book.used;
         }
         break;
@@ -210,6 +263,8 @@ bool SetupWalk::Codebook()
                 return false;
             if (length > 32 || num > book.entries - i || (num > 0 && (num - 1) >> (length - 1) > 1))
                 return false;
+            if (tried)
+                lengths.insert(lengths.end(), static_cast<size_t>(num), static_cast<unsigned char>(length));
             i += num;
             ++length;
         }
@@ -219,6 +274,14 @@ bool SetupWalk::Codebook()
     default:
         return false;
     }
+
+    // Making the decoder (vorbis_book_init_decode) stops at the first book
+    // whose lengths make no prefix code; no later book is made.
+    if (tried && book.used > 0 && !CodeLengthsMakeDecoder(lengths))
+        mFirstUnmade = static_cast<long>(mBooks.size());
+    lengths = std::vector<unsigned char>();
+    // The book's values are made only for a book whose codewords were.
+    const bool made = mFirstUnmade < 0;
 
     book.mapType = static_cast<int>(Read(4));
     long values = 0;
@@ -239,7 +302,7 @@ bool SetupWalk::Codebook()
             // (_book_maptype1_quantvals): with dim 0 every v fits and the
             // count never ends. Reading the header it skips that for dim 0.
             if (book.dim == 0) {
-                if (book.used > 0)
+                if (book.used > 0 && made)
                     Fault("a codebook of value vectors with no dimensions");
             } else {
                 quantVals = QuantValues(book.entries, book.dim);
@@ -262,13 +325,15 @@ bool SetupWalk::Codebook()
     }
 
     // Making the book's decoder (vorbis_book_init_decode) sorts its
-    // codewords through two arrays on the stack, and keeps the vectors of
-    // the used entries.
-    if (book.used > kMaxBookEntries)
+    // codewords through two arrays on the stack (the first taken before the
+    // lengths are checked), and keeps the vectors of the used entries.
+    if (book.used > kMaxBookEntries && tried)
         Fault("a codebook too large for the decoder's stack");
-    mBookValues += values;
-    if (mBookValues > kMaxBookValues)
-        Fault("codebooks too large to decode");
+    if (made) {
+        mBookValues += values;
+        if (mBookValues > kMaxBookValues)
+            Fault("codebooks too large to decode");
+    }
     mBooks.push_back(book);
     return true;
 }
@@ -279,18 +344,26 @@ bool SetupWalk::Floor0()
     const long order = Read(8);
     const long rate = Read(16);
     const long barkMap = Read(16);
-    Read(6); // amplitude bits
+    const long amplitudeBits = Read(6);
     Read(8); // amplitude offset
     const long books = Read(4) + 1;
     if (order < 1 || rate < 1 || barkMap < 1 || books < 1)
         return false;
+    std::vector<long> lspBooks;
     for (long j = 0; j < books; ++j) {
         const long book = Read(8);
         if (book < 0 || book >= static_cast<long>(mBooks.size()))
             return false;
         if (mBooks[book].mapType == 0 || mBooks[book].dim < 1)
             return false;
+        lspBooks.push_back(book);
     }
+    // A packet picks one of the books after a non-zero amplitude, which
+    // takes at least a bit.
+    if (amplitudeBits < 1)
+        lspBooks.clear();
+    mFloorCurves.push_back(amplitudeBits > 0);
+    mLspBooks.push_back(std::move(lspBooks));
     return true;
 }
 
@@ -308,6 +381,10 @@ bool SetupWalk::Floor1()
         maxClass = std::max(maxClass, cls);
     }
     std::vector<long> classDim;
+    // Per class, whether every packet's decoding of it meets an empty book:
+    // its partition's first book, or every book that picks from (a book
+    // number of -1 reads no book).
+    std::vector<bool> classFails;
     const long books = static_cast<long>(mBooks.size());
     for (long j = 0; j < maxClass + 1; ++j) {
         classDim.push_back(Read(3) + 1);
@@ -317,11 +394,14 @@ bool SetupWalk::Floor1()
         const long master = subs ? Read(8) : 0;
         if (master < 0 || master >= books)
             return false;
+        bool everySubEmpty = true;
         for (long k = 0; k < (1L << subs); ++k) {
             const long sub = Read(8) - 1;
             if (sub < -1 || sub >= books)
                 return false;
+            everySubEmpty = everySubEmpty && sub >= 0 && Empty(sub);
         }
+        classFails.push_back((subs > 0 && Empty(master)) || everySubEmpty);
     }
     Read(2); // multiplier
     const long rangeBits = Read(4);
@@ -344,17 +424,27 @@ bool SetupWalk::Floor1()
     std::sort(posts.begin(), posts.end());
     if (std::adjacent_find(posts.begin(), posts.end()) != posts.end())
         return false;
+    mLspBooks.emplace_back();
+    // A packet's floor curve is read partition by partition; one that meets
+    // an empty book ends it: the channel is silent in that packet.
+    bool curve = true;
+    for (long cls : partitionClass)
+        curve = curve && !classFails[static_cast<size_t>(cls)];
+    mFloorCurves.push_back(curve);
     return true;
 }
 
 // res0_unpack (the same for the three residue types).
-bool SetupWalk::Residue()
+bool SetupWalk::Residue(long type)
 {
-    Read(24); // begin
-    Read(24); // end
+    ResidueUse use;
+    use.type = type;
+    use.begin = Read(24);
+    use.end = Read(24);
     Read(24); // partition size
     const long partitions = Read(6) + 1;
     const long groupBook = Read(8);
+    use.partitionBook = groupBook;
     if (groupBook < 0)
         return false;
     long stageBooks = 0;
@@ -398,9 +488,11 @@ bool SetupWalk::Residue()
     // A stage book's values are added dim at a time: type 0 divides the
     // partition by dim (vorbis_book_decodevs_add), types 1 and 2 never move
     // on with dim 0 (vorbis_book_decodev_add, vorbis_book_decodevv_add).
+    // A book the decoder could not make has no entries: nothing is added.
     for (long book : stages)
-        if (mBooks[book].dim == 0 && mBooks[book].used > 0)
+        if (mBooks[book].dim == 0 && mBooks[book].used > 0 && !Empty(book))
             Fault("a residue codebook with no dimensions");
+    mResidueUses.push_back(use);
     return true;
 }
 
@@ -419,6 +511,7 @@ bool SetupWalk::Mapping()
     const long coupled = Read(1);
     if (coupled < 0)
         return false;
+    std::vector<std::pair<long, long>> couplings;
     if (coupled) {
         const long steps = Read(8) + 1;
         if (steps <= 0)
@@ -429,26 +522,53 @@ bool SetupWalk::Mapping()
             const long angle = Read(bits);
             if (magnitude < 0 || angle < 0 || magnitude == angle || magnitude >= mChannels || angle >= mChannels)
                 return false;
+            couplings.emplace_back(magnitude, angle);
         }
     }
     if (Read(2) != 0)
         return false;
+    std::vector<Submap> uses(static_cast<size_t>(submaps));
+    std::vector<long> channelSubmap(static_cast<size_t>(mChannels), 0);
     if (submaps > 1) {
         for (int i = 0; i < mChannels; ++i) {
             const long mux = Read(4);
             if (mux >= submaps || mux < 0)
                 return false;
+            channelSubmap[static_cast<size_t>(i)] = mux;
         }
     }
-    for (long i = 0; i < submaps; ++i) {
+    for (long submap : channelSubmap)
+        ++uses[static_cast<size_t>(submap)].channels;
+    for (Submap& use : uses) {
         Read(8); // time submap, unused
-        const long floor = Read(8);
-        if (floor >= mFloors || floor < 0)
+        use.floor = Read(8);
+        if (use.floor >= mFloors || use.floor < 0)
             return false;
-        const long residue = Read(8);
-        if (residue >= mResidues || residue < 0)
+        use.residue = Read(8);
+        if (use.residue >= mResidues || use.residue < 0)
             return false;
     }
+    // The channels that may be sounding: those whose floor may decode a
+    // curve, and those coupled with one (taken to any length of chain).
+    std::vector<bool> sounding(static_cast<size_t>(mChannels));
+    for (size_t i = 0; i < sounding.size(); ++i)
+        sounding[i] = mFloorCurves[static_cast<size_t>(uses[static_cast<size_t>(channelSubmap[i])].floor)];
+    for (bool spread = true; spread;) {
+        spread = false;
+        for (const auto& [magnitude, angle] : couplings) {
+            const size_t m = static_cast<size_t>(magnitude);
+            const size_t n = static_cast<size_t>(angle);
+            if (sounding[m] != sounding[n]) {
+                sounding[m] = true;
+                sounding[n] = true;
+                spread = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < sounding.size(); ++i)
+        if (sounding[i])
+            uses[static_cast<size_t>(channelSubmap[i])].sounding = true;
+    mSubmaps.push_back(std::move(uses));
     return true;
 }
 
@@ -459,21 +579,57 @@ bool SetupWalk::Modes()
     if (modes <= 0)
         return false;
     for (long i = 0; i < modes; ++i) {
-        Read(1); // block flag
+        const long blockFlag = Read(1);
         const long window = Read(16);
         const long transform = Read(16);
         const long mapping = Read(8);
         if (window >= 1 || transform >= 1 || mapping >= mMappings || mapping < 0)
             return false;
+        mModes.push_back({blockFlag == 1, mapping});
     }
     if (Read(1) != 1)
         return false;
     return true;
 }
 
+// The decoder made again after a book it could not make has that book and
+// every later one empty (no entries, no dimensions). Decoding a packet reads
+// a mode, whose mapping sends each channel through a submap's floor and
+// residue. A floor of type 1 ends its curve at an empty book (no entry is
+// read from it: the channel is silent), and a residue's stage book adds
+// nothing from one. But a residue divides its samples by its partition
+// book's dimensions before decoding any (_01inverse for types 0 and 1 when
+// a channel sounds, res2_inverse always), and a floor of type 0 steps
+// through its line spectral pairs by its book's dimensions
+// (floor0_inverse1), without end at none.
+const char* SetupWalk::EmptyBookFault() const
+{
+    if (mFirstUnmade < 0)
+        return nullptr;
+    for (const Mode& mode : mModes) {
+        const long block = mode.longBlock ? mBlocks.longBlock : mBlocks.shortBlock;
+        for (const Submap& use : mSubmaps[static_cast<size_t>(mode.mapping)]) {
+            if (use.channels == 0)
+                continue; // decodes nothing
+            for (long book : mLspBooks[static_cast<size_t>(use.floor)])
+                if (Empty(book))
+                    return "a floor whose line spectral pair codebook can't be made";
+            // A residue decodes the samples from its start to its end or
+            // the half block (times the channels for type 2), if any; types
+            // 0 and 1 only while one of its channels is sounding.
+            const ResidueUse& residue = mResidueUses[static_cast<size_t>(use.residue)];
+            const long half = block / 2 * (residue.type == 2 ? use.channels : 1);
+            const bool decodes = residue.type == 2 || use.sounding;
+            if (decodes && std::min(residue.end, half) > residue.begin && Empty(residue.partitionBook))
+                return "a residue whose partition codebook can't be made";
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
-VorbisSetupCheck CheckVorbisSetup(const unsigned char* packet, size_t bytes, int channels)
+VorbisSetupCheck CheckVorbisSetup(const unsigned char* packet, size_t bytes, int channels, VorbisBlockSizes blocks)
 {
-    return SetupWalk(packet, bytes, channels).Run();
+    return SetupWalk(packet, bytes, channels, blocks).Run();
 }

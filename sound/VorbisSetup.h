@@ -17,11 +17,29 @@ struct VorbisSetupCheck
     // What would make the decoder divide by zero, loop without end,
     // overflow its stack or exhaust memory (kFaulty).
     std::string fault;
+    // The first codebook whose code lengths libvorbis can't make a decoder
+    // of (CodeLengthsMakeDecoder), -1 when it makes every one. Making the
+    // decoder stops there; made again, that book and every later one are
+    // empty: no entries, no dimensions.
+    long firstUnmadeBook = -1;
+    // What the decoder made with those books empty would fault on (a
+    // residue's partition book or a floor's line spectral pair book among
+    // them, where decoding reaches it); empty when nothing would.
+    std::string emptyBookFault;
+};
+
+// The block sizes of a stream's identification header; a check without
+// them takes the largest a stream may have.
+struct VorbisBlockSizes
+{
+    long shortBlock = 8192;
+    long longBlock = 8192;
 };
 
 // Checks a setup header packet; channels is the channel count of the
 // stream's identification header.
-VorbisSetupCheck CheckVorbisSetup(const unsigned char* packet, size_t bytes, int channels);
+VorbisSetupCheck CheckVorbisSetup(const unsigned char* packet, size_t bytes, int channels,
+                                  VorbisBlockSizes blocks = {});
 
 // Bounds on the codebooks, far above what any encoder writes (libvorbis' own
 // books hold at most a few thousand entries of at most 8 values each).

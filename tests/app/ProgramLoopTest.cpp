@@ -8,6 +8,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Renderer.h"
 #include "engine/Messages.h"
+#include "engine/WindowLoss.h"
 #include "support/TestEnv.h"
 
 #include <SDL.h>
@@ -103,6 +104,17 @@ protected:
         e.button.x = x;
         e.button.y = y;
         return e;
+    }
+
+    // Started and settled, with a named message due at the next update.
+    void StartWithMessageDue(CountingListener& listener)
+    {
+        StartOptions options;
+        options.keepWorkingDirectory = true;
+        ASSERT_TRUE(StartProgram(options));
+        Settle();
+        TMessageManager::Instance()->Subscribe(&listener, "due");
+        TMessageManager::Instance()->Post("due", 0.0f);
     }
 
     // Frames until the events SDL queued on its own are gone.
@@ -236,13 +248,8 @@ TEST_F(ProgramLoopTest, StartsVideoOnlyAndSeedsTheRandomNumbers)
 
 TEST_F(ProgramLoopTest, WindowCloseQuitsWithoutUpdatingThatFrame)
 {
-    StartOptions options;
-    options.keepWorkingDirectory = true;
-    ASSERT_TRUE(StartProgram(options));
-    Settle();
     CountingListener listener;
-    TMessageManager::Instance()->Subscribe(&listener, "due");
-    TMessageManager::Instance()->Post("due", 0.0f);
+    ASSERT_NO_FATAL_FAILURE(StartWithMessageDue(listener));
     Push(Window(SDL_WINDOWEVENT_CLOSE));
     RunFrame();
     EXPECT_TRUE(Globals().mQuit);
@@ -251,6 +258,39 @@ TEST_F(ProgramLoopTest, WindowCloseQuitsWithoutUpdatingThatFrame)
     // The quit request pushed an SDL quit event of its own.
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
     EXPECT_TRUE(mSeen.empty());
+}
+
+// A window destroyed by another program is a quit taken at the frame's end of
+// its events: the frame is neither updated nor drawn, and shutdown saves the
+// settings as after any quit.
+TEST_F(ProgramLoopTest, ALostWindowQuitsWithoutUpdatingOrDrawingThatFrame)
+{
+    CountingListener listener;
+    ASSERT_NO_FATAL_FAILURE(StartWithMessageDue(listener));
+    const FrameCounts before = GetFrameCounts();
+    SetWindowLostForTest(true);
+    Push(Button(SDL_MOUSEBUTTONDOWN, 1, 10, 10));
+    RunFrame();
+    EXPECT_TRUE(Globals().mQuit);
+    EXPECT_EQ(listener.mCount, 0);
+    TMessageManager::Instance()->Unsubscribe(&listener);
+    EXPECT_EQ(GetFrameCounts().frames, before.frames);
+    EXPECT_EQ(GetFrameCounts().presented, before.presented);
+    // The events before the quit were still handled.
+    EXPECT_EQ(SeenTypes(), std::vector<int>{kMsgLeftDown});
+    const std::string quitLine = "the game window was destroyed by another program (marked lost): quit";
+    EXPECT_EQ(CountLines(ReadTextFile(mLogPath), quitLine), 1);
+
+    const std::string settings = mHome.UserFolder() + "/settings.dat";
+    std::error_code ec;
+    fs::remove(settings, ec);
+    ShutdownProgram();
+    EXPECT_TRUE(fs::exists(settings));
+    // A new start has its window back.
+    StartOptions options;
+    options.keepWorkingDirectory = true;
+    ASSERT_TRUE(StartProgram(options));
+    EXPECT_FALSE(WindowLost());
 }
 
 TEST_F(ProgramLoopTest, OnlyAWindowsSizeChangeIsLoggedNotFullScreens)

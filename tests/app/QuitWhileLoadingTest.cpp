@@ -6,24 +6,32 @@
 // and the held worker must be left behind, not waited for. The settings are
 // saved only when the start read them, and the log calls no shipped file
 // missing or damaged: the loads given up for the quit say so once, together.
+// The same with the sound device's opening held (a sound server that doesn't
+// answer): the device is given up, never opened again on the main thread,
+// and a start without a quit goes on to its main menu without sound.
 #include "app/GameHost.h"
 #include "engine/EngineGlobals.h"
 #include "engine/ImageFile.h"
 #include "engine/MainLoop.h"
 #include "engine/WorkerWait.h"
+#include "game/screens/MainMenu.h"
+#include "gui/WindowManager.h"
+#include "sound/OpenALDevice.h"
+#include "sound/SoundManager.h"
 #include "support/HangGuard.h"
 #include "support/TestEnv.h"
+#include "support/WorkerGate.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <filesystem>
-#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -59,10 +67,11 @@ const char* const kFileFaultWords[] = {
     "Failed to Load Image", "error in font file", "refused", "is damaged",
 };
 
-size_t Count(const std::string& text, const std::string& piece)
+// How often the text is in the log.
+size_t LinesWith(const std::string& log, const std::string& text)
 {
     size_t count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
         ++count;
     return count;
 }
@@ -91,74 +100,59 @@ void AskToQuit(QuitKind kind)
 }
 
 // Holds the worker of one file until released, after asking for the quit.
-// Its state outlives every test: a worker left behind may reach the hook
-// late.
 class HeldWorker
 {
 public:
     HeldWorker(const std::string& suffix, QuitKind kind)
     {
-        State& s = Shared();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.suffix = suffix;
-        s.kind = kind;
-        s.released = false;
-        s.held = false;
+        Gate().Close([&] {
+            Wanted() = suffix;
+            Kind() = kind;
+        });
         SetImagePrefetchHookForTests(&Hold);
     }
 
     ~HeldWorker()
     {
         SetImagePrefetchHookForTests(nullptr);
-        State& s = Shared();
-        std::unique_lock<std::mutex> lock(s.mutex);
-        s.released = true;
-        s.changed.notify_all();
         // The worker leaves the hook before the next test starts.
-        s.changed.wait(lock, [&s] { return s.inside == 0; });
+        Gate().Open();
     }
 
-    bool Held() const
-    {
-        std::lock_guard<std::mutex> lock(Shared().mutex);
-        return Shared().held;
-    }
+    bool Held() const { return Gate().Held() > 0; }
 
 private:
-    struct State
+    static WorkerGate& Gate()
     {
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::string suffix;
-        QuitKind kind = QuitKind::Sigterm;
-        bool released = true;
-        bool held = false;
-        int inside = 0;
-    };
-
-    static State& Shared()
+        static WorkerGate* gate = new WorkerGate();
+        return *gate;
+    }
+    // Read and written under the gate's lock.
+    static std::string& Wanted()
     {
-        static State* state = new State();
-        return *state;
+        static std::string* suffix = new std::string();
+        return *suffix;
+    }
+    static QuitKind& Kind()
+    {
+        static QuitKind kind = QuitKind::Sigterm;
+        return kind;
     }
 
     static void Hold(const std::string& path)
     {
-        State& s = Shared();
-        std::unique_lock<std::mutex> lock(s.mutex);
-        if (s.released || s.held || path.size() < s.suffix.size() ||
-            path.compare(path.size() - s.suffix.size(), s.suffix.size(), s.suffix) != 0)
-            return;
-        ++s.inside;
-        s.held = true;
-        AskToQuit(s.kind);
-        s.changed.wait(lock, [&s] { return s.released; });
-        --s.inside;
-        s.changed.notify_all();
+        Gate().Hold(
+            [&path](int held) {
+                const std::string& suffix = Wanted();
+                return held == 0 && path.size() >= suffix.size() &&
+                       path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+            },
+            [] { AskToQuit(Kind()); });
     }
 };
 
-class QuitWhileLoadingTest : public ::testing::TestWithParam<QuitCase>
+// The program with the shipped assets, in process.
+class ShippedGameTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -186,6 +180,10 @@ protected:
     TempDataHome mHome;
     fs::path mOld;
     fs::path mDir;
+};
+
+class QuitWhileLoadingTest : public ShippedGameTest, public ::testing::WithParamInterface<QuitCase>
+{
 };
 
 TEST_P(QuitWhileLoadingTest, TheGameEndsWithoutTheWorkerAndKeepsItsSaves)
@@ -222,7 +220,7 @@ TEST_P(QuitWhileLoadingTest, TheGameEndsWithoutTheWorkerAndKeepsItsSaves)
     EXPECT_EQ(log.find("int complete") == std::string::npos, c.duringTheStart) << log;
     EXPECT_EQ(log.find("quit asked for during the start") != std::string::npos, c.duringTheStart) << log;
     // Every shipped file is there and whole: the loads given up say so once.
-    EXPECT_EQ(Count(log, "quit: loads still under way are given up"), 1u) << log;
+    EXPECT_EQ(LinesWith(log, "quit: loads still under way are given up"), 1u) << log;
     // (The player's own files, "user:...", are really not there yet.)
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
@@ -233,6 +231,175 @@ TEST_P(QuitWhileLoadingTest, TheGameEndsWithoutTheWorkerAndKeepsItsSaves)
     }
     // The quit saves the settings the start read, and writes none before.
     EXPECT_EQ(fs::is_regular_file(settings), !c.duringTheStart);
+}
+
+// Holds the worker that opens the sound device until released, after asking
+// for the quit when one is given; counts every opening of the device and
+// those made on the main thread.
+class HeldSoundDevice
+{
+public:
+    // quit: asked for once the worker is held; none for a start without one.
+    HeldSoundDevice(bool quit, QuitKind kind, std::chrono::milliseconds patience)
+    {
+        Gate().Close([&] {
+            Quit() = quit;
+            Kind() = kind;
+        });
+        Openings() = 0;
+        MainThreadOpenings() = 0;
+        TAlSoundDevice::SetOpenPatienceForTests(patience);
+        TAlSoundDevice::SetOpenHookForTests(&Hold);
+    }
+
+    ~HeldSoundDevice()
+    {
+        TAlSoundDevice::SetOpenHookForTests(nullptr);
+        TAlSoundDevice::SetOpenPatienceForTests(TAlSoundDevice::kOpenPatience);
+        Gate().Open();
+        // Let go, the worker makes its back end: it ends before the test.
+        while (TAlSoundDevice::MakingNow() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    void WaitHeld() { Gate().WaitHeld(); }
+
+    static std::atomic<int>& Openings()
+    {
+        static std::atomic<int> openings{0};
+        return openings;
+    }
+    static std::atomic<int>& MainThreadOpenings()
+    {
+        static std::atomic<int> openings{0};
+        return openings;
+    }
+
+private:
+    static WorkerGate& Gate()
+    {
+        static WorkerGate* gate = new WorkerGate();
+        return *gate;
+    }
+    // Read and written under the gate's lock.
+    static bool& Quit()
+    {
+        static bool quit = false;
+        return quit;
+    }
+    static QuitKind& Kind()
+    {
+        static QuitKind kind = QuitKind::Sigterm;
+        return kind;
+    }
+
+    static void Hold()
+    {
+        ++Openings();
+        if (OnMainThread()) {
+            ++MainThreadOpenings();
+            return;
+        }
+        Gate().Hold([](int held) { return held == 0; },
+                    [] {
+                        if (Quit())
+                            AskToQuit(Kind());
+                    });
+    }
+};
+
+const char* const kNoSoundInTime = "Cannot open the sound device in time, playing without sound";
+
+class QuitWhileTheDeviceOpensTest : public ShippedGameTest, public ::testing::WithParamInterface<QuitCase>
+{
+};
+
+using SoundDeviceStartTest = ShippedGameTest;
+
+TEST_P(QuitWhileTheDeviceOpensTest, TheGameEndsWithoutSoundAndNeverOpensTheDeviceAgain)
+{
+    const QuitCase& c = GetParam();
+    const size_t abandonedBefore = AbandonedWorkers();
+    const std::string logPath = mHome.UserFolder() + "/log.txt";
+    {
+        const HangGuard deadline(std::string("quit while the sound device opens: ") + c.name,
+                                 std::chrono::minutes(10));
+        // Only the quit gives the device up.
+        HeldSoundDevice held(true, c.kind, std::chrono::hours(24));
+        StartOptions options;
+        options.keepWorkingDirectory = true;
+        options.randomSeed = 1;
+        ASSERT_TRUE(StartProgram(options));
+        held.WaitHeld();
+        EXPECT_FALSE(TAlSoundDevice::Instance()->HasContext());
+        SetFixedFrameStep(16);
+        for (int i = 0; i < 10 && !Globals().mQuit; ++i)
+            RunFrame();
+        EXPECT_TRUE(Globals().mQuit);
+        ShutdownProgram();
+        Globals().mQuit = false;
+        EXPECT_GT(AbandonedWorkers(), abandonedBefore);
+        // The worker's opening is the only one.
+        EXPECT_EQ(held.MainThreadOpenings().load(), 0);
+        EXPECT_EQ(held.Openings().load(), 1);
+    }
+    const std::string log = ReadTextFile(logPath);
+    EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
+    // Given up for the quit, not for want of an answer.
+    EXPECT_EQ(LinesWith(log, kNoSoundInTime), 0u) << log;
+    // The quit ends the start at its next step: the settings are saved when
+    // the start had read them by then (its second "load settings complete"),
+    // and nothing is written over them before.
+    EXPECT_EQ(fs::is_regular_file(mHome.UserFolder() + "/settings.dat"),
+              LinesWith(log, "load settings complete") == 2)
+        << log;
+}
+
+const QuitCase kDeviceQuitCases[] = {
+    {"Sigterm", QuitKind::Sigterm, ""},
+    {"WindowClose", QuitKind::WindowClose, ""},
+    {"AltF4", QuitKind::AltF4, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileTheDeviceOpensTest, ::testing::ValuesIn(kDeviceQuitCases),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SoundDeviceStartTest, ADeviceThatNeverAnswersIsGivenUpAndTheGamePlaysWithoutSound)
+{
+    const std::string logPath = mHome.UserFolder() + "/log.txt";
+    {
+        const HangGuard deadline("a sound device that never answers", std::chrono::minutes(10));
+        // The patience is over as soon as the start looks: the held worker
+        // has not answered by then.
+        HeldSoundDevice held(false, QuitKind::Sigterm, std::chrono::milliseconds(0));
+        StartOptions options;
+        options.keepWorkingDirectory = true;
+        options.randomSeed = 1;
+        ASSERT_TRUE(StartProgram(options));
+        held.WaitHeld();
+        SetFixedFrameStep(16);
+        for (int i = 0; i < 400 && !dynamic_cast<TMainMenu*>(TMyWindowManager::Instance()->GetTopScreen()); ++i)
+            RunFrame();
+        ASSERT_NE(dynamic_cast<TMainMenu*>(TMyWindowManager::Instance()->GetTopScreen()), nullptr);
+        EXPECT_FALSE(Globals().mQuit);
+        ASSERT_TRUE(TAlSoundDevice::HasInstance());
+        EXPECT_FALSE(TAlSoundDevice::Instance()->HasContext());
+        // Sounds and music asked for are void.
+        PlayGameSound("gamename");
+        TSoundManager::Instance()->PlayMusic("mainmenu");
+        EXPECT_FALSE(TSoundManager::Instance()->IsSoundPlaying("gamename"));
+        EXPECT_FALSE(TSoundManager::Instance()->IsAnyMusicPlaying());
+        RunFrame();
+        ShutdownProgram();
+        EXPECT_EQ(held.MainThreadOpenings().load(), 0);
+        EXPECT_EQ(held.Openings().load(), 1);
+    }
+    const std::string log = ReadTextFile(logPath);
+    EXPECT_EQ(LinesWith(log, kNoSoundInTime), 1u) << log;
+    const size_t noSound = log.find(kNoSoundInTime);
+    EXPECT_LT(noSound, log.find("int complete")) << log;
+    EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_regular_file(mHome.UserFolder() + "/settings.dat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileLoadingTest, ::testing::ValuesIn(kQuitCases),

@@ -20,7 +20,7 @@
 #include "engine/Cursors.h"
 #include "engine/ImageData.h"
 #include "engine/ImageFile.h"
-#include "engine/PngTextChunks.h"
+#include "engine/PngChunks.h"
 #include "engine/JpegScans.h"
 #include "engine/TextureCache.h"
 
@@ -233,7 +233,7 @@ TEST(ImageBounds, PngPackedTextIsLeftOutAndLoads)
     const std::string packed = PngWithPackedText(100, 8000000);
     ASSERT_GT(packed.size(), plain.size() + 100 * 7000);
     std::string kept;
-    EXPECT_EQ(PngWithoutTextChunks(packed, kept), plain);
+    EXPECT_EQ(PngWithOnlyPixelChunks(packed, kept), plain);
     ASSERT_TRUE(WriteTextFile("assets/plain.png", plain));
     ASSERT_TRUE(WriteTextFile("assets/packed.png", packed));
     uint64_t inflated[2] = {};

@@ -13,7 +13,7 @@
 
 #include "engine/ImageData.h"
 #include "engine/ImageFile.h"
-#include "engine/PngTextChunks.h"
+#include "engine/PngChunks.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -317,9 +317,9 @@ TEST(PngEncodings, MegabytesOfPackedTextCostWhatTheFileWithoutThemCosts)
     ASSERT_GT(packed.size(), size_t(9) << 20);
 
     std::string kept;
-    EXPECT_EQ(PngWithoutTextChunks(packed, kept), plain);
+    EXPECT_EQ(PngWithOnlyPixelChunks(packed, kept), plain);
     std::string unused;
-    EXPECT_EQ(&PngWithoutTextChunks(plain, unused), &plain); // nothing to leave out: not copied
+    EXPECT_EQ(&PngWithOnlyPixelChunks(plain, unused), &plain); // nothing to leave out: not copied
     EXPECT_TRUE(unused.empty());
 
     ASSERT_TRUE(WriteTextFile("assets/plain.png", plain));
@@ -387,7 +387,7 @@ TEST(PngEncodings, DamagedChunkStructuresAreLeftToTheDecoder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string kept;
-        const std::string& decoded = PngWithoutTextChunks(c.bytes, kept);
+        const std::string& decoded = PngWithOnlyPixelChunks(c.bytes, kept);
         EXPECT_EQ(decoded, c.decoded);
         if (c.decoded == c.bytes) {
             EXPECT_EQ(&decoded, &c.bytes);

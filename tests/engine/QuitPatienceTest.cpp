@@ -7,19 +7,15 @@
 // however fast the machine is.
 #include "engine/ImageFile.h"
 #include "engine/Log.h"
-#include "engine/WorkStop.h"
-#include "engine/WorkerWait.h"
+#include "support/QuitAtFirstStep.h"
 #include "support/TestEnv.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -66,22 +62,6 @@ std::string GreyPng(int side, size_t idatBytes)
     return png + Chunk("IEND", "");
 }
 
-std::atomic<bool> gQuitPushed{false};
-std::atomic<int> gSlowSteps{0};
-
-// The first read asks for the quit; then every read takes at least a few
-// milliseconds.
-void QuitThenSlowReads(bool)
-{
-    if (!gQuitPushed.exchange(true)) {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    }
-    if (gSlowSteps.load() > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(gSlowSteps.load()));
-}
-
 struct PatienceCase
 {
     const char* name;
@@ -94,20 +74,11 @@ struct PatienceCase
 class QuitPatienceTest : public ::testing::TestWithParam<PatienceCase>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        ForgetQuitAsked();
-    }
-    void TearDown() override
-    {
-        SetWorkStepHook(nullptr);
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        ForgetQuitAsked();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    void SetUp() override { ASSERT_TRUE(mQuit.Start()) << SDL_GetError(); }
     TempDataHome mHome;
+    // The first read asks for the quit; then every read takes at least a
+    // few milliseconds.
+    QuitAtFirstStep mQuit;
 };
 
 const PatienceCase kPatienceCases[] = {
@@ -123,17 +94,15 @@ TEST_P(QuitPatienceTest, MainThreadDecoding)
     const PatienceCase& c = GetParam();
     const std::string path = mHome.Path() + "/slow.png";
     ASSERT_TRUE(WriteTextFile(path, GreyPng(c.side, c.idatBytes)));
-    gQuitPushed = false;
-    gSlowSteps = c.msPerRead;
-    SetWorkStepHook(&QuitThenSlowReads);
+    mQuit.Arm(c.msPerRead);
     std::vector<std::string> lines;
     SDL_Surface* surface = nullptr;
     {
         TLogCapture capture(lines);
         surface = LoadImageSurface(path);
     }
-    SetWorkStepHook(nullptr);
-    EXPECT_TRUE(gQuitPushed.load()) << "the decoding took no step";
+    mQuit.Disarm();
+    EXPECT_TRUE(mQuit.Pushed()) << "the decoding took no step";
     EXPECT_EQ(surface != nullptr, c.loads);
     if (surface) {
         EXPECT_EQ(surface->w, c.side);

@@ -1,8 +1,9 @@
 // The main thread's quit watch: a quit waiting in SDL's queue among other
-// events stops the work under the watch at its first step, events that are
-// not a quit leave it running, and the queue keeps every event in its order
-// for the loop.
+// events, or the game window found destroyed by another program, stops the
+// work under the watch at its first step, events that are not a quit leave
+// it running, and the queue keeps every event in its order for the loop.
 #include "engine/QuitWatch.h"
+#include "engine/WindowLoss.h"
 #include "engine/WorkStop.h"
 
 #include <SDL.h>
@@ -50,6 +51,8 @@ struct QueueCase
     const char* name;
     std::vector<SDL_Event> events;
     bool quit;
+    // The window was found destroyed by another program.
+    bool windowLost = false;
 };
 
 void PrintTo(const QueueCase& c, std::ostream* os)
@@ -67,6 +70,8 @@ const QueueCase kQueues[] = {
     {"WindowClose", {QueuedWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), QueuedMotion(1), QueuedWindowEvent(SDL_WINDOWEVENT_CLOSE)}, true},
     {"LeftAltF4", {QueuedKeyDown(SDLK_a, KMOD_NONE), QueuedKeyDown(SDLK_F4, KMOD_LALT), QueuedMotion(3)}, true},
     {"RightAltF4", {QueuedKeyDown(SDLK_F4, KMOD_RALT | KMOD_SHIFT)}, true},
+    {"WindowLostAmongInput", {QueuedMotion(1), QueuedKeyDown(SDLK_a, KMOD_NONE)}, true, true},
+    {"WindowLostWithNothingQueued", {}, true, true},
 };
 
 // A fingerprint of an event for comparing queues: its type and the field the
@@ -96,6 +101,7 @@ protected:
     }
     void TearDown() override
     {
+        SetWindowLostForTest(false);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -106,6 +112,7 @@ TEST_P(QuitWatchTest, AQueuedQuitStopsTheWorkAtItsFirstStepAndTheQueueIsKept)
     std::vector<SDL_Event> pushed = GetParam().events;
     for (SDL_Event& e : pushed)
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    SetWindowLostForTest(GetParam().windowLost);
 
     bool seen = false;
     int stepsTaken = 0;

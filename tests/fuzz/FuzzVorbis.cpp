@@ -1,7 +1,8 @@
 // Ogg Vorbis sound files. The input is written as a sound file, opened as
 // the sound back end opens it (through the check of its setup headers) and
-// read to its end, retrying after errors as a stream refill does, then read
-// again from its start. The mutator writes every page's check value anew
+// read to its end, retrying after errors as a stream refill does (a file
+// whose decoder libvorbis makes only at the second read plays on after its
+// one failed read), then read again from its start. The mutator writes every page's check value anew
 // after each change, so that changes reach the headers and the audio instead
 // of ending at the page check.
 #include "engine/Files.h"
@@ -10,6 +11,15 @@
 #include "support/OggPages.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+// vorbisfile keeps what it read of the links of a chained file when a later
+// one can't be read, and the leak check leaves that to it (tests/lsan.supp)
+// by the frames the memory was taken through: the fast unwinder stops inside
+// libvorbis, before them.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int)
 {

@@ -11,6 +11,7 @@
 #include "fuzz/FuzzEnv.h"
 #include "support/HostileRooms.h"
 #include "support/RoomFiles.h"
+#include "support/OggPages.h"
 #include "support/VorbisEncode.h"
 #include "support/TestEnv.h"
 #include "game/Settings.h"
@@ -580,7 +581,10 @@ void ImageSeeds()
 // ---- Ogg Vorbis sound files -------------------------------------------------
 
 // Short files encoded here (a tenth of a second: the headers and a few
-// audio pages), two of them chained, and the game's two smallest sounds.
+// audio pages), two of them chained, and the game's two smallest sounds;
+// hint.ogg also with a codebook libvorbis can't make at the first read (one
+// no packet reads, and one of the floor's), so that the reads after that
+// failure are fuzzed.
 void VorbisSeeds()
 {
     struct Encoding
@@ -602,10 +606,27 @@ void VorbisSeeds()
             chained += file;
     }
     Seed("vorbis", "chained", chained);
+    // Links of other formats, each its own stream: mono at 8 kHz, stereo at
+    // 11025 Hz, 6 channels at 8 kHz (a twentieth of a second each).
+    Seed("vorbis", "chained_formats",
+         Bytes(ChainOggLinks({EncodeVorbis(1, 8000, -0.1f, 400), EncodeVorbis(2, 11025, -0.1f, 551),
+                              EncodeVorbis(6, 8000, -0.1f, 400)})));
     for (const char* name : {"btnmouseenter.ogg", "hint.ogg"}) {
         std::ifstream in(fs::path(RZ_SOURCE_DIR) / "assets/sounds" / name, std::ios::binary);
         Seed("vorbis", std::string("asset_") + name,
              std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    std::ifstream in(fs::path(RZ_SOURCE_DIR) / "assets/sounds/hint.ogg", std::ios::binary);
+    const std::string hint((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Bytes of the setup header's code lengths: book 33's, book 1's.
+    const std::pair<size_t, char> overfull[] = {{2804, '\xB1'}, {197, '\x60'}};
+    for (const auto& [at, value] : overfull) {
+        std::string file = hint;
+        if (at >= file.size())
+            continue;
+        file[at] = value;
+        MendOggChecksums(reinterpret_cast<uint8_t*>(file.data()), file.size());
+        Seed("vorbis", "asset_hint_unmade_book_" + std::to_string(at), file);
     }
 }
 

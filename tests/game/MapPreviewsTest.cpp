@@ -7,6 +7,7 @@
 // game ends with no worker left running.
 #include "game/PictureFile.h"
 #include "game/PicturePreview.h"
+#include "game/Settings.h"
 #include "game/Stages.h"
 #include "game/screens/MapWindow.h"
 #include "gui/Button.h"
@@ -15,6 +16,9 @@
 #include "QuitWays.h"
 #include "engine/WorkStop.h"
 #include "engine/WorkerWait.h"
+
+#include "support/HangGuard.h"
+#include "support/WorkerGate.h"
 
 #include <atomic>
 #include <chrono>
@@ -180,6 +184,18 @@ protected:
         gHoldArmed = false;
         MapPreviewsTest::TearDown();
     }
+
+    // A new player opens the map: the page's previews are queued in box
+    // order, and workers of them take one each.
+    void OpenMapForNewPlayer(TMapWindow*& map, int& workers)
+    {
+        NewPlayer("Quinn");
+        map = TopScreenAs<TMapWindow>();
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(map->Previews(), nullptr);
+        workers = static_cast<int>(
+            std::min<size_t>(map->Previews()->WorkerCount(), static_cast<size_t>(TMapWindow::kBoxesPerGroup)));
+    }
 };
 
 TEST_P(MapQuitTest, QuittingWhileALargePreviewIsMadeStopsItsWorkerAtItsNextStep)
@@ -210,12 +226,11 @@ TEST_P(MapQuitTest, QuittingWhileALargePreviewIsMadeStopsItsWorkerAtItsNextStep)
     // The page's previews are queued in box order: the workers take the
     // large picture first and are held at their first steps.
     gHoldArmed = true;
-    NewPlayer("Quinn");
-    TMapWindow* map = TopScreenAs<TMapWindow>();
-    ASSERT_NE(map, nullptr);
-    ASSERT_NE(map->Previews(), nullptr);
-    const int workers = static_cast<int>(
-        std::min<size_t>(map->Previews()->WorkerCount(), static_cast<size_t>(TMapWindow::kBoxesPerGroup)));
+    TMapWindow* map = nullptr;
+    int workers = 0;
+    OpenMapForNewPlayer(map, workers);
+    if (HasFatalFailure())
+        return;
     for (int i = 0; i < kHangLimitSteps && gHeldWorkers < workers; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(gHeldWorkers, workers);
@@ -232,6 +247,79 @@ TEST_P(MapQuitTest, QuittingWhileALargePreviewIsMadeStopsItsWorkerAtItsNextStep)
     // piece of the file it reads, at most some 300 small reads), where the
     // large preview alone has more than 160,000.
     EXPECT_LE(gStepsAfterStop, 300 * workers);
+}
+
+// Preview workers held at their first step for good, whatever the stop
+// says (as decoders stuck in a file system that doesn't answer), until the
+// test lets them go. The state outlives the test: a worker left behind
+// reaches the hook late.
+class StuckPreviewWorkers
+{
+public:
+    StuckPreviewWorkers()
+    {
+        Gate().Close();
+        SetWorkStepHook(&Hold);
+    }
+
+    ~StuckPreviewWorkers()
+    {
+        SetWorkStepHook(nullptr);
+        Gate().Open();
+        // Let go, they end at their next step: none outlives the test.
+        for (int i = 0; i < kHangLimitSteps && TMapPreviews::RunningWorkers() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(TMapPreviews::RunningWorkers(), 0);
+    }
+
+    void WaitHeld(int count) { Gate().WaitHeld(count); }
+
+private:
+    static WorkerGate& Gate()
+    {
+        static WorkerGate* gate = new WorkerGate();
+        return *gate;
+    }
+
+    static void Hold(bool)
+    {
+        // The main thread's own decoding is never held.
+        if (OnMainThread() || tHeld)
+            return;
+        tHeld = true;
+        Gate().Hold();
+    }
+};
+
+TEST_P(MapQuitTest, QuittingWhileThePreviewsNeverComeBackLeavesTheirWorkersBehindAndSaves)
+{
+    Start();
+    SkipLogos();
+    const size_t abandonedBefore = AbandonedWorkers();
+    {
+        // Only a shutdown that hangs gets there.
+        const HangGuard deadline(std::string("map quit with stuck previews: ") + GetParam().name,
+                                 std::chrono::minutes(10));
+        StuckPreviewWorkers stuck;
+        TMapWindow* map = nullptr;
+        int workers = 0;
+        OpenMapForNewPlayer(map, workers);
+        if (HasFatalFailure())
+            return;
+        stuck.WaitHeld(workers);
+
+        GetParam().quit();
+        ASSERT_TRUE(FramesUntil([] { return Globals().mQuit; }));
+        Stop();
+        EXPECT_GE(AbandonedWorkers(), abandonedBefore + static_cast<size_t>(workers));
+        // The workers are let go only now.
+    }
+    const std::string log = ReadTextFile(mHome.UserFolder() + "/log.txt");
+    EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
+    // The settings were saved at the quit: the next start comes back with
+    // the new player chosen.
+    Start();
+    EXPECT_EQ(GetSettings()->GetCurrentUserName(), "Quinn");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MapQuitTest, ::testing::ValuesIn(kQuitWays),

@@ -303,28 +303,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AssetCase>& info) { return std::string(info.param.name); });
 
 // The menu's name sound and music with a codebook of their setup header
-// damaged (one byte, the page's check value mended), on which libvorbis
-// divides by zero at the second read: both are refused when the sounds load,
-// each with a line, and the game starts without them.
+// damaged (one byte, the page's check value mended), which libvorbis can't
+// make at the first read; at the next it makes the decoder with that book
+// and the later ones empty. The name sound's empty books hold a residue's
+// partition book, by whose dimensions libvorbis divides: it is refused when
+// the sounds load, with a line, and the game starts without it. The music's
+// hold none: it loads (and plays after one failed read; the sound tests
+// play it).
 TEST_F(RobustProgramTest, SoundsThatWouldMakeTheDecoderFaultAreRefused)
 {
     SavePlayer();
-    for (const char* name : {"sounds/gamename.ogg", "music/mainmenu.ogg"}) {
-        std::vector<uint8_t> data = ReadFileBytes(std::string(RZ_SOURCE_DIR) + "/assets/" + name);
-        ASSERT_EQ(data.at(809), 0xF7);
-        data[809] = 0x39;
+    const struct
+    {
+        const char* name;
+        size_t at;
+        uint8_t from, to;
+    } damages[] = {{"sounds/gamename.ogg", 809, 0xF7, 0x39}, {"music/mainmenu.ogg", 3205, 0xA1, 0xB7}};
+    for (const auto& damage : damages) {
+        std::vector<uint8_t> data = ReadFileBytes(std::string(RZ_SOURCE_DIR) + "/assets/" + damage.name);
+        ASSERT_EQ(data.at(damage.at), damage.from);
+        data[damage.at] = damage.to;
         MendOggChecksums(data);
-        ReplaceAsset(name, std::string(data.begin(), data.end()));
+        ReplaceAsset(damage.name, std::string(data.begin(), data.end()));
     }
 
     ASSERT_EQ(RunOnce(), 0) << Log() << Output();
     const std::string log = Log();
-    for (const char* name : {"sounds/gamename.ogg", "music/mainmenu.ogg"})
-        EXPECT_EQ(CountLines(log, std::string("ERROR: \"assets/") + name +
-                                      "\" is not a valid Ogg Vorbis file: a codebook whose code lengths make no "
-                                      "prefix code."),
-                  1)
-            << log;
+    EXPECT_EQ(CountLines(log, "ERROR: \"assets/sounds/gamename.ogg\" is not a valid Ogg Vorbis file: a residue "
+                              "whose partition codebook can't be made."),
+              1)
+        << log;
+    EXPECT_EQ(log.find("\"assets/music/mainmenu.ogg\" is not"), std::string::npos) << log;
     EXPECT_EQ(CountLines(log, "int complete"), 1) << log;
     EXPECT_TRUE(FirstScreenShown(log)) << log;
 }

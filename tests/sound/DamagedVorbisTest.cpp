@@ -3,20 +3,23 @@
 // the faults that need a field of another size are written whole in
 // VorbisSetupTest):
 // the ones libvorbis would fault on are refused when the file is opened,
-// with a line naming it, and the game goes on; valid files, shipped or
-// encoded here, decode to the same samples as through vorbisfile alone.
+// with a line naming it, and the game goes on; the others, and valid files,
+// shipped or encoded here, decode to the same samples as through vorbisfile
+// alone (a codebook libvorbis makes only at the second read costs one failed
+// read).
 #include "sound/OggStream.h"
 #include "sound/OpenALDevice.h"
 #include "sound/SoundManager.h"
+#include "support/HangGuard.h"
 #include "support/LogLines.h"
 #include "support/OggPages.h"
 #include "support/TestEnv.h"
 #include "support/VorbisEncode.h"
+#include "support/VorbisPcm.h"
 
 #include <gtest/gtest.h>
 
 #include <tinyxml.h>
-#include <vorbis/vorbisfile.h>
 
 #include <filesystem>
 #include <functional>
@@ -24,68 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Asset(const std::string& name)
-{
-    return std::string(RZ_SOURCE_DIR) + "/assets/" + name;
-}
-
-// The samples of a file, as a count and a checksum.
-struct Pcm
-{
-    long bytes = 0;
-    uint64_t sum = 1469598103934665603ull;
-
-    void Add(const char* data, long n)
-    {
-        bytes += n;
-        for (long i = 0; i < n; ++i)
-            sum = (sum ^ static_cast<unsigned char>(data[i])) * 1099511628211ull;
-    }
-    bool operator==(const Pcm& o) const { return bytes == o.bytes && sum == o.sum; }
-};
-
-// Reads are bounded: a decoder that never ends fails the test instead of
-// hanging it (the files hold seconds; 100,000 reads is far more).
-constexpr int kMaxReads = 100000;
-
-// Reads until the end, giving up after 8 errors.
-Pcm DecodeAll(const std::function<long(char*, int)>& read)
-{
-    Pcm pcm;
-    char buffer[4096];
-    int errors = 0;
-    for (int i = 0; i < kMaxReads && errors < 8; ++i) {
-        const long n = read(buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            ++errors;
-            continue;
-        }
-        pcm.Add(buffer, n);
-    }
-    return pcm;
-}
-
-// vorbisfile alone, as the game read its files before the check.
-Pcm StraightDecode(const std::string& path)
-{
-    OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) < 0)
-        return Pcm();
-    int section = 0;
-    const Pcm pcm = DecodeAll([&](char* buffer, int size) {
-        return ov_read(&file, buffer, size, 0, 2, 1, &section);
-    });
-    ov_clear(&file);
-    return pcm;
-}
-
-Pcm GameDecode(TOggFile& ogg)
-{
-    return DecodeAll([&](char* buffer, int size) { return ogg.Read(buffer, size); });
-}
 
 // Bits of hint.ogg's setup header: the 25th codebook (the residue's
 // partition book) starts at bit 9244, and after its 24-bit sync pattern come
@@ -118,7 +59,7 @@ Edit ChainAfter(const std::string& goodAsset, Edit edit)
 {
     return [=](std::vector<uint8_t>& data) {
         edit(data);
-        std::vector<uint8_t> chained = ReadFileBytes(Asset(goodAsset));
+        std::vector<uint8_t> chained = ReadFileBytes(ShippedAsset(goodAsset));
         chained.insert(chained.end(), data.begin(), data.end());
         data.swap(chained);
     };
@@ -129,21 +70,31 @@ struct DamageCase
     const char* name;
     const char* asset;
     Edit edit;
-    // The end of the log line of the refusal; null when the file plays.
+    // The end of the log line of the refusal; null when libvorbis refuses
+    // the file itself; empty when the file plays.
     const char* refusal;
+    // For a file that plays: its reads that fail (libvorbis can't make a
+    // link's decoder at the first read), and whether it plays the intact
+    // file's samples.
+    int failedReads = 0;
+    bool intact = false;
 };
 
-const char* const kNoPrefixCode = "is not a valid Ogg Vorbis file: a codebook whose code lengths make no prefix code.";
+const char* const kPartitionBookUnmade = "is not a valid Ogg Vorbis file: a residue whose partition codebook can't be made.";
 
+// The shipped sounds share their setup header: its codebooks 0 to 4 are the
+// floor's, 13, 14 and 23 residue partition books, 25 to 31 residue stage
+// books, and 32 to 34 books no packet of theirs reads.
 std::vector<DamageCase> DamageCases()
 {
     return {
-        // The issue's files: a codebook's lengths overfill its code tree, so
-        // libvorbis fails to make the decoder at the first read and, at the
-        // next, makes it from the zeroed books and divides by zero.
-        {"hint.ogg byte 809 0xF7 to 0x39", "sounds/hint.ogg", SetByte(809, 0xF7, 0x39), kNoPrefixCode},
-        {"gamename.ogg byte 809 0xF7 to 0x39", "sounds/gamename.ogg", SetByte(809, 0xF7, 0x39), kNoPrefixCode},
-        {"mainmenu.ogg byte 809 0xF7 to 0x39", "music/mainmenu.ogg", SetByte(809, 0xF7, 0x39), kNoPrefixCode},
+        // A codebook's lengths overfill its code tree: libvorbis fails to
+        // make the decoder at the first read and, at the next, makes it with
+        // that book and every later one empty, a residue's partition book
+        // among them, and divides by its dimensions.
+        {"hint.ogg byte 809 0xF7 to 0x39", "sounds/hint.ogg", SetByte(809, 0xF7, 0x39), kPartitionBookUnmade},
+        {"gamename.ogg byte 809 0xF7 to 0x39", "sounds/gamename.ogg", SetByte(809, 0xF7, 0x39), kPartitionBookUnmade},
+        {"mainmenu.ogg byte 809 0xF7 to 0x39", "music/mainmenu.ogg", SetByte(809, 0xF7, 0x39), kPartitionBookUnmade},
         // vorbisfile takes the headers' page as the stream's also when it is
         // marked as the beginning of one.
         {"hint.ogg byte 809 0xF7 to 0x39, its page marked as a beginning", "sounds/hint.ogg",
@@ -151,15 +102,28 @@ std::vector<DamageCase> DamageCases()
              SetByte(809, 0xF7, 0x39)(data);
              SetByte(58 + 5, 0x00, 0x02)(data);
          },
-         kNoPrefixCode},
+         kPartitionBookUnmade},
         {"the damaged hint.ogg as a second link", "sounds/hint.ogg",
-         ChainAfter("sounds/gamename.ogg", SetByte(809, 0xF7, 0x39)), kNoPrefixCode},
+         ChainAfter("sounds/gamename.ogg", SetByte(809, 0xF7, 0x39)), kPartitionBookUnmade},
         // Refused by libvorbis itself as it reads the header.
         {"hint.ogg partition book of no dimensions", "sounds/hint.ogg", SetSetupBits(kPartitionBookDim, 16, 0),
          nullptr},
         // Changes that leave a header libvorbis decodes with safely.
-        {"hint.ogg vendor text", "sounds/hint.ogg", SetByte(99 + 11, 'X', 'x'), ""},
+        {"hint.ogg vendor text", "sounds/hint.ogg", SetByte(99 + 11, 'X', 'x'), "", 0, true},
         {"hint.ogg residue ending at 64", "sounds/hint.ogg", SetSetupBits(kResidueEnd, 24, 64), ""},
+        // A book libvorbis can't make, none of the empty ones a partition
+        // book: the file plays after one failed read, as vorbisfile plays it.
+        // Books no packet reads: the intact samples.
+        {"mainmenu.ogg byte 3205 0xA1 to 0xB7 (book 34)", "music/mainmenu.ogg", SetByte(3205, 0xA1, 0xB7), "", 1,
+         true},
+        {"hint.ogg byte 2804 0x52 to 0xB1 (book 33)", "sounds/hint.ogg", SetByte(2804, 0x52, 0xB1), "", 1, true},
+        // Residue stage books: their values are left out.
+        {"hint.ogg byte 1463 0x18 to 0xEF (book 26)", "sounds/hint.ogg", SetByte(1463, 0x18, 0xEF), "", 1},
+        // The floor's books: every channel is silent.
+        {"gamename.ogg byte 197 0x42 to 0x60 (book 1)", "sounds/gamename.ogg", SetByte(197, 0x42, 0x60), "", 1},
+        // The failure comes where the second link starts.
+        {"the damaged mainmenu.ogg as a second link", "music/mainmenu.ogg",
+         ChainAfter("sounds/gamename.ogg", SetByte(3205, 0xA1, 0xB7)), "", 1},
     };
 }
 
@@ -178,10 +142,11 @@ protected:
 
 TEST_F(DamagedVorbisTest, SetupHeaderDamageIsRefusedOrPlays)
 {
+    HangGuard guard("damaged setup headers", std::chrono::minutes(10));
     int n = 0;
     for (const DamageCase& c : DamageCases()) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> data = ReadFileBytes(Asset(c.asset));
+        std::vector<uint8_t> data = ReadFileBytes(ShippedAsset(c.asset));
         ASSERT_FALSE(data.empty());
         c.edit(data);
         MendOggChecksums(data);
@@ -198,9 +163,21 @@ TEST_F(DamagedVorbisTest, SetupHeaderDamageIsRefusedOrPlays)
         } else {
             ASSERT_TRUE(ogg);
             EXPECT_TRUE(log.lines.empty());
-            const Pcm pcm = GameDecode(*ogg);
+            int failed = 0;
+            const Pcm pcm = DecodeAll([&](char* buffer, int size) {
+                const long n = ogg->Read(buffer, size);
+                failed += n < 0;
+                return n;
+            });
+            EXPECT_EQ(failed, c.failedReads);
             EXPECT_GT(pcm.bytes, 0);
             EXPECT_TRUE(pcm == StraightDecode(path));
+            if (c.intact) {
+                EXPECT_TRUE(pcm == StraightDecode(ShippedAsset(c.asset)));
+            }
+            // Played again from the start, the decoder is made at once.
+            ASSERT_TRUE(ogg->Rewind());
+            EXPECT_TRUE(GameDecode(*ogg) == StraightDecode(path, true));
         }
     }
 }
@@ -209,7 +186,7 @@ TEST_F(DamagedVorbisTest, SetupHeaderDamageIsRefusedOrPlays)
 // refusal stands for a real fault.
 TEST_F(DamagedVorbisTest, VorbisfileAloneDiesOnTheIssuesFile)
 {
-    std::vector<uint8_t> data = ReadFileBytes(Asset("sounds/hint.ogg"));
+    std::vector<uint8_t> data = ReadFileBytes(ShippedAsset("sounds/hint.ogg"));
     SetByte(809, 0xF7, 0x39)(data);
     MendOggChecksums(data);
     const std::string path = Write("issue.ogg", data);
@@ -217,21 +194,24 @@ TEST_F(DamagedVorbisTest, VorbisfileAloneDiesOnTheIssuesFile)
     EXPECT_DEATH(StraightDecode(path), "");
 }
 
-// The damaged sound and music through the sound manager on OpenAL Soft's
-// null output: refused when their lists load, logged once, and every other
-// sound still plays.
+// Damaged sounds through the sound manager on OpenAL Soft's null output: the
+// one that would fault is refused when its list loads, logged once; the
+// music whose decoder libvorbis makes at the second read plays after one
+// logged error; every other sound still plays.
 TEST_F(DamagedVorbisTest, TheSoundManagerGoesOnWithoutTheDamagedFiles)
 {
     const fs::path oldDir = fs::current_path();
     const std::string root = home.Path() + "/game";
-    for (const char* name : {"sounds/hint.ogg", "music/mainmenu.ogg"}) {
-        std::vector<uint8_t> data = ReadFileBytes(Asset(name));
-        SetByte(809, 0xF7, 0x39)(data);
+    const std::pair<const char*, Edit> damages[] = {{"sounds/hint.ogg", SetByte(809, 0xF7, 0x39)},
+                                                     {"music/mainmenu.ogg", SetByte(3205, 0xA1, 0xB7)}};
+    for (const auto& [name, edit] : damages) {
+        std::vector<uint8_t> data = ReadFileBytes(ShippedAsset(name));
+        edit(data);
         MendOggChecksums(data);
         fs::create_directories(fs::path(root + "/assets/" + name).parent_path());
         ASSERT_TRUE(WriteFileBytes(root + "/assets/" + name, data));
     }
-    ASSERT_TRUE(WriteFileBytes(root + "/assets/sounds/good.ogg", ReadFileBytes(Asset("sounds/gamename.ogg"))));
+    ASSERT_TRUE(WriteFileBytes(root + "/assets/sounds/good.ogg", ReadFileBytes(ShippedAsset("sounds/gamename.ogg"))));
     fs::current_path(root);
     {
         LogLines log;
@@ -245,17 +225,18 @@ TEST_F(DamagedVorbisTest, TheSoundManagerGoesOnWithoutTheDamagedFiles)
         const bool device = TAlSoundDevice::Instance()->HasContext();
         mgr->PlaySound("bad");
         mgr->PlayMusic("menu");
+        // Its first buffers are filled as it starts.
+        EXPECT_EQ(mgr->IsMusicPlaying("menu"), device);
         mgr->PlaySound("good");
         for (int i = 0; i < 20; ++i) {
             mgr->Update(0.05f);
             SDL_Delay(5);
         }
         EXPECT_FALSE(mgr->IsSoundPlaying("bad"));
-        EXPECT_FALSE(mgr->IsMusicPlaying("menu"));
         if (device) {
-            EXPECT_EQ(log.Count("ERROR: \"assets/sounds/hint.ogg\" " + std::string(kNoPrefixCode)), 1);
-            EXPECT_EQ(log.Count("ERROR: \"assets/music/mainmenu.ogg\" " + std::string(kNoPrefixCode)), 1);
-            EXPECT_EQ(log.Count("Error streaming audio"), 0);
+            EXPECT_EQ(log.Count("ERROR: \"assets/sounds/hint.ogg\" " + std::string(kPartitionBookUnmade)), 1);
+            EXPECT_EQ(log.Count("ERROR: \"assets/music/mainmenu.ogg\""), 0);
+            EXPECT_EQ(log.Count("Error streaming audio"), 1);
             // The sound after it was given a source (it may have played out
             // already on a busy machine).
             EXPECT_NE(mgr->FindSoundList("s")->FindSound("good")->mSource, 0u);
@@ -273,7 +254,7 @@ TEST_F(DamagedVorbisTest, ValidFilesDecodeAsBefore)
 {
     std::vector<std::string> paths;
     for (const std::string& folder :
-         {Asset("sounds"), Asset("music"), std::string(RZ_FIXTURES_DIR) + "/sound"}) {
+         {ShippedAsset("sounds"), ShippedAsset("music"), std::string(RZ_FIXTURES_DIR) + "/sound"}) {
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().extension() == ".ogg")
                 paths.push_back(entry.path().string());

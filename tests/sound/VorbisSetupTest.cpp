@@ -1,6 +1,10 @@
 // Vorbis setup headers that libvorbis reads without complaint but faults on
 // when it makes its decoder or decodes with it, written field by field: the
 // check finds each fault, and agrees with libvorbis on what it refuses.
+// Codebooks libvorbis can't make a decoder of: the check finds the same
+// ones, and refuses only the headers whose decoder made again with that book
+// and the later ones empty would fault.
+#include "sound/VorbisDecoderCheck.h"
 #include "sound/VorbisSetup.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +13,7 @@
 #include <vorbis/codec.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,6 +100,39 @@ void RunBook(BitWriter& w, unsigned long entries, int dim)
     w.Put(1, 1); // one value: 1^dim <= entries < 2^dim
 }
 
+// One residue from its start on (samples 0 to 128, in partitions of 16, two
+// partition classes: one stage, none), one mapping of type 0 with one
+// submap and no coupling, one mode of short blocks, and the framing bit.
+void ResidueToEnd(BitWriter& w, int residueType, unsigned long begin, int partitionBook, int stageBook)
+{
+    w.Put(0, 6); // one residue
+    w.Put(static_cast<unsigned long>(residueType), 16);
+    w.Put(begin, 24);
+    w.Put(128, 24); // end
+    w.Put(15, 24);  // partitions of 16
+    w.Put(1, 6);    // two partition classes
+    w.Put(static_cast<unsigned long>(partitionBook), 8);
+    w.Put(1, 3); // class 0: one stage
+    w.Put(0, 1);
+    w.Put(0, 3); // class 1: none
+    w.Put(0, 1);
+    w.Put(static_cast<unsigned long>(stageBook), 8);
+    w.Put(0, 6); // one mapping
+    w.Put(0, 16);
+    w.Put(0, 1);
+    w.Put(0, 1);
+    w.Put(0, 2);
+    w.Put(0, 8);
+    w.Put(0, 8);
+    w.Put(0, 8);
+    w.Put(0, 6); // one mode
+    w.Put(0, 1);
+    w.Put(0, 16);
+    w.Put(0, 16);
+    w.Put(0, 8);
+    w.Put(1, 1); // framing
+}
+
 struct Shape
 {
     int groupDim = 1;     // dimensions of the residue's partition book
@@ -125,32 +163,7 @@ std::vector<unsigned char> SetupHeader(const Shape& shape)
     w.Put(0, 5);
     w.Put(0, 2);
     w.Put(4, 4);
-    w.Put(0, 6); // one residue
-    w.Put(static_cast<unsigned long>(shape.residueType), 16);
-    w.Put(0, 24);   // begin
-    w.Put(128, 24); // end
-    w.Put(15, 24);  // partitions of 16
-    w.Put(1, 6);    // two partition classes
-    w.Put(0, 8);    // partition book
-    w.Put(1, 3);    // class 0: one stage
-    w.Put(0, 1);
-    w.Put(0, 3);    // class 1: none
-    w.Put(0, 1);
-    w.Put(1, 8);    // the stage book
-    w.Put(0, 6);    // one mapping of type 0, one submap, no coupling
-    w.Put(0, 16);
-    w.Put(0, 1);
-    w.Put(0, 1);
-    w.Put(0, 2);
-    w.Put(0, 8);
-    w.Put(0, 8);
-    w.Put(0, 8);
-    w.Put(0, 6); // one mode
-    w.Put(0, 1);
-    w.Put(0, 16);
-    w.Put(0, 16);
-    w.Put(0, 8);
-    w.Put(1, 1); // framing
+    ResidueToEnd(w, shape.residueType, 0, 0, 1);
     return w.Bytes();
 }
 
@@ -184,28 +197,11 @@ std::vector<unsigned char> CommentHeader()
 // reads must also give a decoder.
 bool LibvorbisReads(const std::vector<unsigned char>& setup, bool makeDecoder = false)
 {
-    vorbis_info info;
-    vorbis_comment comment;
-    vorbis_info_init(&info);
-    vorbis_comment_init(&comment);
-    std::vector<std::vector<unsigned char>> headers = {IdHeader(), CommentHeader(), setup};
-    bool read = true;
-    for (size_t i = 0; i < headers.size() && read; ++i) {
-        ogg_packet packet{};
-        packet.packet = headers[i].data();
-        packet.bytes = static_cast<long>(headers[i].size());
-        packet.b_o_s = i == 0;
-        packet.packetno = static_cast<ogg_int64_t>(i);
-        read = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
+    const VorbisDecoderMaking making = MakeVorbisDecoder({IdHeader(), CommentHeader(), setup}, makeDecoder);
+    if (making != VorbisDecoderMaking::kRefused && makeDecoder) {
+        EXPECT_EQ(making, VorbisDecoderMaking::kMade);
     }
-    if (read && makeDecoder) {
-        vorbis_dsp_state decoder;
-        EXPECT_EQ(vorbis_synthesis_init(&decoder, &info), 0);
-        vorbis_dsp_clear(&decoder);
-    }
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return read;
+    return making != VorbisDecoderMaking::kRefused;
 }
 
 struct SetupCase
@@ -264,6 +260,194 @@ TEST(VorbisSetupTest, CutHeadersAreRefusedAsLibvorbisRefusesThem)
         EXPECT_EQ(CheckVorbisSetup(part.data(), part.size(), 1).result, VorbisSetupCheck::kRefused);
         EXPECT_FALSE(LibvorbisReads(part));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A codebook given its code lengths one by one (0: unused entry), of one
+// dimension, with one value per entry when mapType is 1.
+void LengthBook(BitWriter& w, const std::vector<int>& lengths, int mapType)
+{
+    w.Put(0x564342, 24);
+    w.Put(1, 16);
+    w.Put(lengths.size(), 24);
+    w.Put(0, 1); // lengths one by one
+    w.Put(1, 1); // unused entries flagged
+    for (int length : lengths) {
+        w.Put(length > 0, 1);
+        if (length > 0)
+            w.Put(static_cast<unsigned long>(length - 1), 5);
+    }
+    w.Put(static_cast<unsigned long>(mapType), 4);
+    if (mapType == 0)
+        return;
+    w.Put(0, 32);
+    w.Put(0, 32);
+    w.Put(0, 4); // one bit per value
+    w.Put(0, 1);
+    for (size_t i = 0; i < lengths.size(); ++i)
+        w.Put(i & 1, 1);
+}
+
+const std::vector<int> kOneBitBook = {1, 1};
+const std::vector<int> kOverfullBook = {1, 1, 1};
+
+// Setup headers whose books play given parts, one of them a book libvorbis
+// can't make.
+struct Parts
+{
+    int floorType = 1;
+    int residueType = 0;
+    int partitionBook = 0; // the residue's
+    int stageBook = 1;     // the residue's one stage book
+    int floorBook = 2;     // floor 0's one book, or floor 1's one partition's
+    int unmadeBook = 3;    // whose lengths overfill its tree
+    int amplitudeBits = 6; // floor 0's
+    long residueBegin = 0;
+};
+
+// With extraLengths, a book of those lengths after the others.
+std::vector<unsigned char> PartsHeader(const Parts& parts, const std::vector<int>& extraLengths = {})
+{
+    BitWriter w;
+    w.Magic(5);
+    const int books = 4 + (extraLengths.empty() ? 0 : 1);
+    w.Put(static_cast<unsigned long>(books - 1), 8);
+    for (int i = 0; i < 4; ++i) {
+        const bool valued = i == parts.stageBook || (i == parts.floorBook && parts.floorType == 0);
+        LengthBook(w, i == parts.unmadeBook ? kOverfullBook : kOneBitBook, valued ? 1 : 0);
+    }
+    if (!extraLengths.empty())
+        LengthBook(w, extraLengths, 0);
+    w.Put(0, 6); // one time-domain placeholder
+    w.Put(0, 16);
+    w.Put(0, 6); // one floor
+    w.Put(static_cast<unsigned long>(parts.floorType), 16);
+    if (parts.floorType == 0) {
+        w.Put(8, 8);     // order
+        w.Put(22050, 16); // rate
+        w.Put(256, 16);  // bark map size
+        w.Put(static_cast<unsigned long>(parts.amplitudeBits), 6);
+        w.Put(100, 8); // amplitude offset
+        w.Put(0, 4);   // one book
+        w.Put(static_cast<unsigned long>(parts.floorBook), 8);
+    } else {
+        w.Put(1, 5); // one partition, class 0
+        w.Put(0, 4);
+        w.Put(0, 3); // class 0: one dimension, no subclasses, one book
+        w.Put(0, 2);
+        w.Put(static_cast<unsigned long>(parts.floorBook + 1), 8);
+        w.Put(0, 2); // multiplier 1
+        w.Put(4, 4); // range 16
+        w.Put(5, 4); // its one position
+    }
+    ResidueToEnd(w, parts.residueType, static_cast<unsigned long>(parts.residueBegin), parts.partitionBook,
+                 parts.stageBook);
+    return w.Bytes();
+}
+
+struct PartsCase
+{
+    const char* name;
+    Parts parts;
+    long firstUnmade;
+    const char* fault; // what the decoder made again would fault on
+};
+
+// libvorbis stops making the decoder at the overfull book; made again, the
+// books from there on are empty.
+TEST(VorbisDecoderCheckTest, RefusesOnlyAnEmptyBookTheDecoderDividesOrStepsBy)
+{
+    const char* const partition = "a residue whose partition codebook can't be made";
+    const char* const lsp = "a floor whose line spectral pair codebook can't be made";
+    const PartsCase cases[] = {
+        {"every book made", {1, 0, 0, 1, 2, 4}, -1, ""},
+        {"the last book", {}, 3, ""},
+        // The residue's stage book adds nothing from an empty one.
+        {"stage book", {1, 2, 0, 3, 2, 3}, 3, ""},
+        // The floor's curve ends at its empty book: its channel is silent and
+        // residues of types 0 and 1 decode nothing; type 2 divides anyway.
+        {"every book, residue type 0", {1, 0, 1, 2, 3, 0}, 0, ""},
+        {"every book, residue type 1", {1, 1, 1, 2, 3, 0}, 0, ""},
+        {"every book, residue type 2", {1, 2, 1, 2, 3, 0}, 0, partition},
+        {"partition book, residue type 2", {1, 2, 0, 1, 2, 0}, 0, partition},
+        // With a curve, the partition book is divided by for every type.
+        {"partition book, floor curve made", {1, 0, 3, 1, 0, 2}, 2, partition},
+        // A residue that ends before it begins decodes nothing.
+        {"partition book of a residue of no samples", {1, 2, 3, 1, 0, 2, 6, 128}, 2, ""},
+        {"partition book of a residue past the block", {1, 2, 3, 1, 0, 2, 6, 1024}, 2, ""},
+        // Floor 0 steps through its line spectral pairs by its book's
+        // dimensions, when a packet has an amplitude.
+        {"floor 0 book", {0, 0, 0, 1, 3, 2}, 2, lsp},
+        {"floor 0 book, no amplitude bits", {0, 0, 0, 1, 3, 2, 0}, 2, ""},
+        {"floor 0 book, after the residue's", {0, 2, 0, 1, 3, 3}, 3, lsp},
+    };
+    for (const PartsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> setup = PartsHeader(c.parts);
+        const VorbisSetupCheck check = CheckVorbisSetup(setup.data(), setup.size(), 1, {256, 2048});
+        ASSERT_EQ(check.result, VorbisSetupCheck::kSound);
+        EXPECT_EQ(check.firstUnmadeBook, c.firstUnmade);
+        EXPECT_EQ(check.emptyBookFault, c.fault);
+        const std::vector<std::vector<unsigned char>> headers = {IdHeader(), CommentHeader(), setup};
+        EXPECT_EQ(FindVorbisDecoderFault(headers, check), c.fault);
+        // libvorbis itself fails to make the decoder where the check says.
+        EXPECT_TRUE(LibvorbisReads(setup));
+        if (c.firstUnmade >= 0) {
+            // A failure the check did not foresee is refused.
+            VorbisSetupCheck unforeseen = check;
+            unforeseen.firstUnmadeBook = -1;
+            EXPECT_EQ(FindVorbisDecoderFault(headers, unforeseen), "a codebook whose code lengths make no prefix code");
+        }
+    }
+}
+
+// Whether libvorbis makes a decoder of the header.
+bool LibvorbisMakes(const std::vector<unsigned char>& setup)
+{
+    const VorbisDecoderMaking making = MakeVorbisDecoder({IdHeader(), CommentHeader(), setup});
+    EXPECT_NE(making, VorbisDecoderMaking::kRefused);
+    return making == VorbisDecoderMaking::kMade;
+}
+
+// Code lengths, written out and random from a fixed seed: the check and
+// libvorbis agree on every one.
+TEST(VorbisDecoderCheckTest, CodeLengthsAsLibvorbisMakesThem)
+{
+    std::vector<std::vector<int>> tables = {
+        {1, 1}, {1}, {2}, {1, 2}, {1, 1, 1}, {1, 2, 2}, {2, 2, 2, 2}, {2, 1, 2}, {0, 1, 0, 1},
+        {0, 0, 0}, {3, 3, 2, 1}, {1, 2, 3, 3, 3}, {32, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
+                                                    17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+        {32, 1}};
+    std::mt19937 random(2103);
+    std::uniform_int_distribution<int> size(1, 9);
+    std::uniform_int_distribution<int> length(0, 5);
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<int> table(static_cast<size_t>(size(random)));
+        for (int& l : table)
+            l = length(random);
+        tables.push_back(table);
+    }
+    int made = 0;
+    for (const std::vector<int>& table : tables) {
+        std::string name;
+        for (int l : table)
+            name += std::to_string(l) + " ";
+        SCOPED_TRACE(name);
+        Parts parts;
+        parts.unmadeBook = -1;
+        const std::vector<unsigned char> setup = PartsHeader(parts, table);
+        const bool makes = LibvorbisMakes(setup);
+        const std::vector<unsigned char> lengths(table.begin(), table.end());
+        EXPECT_EQ(CodeLengthsMakeDecoder(lengths), makes);
+        EXPECT_EQ(CheckVorbisSetup(setup.data(), setup.size(), 1).firstUnmadeBook, makes ? -1 : 4);
+        made += makes;
+    }
+    // Both kinds are met.
+    EXPECT_GT(made, 100);
+    EXPECT_LT(made, static_cast<int>(tables.size()) - 100);
 }
 
 } // namespace

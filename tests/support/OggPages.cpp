@@ -3,9 +3,14 @@
 #include <ogg/ogg.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
-void MendOggChecksums(uint8_t* data, size_t size)
+namespace {
+
+// Calls visit on every whole page of data, passing over bytes that hold
+// none.
+void ForEachPage(uint8_t* data, size_t size, const std::function<void(ogg_page&)>& visit)
 {
     size_t at = 0;
     while (at + 27 <= size) {
@@ -31,9 +36,33 @@ void MendOggChecksums(uint8_t* data, size_t size)
         page.header_len = static_cast<long>(headerBytes);
         page.body = data + at + headerBytes;
         page.body_len = static_cast<long>(bodyBytes);
-        ogg_page_checksum_set(&page);
+        visit(page);
         at += headerBytes + bodyBytes;
     }
+}
+
+} // namespace
+
+void MendOggChecksums(uint8_t* data, size_t size)
+{
+    ForEachPage(data, size, [](ogg_page& page) { ogg_page_checksum_set(&page); });
+}
+
+std::vector<uint8_t> ChainOggLinks(const std::vector<std::vector<uint8_t>>& links)
+{
+    std::vector<uint8_t> chained;
+    uint32_t serial = 0;
+    for (const std::vector<uint8_t>& link : links) {
+        std::vector<uint8_t> copy = link;
+        ++serial;
+        ForEachPage(copy.data(), copy.size(), [serial](ogg_page& page) {
+            for (int i = 0; i < 4; ++i)
+                page.header[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
+            ogg_page_checksum_set(&page);
+        });
+        chained.insert(chained.end(), copy.begin(), copy.end());
+    }
+    return chained;
 }
 
 size_t FindVorbisHeader(const std::vector<uint8_t>& data, int type)

@@ -21,3 +21,8 @@ size_t FindVorbisHeader(const std::vector<uint8_t>& data, int type);
 // Sets count bits (count <= 32) of a packet that starts at byte offset
 // start, from bit bitOffset on, as libvorbis reads them (lowest bit first).
 void SetPacketBits(std::vector<uint8_t>& data, size_t start, long bitOffset, int count, uint32_t value);
+
+// The files one after the other as the links of one chained file, the
+// stream of each given its own serial number (its place, from 1) on every
+// page and its check values written anew.
+std::vector<uint8_t> ChainOggLinks(const std::vector<std::vector<uint8_t>>& links);

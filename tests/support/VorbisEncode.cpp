@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -15,7 +16,8 @@ void Append(std::vector<uint8_t>& out, const ogg_page& page)
 
 } // namespace
 
-std::vector<uint8_t> EncodeVorbis(int channels, long rate, float quality, long frames)
+std::vector<uint8_t> EncodeVorbis(int channels, long rate, float quality, long frames, int serial,
+                                  size_t commentBytes)
 {
     std::vector<uint8_t> out;
     vorbis_info info;
@@ -26,12 +28,14 @@ std::vector<uint8_t> EncodeVorbis(int channels, long rate, float quality, long f
     }
     vorbis_comment comment;
     vorbis_comment_init(&comment);
+    if (commentBytes > 0)
+        vorbis_comment_add(&comment, std::string(commentBytes, 'c').c_str());
     vorbis_dsp_state dsp;
     vorbis_block block;
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 1234);
+    ogg_stream_init(&stream, serial);
 
     ogg_packet id, comments, setup;
     vorbis_analysis_headerout(&dsp, &comment, &id, &comments, &setup);

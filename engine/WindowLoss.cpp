@@ -1,0 +1,208 @@
+#include "engine/WindowLoss.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
+
+namespace {
+
+std::atomic<bool> gLost{false};
+// How the loss was learnt: 0 not lost, -1 the server's word, otherwise the
+// failed request's major code times 256 plus the error code.
+std::atomic<int> gHow{0};
+
+void NoteLost(int how)
+{
+    int none = 0;
+    gHow.compare_exchange_strong(none, how);
+    gLost.store(true);
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+// The watched window; written on the main thread while no X request on the
+// display can fail, read by the handlers (the window on any thread). SDL talks to the server on a
+// second connection of its own too (to wake its event wait from other
+// threads); an error there about the window is known by the server's name.
+Display* gDisplay = nullptr;
+std::atomic<Window> gWindow{0};
+char gServer[256] = {};
+// The handler SDL's was put in over (it calls it when it can't handle an
+// error, and puts it back when it ends), and the one put in over SDL's.
+XErrorHandler gBeforeSdl = nullptr;
+XErrorHandler gSdlHandler = nullptr;
+bool gFilterSet = false;
+SDL_EventFilter gPreviousFilter = nullptr;
+void* gPreviousFilterData = nullptr;
+
+bool SameServer(Display* display)
+{
+    if (display == gDisplay)
+        return true;
+    const char* name = DisplayString(display);
+    return name && std::strncmp(name, gServer, sizeof(gServer)) == 0;
+}
+
+// True when the error comes of the window being gone; notes the loss.
+// Runs inside Xlib's error handling, on whichever thread made the request
+// that failed, with the display held: it may make no X request of its own
+// and call nothing that does.
+bool TakeLossError(Display* display, const XErrorEvent* error)
+{
+    if (gWindow == 0 || !SameServer(display))
+        return false;
+    // Whatever fails on the window's connection once the window is gone
+    // fails because it is gone.
+    if (display == gDisplay && gLost.load())
+        return true;
+    const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (!gone || error->resourceid != gWindow)
+        return false;
+    NoteLost(error->request_code * 256 + error->error_code);
+    return true;
+}
+
+// Over SDL's handler while the window is watched.
+int OnXErrorOverSdl(Display* display, XErrorEvent* error)
+{
+    if (TakeLossError(display, error))
+        return 0;
+    return gSdlHandler ? gSdlHandler(display, error) : 0;
+}
+
+// Under SDL's handler: SDL puts it back before it closes its connections,
+// so an error about the window still on its way on one of them (SDL's
+// wake-up of its event wait, sent from another thread to the window after
+// it was gone) meets it there.
+int OnXErrorUnderSdl(Display* display, XErrorEvent* error)
+{
+    if (TakeLossError(display, error))
+        return 0;
+    return gBeforeSdl ? gBeforeSdl(display, error) : 0;
+}
+
+// Sees the window system's own events as SDL takes them in: the server's
+// word that the window was destroyed comes this way. They are dropped here,
+// nothing else asks for them.
+int FilterEvent(void* data, SDL_Event* event)
+{
+    (void)data;
+    if (event->type == SDL_SYSWMEVENT) {
+        const SDL_SysWMmsg* msg = event->syswm.msg;
+        if (msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == DestroyNotify &&
+            msg->msg.x11.event.xdestroywindow.window == gWindow)
+            NoteLost(-1);
+        return 0;
+    }
+    return gPreviousFilter ? gPreviousFilter(gPreviousFilterData, event) : 1;
+}
+
+void StopFiltering()
+{
+    if (gFilterSet) {
+        SDL_SetEventFilter(gPreviousFilter, gPreviousFilterData);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+        gFilterSet = false;
+    }
+}
+
+#endif
+
+} // namespace
+
+void PrepareWindowLossWatch()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const XErrorHandler previous = XSetErrorHandler(OnXErrorUnderSdl);
+    if (previous != OnXErrorUnderSdl && previous != OnXErrorOverSdl)
+        gBeforeSdl = previous;
+#endif
+}
+
+void WatchWindowLoss(SDL_Window* window)
+{
+    gLost.store(false);
+    gHow.store(0);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    StopFiltering();
+    gDisplay = nullptr;
+    gWindow = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+        !info.info.x11.display)
+        return;
+    gDisplay = info.info.x11.display;
+    gWindow = info.info.x11.window;
+    const char* server = DisplayString(gDisplay);
+    std::strncpy(gServer, server ? server : "", sizeof(gServer) - 1);
+    // Put in after SDL's own: every error passes here first.
+    const XErrorHandler previous = XSetErrorHandler(OnXErrorOverSdl);
+    if (previous != OnXErrorOverSdl)
+        gSdlHandler = previous;
+    if (SDL_GetEventFilter(&gPreviousFilter, &gPreviousFilterData) != SDL_TRUE) {
+        gPreviousFilter = nullptr;
+        gPreviousFilterData = nullptr;
+    }
+    SDL_SetEventFilter(FilterEvent, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    gFilterSet = true;
+#else
+    (void)window;
+#endif
+}
+
+bool WindowLost()
+{
+    return gLost.load();
+}
+
+std::string WindowLossCause()
+{
+    const int how = gHow.load();
+    if (how == 0)
+        return gLost.load() ? "marked lost" : "";
+    if (how < 0)
+        return "destroyed";
+    return "X error " + std::to_string(how % 256) + " in request " + std::to_string(how / 256);
+}
+
+void BeforeWindowDestroyed()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!gDisplay || !gLost.load())
+        return;
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = gDisplay;
+    unmapped.xunmap.event = gWindow;
+    unmapped.xunmap.window = gWindow;
+    XPutBackEvent(gDisplay, &unmapped);
+#endif
+}
+
+void EndWindowLossWatch()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (gDisplay && gLost.load())
+        XSync(gDisplay, False);
+    StopFiltering();
+    // The handler stays, and knows the window, until SDL ends and puts back
+    // the handler it found: an error about the window still on its way
+    // meets this one. The display is SDL's to close.
+    gDisplay = nullptr;
+#endif
+}
+
+void SetWindowLostForTest(bool lost)
+{
+    gHow.store(0);
+    gLost.store(lost);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The game window destroyed by another program (an X client that destroys
+// windows it does not own). The program learns of it in two ways: the X
+// server tells it the window was destroyed, or a request on the window fails
+// because the window is gone. SDL's own X error handler must never see that
+// failure: from inside Xlib's error handling it asks the server for the
+// display modes and waits for an answer that never comes, and the handler it
+// passes the error on to ends the process. Here such an error is only noted;
+// the frame and every quit watch then take the lost window as a quit.
+// Only the X11 video driver is watched; with any other driver the window is
+// never lost.
+#include <string>
+
+struct SDL_Window;
+
+// Before SDL starts its video: a handler of the watch's own goes under the
+// one SDL puts in, so it is there again when SDL ends and closes its
+// connections to the server. Lets every error it does not take go on as
+// before.
+void PrepareWindowLossWatch();
+// Starts watching the window: after its renderer is made (SDL makes the X
+// window anew for a renderer that needs other window flags) and before
+// anything is drawn.
+void WatchWindowLoss(SDL_Window* window);
+// True once the window was found destroyed; stays true until the next watch
+// starts. Any thread may ask.
+bool WindowLost();
+// How the loss was learnt, for the log: the server's word ("destroyed") or
+// the X error and the request that failed; empty while the window is there.
+std::string WindowLossCause();
+// Just before SDL destroys the window: when it was lost, SDL's hiding of it
+// would wait for the server to say it was unmapped, which it never says of a
+// window that is gone; that word is put in the display's queue for it.
+void BeforeWindowDestroyed();
+// Once the window was destroyed by SDL, waits until the X server answered
+// every request, so an error about the dead window reaches the watch and not
+// the handler SDL puts back when it ends. Call before SDL_Quit.
+void EndWindowLossWatch();
+
+// Marks the window as lost as an X error about it would (tests); false
+// clears the mark.
+void SetWindowLostForTest(bool lost);

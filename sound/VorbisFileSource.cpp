@@ -1,0 +1,85 @@
+#include "sound/VorbisFileSource.h"
+
+#include "engine/WorkStop.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <unistd.h>
+
+TVorbisFileSource::TVorbisFileSource(int fd) : mFd(fd) {}
+
+TVorbisFileSource::~TVorbisFileSource()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+}
+
+ov_callbacks TVorbisFileSource::Callbacks()
+{
+    return ov_callbacks{&TVorbisFileSource::Read, &TVorbisFileSource::Seek, nullptr, &TVorbisFileSource::Tell};
+}
+
+size_t TVorbisFileSource::Read(void* dst, size_t size, size_t count, void* source)
+{
+    auto* self = static_cast<TVorbisFileSource*>(source);
+    // vorbisfile takes a read of nothing for an error when errno is set,
+    // for the end otherwise.
+    if (self->mAnswerStop && WorkStopRequested()) {
+        errno = ECANCELED;
+        return 0;
+    }
+    errno = 0;
+    if (size == 0 || count == 0 || self->mPosition >= self->mEnd)
+        return 0;
+    const off_t left = self->mEnd - self->mPosition;
+    size_t wanted = count > static_cast<size_t>(left) / size ? static_cast<size_t>(left) / size : count;
+    wanted *= size;
+    if (wanted == 0)
+        return 0;
+    size_t done = 0;
+    while (done < wanted) {
+        const ssize_t got = ::pread(self->mFd, static_cast<char*>(dst) + done, wanted - done,
+                                    self->mPosition + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && done == 0)
+            return 0; // errno tells
+        if (got <= 0)
+            break; // the file grew shorter
+        done += static_cast<size_t>(got);
+    }
+    errno = 0;
+    self->mPosition += static_cast<off_t>(done);
+    if (self->mPosition > self->mFurthest)
+        self->mFurthest = self->mPosition;
+    return done / size;
+}
+
+int TVorbisFileSource::Seek(void* source, ogg_int64_t offset, int whence)
+{
+    auto* self = static_cast<TVorbisFileSource*>(source);
+    ogg_int64_t base = 0;
+    switch (whence) {
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        base = self->mPosition;
+        break;
+    case SEEK_END:
+        base = self->mEnd;
+        break;
+    default:
+        return -1;
+    }
+    // As with a file, a place past the end reads nothing.
+    if (offset < -base || offset > std::numeric_limits<off_t>::max() - base)
+        return -1;
+    self->mPosition = static_cast<off_t>(base + offset);
+    return 0;
+}
+
+long TVorbisFileSource::Tell(void* source)
+{
+    return static_cast<long>(static_cast<TVorbisFileSource*>(source)->mPosition);
+}

@@ -1,0 +1,363 @@
+// The game window destroyed by another X client (as `xdotool windowclose`
+// does) is a quit like any other, wherever the game is: the settings are
+// saved, the program ends with exit code 0, and the next start on the same
+// user folder works. The game runs under an X server of the test's own, in
+// a child process (so a freeze is caught below and a crash shows as a
+// signal): the built program itself, which shows its main menu on its own,
+// or a copy of this process that goes to the screen of the case with the
+// frames of the tests, then runs the frames in real time as the program
+// does, until it quits. The test destroys the window on a connection of its
+// own to the same server.
+#include "engine/Platform.h"
+#include "game/RoadSupport.h"
+#include "game/screens/HelpWindow.h"
+#include "game/screens/LevelComplete.h"
+#include "support/CaseNames.h"
+#include "support/HangGuard.h"
+#include "support/VirtualXServer.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum class Screen { Logos, MainMenu, Help, Board, LevelComplete };
+
+struct LostCase
+{
+    const char* label;
+    Screen screen;
+    // The renderer SDL is asked for: empty for its own choice.
+    const char* renderer;
+    // The built program, left to itself until its main menu shows.
+    bool builtProgram = false;
+};
+
+void PrintTo(const LostCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+const LostCase kLostCases[] = {
+    {"TheProgramInItsMainMenu", Screen::MainMenu, "", true},
+    {"AtTheLogos", Screen::Logos, ""},
+    {"InTheMainMenu", Screen::MainMenu, ""},
+    {"InTheMainMenuDrawnBySoftware", Screen::MainMenu, "software"},
+    {"OnAHelpPage", Screen::Help, ""},
+    {"OnTheBoardMidPlay", Screen::Board, ""},
+    {"OnTheBoardDrawnBySoftware", Screen::Board, "software"},
+    {"OverTheLevelCompleteWindow", Screen::LevelComplete, ""},
+};
+
+// What the child process ends with when it could not reach its screen.
+constexpr int kNotReached = 3;
+// How long the child may take to end once its window is gone, and the
+// built program to show its main menu: only a freeze gets there.
+constexpr int kLostWaitSteps = 2400; // 50 ms each: two minutes
+
+// The top-level window of the process on the server, 0 while there is none.
+unsigned long WindowOfProcess(const std::string& display, pid_t pid)
+{
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return 0;
+    unsigned long found = 0;
+    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", True);
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (pidAtom != None && XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool read = XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                                 &items, &after, &data) == Success;
+            // A 32-bit property comes as a long.
+            if (read && data && format == 32 && items == 1 &&
+                *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid))
+                found = children[i];
+            if (data)
+                XFree(data);
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(x);
+    return found;
+}
+
+struct FileStamp
+{
+    bool exists = false;
+    ino_t inode = 0;
+    int64_t modified = 0;
+};
+
+FileStamp StampOf(const std::string& path)
+{
+    FileStamp stamp;
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.inode = info.st_ino;
+    stamp.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+class WindowLostTest : public RoadFixture, public ::testing::WithParamInterface<LostCase>
+{
+protected:
+    // In the child: the game on the case's screen, under the X server.
+    void GoToScreen(Screen screen)
+    {
+        Start();
+        if (screen == Screen::Logos) {
+            ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TLogosWindow>() != nullptr; }));
+            return;
+        }
+        SkipLogos();
+        if (screen == Screen::MainMenu)
+            return;
+        if (screen == Screen::Help) {
+            TMainMenu* menu = TopScreenAs<TMainMenu>();
+            ASSERT_NE(menu, nullptr);
+            ClickWindow(menu->helpButton);
+            ASSERT_NE(WaitPopup<THelpWindow>(), nullptr);
+            return;
+        }
+        NewPlayer("Wren");
+        WaitMap();
+        OpenBox(0);
+        ASSERT_TRUE(WaitPlaying(0));
+        PaintRegions(2);
+        if (screen == Screen::Board)
+            return;
+        // The rest of the picture as done at once: the board then opens the
+        // level-complete window as after its last region.
+        GetBoard()->ForceComplete();
+        ASSERT_NE(WaitPopup<TLevelCompleteWindow>(), nullptr);
+    }
+
+    // The child's whole life: reach the screen, tell the parent the X
+    // window, then the program's own loop and shutdown.
+    [[noreturn]] void RunChild(int tell, const std::string& display, const LostCase& c)
+    {
+        const int out = open(mOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        if (*c.renderer)
+            setenv("SDL_RENDER_DRIVER", c.renderer, 1);
+        else
+            unsetenv("SDL_RENDER_DRIVER");
+        GoToScreen(c.screen);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (HasFailure() || Globals().mQuit || !SDL_GetWindowWMInfo(Globals().mWindow, &info) ||
+            info.subsystem != SDL_SYSWM_X11)
+            _exit(kNotReached);
+        const unsigned long window = info.info.x11.window;
+        if (write(tell, &window, sizeof(window)) != static_cast<ssize_t>(sizeof(window)))
+            _exit(kNotReached);
+        close(tell);
+        // From here as RunProgram runs it.
+        SetFixedFrameStep(0);
+        while (!Globals().mQuit)
+            RunFrame();
+        ShutdownProgram();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+
+    // Waits for the child's end; its exit code, 128 + the signal that ended
+    // it, or -1 when it froze (it is killed then).
+    int WaitForChild()
+    {
+        for (int i = 0; i < kLostWaitSteps; ++i) {
+            int status = 0;
+            if (waitpid(mChild, &status, WNOHANG) == mChild) {
+                mChild = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(mChild, SIGKILL);
+        waitpid(mChild, nullptr, 0);
+        mChild = -1;
+        return -1;
+    }
+
+    void TearDown() override
+    {
+        if (mChild > 0) {
+            kill(mChild, SIGKILL);
+            waitpid(mChild, nullptr, 0);
+        }
+        RoadFixture::TearDown();
+    }
+
+    // The built program under the server, with its own window and user
+    // folder as a player's; its terminal output in mOutputPath.
+    void LaunchProgram(const std::string& display)
+    {
+        const std::string exe = mRun + "/rizurude";
+        std::error_code ec;
+        std::filesystem::create_hard_link(RZ_RIZURUDE_EXE, exe, ec);
+        if (ec)
+            std::filesystem::copy_file(RZ_RIZURUDE_EXE, exe);
+        std::vector<std::string> env = {
+            "SDL_VIDEODRIVER=x11",          "DISPLAY=" + display,           "SDL_AUDIODRIVER=dummy",
+            "ALSOFT_DRIVERS=null",          "XDG_DATA_HOME=" + mHome.Path(), "HOME=" + mHome.Path(),
+        };
+        for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
+        }
+        // Mesa's GL driver under X leaves memory behind at the exit of any
+        // run, in a library unloaded by then that no suppression can name;
+        // the leak check of a sanitized build would turn the exit code to 1.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                      "detect_leaks=0");
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+        std::fflush(nullptr);
+        mChild = fork();
+        ASSERT_GE(mChild, 0);
+        if (mChild == 0) {
+            const int out = open(mOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
+                _exit(125);
+            execve(exe.c_str(), argv, envp.data());
+            _exit(127);
+        }
+    }
+
+    // The built program's window once its main menu shows; 0 when the
+    // program ended before.
+    unsigned long WaitForProgramsMenu(const std::string& display)
+    {
+        const std::string logPath = mHome.UserFolder() + "/log.txt";
+        for (int i = 0; i < kLostWaitSteps; ++i) {
+            if (ReadTextFile(logPath).find("Show Room mainmenu\n") != std::string::npos) {
+                if (const unsigned long window = WindowOfProcess(display, mChild))
+                    return window;
+            }
+            if (waitpid(mChild, nullptr, WNOHANG) == mChild) {
+                mChild = -1;
+                return 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+
+    // A copy of this process on the case's screen; its window, 0 when it
+    // could not get there.
+    unsigned long ForkToScreen(const std::string& display)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return 0;
+        std::fflush(nullptr);
+        mChild = fork();
+        if (mChild == 0) {
+            close(fds[0]);
+            RunChild(fds[1], display, GetParam());
+        }
+        close(fds[1]);
+        unsigned long window = 0;
+        const ssize_t got = mChild > 0 ? read(fds[0], &window, sizeof(window)) : 0;
+        close(fds[0]);
+        return got == static_cast<ssize_t>(sizeof(window)) ? window : 0;
+    }
+
+    std::string Output() const { return ReadTextFile(mOutputPath); }
+
+    pid_t mChild = -1;
+    std::string mOutputPath;
+};
+
+TEST_P(WindowLostTest, TheWindowDestroyedByAnotherProgramIsAQuit)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "no Xvfb";
+    const HangGuard guard("WindowLostTest", std::chrono::minutes(10));
+    const VirtualXServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    mOutputPath = mHome.Path() + "/output.txt";
+    const std::string userFolder = mHome.UserFolder();
+
+    unsigned long window = 0;
+    if (GetParam().builtProgram) {
+        LaunchProgram(server.Display());
+        if (HasFatalFailure())
+            return;
+        window = WaitForProgramsMenu(server.Display());
+    } else {
+        window = ForkToScreen(server.Display());
+    }
+    if (window == 0) {
+        const int code = mChild > 0 ? WaitForChild() : -2;
+        FAIL() << "the game did not reach its screen (exit " << code << "): " << Output();
+    }
+
+    const FileStamp settingsBefore = StampOf(userFolder + "/settings.dat");
+    // Another X client destroys the game's window.
+    ::Display* other = XOpenDisplay(server.Display().c_str());
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, window);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    const int code = WaitForChild();
+    ASSERT_NE(code, -1) << "the game froze: " << Output();
+    EXPECT_EQ(code, 0) << Output();
+    const std::string output = Output();
+    EXPECT_EQ(output.find("X Error"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+
+    // The settings were saved at the quit.
+    const FileStamp settingsAfter = StampOf(userFolder + "/settings.dat");
+    ASSERT_TRUE(settingsAfter.exists);
+    EXPECT_TRUE(!settingsBefore.exists || settingsAfter.inode != settingsBefore.inode ||
+                settingsAfter.modified != settingsBefore.modified);
+    const std::string log = ReadTextFile(userFolder + "/log.txt");
+    EXPECT_NE(log.find("the game window was destroyed by another program"), std::string::npos) << log;
+
+    // The next start keeps the user folder: the quit let it go.
+    Start();
+    EXPECT_FALSE(TPlatform::Instance()->UserFolderInUse());
+    const std::string again = ReadTextFile(userFolder + "/log.txt");
+    EXPECT_EQ(again.find("is in use by another copy of the game"), std::string::npos) << again;
+    SkipLogos();
+    Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowLostTest, ::testing::ValuesIn(kLostCases), LabelName<LostCase>);
+
+} // namespace

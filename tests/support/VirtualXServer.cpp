@@ -1,0 +1,59 @@
+#include "support/VirtualXServer.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+const char* const kXvfb = "/usr/bin/Xvfb";
+}
+
+bool VirtualXServer::Available()
+{
+    return access(kXvfb, X_OK) == 0;
+}
+
+VirtualXServer::VirtualXServer()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    mPid = fork();
+    if (mPid == 0) {
+        close(fds[0]);
+        // Its chatter stays out of the test's output.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+        }
+        const std::string fd = std::to_string(fds[1]);
+        // -displayfd: the server picks a free display number and writes it
+        // to the pipe once it takes connections.
+        execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (mPid < 0) {
+        close(fds[0]);
+        return;
+    }
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (!number.empty())
+        mDisplay = ":" + number;
+}
+
+VirtualXServer::~VirtualXServer()
+{
+    if (mPid <= 0)
+        return;
+    kill(mPid, SIGTERM);
+    waitpid(mPid, nullptr, 0);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// An X server of the test's own (Xvfb) on a display number the server picks
+// itself among the free ones, ended with the object.
+#include <string>
+#include <sys/types.h>
+
+class VirtualXServer
+{
+public:
+    // Whether the Xvfb program is installed.
+    static bool Available();
+
+    // Starts the server and waits until it takes connections; Display() is
+    // empty when it could not start.
+    VirtualXServer();
+    ~VirtualXServer();
+    VirtualXServer(const VirtualXServer&) = delete;
+    VirtualXServer& operator=(const VirtualXServer&) = delete;
+
+    // The DISPLAY value for it, ":N".
+    const std::string& Display() const { return mDisplay; }
+
+private:
+    pid_t mPid = -1;
+    std::string mDisplay;
+};
