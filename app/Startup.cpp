@@ -6,6 +6,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/StartSteps.h"
 #include "engine/TrajectoryLibrary.h"
 #include "game/GameStartup.h"
 #include "game/Rewards.h"
@@ -22,18 +23,29 @@
 #include "scene/SceneStartup.h"
 #include "sound/SoundManager.h"
 
+namespace {
+// The player's settings were read at this start: only then does the quit
+// save them (a quit before would write defaults over them).
+bool gSettingsLoaded = false;
+} // namespace
+
 bool StartGame()
 {
+    gSettingsLoaded = false;
     TLog* log = TLog::Instance();
     log->Printf("int start");
     // The sound device takes long to open: it opens while the data loads.
     TSoundManager::OpenDeviceInBackground();
 
+    // Each step is logged once done; a quit asked for meanwhile ends the
+    // start after the step (the main loop takes it from the queue).
     // The font descriptors are split and their images decoded on workers
     // while the data before them loads.
     PrepareFontList();
     LoadPreloadList();
     PrefetchFontImages();
+    if (QuitAfterStartStep("the preload list"))
+        return true;
     GameDataSteps steps;
     steps.afterInterface = [] {
         InstallTutorialHooks();
@@ -45,28 +57,38 @@ bool StartGame()
         GetTrajectoryLibrary()->Load("trajectories.dat");
         StartSceneServices();
     };
-    LoadGameData(steps);
+    if (!LoadGameData(steps))
+        return true;
 
     GetSettings()->LoadSettings();
-    log->Printf("load settings complete");
+    gSettingsLoaded = true;
+    if (QuitAfterLoggedStep("load settings complete"))
+        return true;
 
     GetSettings()->LoadUser();
-    log->Printf("load userinfo complete");
+    if (QuitAfterLoggedStep("load userinfo complete"))
+        return true;
 
     GetSettings()->Apply();
-    log->Printf("InitGameToSettings complete");
+    if (QuitAfterLoggedStep("InitGameToSettings complete"))
+        return true;
 
     TGameCursors::Instance()->Load("cursors.xml");
     TGameCursors::Instance()->SetSoftwareMode(GetSettings()->IsCustomCursor());
+    if (QuitAfterStartStep("the cursors"))
+        return true;
 
     LoadRewards("rewards.xml");
-    log->Printf("load rewards complete");
+    if (QuitAfterLoggedStep("load rewards complete"))
+        return true;
 
     LoadTilesets("tilesets/tilesets.xml");
-    log->Printf("load tilesets complete");
+    if (QuitAfterLoggedStep("load tilesets complete"))
+        return true;
 
     SelectTileset(0);
-    log->Printf("LayoutsInit complete");
+    if (QuitAfterLoggedStep("LayoutsInit complete"))
+        return true;
 
     TRewardConnector& rewards = GetRewardConnector();
     rewards.lastScore = 0;
@@ -74,7 +96,8 @@ bool StartGame()
     rewards.levelsCompleted = 0;
     rewards.reserved = 0;
 
-    log->Printf("int complete");
+    if (QuitAfterLoggedStep("int complete"))
+        return true;
 
     // A copy started beside a running one only says so and closes: it shows
     // no logos first.
@@ -93,8 +116,9 @@ void FreeGlobals()
 {
     // Nobody would see a notice now: the windows are about to go.
     RemoveSaveFailureNotice();
-    if (GetSettings())
+    if (GetSettings() && gSettingsLoaded)
         GetSettings()->SaveSettings();
+    gSettingsLoaded = false;
     // The windows go first, while everything they point at (settings, board,
     // fonts, text table, message queue, sounds) is still there; then each
     // subsystem from the top down.

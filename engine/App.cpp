@@ -136,9 +136,9 @@ void ShutdownProgram()
     SDL_Quit();
 }
 
-int RunProgram(TAppHost& host)
+int RunProgram(TAppHost& host, const StartOptions& options)
 {
-    if (!StartProgram(host))
+    if (!StartProgram(host, options))
         return 1;
     Globals().mLastTicks = SDL_GetTicks();
     while (!Globals().mQuit)

@@ -4,10 +4,6 @@
 // windows.
 class TAppHost;
 
-// Runs the whole program with the host; 0 after a normal quit, 1 when SDL or
-// the window can't be created.
-int RunProgram(TAppHost& host);
-
 struct StartOptions
 {
     // Stay in the current folder instead of changing to the executable's
@@ -17,6 +13,10 @@ struct StartOptions
     // system, so each run differs (tests pass their own).
     unsigned randomSeed = 0;
 };
+
+// Runs the whole program with the host; 0 after a normal quit, 1 when SDL or
+// the window can't be created.
+int RunProgram(TAppHost& host, const StartOptions& options = StartOptions());
 
 // Every start-up step up to and including the host's StartGame; false when
 // SDL or the window could not be created (nothing more to shut down then).

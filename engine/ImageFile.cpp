@@ -430,7 +430,8 @@ TImageLoadScope::~TImageLoadScope()
 void LogMissingImage(const std::string& name)
 {
     LoadScopeMemory& memory = ScopeMemory();
-    if (memory.depth > 0 && memory.missingNames.insert(name).second)
+    // A load given up for a quit says nothing about its file.
+    if (memory.depth > 0 && !QuitGaveUpLoads() && memory.missingNames.insert(name).second)
         TLog::Instance()->Printf("image %s not found", name.c_str());
 }
 

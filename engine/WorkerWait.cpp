@@ -1,6 +1,7 @@
 #include "engine/WorkerWait.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/Log.h"
 #include "engine/QuitWatch.h"
 
 #include <SDL.h>
@@ -41,6 +42,15 @@ size_t gAbandonedThreads = 0;
 // What the threads given up share with their owners; never freed either.
 std::vector<std::shared_ptr<void>>* gKeptForThreads = nullptr;
 
+// From now on nothing is waited for; said once in the log (by the main
+// thread, whose log is sure to be there), since the loads given up (their
+// files may be whole) say nothing themselves.
+void GiveUp()
+{
+    if (!gGaveUp.exchange(true) && OnMainThread())
+        TLog::Instance()->Printf("quit: loads still under way are given up");
+}
+
 bool QuitQueuedHere()
 {
     if (!OnMainThread() || SDL_WasInit(SDL_INIT_VIDEO) == 0)
@@ -76,7 +86,7 @@ bool WaitForWorkerUnlessQuit(const std::function<bool(std::chrono::milliseconds 
             quitSeen = std::chrono::steady_clock::now();
         }
         if (quit && std::chrono::steady_clock::now() - quitSeen >= kQuitPatience) {
-            gGaveUp.store(true);
+            GiveUp();
             return false;
         }
         if (done(slice))
@@ -91,6 +101,11 @@ bool QuitAsked()
         return true;
     // The main loop's flag is the main thread's own.
     return OnMainThread() && Globals().mQuit;
+}
+
+bool QuitGaveUpLoads()
+{
+    return gGaveUp.load();
 }
 
 void ForgetQuitAsked()
@@ -116,7 +131,7 @@ void TQuitPatience::Look()
         mSeen = std::chrono::steady_clock::now();
     }
     if (mQuitSeen && std::chrono::steady_clock::now() - mSeen >= kQuitPatience) {
-        gGaveUp.store(true);
+        GiveUp();
         Request();
     }
 }

@@ -40,6 +40,11 @@ bool OnMainThread();
 // A quit was asked for: seen by a wait above, or taken by the main loop.
 // From then on the waits above give up at once on work that is not over.
 bool QuitAsked();
+// A worker or a main-thread decoding was given up for a quit: from then on
+// every load that waits for a worker or decodes on the main thread ends
+// without its result. Such a load says nothing about its file, so where one
+// comes back empty nothing is logged as missing or damaged.
+bool QuitGaveUpLoads();
 // Forgets the quit (a new start of the program in the same process).
 void ForgetQuitAsked();
 

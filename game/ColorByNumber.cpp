@@ -33,6 +33,7 @@ void TColorByNumber::PlaySoundId(const char* id) const
 
 void TColorByNumber::Clear()
 {
+    EndStroke();
     mModel.ClearPicture();
     magnifierRegion = nullptr;
     magnifierShown = false;
@@ -41,6 +42,8 @@ void TColorByNumber::Clear()
 
 void TColorByNumber::BeginLoad(const std::string& file, const std::string& userFolder)
 {
+    // The picture going away keeps what its last stroke painted.
+    EndStroke();
     mView.BeginLoad();
     magnifierShown = false;
     mModel.ResetPlay();
@@ -205,6 +208,7 @@ bool TColorByNumber::OnLeftDrag(const WindowMouseEvent& event)
         PaintFree(*region);
     else if (!PaintNormal(*region))
         return false;
+    strokeUnsaved = true;
     Filled(*region);
     return false;
 }
@@ -231,12 +235,22 @@ bool TColorByNumber::OnMouseUp(const WindowMouseEvent& event)
             }
             UpdateColorComplete();
             SaveProgress(progressPath);
+            strokeUnsaved = false;
         } else if (event.button == 2 && mModel.freeMode && !mView.HasDrag() && listener && region && region->painted) {
             listener->OnColorPicked(region);
         }
     }
     mView.Release();
     return false;
+}
+
+void TColorByNumber::EndStroke()
+{
+    if (!strokeUnsaved)
+        return;
+    strokeUnsaved = false;
+    UpdateColorComplete();
+    SaveProgress(progressPath);
 }
 
 bool TColorByNumber::OnRegionClick(const WindowMouseEvent& event)

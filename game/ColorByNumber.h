@@ -49,6 +49,12 @@ public:
     virtual bool OnLeftDrag(const WindowMouseEvent& event);
     virtual bool OnMouseUp(const WindowMouseEvent& event);
     virtual bool OnRegionClick(const WindowMouseEvent& event);
+    // Ends a stroke whose button was never let go (the game ends under it,
+    // or the picture goes) as its release would for the regions it painted:
+    // the completion is brought up to date and the progress saved. Nothing
+    // is painted at the pointer. Nothing happens without such a stroke; the
+    // picture's Clear and its next load end one first.
+    void EndStroke();
 
     // Loads the picture for play with its saved progress from the user's
     // folder. False (and logged) when the description or the id image can't
@@ -67,8 +73,8 @@ public:
     // Gives the image a texture made from the surface (nothing for null).
     static void SetTextureFromSurface(StaticImage& image, SDL_Surface* surface);
 
-    // Frees regions, the outline surface and the id map; the images drop
-    // their textures.
+    // Ends a stroke still held (EndStroke), then frees regions, the outline
+    // surface and the id map; the images drop their textures.
     void Clear();
     // Counts the update time the view has rested (see PictureCanvas::Draw).
     void Update(float dt);
@@ -180,6 +186,8 @@ private:
     // The player's folder already made by a save.
     std::string madeUserFolder;
     bool magnifierShown = false;
+    // A drag painted regions that no release has saved yet.
+    bool strokeUnsaved = false;
     ColorRegion* magnifierRegion = nullptr;
     int magnifierX = 0;
     int magnifierY = 0;

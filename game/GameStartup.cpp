@@ -1,6 +1,6 @@
 #include "game/GameStartup.h"
 
-#include "engine/Log.h"
+#include "engine/StartSteps.h"
 #include "engine/Xml.h"
 #include "game/Board.h"
 #include "game/BoardScreens.h"
@@ -22,28 +22,35 @@ void LoadDifficultyRanges()
     }
 }
 
-void LoadGameData(const GameDataSteps& steps)
+bool LoadGameData(const GameDataSteps& steps)
 {
-    TLog* log = TLog::Instance();
+    // Each step is logged once done; the start ends at a quit between them.
     LoadGlobalUIDescriptions();
-    log->Printf("load ui/interface.xml complete");
+    if (QuitAfterLoggedStep("load ui/interface.xml complete"))
+        return false;
     if (steps.afterInterface)
         steps.afterInterface();
 
     LoadDifficultyRanges();
-    log->Printf("load settings complete");
+    if (QuitAfterLoggedStep("load settings complete"))
+        return false;
 
     RegisterStars();
     LoadStages();
-    log->Printf("load stages complete");
+    if (QuitAfterLoggedStep("load stages complete"))
+        return false;
 
     LoadFontList();
-    log->Printf("load fonts complete");
-    if (steps.beforeSounds)
+    if (QuitAfterLoggedStep("load fonts complete"))
+        return false;
+    if (steps.beforeSounds) {
         steps.beforeSounds();
+        if (QuitAfterStartStep("the scene's services"))
+            return false;
+    }
 
     TSoundManager::Instance()->ReadSoundFile("sounds.xml");
-    log->Printf("load sounds complete");
+    return !QuitAfterLoggedStep("load sounds complete");
 }
 
 void FreeGameServices()

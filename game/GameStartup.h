@@ -20,8 +20,9 @@ struct GameDataSteps
 // "ui/interface.xml" and "buy.xml", the difficulty ranges of "settings.xml",
 // the stars and "stages.xml", "fonts.xml", then "sounds.xml". The text table
 // is read before it, the settings are made and read apart from it: the
-// program needs both before its window opens.
-void LoadGameData(const GameDataSteps& steps = GameDataSteps());
+// program needs both before its window opens. Between two steps it looks
+// for a quit (engine/StartSteps.h): false when it ended early for one.
+bool LoadGameData(const GameDataSteps& steps = GameDataSteps());
 
 // The settings (unsaved), the rewards, the board, the difficulty ranges, the
 // tilesets, the stages, the stars, the player's profile and the board's

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/StringUtils.h"
 #include "engine/WorkStop.h"
+#include "engine/WorkerWait.h"
 #include "engine/Xml.h"
 #include "game/PictureColors.h"
 
@@ -194,7 +195,8 @@ bool LoadPictureFiles(const std::string& file, bool preview, PictureFiles& out)
     out.outline = LoadPictureSurface(description.outlineImage);
     if (stopped())
         return false;
-    if (!out.outline)
+    // An image given up for a quit says nothing about its file.
+    if (!out.outline && !QuitGaveUpLoads())
         TLog::Instance()->Printf("picture %s: outline image \"%s\" can't be loaded", file.c_str(),
                                  description.outlineImage.c_str());
     PictureSurfacePtr decoded(description.idImage.empty() ? nullptr : LoadImageSurface(description.idImage));
@@ -203,7 +205,8 @@ bool LoadPictureFiles(const std::string& file, bool preview, PictureFiles& out)
     if (stopped())
         return false;
     if (!made) {
-        LogNotLoaded(file, "id image \"" + description.idImage + "\" can't be loaded");
+        if (!QuitGaveUpLoads())
+            LogNotLoaded(file, "id image \"" + description.idImage + "\" can't be loaded");
         return false;
     }
     ClampRegionRects(file, out.width, out.height, description.regions, !preview);

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
+#include "engine/WorkerWait.h"
 
 #include <tinyxml.h>
 
@@ -84,8 +85,9 @@ void ResourceList::LoadAll()
             image = &sheet.mAnimation.image;
         }
         // The texture itself: a frame sheet's image reports its frame size
-        // even when the sheet is missing.
-        if (!image->texture || image->texture->Width() == 0)
+        // even when the sheet is missing. A load given up for a quit says
+        // nothing about its file.
+        if ((!image->texture || image->texture->Width() == 0) && !QuitGaveUpLoads())
             TLog::Instance()->Printf("ResourceLoader : image %s not loaded", entry.mId.c_str());
         if (mListener)
             mListener->OnResourceLoaded(i, count);

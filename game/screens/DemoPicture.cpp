@@ -1,6 +1,7 @@
 #include "game/screens/DemoPicture.h"
 
 #include "engine/Log.h"
+#include "engine/WorkerWait.h"
 #include "engine/Xml.h"
 #include "game/ColorByNumber.h"
 #include "game/PictureFile.h"
@@ -75,8 +76,9 @@ bool EffectColorByNumber::LoadDemoPicture(const std::string& file)
         TColorByNumber::SetTextureFromSurface(outline, outlineSurface.get());
     PictureSurfacePtr idSurface = LoadPictureSurface(description.idImage);
     if (!idSurface) {
-        TLog::Instance()->Printf("demo picture %s: id image \"%s\" can't be loaded", file.c_str(),
-                                 description.idImage.c_str());
+        if (!QuitGaveUpLoads())
+            TLog::Instance()->Printf("demo picture %s: id image \"%s\" can't be loaded", file.c_str(),
+                                     description.idImage.c_str());
         return false;
     }
     pictureWidth = idSurface->w;

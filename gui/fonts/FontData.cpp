@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Utf.h"
 #include "engine/StringUtils.h"
+#include "engine/WorkerWait.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,6 +12,7 @@
 namespace {
 
 const std::u16string kInvalidCount = u"Invalid Number of Parameters";
+const std::u16string kImageNotLoaded = u"Failed to Load Image";
 const std::u16string kInvalidType = u"Invalid Paramater Type";
 const std::u16string kSizeMismatch = u"List Size Mismatch";
 
@@ -115,6 +117,9 @@ void FontData::LogFailure()
 {
     if (mErrorText == u"Failed to open file")
         return;  // already logged by the reader
+    // An image given up for a quit says nothing about the file.
+    if (mErrorText == kImageNotLoaded && QuitGaveUpLoads())
+        return;
     TLog::Instance()->Printf("error in font file %s line %d: %s", mPath.c_str(), mLineNumber,
                              Utf16ToUtf8(mErrorText).c_str());
 }
@@ -179,7 +184,7 @@ bool FontData::LoadLayerImage(FontLayer& layer, const std::u16string& file)
     if (cached == mImageCache.end()) {
         FontImagePtr image = LoadFontImage(path);
         if (!image)
-            return Error(u"Failed to Load Image");
+            return Error(kImageNotLoaded);
         cached = mImageCache.emplace(path, std::move(image)).first;
     }
     layer.mImage = cached->second;

@@ -1,6 +1,7 @@
 #include "gui/fonts/FontTable.h"
 
 #include "engine/Log.h"
+#include "engine/WorkerWait.h"
 
 #include <tinyxml.h>
 
@@ -49,7 +50,7 @@ void FontTable::Load(const TiXmlElement* root)
         const std::string id = Attribute(font, "id");
         const std::string path = Attribute(font, "name");
         auto loaded = std::make_unique<ImageFont>(path);
-        if (!loaded->IsLoaded())
+        if (!loaded->IsLoaded() && !QuitGaveUpLoads())
             TLog::Instance()->Printf("font %s: descriptor %s not loaded", id.c_str(), path.c_str());
         mFonts[id] = std::move(loaded);
     }

@@ -3,6 +3,7 @@
 #include "engine/BufferBin.h"
 #include "engine/Log.h"
 #include "engine/SaveStream.h"
+#include "engine/WorkerWait.h"
 #include "engine/Xml.h"
 #include "scene/objects/LightObjects.h"
 
@@ -161,7 +162,7 @@ void TAnimObject::SetVisible(bool value)
 void TAnimObject::LoadResources()
 {
     mSheet.LoadImage();
-    if (!mSheet.fileName.empty() && !mSheet.image.GetTexture())
+    if (!mSheet.fileName.empty() && !mSheet.image.GetTexture() && !QuitGaveUpLoads())
         TLog::Instance()->Printf("anim object \"%s\": sheet \"%s\" not found, nothing shown", name.c_str(),
                                  mSheet.fileName.c_str());
 }

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
+#include "engine/WorkerWait.h"
 #include "engine/Xml.h"
 #include "scene/SceneCoordinate.h"
 
@@ -27,7 +28,7 @@ std::string Prefixed(const std::string& name, const std::string& folder, bool us
 void LoadPicture(StaticImage& picture, const std::string& textureName, const std::string& owner)
 {
     picture.SetImage(textureName);
-    if (!textureName.empty() && !picture.GetTexture())
+    if (!textureName.empty() && !picture.GetTexture() && !QuitGaveUpLoads())
         TLog::Instance()->Printf("cloud object \"%s\": image \"%s\" not found, layer left out", owner.c_str(),
                                  textureName.c_str());
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Texture.h"
+#include "engine/WorkerWait.h"
 #include "engine/Xml.h"
 #include "scene/SceneCoordinate.h"
 
@@ -17,7 +18,7 @@ void LoadMorphPicture(StaticImage& picture, const std::string& textureName, bool
         ScopedTextureMaps maps(!boundsOnly, false);
         picture.SetImage(textureName);
     }
-    if (!picture.GetTexture())
+    if (!picture.GetTexture() && !QuitGaveUpLoads())
         TLog::Instance()->Printf("morph object \"%s\": image \"%s\" not found", owner.c_str(), textureName.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Messages.h"
 #include "engine/SaveStream.h"
+#include "engine/WorkerWait.h"
 #include "engine/Xml.h"
 #include <tinyxml.h>
 
@@ -158,7 +159,7 @@ void TRotatorObject::LoadResources()
     if (!mHasImage)
         return;
     mTurned->SetImage(mTurned->imageName);
-    if (!mTurned->GetTexture())
+    if (!mTurned->GetTexture() && !QuitGaveUpLoads())
         TLog::Instance()->Printf("rotator \"%s\": image \"%s\" not found, nothing turned", name.c_str(),
                                  mTurned->imageName.c_str());
 }

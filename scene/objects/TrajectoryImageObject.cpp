@@ -3,6 +3,7 @@
 #include "engine/Angles.h"
 #include "engine/Log.h"
 #include "engine/TrajectoryLibrary.h"
+#include "engine/WorkerWait.h"
 #include "engine/Xml.h"
 #include "scene/SceneCoordinate.h"
 
@@ -144,7 +145,8 @@ void TrajectoryMoverCadrImage2::LoadTrajectoryImages(const TiXmlElement* element
         mFrames.LoadFromXml(element, true, "");
     else
         mKeyframes.LoadFromXml(element, true);
-    if (mFrameMode && !mFrames.fileName.empty() && !mFrames.image.GetTexture())
+    if (mFrameMode && !mFrames.fileName.empty() && !mFrames.image.GetTexture() &&
+        !QuitGaveUpLoads())
         TLog::Instance()->Printf("trajectory image \"%s\": sheet \"%s\" not found", owner.c_str(),
                                  mFrames.fileName.c_str());
 

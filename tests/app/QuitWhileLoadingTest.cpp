@@ -2,9 +2,11 @@
 // never comes back: start-up with the shipped assets, one image decoded
 // ahead of time held inside its worker (as a library looping on a damaged
 // file would hold it), a quit asked for while it is held. The start must
-// end, the loop must take the quit, shutdown must finish and save the
-// settings, and the held worker must be left behind, not waited for. The
-// same with the sound device's opening held (a sound server that doesn't
+// end at its next step, the loop must take the quit, shutdown must finish,
+// and the held worker must be left behind, not waited for. The settings are
+// saved only when the start read them, and the log calls no shipped file
+// missing or damaged: the loads given up for the quit say so once, together.
+// The same with the sound device's opening held (a sound server that doesn't
 // answer): the device is given up, never opened again on the main thread,
 // and a start without a quit goes on to its main menu without sound.
 #include "app/GameHost.h"
@@ -27,6 +29,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -43,15 +46,35 @@ struct QuitCase
     QuitKind kind;
     // The file whose worker never comes back (a suffix of its path).
     const char* heldFile;
+    // The quit comes while the start runs (else while the first screen is
+    // made, after it).
+    bool duringTheStart;
 };
 
 const QuitCase kQuitCases[] = {
-    {"SigtermWhileTheMenuBackgroundLoads", QuitKind::Sigterm, "gui/screenback.png"},
-    {"WindowCloseWhileTheMenuBackgroundLoads", QuitKind::WindowClose, "gui/screenback.png"},
-    {"AltF4WhileTheMenuBackgroundLoads", QuitKind::AltF4, "gui/screenback.png"},
-    {"SigtermWhileAFontPageLoads", QuitKind::Sigterm, "fonts/default.png"},
-    {"WindowCloseWhileAFontPageLoads", QuitKind::WindowClose, "fonts/default.png"},
+    {"SigtermWhileTheMenuBackgroundLoads", QuitKind::Sigterm, "gui/screenback.png", true},
+    {"WindowCloseWhileTheMenuBackgroundLoads", QuitKind::WindowClose, "gui/screenback.png", true},
+    {"AltF4WhileTheMenuBackgroundLoads", QuitKind::AltF4, "gui/screenback.png", true},
+    {"SigtermWhileAFontPageLoads", QuitKind::Sigterm, "fonts/default.png", true},
+    {"WindowCloseWhileAFontPageLoads", QuitKind::WindowClose, "fonts/default.png", true},
+    {"SigtermWhileTheMainMenuIsMade", QuitKind::Sigterm, "rooms/mainmenu/sunrays.png", false},
+    {"AltF4WhileTheMainMenuIsMade", QuitKind::AltF4, "rooms/mainmenu/sunrays.png", false},
 };
+
+// What the log says of a file that is missing, damaged or not loaded.
+const char* const kFileFaultWords[] = {
+    "not found", "not loaded", "can't be loaded", "can't be read", "can't be decoded",
+    "Failed to Load Image", "error in font file", "refused", "is damaged",
+};
+
+// How often the text is in the log.
+size_t LinesWith(const std::string& log, const std::string& text)
+{
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
 
 void AskToQuit(QuitKind kind)
 {
@@ -178,22 +201,36 @@ TEST_P(QuitWhileLoadingTest, TheGameEndsWithoutTheWorkerAndKeepsItsSaves)
         options.randomSeed = 1;
         // The start comes back although the held worker never does.
         ASSERT_TRUE(StartProgram(options));
-        ASSERT_TRUE(held.Held()) << c.heldFile << " was not decoded ahead of time";
         SetFixedFrameStep(16);
-        // The quit waits in the queue: the first frames take it.
+        // The quit waits in the queue: the first frames take it (the first
+        // screen's, once its images were asked for).
         for (int i = 0; i < 10 && !Globals().mQuit; ++i)
             RunFrame();
+        ASSERT_TRUE(held.Held()) << c.heldFile << " was not decoded ahead of time";
         EXPECT_TRUE(Globals().mQuit);
-        EXPECT_GT(AbandonedWorkers(), abandonedBefore);
         ShutdownProgram();
         Globals().mQuit = false;
+        // Given up when waited for: in the start, or at shutdown when the
+        // start ended before it needed the worker's image.
+        EXPECT_GT(AbandonedWorkers(), abandonedBefore);
         // Only now does the worker come back.
     }
     const std::string log = ReadTextFile(logPath);
-    EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
-    EXPECT_NE(log.find("int complete"), std::string::npos) << log;
-    // The quit's own save is made.
-    EXPECT_TRUE(fs::is_regular_file(settings));
+    // The start ended at the step after the quit, or ran to its end before it.
+    EXPECT_EQ(log.find("int complete") == std::string::npos, c.duringTheStart) << log;
+    EXPECT_EQ(log.find("quit asked for during the start") != std::string::npos, c.duringTheStart) << log;
+    // Every shipped file is there and whole: the loads given up say so once.
+    EXPECT_EQ(LinesWith(log, "quit: loads still under way are given up"), 1u) << log;
+    // (The player's own files, "user:...", are really not there yet.)
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("user:") != std::string::npos)
+            continue;
+        for (const char* words : kFileFaultWords)
+            EXPECT_EQ(line.find(words), std::string::npos) << line;
+    }
+    // The quit saves the settings the start read, and writes none before.
+    EXPECT_EQ(fs::is_regular_file(settings), !c.duringTheStart);
 }
 
 // Holds the worker that opens the sound device until released, after asking
@@ -271,15 +308,6 @@ private:
     }
 };
 
-// How often the text is in the log.
-size_t LinesWith(const std::string& log, const std::string& text)
-{
-    size_t count = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-        ++count;
-    return count;
-}
-
 const char* const kNoSoundInTime = "Cannot open the sound device in time, playing without sound";
 
 class QuitWhileTheDeviceOpensTest : public ShippedGameTest, public ::testing::WithParamInterface<QuitCase>
@@ -319,7 +347,12 @@ TEST_P(QuitWhileTheDeviceOpensTest, TheGameEndsWithoutSoundAndNeverOpensTheDevic
     EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
     // Given up for the quit, not for want of an answer.
     EXPECT_EQ(LinesWith(log, kNoSoundInTime), 0u) << log;
-    EXPECT_TRUE(fs::is_regular_file(mHome.UserFolder() + "/settings.dat"));
+    // The quit ends the start at its next step: the settings are saved when
+    // the start had read them by then (its second "load settings complete"),
+    // and nothing is written over them before.
+    EXPECT_EQ(fs::is_regular_file(mHome.UserFolder() + "/settings.dat"),
+              LinesWith(log, "load settings complete") == 2)
+        << log;
 }
 
 const QuitCase kDeviceQuitCases[] = {

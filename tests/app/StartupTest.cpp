@@ -151,20 +151,6 @@ protected:
     pid_t mPid = -1;
 };
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // Index of the first line at or after from that starts with prefix; -1 if none.
 int FindLine(const std::vector<std::string>& lines, const std::string& prefix, int from)
 {
@@ -213,7 +199,7 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
     }
     EXPECT_EQ(made, 1);
     EXPECT_FALSE(fs::exists(fs::path(mRoot).parent_path() / "escaped"));
-    std::vector<std::string> lines = Lines(ReadTextFile(logPath));
+    std::vector<std::string> lines = TextLines(ReadTextFile(logPath));
     ASSERT_GE(lines.size(), 4u);
     if (c.terms == kTermsPathAsFolder) {
         // Said as soon as the text table is read.

@@ -108,8 +108,10 @@ TEST_P(QuitPatienceTest, MainThreadDecoding)
         EXPECT_EQ(surface->w, c.side);
         EXPECT_EQ(surface->h, c.side);
     }
-    // A decoding given up for a quit says nothing: the file may be fine.
-    EXPECT_TRUE(lines.empty()) << lines.front();
+    // A decoding given up for a quit says nothing of its file (it may be
+    // fine): the log only says once that loads were given up.
+    const std::vector<std::string> givenUp = {"quit: loads still under way are given up"};
+    EXPECT_EQ(lines, c.loads ? std::vector<std::string>() : givenUp);
     SDL_FreeSurface(surface);
 }
 

@@ -43,6 +43,8 @@ void RemoveTree(const std::string& path);
 
 // UTF-8 text as UTF-16, as the fonts take it.
 std::u16string U(const std::string& text);
+// The lines of a text, without their line ends.
+std::vector<std::string> TextLines(const std::string& text);
 // Whether the lines hold this line.
 bool HasLine(const std::vector<std::string>& lines, const std::string& line);
 // The piece written times times over.

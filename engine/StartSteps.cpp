@@ -1,0 +1,33 @@
+#include "engine/StartSteps.h"
+
+#include "engine/Log.h"
+#include "engine/QuitWatch.h"
+#include "engine/WorkerWait.h"
+
+#include <SDL.h>
+
+namespace {
+StartStepHook gHook = nullptr;
+} // namespace
+
+bool QuitAfterStartStep(const char* step)
+{
+    if (gHook)
+        gHook(step);
+    const bool quit =
+        QuitAsked() || (OnMainThread() && SDL_WasInit(SDL_INIT_VIDEO) != 0 && TQuitWatch::QuitQueued());
+    if (quit)
+        TLog::Instance()->Printf("quit asked for during the start: it ends after %s", step);
+    return quit;
+}
+
+void SetStartStepHookForTests(StartStepHook hook)
+{
+    gHook = hook;
+}
+
+bool QuitAfterLoggedStep(const char* line)
+{
+    TLog::Instance()->Printf("%s", line);
+    return QuitAfterStartStep(line);
+}
