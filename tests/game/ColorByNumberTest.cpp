@@ -191,8 +191,15 @@ TEST_F(SmallPictureTest, DragPaintsOnlyMatchingRegionsSilently)
     EXPECT_EQ(listener.filled.size(), 2u);
     EXPECT_EQ(pic.Model().mistakes, 0);
     EXPECT_TRUE(gSoundsPlayed.empty());
-    // A right-button drag does not paint.
+    // The picture going away with the button still held keeps the stroke.
     ASSERT_TRUE(Load());
+    EXPECT_TRUE(pic.Model().regions[0].painted);
+    EXPECT_TRUE(pic.Model().regions[2].painted);
+    EXPECT_FALSE(pic.Model().regions[1].painted);
+    // A right-button drag does not paint.
+    fs::remove(ProgressFile());
+    ASSERT_TRUE(Load());
+    ASSERT_FALSE(pic.Model().regions[0].painted);
     pic.OnLeftDrag(At(5, 5, 2));
     EXPECT_FALSE(pic.Model().regions[0].painted);
 }
