@@ -354,7 +354,6 @@ TEST_P(RobustHostileAssetTest, GameReachesItsMainMenu)
         ASSERT_FALSE(bytes.empty()) << name;
         WriteAsset(name, bytes);
     }
-    ASSERT_TRUE(Launch());
     const auto holdsAll = [&c](const std::string& log) {
         if (CountLines(log, "run mainmenu window") == 0)
             return false;
@@ -368,10 +367,9 @@ TEST_P(RobustHostileAssetTest, GameReachesItsMainMenu)
     };
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < kStartWaitSteps && !ended && !holdsAll(Log()); ++i) {
-        ended = waitpid(mPid, &status, WNOHANG) == mPid;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    LaunchUntil(holdsAll, ended, status);
+    if (HasFatalFailure())
+        return;
     ASSERT_FALSE(ended) << "the game ended by itself\n" << Log() << Output();
     ASSERT_TRUE(holdsAll(Log())) << Log() << Output();
     // A few frames of the menu, then the request to quit, answered within

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
@@ -155,6 +157,27 @@ protected:
         }
         mPid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Starts the game and waits until its log holds what ready asks for,
+    // or it ended (ended, with its status). A quit that reached the game
+    // from outside while it started (its log says the start ended on a quit
+    // asked for) is no fault of what is tested: the game is started again,
+    // twice at most. One that ends by itself for any other cause is told.
+    void LaunchUntil(const std::function<bool(const std::string&)>& ready, bool& ended, int& status)
+    {
+        for (int start = 0; start < 3; ++start) {
+            ASSERT_TRUE(Launch());
+            ended = false;
+            for (int i = 0; i < kStartWaitSteps && !ended && !ready(Log()); ++i) {
+                ended = waitpid(mPid, &status, WNOHANG) == mPid;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!ended || Log().find("quit asked for during the start") == std::string::npos)
+                return;
+            std::cerr << "a quit came from outside during the start; started again\n" << Log();
+            mPid = -1;
+        }
     }
 
     // Starts the game in the background (mPid); false when it can't.

@@ -412,7 +412,6 @@ TEST_P(RobustRoomTest, HostileMainMenuRoomIsSurvived)
     // Straight to the main menu.
     RemoveAsset("branding/splash1.png");
     ReplaceAsset("mainmenu.xml", c.room);
-    ASSERT_TRUE(Launch());
     const auto holdsAll = [&c](const std::string& log) {
         if (CountLines(log, "run mainmenu window") == 0)
             return false;
@@ -424,10 +423,9 @@ TEST_P(RobustRoomTest, HostileMainMenuRoomIsSurvived)
     };
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < kStartWaitSteps && !ended && !holdsAll(Log()); ++i) {
-        ended = waitpid(mPid, &status, WNOHANG) == mPid;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    LaunchUntil(holdsAll, ended, status);
+    if (HasFatalFailure())
+        return;
     ASSERT_FALSE(ended) << "the game ended by itself\n" << Log() << Output();
     ASSERT_TRUE(holdsAll(Log())) << Log() << Output();
     // A few frames of the menu over the room, then the request to quit,
