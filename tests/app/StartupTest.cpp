@@ -1,6 +1,8 @@
 // Runs the built game as its own process, headless, against a small assets
 // folder, and checks the start-up order in its log, the user folder and a
-// clean exit on SIGTERM.
+// clean exit with the settings saved on each signal a desktop or a terminal
+// ends a program with (SIGTERM, SIGHUP, SIGINT, SIGQUIT), the log naming the
+// signal and its sender.
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,9 @@ struct StartupCase
     const char* terms;
     const char* gameFolder;
     const char* firstScreenLine;
+    // The signal the game is asked to quit with, and its name.
+    int quitSignal;
+    const char* signalName;
 };
 
 void PrintTo(const StartupCase& c, std::ostream* os)
@@ -134,11 +139,11 @@ protected:
         return false;
     }
 
-    int StopAndWait()
+    int StopAndWait(int signal)
     {
         if (mPid <= 0)
             return -1;
-        kill(mPid, SIGTERM);
+        kill(mPid, signal);
         int status = 0;
         waitpid(mPid, &status, 0);
         mPid = -1;
@@ -186,7 +191,8 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
     Start();
     ASSERT_TRUE(WaitForLine(logPath, c.firstScreenLine)) << ReadTextFile(logPath);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(StopAndWait(), 0);
+    EXPECT_EQ(StopAndWait(c.quitSignal), 0) << ReadTextFile(mRoot + "/output.txt");
+    EXPECT_TRUE(fs::is_regular_file(userFolder + "/settings.dat")) << "the quit saved no settings";
 
     EXPECT_TRUE(fs::is_directory(userFolder));
     EXPECT_FALSE(fs::exists(mData + "/log.txt"));
@@ -222,6 +228,15 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
         at = found;
     }
     EXPECT_EQ(at, FindExact(lines, c.firstScreenLine, 0));
+    // Said once, after the first screen, naming this process as the sender
+    // (its name may follow).
+    const std::string quitLine =
+        std::string("quit: ") + c.signalName + " from process " + std::to_string(getpid());
+    const int quit = FindLine(lines, quitLine, 0);
+    ASSERT_GT(quit, at) << ReadTextFile(logPath);
+    EXPECT_TRUE(lines[quit] == quitLine || lines[quit].compare(0, quitLine.size() + 2, quitLine + " (") == 0)
+        << lines[quit];
+    EXPECT_EQ(FindLine(lines, "quit: SIG", quit + 1), -1) << ReadTextFile(logPath);
     int settingsLines = 0;
     for (const std::string& line : lines)
         settingsLines += line == "load settings complete" ? 1 : 0;
@@ -231,11 +246,15 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupTest,
     ::testing::Values(
-        StartupCase{"MainMenu", {}, nullptr, "Rizurude1", "run mainmenu window"},
-        StartupCase{"SplashPng", {{"branding/splash1.png", "png"}}, nullptr, "Rizurude1", "run logos window"},
-        StartupCase{"SplashJpg", {{"branding/splash1.jpg", "jpg"}}, nullptr, "Rizurude1", "run logos window"},
-        StartupCase{"NamedGameFolder", {}, kTermsNamedFolder, "OtherGame", "run mainmenu window"},
-        StartupCase{"PathAsGameFolder", {}, kTermsPathAsFolder, "Rizurude1", "run mainmenu window"}),
+        StartupCase{"MainMenuSigterm", {}, nullptr, "Rizurude1", "run mainmenu window", SIGTERM, "SIGTERM"},
+        StartupCase{"SplashPngSighup", {{"branding/splash1.png", "png"}}, nullptr, "Rizurude1",
+                    "run logos window", SIGHUP, "SIGHUP"},
+        StartupCase{"SplashJpgSigint", {{"branding/splash1.jpg", "jpg"}}, nullptr, "Rizurude1",
+                    "run logos window", SIGINT, "SIGINT"},
+        StartupCase{"NamedGameFolderSigquit", {}, kTermsNamedFolder, "OtherGame", "run mainmenu window", SIGQUIT,
+                    "SIGQUIT"},
+        StartupCase{"PathAsGameFolderSighup", {}, kTermsPathAsFolder, "Rizurude1", "run mainmenu window", SIGHUP,
+                    "SIGHUP"}),
     [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
 
 } // namespace

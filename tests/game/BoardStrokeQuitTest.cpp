@@ -1,4 +1,4 @@
-// Quitting (SIGTERM, closing the window, Alt+F4) with the mouse button still
+// Quitting (each of the quit ways) with the mouse button still
 // held in the middle of a stroke, through the real main loop and real SDL
 // events: the stroke ends as its release would for the regions it painted,
 // so after a restart the picture shows every region the board showed
@@ -100,6 +100,8 @@ TEST_P(BoardStrokeQuitTest, TheRegionsOfAStrokeHeldAtTheQuitAreKept)
     ASSERT_FALSE(FramesUntil([] { return false; }, 10));
     ASSERT_TRUE(Globals().mQuit);
     Stop();
+    const std::string log = ReadTextFile(mHome.UserFolder() + "/log.txt");
+    EXPECT_TRUE(LogTellsTheSender(log, GetParam())) << log;
 
     // The restart shows what the board showed.
     Start();
