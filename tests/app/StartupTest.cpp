@@ -35,6 +35,10 @@ struct StartupCase
     // The signal the game is asked to quit with, and its name.
     int quitSignal;
     const char* signalName;
+    // Started from a terminal of its own, the game is asked to quit by
+    // closing it: the kernel hangs up the terminal and sends the signal
+    // (SIGHUP) itself.
+    bool terminalCloses = false;
 };
 
 void PrintTo(const StartupCase& c, std::ostream* os)
@@ -86,14 +90,25 @@ protected:
             kill(mPid, SIGKILL);
             waitpid(mPid, nullptr, 0);
         }
+        if (mTerminal >= 0)
+            close(mTerminal);
         RemoveTree(mRoot);
     }
 
-    void Start()
+    // In a terminal of its own when inTerminal (mTerminal is its other end).
+    void Start(bool inTerminal)
     {
         // Everything the child needs is prepared before fork: after it only
         // async-signal-safe calls are made.
         const std::string exe = mRun + "/rizurude";
+        char terminal[128] = {};
+        if (inTerminal) {
+            mTerminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(mTerminal, 0);
+            ASSERT_EQ(grantpt(mTerminal), 0);
+            ASSERT_EQ(unlockpt(mTerminal), 0);
+            ASSERT_EQ(ptsname_r(mTerminal, terminal, sizeof(terminal)), 0);
+        }
         const std::string output = mRoot + "/output.txt";
         std::vector<std::string> env = {
             "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
@@ -113,6 +128,9 @@ protected:
             // Started from elsewhere: the game must find its folder itself.
             if (chdir("/") != 0)
                 _exit(126);
+            // A session of its own whose terminal is the one opened first.
+            if (inTerminal && (setsid() < 0 || open(terminal, O_RDWR) < 0))
+                _exit(124);
             // The game's own output (SDL's copy of the log) goes beside it.
             const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0)
@@ -143,7 +161,12 @@ protected:
     {
         if (mPid <= 0)
             return -1;
-        kill(mPid, signal);
+        if (mTerminal >= 0) {
+            close(mTerminal);
+            mTerminal = -1;
+        } else {
+            kill(mPid, signal);
+        }
         int status = 0;
         waitpid(mPid, &status, 0);
         mPid = -1;
@@ -154,6 +177,7 @@ protected:
     std::string mRun;
     std::string mData;
     pid_t mPid = -1;
+    int mTerminal = -1;
 };
 
 // Index of the first line at or after from that starts with prefix; -1 if none.
@@ -188,7 +212,7 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
 
     const std::string userFolder = mData + "/Kestrune Games/" + c.gameFolder;
     const std::string logPath = userFolder + "/log.txt";
-    Start();
+    Start(c.terminalCloses);
     ASSERT_TRUE(WaitForLine(logPath, c.firstScreenLine)) << ReadTextFile(logPath);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(StopAndWait(c.quitSignal), 0) << ReadTextFile(mRoot + "/output.txt");
@@ -229,9 +253,10 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
     }
     EXPECT_EQ(at, FindExact(lines, c.firstScreenLine, 0));
     // Said once, after the first screen, naming this process as the sender
-    // (its name may follow).
-    const std::string quitLine =
-        std::string("quit: ") + c.signalName + " from process " + std::to_string(getpid());
+    // (its name may follow), or the kernel for a terminal's hang-up.
+    const std::string quitLine = std::string("quit: ") + c.signalName +
+                                 (c.terminalCloses ? std::string(" from the kernel")
+                                                   : " from process " + std::to_string(getpid()));
     const int quit = FindLine(lines, quitLine, 0);
     ASSERT_GT(quit, at) << ReadTextFile(logPath);
     EXPECT_TRUE(lines[quit] == quitLine || lines[quit].compare(0, quitLine.size() + 2, quitLine + " (") == 0)
@@ -254,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"NamedGameFolderSigquit", {}, kTermsNamedFolder, "OtherGame", "run mainmenu window", SIGQUIT,
                     "SIGQUIT"},
         StartupCase{"PathAsGameFolderSighup", {}, kTermsPathAsFolder, "Rizurude1", "run mainmenu window", SIGHUP,
-                    "SIGHUP"}),
+                    "SIGHUP"},
+        StartupCase{"MainMenuTerminalClosed", {}, nullptr, "Rizurude1", "run mainmenu window", SIGHUP, "SIGHUP", true}),
     [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
 
 } // namespace
