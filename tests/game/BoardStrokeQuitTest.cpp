@@ -4,7 +4,6 @@
 // so after a restart the picture shows every region the board showed
 // painted before the quit, and play goes on from there as it would have
 // after the release.
-#include "QuitWays.h"
 #include "game/RoadSupport.h"
 
 #include "game/Board.h"
@@ -96,12 +95,7 @@ TEST_P(BoardStrokeQuitTest, TheRegionsOfAStrokeHeldAtTheQuitAreKept)
     const std::set<size_t> shown = PaintedRegions();
     const std::vector<bool> completeShown = CompleteColours();
     ASSERT_EQ(shown, swept) << "the sweep painted other regions than it passed over";
-    GetParam().quit();
-    ASSERT_FALSE(FramesUntil([] { return false; }, 10));
-    ASSERT_TRUE(Globals().mQuit);
-    Stop();
-    const std::string log = ReadTextFile(mHome.UserFolder() + "/log.txt");
-    EXPECT_TRUE(LogTellsTheSender(log, GetParam())) << log;
+    ASSERT_NO_FATAL_FAILURE(QuitAndStop(GetParam()));
 
     // The restart shows what the board showed.
     Start();

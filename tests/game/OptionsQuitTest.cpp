@@ -2,7 +2,6 @@
 // an option was changed in it, through the real main loop: the quit saves
 // the settings as every quit does, so the next start finds the option as the
 // player left it.
-#include "QuitWays.h"
 #include "game/RoadSupport.h"
 
 #include "game/Settings.h"
@@ -34,12 +33,7 @@ TEST_P(OptionsQuitTest, AnOptionChangedJustBeforeTheQuitIsKept)
     ASSERT_NE(GetSettings()->IsCustomCursor(), before) << "the box changed nothing";
 
     // The window is still open: nothing was confirmed.
-    GetParam().quit();
-    ASSERT_FALSE(FramesUntil([] { return false; }, 10));
-    ASSERT_TRUE(Globals().mQuit);
-    Stop();
-    const std::string log = ReadTextFile(mHome.UserFolder() + "/log.txt");
-    EXPECT_TRUE(LogTellsTheSender(log, GetParam())) << log;
+    ASSERT_NO_FATAL_FAILURE(QuitAndStop(GetParam()));
 
     Start();
     EXPECT_NE(GetSettings()->IsCustomCursor(), before);
