@@ -186,9 +186,9 @@ long TOggFile::Read(char* dst, int size)
     }
     // The end of what vorbisfile was shown, before a link it could not open.
     if (result == 0 && mCutLink.first > 0) {
+        const char* format = mCutLink.second ? "link %d is cut short in its headers" : "link %d holds no Vorbis sound";
         char what[96];
-        std::snprintf(what, sizeof what, mCutLink.second ? "link %d is cut short in its headers" : "link %d holds no Vorbis sound",
-                      mCutLink.first + 1);
+        std::snprintf(what, sizeof what, format, mCutLink.first + 1);
         Report(what);
     }
     return result;

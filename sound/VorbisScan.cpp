@@ -243,8 +243,8 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         // in the first 64 kB alone.
         if (runs.empty())
             runs.emplace_back(start, pageStart);
-        else if (at == runs.back().second ||
-                 (runs.size() >= VorbisScanResult::kManyRuns && at - runs.back().second < VorbisScanResult::kKeptJunkBytes))
+        else if (at == runs.back().second || (runs.size() >= VorbisScanResult::kManyRuns &&
+                                               at - runs.back().second < VorbisScanResult::kKeptJunkBytes))
             runs.back().second = pageStart;
         else
             runs.emplace_back(at, pageStart);
