@@ -2,8 +2,11 @@
 // headers, then vorbisfile's open), next to vorbisfile's own ov_open of the
 // intact file, alternating in the same run. Each benchmark reports
 // game/vorbisfile as "ratio". The files: sounds/gamename.ogg followed by 0,
-// 20 or 200 MB of zeros (sparse: nothing is written), and 4,000 copies of
-// sounds/btnmousedown.ogg chained as links of one file (14 MB).
+// 20 or 200 MB of zeros (sparse: nothing is written), 4,000 copies of
+// sounds/btnmousedown.ogg chained as links of one file (14 MB), and
+// music/mainmenu.ogg and music/music1b.ogg chained as two links with 0, 20
+// or 200 MB of zeros between them (sparse), beside vorbisfile's open of the
+// two links back to back.
 #include "sound/OggStream.h"
 #include "support/OggPages.h"
 
@@ -54,6 +57,20 @@ public:
             WriteBytes(path, sound);
             if (::truncate(path.c_str(), static_cast<off_t>(sound.size()) + (static_cast<off_t>(mb) << 20)) != 0)
                 std::perror(path.c_str());
+        }
+        const fs::path music = fs::path(RZ_SOURCE_DIR) / "assets/music";
+        const std::vector<uint8_t> first = ReadBytes(music / "mainmenu.ogg");
+        const std::vector<uint8_t> links = ChainOggLinks({first, ReadBytes(music / "music1b.ogg")});
+        WriteBytes(Path("parted0.ogg"), links);
+        for (int mb : {20, 200}) {
+            const std::string path = Path("parted" + std::to_string(mb) + ".ogg");
+            const off_t hole = static_cast<off_t>(first.size()) + (static_cast<off_t>(mb) << 20);
+            WriteBytes(path, std::vector<uint8_t>(links.begin(), links.begin() + static_cast<long>(first.size())));
+            if (::truncate(path.c_str(), hole) != 0)
+                std::perror(path.c_str());
+            std::ofstream(path, std::ios::binary | std::ios::app)
+                .write(reinterpret_cast<const char*>(links.data() + first.size()),
+                       static_cast<std::streamsize>(links.size() - first.size()));
         }
         WriteBytes(Path("chained.ogg"),
                    ChainOggLinks(std::vector<std::vector<uint8_t>>(kChainedLinks, ReadBytes(sounds / "btnmousedown.ogg"))));
@@ -129,5 +146,12 @@ void BM_SoundOpenChainedLinks(benchmark::State& state)
     OpenBeside(state, chained, chained);
 }
 BENCHMARK(BM_SoundOpenChainedLinks)->Unit(benchmark::kMillisecond);
+
+// Argument: megabytes of zeros between the two links.
+void BM_SoundOpenLinksParted(benchmark::State& state)
+{
+    OpenBeside(state, Files().Path("parted" + std::to_string(state.range(0)) + ".ogg"), Files().Path("parted0.ogg"));
+}
+BENCHMARK(BM_SoundOpenLinksParted)->Arg(0)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "sound/VorbisScan.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -47,9 +48,17 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
         LogFault(path, scan.fault);
         return nullptr;
     }
-    source->EndAt(scan.pagesEnd);
+    // vorbisfile is shown the pages alone, as far as the links it can open:
+    // it refuses a whole file for a link after the first whose headers are
+    // cut short, and junk between two links would cost it far more than
+    // its reading.
+    int cutLink = -1;
+    const off_t soundEnd = scan.SoundEnd(cutLink);
+    source->Show(scan.pageRuns, soundEnd);
     source->AnswerStop(true);
     std::unique_ptr<TOggFile> ogg(new TOggFile(path, std::move(source)));
+    if (cutLink > 0)
+        ogg->mCutLink = {cutLink, scan.links[static_cast<size_t>(cutLink)].vorbis};
     if (ov_open_callbacks(ogg->mSource.get(), &ogg->mDecoder, nullptr, 0, TVorbisFileSource::Callbacks()) < 0) {
         // A failed open leaves the decoder zeroed, which ov_clear accepts.
         if (!WorkStopRequested())
@@ -63,15 +72,27 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
     // (The first link, read from the start, was checked above.)
     OggVorbis_File& decoder = ogg->mDecoder;
     for (int link = 1; ov_seekable(&decoder) && link < ov_streams(&decoder); ++link) {
-        if (scan.Checked(static_cast<off_t>(decoder.offsets[link]), decoder.serialnos[link]))
+        const off_t at = ogg->mSource->FileOffset(static_cast<off_t>(decoder.offsets[link]));
+        if (scan.Checked(at, decoder.serialnos[link]))
             continue;
-        const VorbisScanResult again = FindVorbisSetupFault(fd, static_cast<off_t>(decoder.offsets[link]), true);
+        const VorbisScanResult again = FindVorbisSetupFault(fd, at, true);
         if (again.stopped)
             return nullptr;
         if (!again.fault.empty()) {
             LogFault(path, again.fault);
             return nullptr; // the destructor clears the decoder and closes the file
         }
+    }
+    // vorbisfile ends the open of a chained file with its decoder still set
+    // for the last link whose headers it read, and its seek to the first
+    // link's audio then takes a first page that is also the link's last (a
+    // short effect's) for a last page alone, whose samples it passes over:
+    // reading would begin with the second link. From the file's start every
+    // link's samples come, as after a rewind.
+    if (ov_raw_seek(&decoder, 0) != 0) {
+        if (!WorkStopRequested())
+            TLog::Instance()->Printf("Cannot open ogg file %s", path.c_str());
+        return nullptr;
     }
     // Given up while vorbisfile read on without noticing.
     if (WorkStopRequested())
@@ -100,21 +121,46 @@ off_t TOggFile::FurthestRead() const
     return mSource->FurthestRead();
 }
 
+void TOggFile::Report(const std::string& what)
+{
+    if (mLinkReported)
+        return;
+    mLinkReported = true;
+    // A first link none of whose samples came before this one's is named.
+    const std::string lost = mFirstLinkLost && !mFirstLinkLostSaid ? "link 1 could not be read, and " : "";
+    TLog::Instance()->Printf("\"%s\": %s%s; the sound ends there", mPath.c_str(), lost.c_str(), what.c_str());
+}
+
 bool TOggFile::SameFormat(int link)
 {
     const vorbis_info* info = ov_info(&mDecoder, link);
     if (info && info->channels == mChannels && info->rate == mRate)
         return true;
-    if (!mLinkReported) {
-        mLinkReported = true;
-        if (info)
-            TLog::Instance()->Printf(
-                "\"%s\": link %d is %d channels at %ld Hz, not %d at %ld Hz like the first; the sound ends there",
-                mPath.c_str(), link + 1, info->channels, info->rate, mChannels, mRate);
-        else
-            TLog::Instance()->Printf("\"%s\": link %d can't be read; the sound ends there", mPath.c_str(), link + 1);
-    }
+    char what[160];
+    if (info)
+        std::snprintf(what, sizeof what, "link %d is %d channels at %ld Hz, not %d at %ld Hz like the first", link + 1,
+                      info->channels, info->rate, mChannels, mRate);
+    else
+        std::snprintf(what, sizeof what, "link %d can't be read", link + 1);
+    Report(what);
     return false;
+}
+
+void TOggFile::NoteLink(int link)
+{
+    if (link == 0) {
+        mFirstLinkHeard = true;
+        return;
+    }
+    // libvorbis handed out no sample of a first link that holds some.
+    if (!mFirstLinkHeard && !mFirstLinkLost && ov_pcm_total(&mDecoder, 0) > 0) {
+        mFirstLinkLost = true;
+        if (SameFormat(link)) {
+            mFirstLinkLostSaid = true;
+            TLog::Instance()->Printf("\"%s\": link 1 could not be read; the sound begins with link %d", mPath.c_str(),
+                                     link + 1);
+        }
+    }
 }
 
 long TOggFile::Read(char* dst, int size)
@@ -131,9 +177,19 @@ long TOggFile::Read(char* dst, int size)
     if (result == OV_EBADLINK && !mLinksMadeAgain.insert(mDecoder.current_link).second)
         mDecoderFailed = true;
     // vorbisfile hands one link's samples at a time.
-    if (result > 0 && !SameFormat(section)) {
-        mLinkEnded = true;
-        return 0;
+    if (result > 0) {
+        NoteLink(section);
+        if (!SameFormat(section)) {
+            mLinkEnded = true;
+            return 0;
+        }
+    }
+    // The end of what vorbisfile was shown, before a link it could not open.
+    if (result == 0 && mCutLink.first > 0) {
+        const char* format = mCutLink.second ? "link %d is cut short in its headers" : "link %d holds no Vorbis sound";
+        char what[96];
+        std::snprintf(what, sizeof what, format, mCutLink.first + 1);
+        Report(what);
     }
     return result;
 }
@@ -145,7 +201,9 @@ bool TOggFile::Rewind()
     const int result = ov_raw_seek(&mDecoder, 0);
     if (result == OV_EBADLINK)
         mDecoderFailed = true;
-    if (result == 0)
+    if (result == 0) {
         mLinkEnded = false;
+        mFirstLinkHeard = false;
+    }
     return result == 0;
 }

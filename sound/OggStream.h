@@ -6,6 +6,8 @@
 #include <vorbis/vorbisfile.h>
 
 #include <set>
+#include <string>
+#include <utility>
 
 class TVorbisFileSource;
 
@@ -38,6 +40,10 @@ private:
 
     // Whether the samples of the link are of the first link's format.
     bool SameFormat(int link);
+    // Samples of the link came.
+    void NoteLink(int link);
+    // Says once why the sound ends.
+    void Report(const std::string& what);
 
     std::string mPath;
     // Outlives the decoder, which reads through it.
@@ -54,6 +60,15 @@ private:
     // A link of another format was reached: nothing more until a rewind.
     bool mLinkEnded = false;
     bool mLinkReported = false;
+    // Samples of the first link came since the last rewind.
+    bool mFirstLinkHeard = false;
+    // Those of a later link came first (reported once).
+    bool mFirstLinkLost = false;
+    bool mFirstLinkLostSaid = false;
+    // The link, from 0, where the file was seen to end, and whether it
+    // began a Vorbis stream (whose headers were cut short); 0 when the file
+    // ends after its last page.
+    std::pair<int, bool> mCutLink{0, false};
     int mChannels = 0;
     long mRate = 0;
 };

@@ -1,7 +1,9 @@
 #include "sound/VorbisFileSource.h"
 
 #include "engine/WorkStop.h"
+#include "sound/FileReads.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -13,6 +15,40 @@ TVorbisFileSource::~TVorbisFileSource()
 {
     if (mFd >= 0)
         ::close(mFd);
+}
+
+void TVorbisFileSource::Show(const std::vector<std::pair<off_t, off_t>>& runs, off_t end)
+{
+    mRuns.clear();
+    mEnd = 0;
+    for (const auto& run : runs) {
+        const off_t runEnd = std::min(run.second, end);
+        if (run.first >= runEnd)
+            break;
+        mRuns.push_back({mEnd, run.first, runEnd});
+        mEnd += runEnd - run.first;
+    }
+    mPosition = 0;
+}
+
+const TVorbisFileSource::Run& TVorbisFileSource::RunAt(off_t shown) const
+{
+    // The last run that begins at or before shown.
+    auto it = std::upper_bound(mRuns.begin(), mRuns.end(), shown,
+                               [](off_t at, const Run& run) { return at < run.shown; });
+    return *(it - 1);
+}
+
+off_t TVorbisFileSource::FileOffset(off_t shown) const
+{
+    if (mRuns.empty() || shown < 0)
+        return shown;
+    if (shown >= mEnd) {
+        const Run& last = mRuns.back();
+        return last.end + (shown - mEnd);
+    }
+    const Run& run = RunAt(shown);
+    return run.begin + (shown - run.shown);
 }
 
 ov_callbacks TVorbisFileSource::Callbacks()
@@ -39,8 +75,12 @@ size_t TVorbisFileSource::Read(void* dst, size_t size, size_t count, void* sourc
         return 0;
     size_t done = 0;
     while (done < wanted) {
-        const ssize_t got = ::pread(self->mFd, static_cast<char*>(dst) + done, wanted - done,
-                                    self->mPosition + static_cast<off_t>(done));
+        // A read goes on into the next run where one ends.
+        const off_t shown = self->mPosition + static_cast<off_t>(done);
+        const Run& run = self->RunAt(shown);
+        const off_t at = run.begin + (shown - run.shown);
+        const size_t inRun = static_cast<size_t>(std::min<off_t>(run.end - at, static_cast<off_t>(wanted - done)));
+        const ssize_t got = ReadFileAt(self->mFd, static_cast<char*>(dst) + done, inRun, at);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && done == 0)
@@ -48,11 +88,10 @@ size_t TVorbisFileSource::Read(void* dst, size_t size, size_t count, void* sourc
         if (got <= 0)
             break; // the file grew shorter
         done += static_cast<size_t>(got);
+        self->mFurthest = std::max(self->mFurthest, at + static_cast<off_t>(got));
     }
     errno = 0;
     self->mPosition += static_cast<off_t>(done);
-    if (self->mPosition > self->mFurthest)
-        self->mFurthest = self->mPosition;
     return done / size;
 }
 

@@ -1,12 +1,19 @@
 #pragma once
 // The bytes of an open sound file as vorbisfile reads them (its callbacks).
-// The file is seen as ending where its last Ogg page ends: vorbisfile looks
-// for the last page by searching back from the end a block at a time and
-// reading forward again each time, so whatever follows that page (the zeros
-// of a file extended by a crash, a copy's reserved room) would cost it the
-// square of its length.
+// vorbisfile is shown only the file's Ogg pages, one run after the other,
+// as if nothing were between them, and the file as ending where the sound
+// does (after the last page, or where a link it could not open begins). It
+// looks for the last page by searching back from the end a block at a time
+// and reading forward again each time, and for each link of a chained file
+// by bisection, reading forward from every guess to the next page: junk
+// after the last page or between two links (the zeros of a file extended by
+// a crash, a copy's reserved room, two files joined with a hole between
+// them) would cost it the square of its length.
 #include <sys/types.h>
 #include <vorbis/vorbisfile.h>
+
+#include <utility>
+#include <vector>
 
 class TVorbisFileSource
 {
@@ -18,12 +25,15 @@ public:
     TVorbisFileSource& operator=(const TVorbisFileSource&) = delete;
 
     int Descriptor() const { return mFd; }
-    // Where the file is seen to end.
-    void EndAt(off_t end) { mEnd = end; }
+    // The runs of the file shown, [begin, end) each, in order, cut where
+    // the file is seen to end.
+    void Show(const std::vector<std::pair<off_t, off_t>>& runs, off_t end);
+    // The offset in the file of an offset vorbisfile was shown.
+    off_t FileOffset(off_t shown) const;
     // While set, every read is a step of the calling thread's work
     // (engine/WorkStop.h) and fails once it was asked to stop.
     void AnswerStop(bool answer) { mAnswerStop = answer; }
-    // Tests: the furthest byte any read reached.
+    // Tests: the furthest byte of the file any read reached.
     off_t FurthestRead() const { return mFurthest; }
 
     // The callbacks, on a source as vorbisfile's datasource. They close
@@ -35,8 +45,18 @@ private:
     static int Seek(void* source, ogg_int64_t offset, int whence);
     static long Tell(void* source);
 
+    struct Run
+    {
+        off_t shown; // where it begins in what vorbisfile is shown
+        off_t begin; // and in the file
+        off_t end;
+    };
+    // The run that holds the shown offset (shown < mEnd).
+    const Run& RunAt(off_t shown) const;
+
     int mFd;
-    off_t mEnd = 0;
+    std::vector<Run> mRuns;
+    off_t mEnd = 0; // of what is shown
     off_t mPosition = 0;
     off_t mFurthest = 0;
     bool mAnswerStop = false;

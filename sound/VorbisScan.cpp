@@ -1,11 +1,11 @@
 #include "sound/VorbisScan.h"
 
 #include "engine/WorkStop.h"
+#include "sound/FileReads.h"
 #include "sound/VorbisDecoderCheck.h"
 #include "sound/VorbisSetup.h"
 
 #include <ogg/ogg.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -61,7 +61,8 @@ constexpr size_t kMaxOpenStreams = 64;
 class HeaderCollector
 {
 public:
-    HeaderCollector(int serial, off_t linkStart, PassedHeaders& passed) : mLinkStart(linkStart), mPassed(passed)
+    HeaderCollector(int serial, off_t linkStart, size_t link, PassedHeaders& passed)
+        : mLinkStart(linkStart), mLink(link), mPassed(passed)
     {
         ogg_stream_init(&mStream, serial);
     }
@@ -137,6 +138,8 @@ public:
     // Whether its setup header was reached and checked.
     bool Checked() const { return mChecked; }
     off_t LinkStart() const { return mLinkStart; }
+    // The place of its link among the links found, from 0.
+    size_t Link() const { return mLink; }
 
 private:
     // A page that only carries on the second packet (the comment header),
@@ -160,6 +163,7 @@ private:
     // The last segment taken was a whole one: its packet goes on.
     bool mPacketGoesOn = false;
     off_t mLinkStart;
+    size_t mLink;
     PassedHeaders& mPassed;
     bool mChecked = false;
     std::vector<std::vector<unsigned char>> mHeaders;
@@ -178,6 +182,18 @@ size_t VorbisSetupsChecked()
 bool VorbisScanResult::Checked(off_t offset, long serial) const
 {
     return std::binary_search(checked.begin(), checked.end(), std::make_pair(offset, serial));
+}
+
+off_t VorbisScanResult::SoundEnd(int& link) const
+{
+    for (size_t i = 1; i < links.size(); ++i) {
+        if (!links[i].whole) {
+            link = static_cast<int>(i);
+            return links[i].start;
+        }
+    }
+    link = -1;
+    return pagesEnd;
 }
 
 VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
@@ -206,7 +222,7 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
                 break;
             }
             char* buffer = ogg_sync_buffer(&sync, kChunkBytes);
-            const ssize_t got = buffer ? ::pread(fd, buffer, kChunkBytes, offset) : -1;
+            const ssize_t got = buffer ? ReadFileAt(fd, buffer, kChunkBytes, offset) : -1;
             if (got <= 0) {
                 end = true;
                 continue;
@@ -222,18 +238,30 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         const off_t at = pageStart;
         pageStart += found;
         result.pagesEnd = pageStart;
+        std::vector<std::pair<off_t, off_t>>& runs = result.pageRuns;
+        // What comes before the first page stays: vorbisfile looks for it
+        // in the first 64 kB alone.
+        if (runs.empty())
+            runs.emplace_back(start, pageStart);
+        else if (at == runs.back().second || (runs.size() >= VorbisScanResult::kManyRuns &&
+                                               at - runs.back().second < VorbisScanResult::kKeptJunkBytes))
+            runs.back().second = pageStart;
+        else
+            runs.emplace_back(at, pageStart);
         const int serial = ogg_page_serialno(&page);
         // A link begins with the beginning pages of its streams, one after
         // the other.
         const bool beginning = ogg_page_bos(&page) != 0;
-        if (beginning && !lastWasBeginning)
+        if (beginning && !lastWasBeginning) {
             linkStart = at;
+            result.links.push_back({at, 0, false, false});
+        }
         lastWasBeginning = beginning;
         // vorbisfile hands every page of a stream's serial number to it
         // until its headers are whole, a page marked as a beginning too: only
         // a beginning of another serial number starts a stream.
         if (beginning && open.count(serial) == 0) {
-            open[serial] = std::make_unique<HeaderCollector>(serial, linkStart, passed);
+            open[serial] = std::make_unique<HeaderCollector>(serial, linkStart, result.links.size() - 1, passed);
             if (open.size() > kMaxOpenStreams) {
                 fault = "too many streams starting at once";
                 break;
@@ -242,14 +270,23 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         auto it = open.find(serial);
         if (it == open.end())
             continue;
-        const HeaderCollector::State state = it->second->Take(page, fault);
+        HeaderCollector& stream = *it->second;
+        const HeaderCollector::State state = stream.Take(page, fault);
         // vorbisfile decodes the first stream that begins with a Vorbis
-        // identification header.
-        if (!chosen && it->second->IsVorbis())
+        // identification header, in the file and in each link.
+        if (!chosen && stream.IsVorbis())
             chosen = serial;
+        VorbisScanResult::Link& link = result.links[stream.Link()];
+        if (stream.IsVorbis() && !link.vorbis) {
+            link.vorbis = true;
+            link.serial = serial;
+        }
         if (state == HeaderCollector::State::kDone) {
-            if (it->second->IsVorbis() && it->second->Checked())
-                result.checked.emplace_back(it->second->LinkStart(), serial);
+            if (stream.IsVorbis() && stream.Checked()) {
+                result.checked.emplace_back(stream.LinkStart(), serial);
+                if (link.serial == serial)
+                    link.whole = true;
+            }
             open.erase(it);
             if (firstStreamOnly && chosen && *chosen == serial)
                 break;

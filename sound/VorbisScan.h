@@ -19,6 +19,30 @@ struct VorbisScanResult
     // Where the last whole Ogg page read ends: what follows holds no page
     // that begins after the ones before.
     off_t pagesEnd = 0;
+    // The whole pages read, as runs of bytes from the beginning of a page to
+    // the end of a later one, in order (the first from where the scan
+    // started). Bytes that hold no page (junk) part two runs. A file of
+    // many small holes would make many runs: once it made kManyRuns, fewer
+    // than kKeptJunkBytes of junk between two pages stay inside a run.
+    std::vector<std::pair<off_t, off_t>> pageRuns;
+    static constexpr size_t kManyRuns = 4096;
+    static constexpr off_t kKeptJunkBytes = 65536;
+    // The links in order, each by the offset of its first page, with what
+    // became of the first Vorbis stream that began in it.
+    struct Link
+    {
+        off_t start = 0;
+        int serial = 0;      // of that stream
+        bool vorbis = false; // a stream began with a Vorbis identification header
+        bool whole = false;  // and its three headers were read and checked
+    };
+    std::vector<Link> links;
+
+    // Where the sound read from the file ends: the end of the last page, or
+    // the beginning of the first link after the first whose Vorbis headers
+    // are not whole (vorbisfile can't open a file that holds one). link
+    // tells which link that is, -1 when none.
+    off_t SoundEnd(int& link) const;
     // The Vorbis streams whose headers were checked, each as the offset of
     // the first page of its link (the first of the beginning pages that came
     // one after the other with its own) and its serial number, in order.

@@ -34,7 +34,8 @@ rows+='|BM_MapPageOpen|BM_Load(Largest|Paletted)Picture|BM_Frame2000StaticImages
 rows+='|BM_WrapMeasureAndDrawParagraph|BM_BaselinePlainCopies|BM_VideoPlayVsDecodeRatio|BM_RegionAtPoint'
 rows+='|BM_ParticleFrame|BM_RoomOf1000ObjectsWithEffectors|BM_MainMenuRoomFrame|BM_LoadMainMenuRoom'
 rows+='|BM_LoadLargestSampleRoom|BM_ThousandObjectRoomFrame'
-rows+='|BM_SoundOpenWithTail|BM_SoundOpenChainedLinks|BM_LoadPngWithSixtyMegabyteSuggestedPalette'
+rows+='|BM_SoundOpenWithTail|BM_SoundOpenChainedLinks|BM_SoundOpenLinksParted'
+rows+='|BM_LoadPngWithSixtyMegabyteSuggestedPalette'
 taskset -c "$cores" ./build-bench/bench/rizurude_bench --benchmark_filter="$rows" --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true --benchmark_out="$out/bench.json" \
     --benchmark_out_format=json >"$out/bench.txt" 2>&1

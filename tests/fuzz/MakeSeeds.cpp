@@ -611,6 +611,23 @@ void VorbisSeeds()
     Seed("vorbis", "chained_formats",
          Bytes(ChainOggLinks({EncodeVorbis(1, 8000, -0.1f, 400), EncodeVorbis(2, 11025, -0.1f, 551),
                               EncodeVorbis(6, 8000, -0.1f, 400)})));
+    // Two links parted by junk (zeros, then bytes that hold no page), and a
+    // link followed by the first page of another one alone, right after it
+    // and after junk: the page is all of that link's headers there are.
+    const std::vector<uint8_t> first = EncodeVorbis(1, 8000, -0.1f, 400);
+    const std::string links = Bytes(ChainOggLinks({first, EncodeVorbis(2, 11025, -0.1f, 551)}));
+    const std::string firstLink = links.substr(0, first.size());
+    std::string junk(3000, '\0');
+    for (int i = 0; i < 500; ++i)
+        junk += static_cast<char>('a' + i % 26);
+    Seed("vorbis", "links_parted_by_junk", firstLink + junk + links.substr(first.size()));
+    const std::vector<size_t> secondsPages =
+        OggPageEnds(std::vector<uint8_t>(links.begin() + static_cast<long>(first.size()), links.end()));
+    if (!secondsPages.empty()) {
+        const std::string lonePage = links.substr(first.size(), secondsPages.front());
+        Seed("vorbis", "lone_opening_page", firstLink + lonePage);
+        Seed("vorbis", "lone_opening_page_after_junk", firstLink + junk + lonePage);
+    }
     for (const char* name : {"btnmouseenter.ogg", "hint.ogg"}) {
         std::ifstream in(fs::path(RZ_SOURCE_DIR) / "assets/sounds" / name, std::ios::binary);
         Seed("vorbis", std::string("asset_") + name,

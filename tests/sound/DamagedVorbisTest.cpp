@@ -171,7 +171,7 @@ TEST_F(DamagedVorbisTest, SetupHeaderDamageIsRefusedOrPlays)
             });
             EXPECT_EQ(failed, c.failedReads);
             EXPECT_GT(pcm.bytes, 0);
-            EXPECT_TRUE(pcm == StraightDecode(path));
+            EXPECT_TRUE(pcm == FromStartDecode(path));
             if (c.intact) {
                 EXPECT_TRUE(pcm == StraightDecode(ShippedAsset(c.asset)));
             }

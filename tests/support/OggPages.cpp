@@ -65,6 +65,38 @@ std::vector<uint8_t> ChainOggLinks(const std::vector<std::vector<uint8_t>>& link
     return chained;
 }
 
+std::vector<size_t> OggPageEnds(const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> copy = data;
+    std::vector<size_t> ends;
+    ForEachPage(copy.data(), copy.size(), [&](ogg_page& page) {
+        ends.push_back(static_cast<size_t>(page.body - copy.data() + page.body_len));
+    });
+    return ends;
+}
+
+void MarkAudioAsHeaders(std::vector<uint8_t>& data, size_t firstPage)
+{
+    size_t n = 0;
+    ForEachPage(data.data(), data.size(), [&](ogg_page& page) {
+        if (n++ < firstPage)
+            return;
+        // A packet begins at the body's start (unless the page carries one
+        // on) and after every lacing value below 255.
+        bool begins = !ogg_page_continued(&page);
+        long at = 0;
+        const int segments = page.header[26];
+        for (int i = 0; i < segments; ++i) {
+            const int lacing = page.header[27 + i];
+            if (begins && lacing > 0)
+                page.body[at] |= 1;
+            at += lacing;
+            begins = lacing < 255;
+        }
+        ogg_page_checksum_set(&page);
+    });
+}
+
 size_t FindVorbisHeader(const std::vector<uint8_t>& data, int type)
 {
     const std::string magic = std::string(1, static_cast<char>(type)) + "vorbis";

@@ -13,6 +13,14 @@ inline void MendOggChecksums(std::vector<uint8_t>& data)
     MendOggChecksums(data.data(), data.size());
 }
 
+// Where each whole page of data ends, in order.
+std::vector<size_t> OggPageEnds(const std::vector<uint8_t>& data);
+
+// Marks every audio packet on the pages from the page numbered firstPage on
+// (from 0) as a header packet, which libvorbis's decoding passes over (the
+// packet type's low bit), and writes the check values anew.
+void MarkAudioAsHeaders(std::vector<uint8_t>& data, size_t firstPage);
+
 // Offset of the first packet of the given type ("\x05vorbis" for 5, the
 // setup header) in a file whose headers are not split across pages; npos
 // when there is none.

@@ -40,3 +40,17 @@ Pcm StraightDecode(const std::string& path, bool again)
     ov_clear(&file);
     return pcm;
 }
+
+Pcm FromStartDecode(const std::string& path)
+{
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) < 0)
+        return Pcm();
+    Pcm pcm;
+    if (ov_raw_seek(&file, 0) == 0) {
+        int section = 0;
+        pcm = DecodeAll([&](char* buffer, int size) { return ov_read(&file, buffer, size, 0, 2, 1, &section); });
+    }
+    ov_clear(&file);
+    return pcm;
+}

@@ -32,6 +32,13 @@ Pcm DecodeAll(const std::function<long(char*, int)>& read);
 // the game's reader rewinds).
 Pcm StraightDecode(const std::string& path, bool again = false);
 
+// vorbisfile alone from the file's first byte (a raw seek to the start
+// before the first read), as the game's reader reads a sound after opening
+// it and after each rewind. Right after its open of a chained file whose
+// first link's audio fits in one page, vorbisfile begins with the second
+// link.
+Pcm FromStartDecode(const std::string& path);
+
 // A reader of the game's (anything with Read(char*, int)) from where it
 // stands to the end.
 template <class Reader>
