@@ -29,7 +29,7 @@ public:
     MakingScope& operator=(const MakingScope&) = delete;
 };
 
-// A machine without sound was told about in this run.
+// A machine without sound was told about in this run of the program.
 std::atomic<bool> gNoSoundTold{false};
 
 // A machine without sound is told about once per run, however often the
@@ -134,6 +134,9 @@ void TAlSoundDevice::OpenInBackground()
     if (gDevice || gGivenUp || pending.valid())
         return;
     TLog::Instance(); // made here, not by the worker
+    // The program's start opens the device ahead of time: a new start in
+    // the same process tells again.
+    gNoSoundTold.store(false);
     gOpenStarted = std::chrono::steady_clock::now();
     pending = std::async(std::launch::async, [] {
         MadeDevice made;
@@ -162,8 +165,6 @@ void TAlSoundDevice::DestroyInstance()
     delete gDevice;
     gDevice = nullptr;
     gGivenUp = false;
-    // The next run tells again.
-    gNoSoundTold.store(false);
 }
 
 void TAlSoundDevice::SetOpenHookForTests(OpenHook hook)
