@@ -56,8 +56,9 @@ void FreePlatformAndLog()
     // ends, while the log can still take a failure.
     StopSaveWriter();
     // Told last, so workers given up while the globals were freed (the
-    // map's previews, the sound device) are counted too.
-    if (const size_t workers = AbandonedWorkers())
+    // map's previews, the sound device) are counted too; one that came back
+    // since it was given up is not left behind.
+    if (const size_t workers = AbandonedWorkersStillBusy())
         TLog::Instance()->Printf("quit: %zu workers still busy are left behind", workers);
     TPlatform::Destroy();
     TLog::Destroy();

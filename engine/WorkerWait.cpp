@@ -34,13 +34,17 @@ std::atomic<bool> gQuitSeen{false};
 // A worker was given up for the quit: nothing is waited for any more.
 std::atomic<bool> gGaveUp{false};
 
+// A worker given up: what it holds, and whether it still runs.
+struct AbandonedWorker
+{
+    std::shared_ptr<void> held;
+    std::function<bool()> busy;
+};
+
 std::mutex gAbandonedMutex;
 // Never freed: a worker given up may still be running when the program
 // ends. Reached from here, so a leak check does not count it.
-std::vector<std::shared_ptr<void>>* gAbandoned = nullptr;
-size_t gAbandonedThreads = 0;
-// What the threads given up share with their owners; never freed either.
-std::vector<std::shared_ptr<void>>* gKeptForThreads = nullptr;
+std::vector<AbandonedWorker>* gAbandoned = nullptr;
 
 // From now on nothing is waited for; said once in the log (by the main
 // thread, whose log is sure to be there), since the loads given up (their
@@ -58,8 +62,8 @@ bool QuitQueuedHere()
     return TQuitWatch::QuitQueued();
 }
 
-// Whether a quit was asked for, looking into SDL's queue on the main
-// thread.
+} // namespace
+
 bool QuitAskedOrQueued()
 {
     if (QuitAsked())
@@ -69,8 +73,6 @@ bool QuitAskedOrQueued()
     gQuitSeen.store(true);
     return true;
 }
-
-} // namespace
 
 bool WaitForWorkerUnlessQuit(const std::function<bool(std::chrono::milliseconds slice)>& done)
 {
@@ -144,35 +146,41 @@ TQuitPatienceScope::TQuitPatienceScope()
     mScope.emplace(*mStop);
 }
 
-void KeepAbandoned(std::shared_ptr<void> held)
+void KeepAbandoned(std::shared_ptr<void> held, std::function<bool()> busy)
 {
     std::lock_guard<std::mutex> lock(gAbandonedMutex);
     if (!gAbandoned)
-        gAbandoned = new std::vector<std::shared_ptr<void>>();
-    gAbandoned->push_back(std::move(held));
+        gAbandoned = new std::vector<AbandonedWorker>();
+    gAbandoned->push_back(AbandonedWorker{std::move(held), std::move(busy)});
 }
 
-void AbandonWorker(std::thread worker)
+void AbandonWorker(TWorkerThread worker)
 {
     AbandonWorker(std::move(worker), nullptr);
 }
 
-void AbandonWorker(std::thread worker, std::shared_ptr<void> held)
+void AbandonWorker(TWorkerThread worker, std::shared_ptr<void> held)
 {
-    if (!worker.joinable())
+    if (!worker.Joinable())
         return;
-    worker.detach();
-    std::lock_guard<std::mutex> lock(gAbandonedMutex);
-    ++gAbandonedThreads;
-    if (!held)
-        return;
-    if (!gKeptForThreads)
-        gKeptForThreads = new std::vector<std::shared_ptr<void>>();
-    gKeptForThreads->push_back(std::move(held));
+    // The flag is kept with the worker's record: the worker sets it last.
+    std::shared_ptr<const std::atomic<bool>> returned = worker.Detach();
+    KeepAbandoned(std::move(held), [returned] { return !returned->load(std::memory_order_acquire); });
 }
 
 size_t AbandonedWorkers()
 {
     std::lock_guard<std::mutex> lock(gAbandonedMutex);
-    return gAbandonedThreads + (gAbandoned ? gAbandoned->size() : 0);
+    return gAbandoned ? gAbandoned->size() : 0;
+}
+
+size_t AbandonedWorkersStillBusy()
+{
+    std::lock_guard<std::mutex> lock(gAbandonedMutex);
+    if (!gAbandoned)
+        return 0;
+    size_t busy = 0;
+    for (const AbandonedWorker& worker : *gAbandoned)
+        busy += worker.busy() ? 1 : 0;
+    return busy;
 }

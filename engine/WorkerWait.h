@@ -15,9 +15,9 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "engine/WorkStop.h"
+#include "engine/WorkerThread.h"
 
 // How long a worker still has to come back once a quit was asked for.
 constexpr std::chrono::seconds kQuitPatience{3};
@@ -40,6 +40,9 @@ bool OnMainThread();
 // A quit was asked for: seen by a wait above, or taken by the main loop.
 // From then on the waits above give up at once on work that is not over.
 bool QuitAsked();
+// The same, looking into SDL's queue too on the main thread (where SDL's
+// video runs): a quit found waiting there counts as asked from then on.
+bool QuitAskedOrQueued();
 // A worker or a main-thread decoding was given up for a quit: from then on
 // every load that waits for a worker or decodes on the main thread ends
 // without its result. Such a load says nothing about its file, so where one
@@ -82,23 +85,35 @@ private:
 };
 
 // Keeps what a worker given up still holds (a std::future, whose end would
-// wait for it; a std::thread, detached) until the process ends.
-void AbandonWorker(std::thread worker);
+// wait for it; a thread, detached) until the process ends, and whether it
+// still runs: a future until it is ready, a thread until its work returned.
+void AbandonWorker(TWorkerThread worker);
 // The same for a worker that shares state with its owner: the state (held)
 // is kept too, so the worker never reaches freed memory, and it is never
 // freed by the worker.
-void AbandonWorker(std::thread worker, std::shared_ptr<void> held);
+void AbandonWorker(TWorkerThread worker, std::shared_ptr<void> held);
 template <class Future>
 void AbandonWorker(Future pending);
-// Workers given up since the start: the program then ends without running
-// the process's exit handlers, which could pull out from under them what
-// they still use.
+// Workers given up since the start, whether they came back since or not:
+// the program then ends without running the process's exit handlers, which
+// could pull out from under them what they still use, or what they left
+// (a sound device opened late, never closed, with its library's threads).
 size_t AbandonedWorkers();
+// Of those, the ones still running at this moment: a worker that came back
+// after it was given up is not among them.
+size_t AbandonedWorkersStillBusy();
 
-// Implementation of AbandonWorker for futures.
-void KeepAbandoned(std::shared_ptr<void> held);
+// Implementation of AbandonWorker: held is kept, busy answers whether the
+// worker still runs (asked under the registry's lock).
+void KeepAbandoned(std::shared_ptr<void> held, std::function<bool()> busy);
 template <class Future>
 void AbandonWorker(Future pending)
 {
-    KeepAbandoned(std::make_shared<Future>(std::move(pending)));
+    if (!pending.valid())
+        return;
+    auto kept = std::make_shared<Future>(std::move(pending));
+    const Future* future = kept.get();
+    KeepAbandoned(std::move(kept), [future] {
+        return future->wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+    });
 }

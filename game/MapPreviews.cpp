@@ -16,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -140,13 +141,13 @@ TMapPreviews::~TMapPreviews()
         return shared.ended.wait_for(lock, slice, [&shared] { return shared.running == 0; });
     });
     if (ended) {
-        for (std::thread& worker : mWorkers)
-            worker.join();
+        for (TWorkerThread& worker : mWorkers)
+            worker.Join();
         return;
     }
     // Given up at a quit: what the workers share stays until the process
     // ends, so none of them ever frees the loaders off the main thread.
-    for (std::thread& worker : mWorkers)
+    for (TWorkerThread& worker : mWorkers)
         AbandonWorker(std::move(worker), mShared);
 }
 

@@ -6,6 +6,7 @@
 // preview is shown again only while its picture's progress file is the one
 // it was made from.
 #include "engine/Texture.h"
+#include "engine/WorkerThread.h"
 #include "game/PicturePreview.h"
 
 #include <sys/types.h>
@@ -14,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 class TColorByNumber;
@@ -120,7 +120,7 @@ private:
 
     const size_t mKeepAtMost;
     std::shared_ptr<Shared> mShared;
-    std::vector<std::thread> mWorkers;
+    std::vector<TWorkerThread> mWorkers;
 
     // Main thread only.
     std::vector<PreviewKey> mWanted;

@@ -29,13 +29,15 @@ public:
     MakingScope& operator=(const MakingScope&) = delete;
 };
 
+// A machine without sound was told about in this run of the program.
+std::atomic<bool> gNoSoundTold{false};
+
 // A machine without sound is told about once per run, however often the
 // back end is made.
 void ReportNoSound(const char* what)
 {
     // A worker given up may still report after the main thread did.
-    static std::atomic<bool> reported{false};
-    if (reported.exchange(true))
+    if (gNoSoundTold.exchange(true))
         return;
     TLog::Instance()->Printf("%s, playing without sound", what);
 }
@@ -79,7 +81,9 @@ bool WaitForPending(std::future<MadeDevice>& pending, bool& outOfTime)
 // lines are written now, where making it here would have written them. A
 // device that doesn't answer in time (a sound server that doesn't answer),
 // or still opens at a quit, is given up: its worker is left to itself and
-// the run goes on without sound. Only a player who goes on playing is told.
+// the run goes on without sound. Only a player who goes on playing is told
+// so; at a quit nobody plays on, and the opening was given up for the quit,
+// even where its own patience ran out while the quit waited for it.
 void TakePendingDevice(bool tell)
 {
     std::future<MadeDevice>& pending = Pending();
@@ -89,7 +93,9 @@ void TakePendingDevice(bool tell)
     if (!WaitForPending(pending, outOfTime)) {
         AbandonWorker(std::move(pending));
         gGivenUp = true;
-        if (outOfTime && tell)
+        if (QuitAskedOrQueued())
+            TLog::Instance()->Printf("quit: the sound device still opening is given up");
+        else if (outOfTime && tell)
             ReportNoSound("Cannot open the sound device in time");
         return;
     }
@@ -128,6 +134,9 @@ void TAlSoundDevice::OpenInBackground()
     if (gDevice || gGivenUp || pending.valid())
         return;
     TLog::Instance(); // made here, not by the worker
+    // The program's start opens the device ahead of time: a new start in
+    // the same process tells again.
+    gNoSoundTold.store(false);
     gOpenStarted = std::chrono::steady_clock::now();
     pending = std::async(std::launch::async, [] {
         MadeDevice made;

@@ -8,7 +8,9 @@
 // missing or damaged: the loads given up for the quit say so once, together.
 // The same with the sound device's opening held (a sound server that doesn't
 // answer): the device is given up, never opened again on the main thread,
-// and a start without a quit goes on to its main menu without sound.
+// and a start without a quit goes on to its main menu without sound. The
+// log tells only what is so: a quit's giving up is not put down to time, and
+// a worker that answered late, before the quit, is not left behind.
 #include "app/GameHost.h"
 #include "engine/EngineGlobals.h"
 #include "engine/ImageFile.h"
@@ -266,6 +268,8 @@ public:
     }
 
     void WaitHeld() { Gate().WaitHeld(); }
+    // Lets the held worker go: it makes its back end and comes back.
+    void Release() { Gate().Open(); }
 
     static std::atomic<int>& Openings()
     {
@@ -312,12 +316,11 @@ private:
 };
 
 const char* const kNoSoundInTime = "Cannot open the sound device in time, playing without sound";
+const char* const kDeviceGivenUpForQuit = "quit: the sound device still opening is given up";
 
 class QuitWhileTheDeviceOpensTest : public ShippedGameTest, public ::testing::WithParamInterface<QuitCase>
 {
 };
-
-using SoundDeviceStartTest = ShippedGameTest;
 
 TEST_P(QuitWhileTheDeviceOpensTest, TheGameEndsWithoutSoundAndNeverOpensTheDeviceAgain)
 {
@@ -348,8 +351,9 @@ TEST_P(QuitWhileTheDeviceOpensTest, TheGameEndsWithoutSoundAndNeverOpensTheDevic
     }
     const std::string log = ReadTextFile(logPath);
     EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
-    // Given up for the quit, not for want of an answer.
+    // Given up for the quit, not for want of an answer, and said so once.
     EXPECT_EQ(LinesWith(log, kNoSoundInTime), 0u) << log;
+    EXPECT_EQ(LinesWith(log, kDeviceGivenUpForQuit), 1u) << log;
     // The quit ends the start at its next step: the settings are saved when
     // the start had read them by then (its second "load settings complete"),
     // and nothing is written over them before.
@@ -368,11 +372,32 @@ const QuitCase kDeviceQuitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileTheDeviceOpensTest, ::testing::ValuesIn(kDeviceQuitCases),
                          [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
-TEST_F(SoundDeviceStartTest, ADeviceThatNeverAnswersIsGivenUpAndTheGamePlaysWithoutSound)
+struct LateDeviceCase
 {
+    const char* name;
+    // The worker answers once the game plays without sound, before the
+    // quit (else only after the game ended).
+    bool answersBeforeTheQuit;
+};
+
+const LateDeviceCase kLateDeviceCases[] = {
+    {"NeverAnswers", false},
+    {"AnswersAfterItsPatience", true},
+};
+
+class SoundDeviceStartTest : public ShippedGameTest, public ::testing::WithParamInterface<LateDeviceCase>
+{
+};
+
+TEST_P(SoundDeviceStartTest, TheDeviceIsGivenUpAndTheGamePlaysWithoutSound)
+{
+    const LateDeviceCase& c = GetParam();
     const std::string logPath = mHome.UserFolder() + "/log.txt";
     {
-        const HangGuard deadline("a sound device that never answers", std::chrono::minutes(10));
+        const HangGuard deadline(std::string("a sound device that answers late: ") + c.name, std::chrono::minutes(10));
+        // Workers let go by earlier tests come back first: the count of
+        // those left behind is this run's own.
+        WaitUntilNoAbandonedWorkerIsBusy();
         // The patience is over as soon as the start looks: the held worker
         // has not answered by then.
         HeldSoundDevice held(false, QuitKind::Sigterm, std::chrono::milliseconds(0));
@@ -388,13 +413,26 @@ TEST_F(SoundDeviceStartTest, ADeviceThatNeverAnswersIsGivenUpAndTheGamePlaysWith
         EXPECT_FALSE(Globals().mQuit);
         ASSERT_TRUE(TAlSoundDevice::HasInstance());
         EXPECT_FALSE(TAlSoundDevice::Instance()->HasContext());
+        EXPECT_EQ(AbandonedWorkersStillBusy(), 1u);
+        if (c.answersBeforeTheQuit) {
+            // The device answers late: it stays given up, its worker is back.
+            held.Release();
+            WaitUntilNoAbandonedWorkerIsBusy();
+            RunFrame();
+            EXPECT_FALSE(TAlSoundDevice::Instance()->HasContext());
+        }
         // Sounds and music asked for are void.
         PlayGameSound("gamename");
         TSoundManager::Instance()->PlayMusic("mainmenu");
         EXPECT_FALSE(TSoundManager::Instance()->IsSoundPlaying("gamename"));
         EXPECT_FALSE(TSoundManager::Instance()->IsAnyMusicPlaying());
         RunFrame();
+        AskToQuit(QuitKind::Sigterm);
+        for (int i = 0; i < 10 && !Globals().mQuit; ++i)
+            RunFrame();
+        EXPECT_TRUE(Globals().mQuit);
         ShutdownProgram();
+        Globals().mQuit = false;
         EXPECT_EQ(held.MainThreadOpenings().load(), 0);
         EXPECT_EQ(held.Openings().load(), 1);
     }
@@ -402,9 +440,18 @@ TEST_F(SoundDeviceStartTest, ADeviceThatNeverAnswersIsGivenUpAndTheGamePlaysWith
     EXPECT_EQ(LinesWith(log, kNoSoundInTime), 1u) << log;
     const size_t noSound = log.find(kNoSoundInTime);
     EXPECT_LT(noSound, log.find("int complete")) << log;
-    EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
+    // Given up for want of an answer, before any quit.
+    EXPECT_EQ(LinesWith(log, kDeviceGivenUpForQuit), 0u) << log;
+    // Only a worker still running at the end is left behind.
+    if (c.answersBeforeTheQuit)
+        EXPECT_EQ(LinesWith(log, "left behind"), 0u) << log;
+    else
+        EXPECT_EQ(LinesWith(log, "quit: 1 workers still busy are left behind"), 1u) << log;
     EXPECT_TRUE(fs::is_regular_file(mHome.UserFolder() + "/settings.dat"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, SoundDeviceStartTest, ::testing::ValuesIn(kLateDeviceCases),
+                         [](const ::testing::TestParamInfo<LateDeviceCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileLoadingTest, ::testing::ValuesIn(kQuitCases),
                          [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });

@@ -270,6 +270,9 @@ public:
         for (int i = 0; i < kHangLimitSteps && TMapPreviews::RunningWorkers() > 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(TMapPreviews::RunningWorkers(), 0);
+        // Given up, they are known to be back (a worker still counted busy
+        // is a hang here, which the test's HangGuard reports).
+        WaitUntilNoAbandonedWorkerIsBusy();
     }
 
     void WaitHeld(int count) { Gate().WaitHeld(count); }
@@ -296,13 +299,16 @@ TEST_P(MapQuitTest, QuittingWhileThePreviewsNeverComeBackLeavesTheirWorkersBehin
     Start();
     SkipLogos();
     const size_t abandonedBefore = AbandonedWorkers();
+    int workers = 0;
     {
         // Only a shutdown that hangs gets there.
         const HangGuard deadline(std::string("map quit with stuck previews: ") + GetParam().name,
                                  std::chrono::minutes(10));
+        // Workers let go by earlier tests come back first: those counted
+        // left behind are this run's.
+        WaitUntilNoAbandonedWorkerIsBusy();
         StuckPreviewWorkers stuck;
         TMapWindow* map = nullptr;
-        int workers = 0;
         OpenMapForNewPlayer(map, workers);
         if (HasFatalFailure())
             return;
@@ -315,7 +321,13 @@ TEST_P(MapQuitTest, QuittingWhileThePreviewsNeverComeBackLeavesTheirWorkersBehin
         // The workers are let go only now.
     }
     const std::string log = ReadTextFile(mHome.UserFolder() + "/log.txt");
-    EXPECT_NE(log.find("workers still busy are left behind"), std::string::npos) << log;
+    // Every stuck worker is still running at the end: all are counted.
+    const std::string leftBehind = "workers still busy are left behind";
+    const size_t line = log.find(leftBehind);
+    ASSERT_NE(line, std::string::npos) << log;
+    const size_t count = log.rfind("quit: ", line);
+    ASSERT_NE(count, std::string::npos) << log;
+    EXPECT_GE(std::stoul(log.substr(count + 6)), static_cast<size_t>(workers)) << log;
     // The settings were saved at the quit: the next start comes back with
     // the new player chosen.
     Start();

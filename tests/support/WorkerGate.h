@@ -3,9 +3,13 @@
 // test opens it, as a library that never comes back would hold them. A test
 // keeps its gate for the whole process: a worker left behind may reach the
 // hook after its test ended.
+#include "engine/WorkerWait.h"
+
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 class WorkerGate
 {
@@ -70,3 +74,13 @@ private:
     int mHeld = 0;
     int mInside = 0;
 };
+
+// Waits until every worker given up in this process so far has come back
+// (each test lets its held workers go): a test that reads the count of
+// workers left behind then counts its own. Only a worker that never comes
+// back keeps it waiting, which the caller's HangGuard reports.
+inline void WaitUntilNoAbandonedWorkerIsBusy()
+{
+    while (AbandonedWorkersStillBusy() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
