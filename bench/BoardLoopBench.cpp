@@ -16,8 +16,15 @@
 // composed), through the live view (the kept frame copied and the picture's
 // view drawn anew), or not presented at all, and the main thread's
 // milliseconds of frames per second of play at 60 frames a second.
+//
+// The same wheel gesture runs once more in a real X window of an X server
+// the benchmark starts (Xvfb), drawn by SDL's software renderer and timed by
+// the main thread's processor time: what a moving frame costs beside an
+// empty frame of the same window, the frame's looks at the window system
+// included.
 #include "BenchClock.h"
 #include "BoardStage.h"
+#include "XServerStage.h"
 #include "app/GameHost.h"
 #include "engine/App.h"
 #include "engine/EngineGlobals.h"
@@ -206,9 +213,11 @@ void EmptyLoopFrame()
     benchmark::ClobberMemory();
 }
 
-void BM_BoardGestureThroughLoop(benchmark::State& state)
+// The gesture's frames through the game's loop, each frame and an empty
+// frame beside it timed by `now` (seconds), on the renderer and window the
+// environment gives; the program is started and shut down here.
+void MeasureGesture(benchmark::State& state, Gesture gesture, double (*now)())
 {
-    const auto gesture = static_cast<Gesture>(state.range(0));
     LoopFolder folder;
     std::string error;
     if (!ShowBoardAtMaxZoom(error)) {
@@ -223,7 +232,8 @@ void BM_BoardGestureThroughLoop(benchmark::State& state)
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(GetSDLRenderer(), &info);
         state.SetLabel(std::string(gesture == kPan ? "pan (right-button drag)" : "wheel zoom") + ", " +
-                       (info.name ? info.name : "?") + " " + std::to_string(w) + "x" + std::to_string(h));
+                       SDL_GetCurrentVideoDriver() + " " + (info.name ? info.name : "?") + " " +
+                       std::to_string(w) + "x" + std::to_string(h));
     }
     TMyWindowManager* manager = GetWindowManager();
     const SDL_Point centre = ViewCentreInWindow();
@@ -246,14 +256,14 @@ void BM_BoardGestureThroughLoop(benchmark::State& state)
             wheel = -wheel;
         }
         ++frame;
-        const auto t0 = Clock::now();
+        const double t0 = now();
         EmptyLoopFrame();
-        const auto t1 = Clock::now();
+        const double t1 = now();
         RunFrame();
-        const auto t2 = Clock::now();
-        empty += Seconds(t0, t1);
-        frames += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t1, t2));
+        const double t2 = now();
+        empty += t1 - t0;
+        frames += t2 - t1;
+        state.SetIterationTime(t2 - t1);
     }
     const double n = static_cast<double>(state.iterations());
     if (n > 0) {
@@ -274,11 +284,33 @@ void BM_BoardGestureThroughLoop(benchmark::State& state)
     ShutdownProgram();
     Globals().mQuit = false;
 }
+
+void BM_BoardGestureThroughLoop(benchmark::State& state)
+{
+    MeasureGesture(state, static_cast<Gesture>(state.range(0)), WallSeconds);
+}
 BENCHMARK(BM_BoardGestureThroughLoop)
     ->Arg(kPan)
     ->Arg(kWheel)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600);
+
+// The board zooming with the wheel in a real X window (an X server of the
+// benchmark's own) drawn by SDL's software renderer: every frame looks at
+// the window system as a player's does (its events, whether the window is
+// still there) and presents through it. Timed by the main thread's
+// processor time, not the wall clock: the X server's copy of each frame is
+// its own work, and the machine may be busy.
+void BM_BoardZoomInXWindow(benchmark::State& state)
+{
+    const XServerStage stage;
+    if (!stage.Problem().empty()) {
+        state.SkipWithError(stage.Problem().c_str());
+        return;
+    }
+    MeasureGesture(state, kWheel, ThreadSeconds);
+}
+BENCHMARK(BM_BoardZoomInXWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
 } // namespace

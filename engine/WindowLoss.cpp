@@ -9,6 +9,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+#include <poll.h>
 #endif
 
 namespace {
@@ -104,6 +105,18 @@ int FilterEvent(void* data, SDL_Event* event)
     return gPreviousFilter ? gPreviousFilter(gPreviousFilterData, event) : 1;
 }
 
+// Whether anything from the server waits to be looked at: events Xlib has
+// queued and no one has taken yet, or bytes on the connection. One look at
+// the connection; reading it through Xlib costs several. A hung-up or
+// failing connection counts: Xlib's reading then finds out what happened.
+bool ServerSaidMore()
+{
+    if (XEventsQueued(gDisplay, QueuedAlready) > 0)
+        return true;
+    pollfd connection{ConnectionNumber(gDisplay), POLLIN, 0};
+    return ::poll(&connection, 1, 0) != 0;
+}
+
 void StopFiltering()
 {
     if (gFilterSet) {
@@ -167,9 +180,15 @@ bool WindowLost()
 bool WindowLostNow()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    // Pumping reads only what is already there; nothing waits on the server.
-    if (gFilterSet && !gLost.load())
-        SDL_PumpEvents();
+    if (gFilterSet && gDisplay && !gLost.load() && ServerSaidMore()) {
+        // Reads what the server has sent without waiting for more, and takes
+        // out of the display's queue only its word that the window was
+        // destroyed: every other event stays for SDL's next pump. An error
+        // about the window read meanwhile goes to the handlers above.
+        XEvent destroyed;
+        if (XCheckTypedWindowEvent(gDisplay, gWindow.load(), DestroyNotify, &destroyed))
+            NoteLost(-1);
+    }
 #endif
     return gLost.load();
 }

@@ -25,13 +25,17 @@ void WatchWindowLoss(SDL_Window* window);
 // True once the window was found destroyed; stays true until the next watch
 // starts. Any thread may ask.
 bool WindowLost();
-// Takes in what the X server has sent so far (the server's word that the
-// window was destroyed among it) and answers WindowLost. The frame asks it
-// before it draws and again before it presents: Mesa's software GL driver,
-// asked to show a frame in a window that is gone, reads the window's size
-// from a request that failed and copies past its own buffers. The window can
-// still go in the moment between this answer and the present; that moment
-// is far shorter than a frame.
+// Reads what the X server has sent so far (its word that the window was
+// destroyed, errors about the window among it), without waiting for more
+// and without taking any other event from SDL, and answers WindowLost. When
+// the server sent nothing, it costs one look at the connection, far less
+// than a pump of SDL's events. The frame asks it before it draws and again
+// before it presents: Mesa's software GL driver reads the window's size at
+// its first drawing to the window after a present (in the present itself
+// when SDL batches the drawing, else at the frame's first drawing); from a
+// window that is gone that read fails, and the driver copies past its own
+// buffers. The window can still go in the moment between this answer and
+// the driver's read; that moment is far shorter than a frame.
 bool WindowLostNow();
 // How the loss was learnt, for the log: the server's word ("destroyed") or
 // the X error and the request that failed; empty while the window is there.

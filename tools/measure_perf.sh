@@ -5,7 +5,9 @@
 # - rizurude_bench (Release, SDL's dummy video driver, software renderer),
 #   the table's benchmarks (the start-up benchmark first, the moving view
 #   after it in the same process, and once more alone), three repetitions
-#   of each, medians;
+#   of each, medians; the board zooming in a real window and the frame's
+#   look for a lost window start an X server of their own (Xvfb; without
+#   it they are skipped with a message);
 # - start-up in fresh processes (tools/measure_startup.py), this build and
 #   the builds given after it (e.g. an earlier commit's Release build);
 # - the board's peak memory (rizurude_board_memory, fresh processes);
@@ -36,6 +38,7 @@ rows+='|BM_ParticleFrame|BM_RoomOf1000ObjectsWithEffectors|BM_MainMenuRoomFrame|
 rows+='|BM_LoadLargestSampleRoom|BM_ThousandObjectRoomFrame'
 rows+='|BM_SoundOpenWithTail|BM_SoundOpenChainedLinks|BM_SoundOpenLinksParted'
 rows+='|BM_LoadPngWithSixtyMegabyteSuggestedPalette'
+rows+='|BM_BoardZoomInXWindow|BM_WindowLookAgainstPump'
 taskset -c "$cores" ./build-bench/bench/rizurude_bench --benchmark_filter="$rows" --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true --benchmark_out="$out/bench.json" \
     --benchmark_out_format=json >"$out/bench.txt" 2>&1

@@ -9,12 +9,15 @@
 // does, until it quits. The window is destroyed on a connection of its own
 // to the same server: another X client to the server. The copy destroys it
 // itself between two frames; the built program, drawing with SDL's own
-// software renderer, is left to the test's connection at any moment.
+// software renderer, is left to the test's connection at any moment. In one
+// case the copy asks only the frame's look until it sees the window gone,
+// and SDL must still get the window's other events after it.
 // (Mesa's software GL driver, asked to present a frame in a window that went
 // in the middle of that frame, copies past its buffers: the frame looks once
 // more just before it presents, which leaves a far shorter moment, but no
 // test could pin that moment down.)
 #include "engine/Platform.h"
+#include "engine/WindowLoss.h"
 #include "game/RoadSupport.h"
 #include "game/screens/HelpWindow.h"
 #include "game/screens/LevelComplete.h"
@@ -28,6 +31,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -51,6 +55,10 @@ struct LostCase
     const char* renderer;
     // The built program, left to itself until its main menu shows.
     bool builtProgram = false;
+    // The copy asks the frame's look, and nothing else, until the look has
+    // seen the window go; then SDL must still get the window's other
+    // events (it was hidden before it was destroyed).
+    bool lookFirst = false;
 };
 
 void PrintTo(const LostCase& c, std::ostream* os)
@@ -66,11 +74,14 @@ const LostCase kLostCases[] = {
     {"OnAHelpPage", Screen::Help, ""},
     {"OnTheBoardMidPlay", Screen::Board, ""},
     {"OnTheBoardDrawnBySoftware", Screen::Board, "software"},
+    {"SeenByTheFramesLookOnTheBoard", Screen::Board, "software", false, true},
     {"OverTheLevelCompleteWindow", Screen::LevelComplete, ""},
 };
 
-// What the child process ends with when it could not reach its screen.
+// What the child process ends with when it could not reach its screen, and
+// when the frame's look took from SDL an event that was not its own.
 constexpr int kNotReached = 3;
+constexpr int kLookTookEvents = 4;
 // How long the child may take to end once its window is gone, and the
 // built program to show its main menu: only a freeze gets there.
 constexpr int kLostWaitSteps = 2400; // 50 ms each: two minutes
@@ -197,6 +208,8 @@ protected:
         XDestroyWindow(other, window);
         XSync(other, False);
         XCloseDisplay(other);
+        if (c.lookFirst)
+            LookUntilLost();
         // From here as RunProgram runs it.
         SetFixedFrameStep(0);
         while (!Globals().mQuit)
@@ -204,6 +217,27 @@ protected:
         ShutdownProgram();
         std::fflush(nullptr);
         _exit(0);
+    }
+
+    // In the child, the window just destroyed: the frame's look alone, no
+    // pump, until it sees the loss (the server's word may still be on its
+    // way; only a look that never reads it stays here, and the parent's
+    // wait catches that); then SDL's pump must bring the window's hiding,
+    // which the server sent before its word of the destruction.
+    void LookUntilLost()
+    {
+        while (!WindowLostNow())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        SDL_PumpEvents();
+        SDL_Event events[64];
+        const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < count; ++i) {
+            if (events[i].window.event == SDL_WINDOWEVENT_HIDDEN)
+                return;
+        }
+        std::printf("the look left SDL no word that the window was hidden\n");
+        std::fflush(nullptr);
+        _exit(kLookTookEvents);
     }
 
     // Waits for the child's end; its exit code, 128 + the signal that ended
