@@ -1,5 +1,6 @@
 #include "engine/QuitWatch.h"
 
+#include "engine/DisplayLoss.h"
 #include "engine/InputTranslation.h"
 #include "engine/WindowLoss.h"
 
@@ -32,7 +33,7 @@ bool TQuitWatch::QuitQueued()
     // Signals become SDL's quit event and the window system's events enter
     // the queue here.
     SDL_PumpEvents();
-    return WindowLost() || SDL_HasEvent(SDL_QUIT) == SDL_TRUE || QuitAmong(SDL_WINDOWEVENT, SDL_WINDOWEVENT) ||
+    return WindowLost() || DisplayLost() || SDL_HasEvent(SDL_QUIT) == SDL_TRUE || QuitAmong(SDL_WINDOWEVENT, SDL_WINDOWEVENT) ||
            QuitAmong(SDL_KEYDOWN, SDL_KEYDOWN);
 }
 
