@@ -1,6 +1,8 @@
 #pragma once
 // The ways a player ends the game while it runs: SIGTERM (SDL turns the
-// signal into its quit event), closing the window, Alt+F4.
+// signal into its quit event), closing the window, Alt+F4; and the
+// connection to the display lost, as Xlib would tell it.
+#include "engine/DisplayLoss.h"
 #include "engine/EngineGlobals.h"
 
 #include <SDL.h>
@@ -53,4 +55,6 @@ inline const QuitWay kQuitWays[] = {
          e.key.keysym.mod = KMOD_LALT;
          PushQuitEvent(e);
      }},
+    // The next start clears the mark.
+    {"DisplayLost", [] { SetDisplayLostForTest(true); }},
 };
