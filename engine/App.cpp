@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Platform.h"
+#include "engine/QuitSignals.h"
 #include "engine/Renderer.h"
 #include "engine/SaveWriter.h"
 #include "engine/Terms.h"
@@ -47,6 +48,9 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     EngineGlobals& g = Globals();
     g.mQuit = false;
     ForgetQuitAsked();
+    // From here a hang-up, Ctrl+C or a session's end is a quit with its
+    // saves, taken once SDL's events run.
+    CatchQuitSignals();
     g.mMinimized = false;
     std::srand(options.randomSeed != 0 ? options.randomSeed : std::random_device()());
 
@@ -145,6 +149,7 @@ void ShutdownProgram()
     EndWindowLossWatch();
     IMG_Quit();
     SDL_Quit();
+    ReleaseQuitSignals();
 }
 
 int RunProgram(TAppHost& host, const StartOptions& options)

@@ -10,8 +10,8 @@ union SDL_Event;
 // Window events that need no message act here (minimise, restore, resize).
 bool TranslateSdlEvent(const SDL_Event& event, InputMessages& out);
 
-// True for the events the loop ends the program on: SDL's quit (SIGTERM,
-// SIGINT, the last window closed), a window's close and Alt+F4. Looks only:
+// True for the events the loop ends the program on: SDL's quit (a quit
+// signal, the last window closed), a window's close and Alt+F4. Looks only:
 // nothing is translated, saved or logged.
 bool IsQuitRequest(const SDL_Event& event);
 

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Messages.h"
 #include "engine/Platform.h"
+#include "engine/QuitSignals.h"
 #include "engine/Renderer.h"
 #include "engine/WindowLoss.h"
 
@@ -195,6 +196,8 @@ void RunFrame()
     SDL_Event event;
     InputMessages messages;
     UpdateLayoutMapping();
+    // A quit signal becomes SDL's quit event, taken below with the others.
+    TakeQuitSignal();
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             g.mQuit = true;

@@ -2,6 +2,7 @@
 
 #include "engine/DisplayLoss.h"
 #include "engine/InputTranslation.h"
+#include "engine/QuitSignals.h"
 #include "engine/WindowLoss.h"
 
 #include <SDL.h>
@@ -30,8 +31,9 @@ bool QuitAmong(Uint32 first, Uint32 last)
 
 bool TQuitWatch::QuitQueued()
 {
-    // Signals become SDL's quit event and the window system's events enter
-    // the queue here.
+    // Quit signals become SDL's quit event and the window system's events
+    // enter the queue here.
+    TakeQuitSignal();
     SDL_PumpEvents();
     return WindowLost() || DisplayLost() || SDL_HasEvent(SDL_QUIT) == SDL_TRUE || QuitAmong(SDL_WINDOWEVENT, SDL_WINDOWEVENT) ||
            QuitAmong(SDL_KEYDOWN, SDL_KEYDOWN);

@@ -247,15 +247,22 @@ protected:
     {
         for (int i = 0; i < kWaitSteps && !FirstScreenShown(read()); ++i) {
             int status = 0;
-            ASSERT_NE(waitpid(mPid, &status, WNOHANG), mPid) << "the other copy ended: " << Output();
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                // Reaped: its pid may be anyone's by now, never signalled.
+                mPid = -1;
+                FAIL() << "the other copy ended: " << Output();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_TRUE(FirstScreenShown(read())) << Output();
     }
 
-    // Asks the other copy to quit; its exit code.
+    // Asks the other copy to quit; its exit code, -1 when it had ended
+    // before.
     int StopOther()
     {
+        if (mPid <= 0)
+            return -1;
         kill(mPid, SIGTERM);
         int status = 0;
         waitpid(mPid, &status, 0);

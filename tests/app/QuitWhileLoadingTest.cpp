@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class QuitKind { Sigterm, WindowClose, AltF4 };
+enum class QuitKind { Sigterm, WindowClose, AltF4, Sighup };
 
 struct QuitCase
 {
@@ -58,6 +58,8 @@ const QuitCase kQuitCases[] = {
     {"SigtermWhileAFontPageLoads", QuitKind::Sigterm, "fonts/default.png", true},
     {"WindowCloseWhileAFontPageLoads", QuitKind::WindowClose, "fonts/default.png", true},
     {"SigtermWhileTheMainMenuIsMade", QuitKind::Sigterm, "rooms/mainmenu/sunrays.png", false},
+    {"SighupWhileAFontPageLoads", QuitKind::Sighup, "fonts/default.png", true},
+    {"SighupWhileTheMainMenuIsMade", QuitKind::Sighup, "rooms/mainmenu/sunrays.png", false},
     {"AltF4WhileTheMainMenuIsMade", QuitKind::AltF4, "rooms/mainmenu/sunrays.png", false},
 };
 
@@ -81,8 +83,9 @@ void AskToQuit(QuitKind kind)
     SDL_Event e{};
     switch (kind) {
     case QuitKind::Sigterm:
-        // SDL turns it into its quit event.
-        ::kill(::getpid(), SIGTERM);
+    case QuitKind::Sighup:
+        // The game's handler turns it into SDL's quit event.
+        ::kill(::getpid(), kind == QuitKind::Sighup ? SIGHUP : SIGTERM);
         return;
     case QuitKind::WindowClose:
         e.type = SDL_WINDOWEVENT;
@@ -359,6 +362,7 @@ const QuitCase kDeviceQuitCases[] = {
     {"Sigterm", QuitKind::Sigterm, ""},
     {"WindowClose", QuitKind::WindowClose, ""},
     {"AltF4", QuitKind::AltF4, ""},
+    {"Sighup", QuitKind::Sighup, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileTheDeviceOpensTest, ::testing::ValuesIn(kDeviceQuitCases),

@@ -1,6 +1,8 @@
 // Runs the built game as its own process, headless, against a small assets
 // folder, and checks the start-up order in its log, the user folder and a
-// clean exit on SIGTERM.
+// clean exit with the settings saved on each signal a desktop or a terminal
+// ends a program with (SIGTERM, SIGHUP, SIGINT, SIGQUIT), the log naming the
+// signal and its sender.
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,13 @@ struct StartupCase
     const char* terms;
     const char* gameFolder;
     const char* firstScreenLine;
+    // The signal the game is asked to quit with, and its name.
+    int quitSignal;
+    const char* signalName;
+    // Started from a terminal of its own, the game is asked to quit by
+    // closing it: the kernel hangs up the terminal and sends the signal
+    // (SIGHUP) itself.
+    bool terminalCloses = false;
 };
 
 void PrintTo(const StartupCase& c, std::ostream* os)
@@ -81,14 +90,25 @@ protected:
             kill(mPid, SIGKILL);
             waitpid(mPid, nullptr, 0);
         }
+        if (mTerminal >= 0)
+            close(mTerminal);
         RemoveTree(mRoot);
     }
 
-    void Start()
+    // In a terminal of its own when inTerminal (mTerminal is its other end).
+    void Start(bool inTerminal)
     {
         // Everything the child needs is prepared before fork: after it only
         // async-signal-safe calls are made.
         const std::string exe = mRun + "/rizurude";
+        char terminal[128] = {};
+        if (inTerminal) {
+            mTerminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(mTerminal, 0);
+            ASSERT_EQ(grantpt(mTerminal), 0);
+            ASSERT_EQ(unlockpt(mTerminal), 0);
+            ASSERT_EQ(ptsname_r(mTerminal, terminal, sizeof(terminal)), 0);
+        }
         const std::string output = mRoot + "/output.txt";
         std::vector<std::string> env = {
             "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
@@ -108,6 +128,9 @@ protected:
             // Started from elsewhere: the game must find its folder itself.
             if (chdir("/") != 0)
                 _exit(126);
+            // A session of its own whose terminal is the one opened first.
+            if (inTerminal && (setsid() < 0 || open(terminal, O_RDWR) < 0))
+                _exit(124);
             // The game's own output (SDL's copy of the log) goes beside it.
             const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0)
@@ -134,11 +157,16 @@ protected:
         return false;
     }
 
-    int StopAndWait()
+    int StopAndWait(int signal)
     {
         if (mPid <= 0)
             return -1;
-        kill(mPid, SIGTERM);
+        if (mTerminal >= 0) {
+            close(mTerminal);
+            mTerminal = -1;
+        } else {
+            kill(mPid, signal);
+        }
         int status = 0;
         waitpid(mPid, &status, 0);
         mPid = -1;
@@ -149,6 +177,7 @@ protected:
     std::string mRun;
     std::string mData;
     pid_t mPid = -1;
+    int mTerminal = -1;
 };
 
 // Index of the first line at or after from that starts with prefix; -1 if none.
@@ -183,10 +212,11 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
 
     const std::string userFolder = mData + "/Kestrune Games/" + c.gameFolder;
     const std::string logPath = userFolder + "/log.txt";
-    Start();
+    Start(c.terminalCloses);
     ASSERT_TRUE(WaitForLine(logPath, c.firstScreenLine)) << ReadTextFile(logPath);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(StopAndWait(), 0);
+    EXPECT_EQ(StopAndWait(c.quitSignal), 0) << ReadTextFile(mRoot + "/output.txt");
+    EXPECT_TRUE(fs::is_regular_file(userFolder + "/settings.dat")) << "the quit saved no settings";
 
     EXPECT_TRUE(fs::is_directory(userFolder));
     EXPECT_FALSE(fs::exists(mData + "/log.txt"));
@@ -222,6 +252,16 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
         at = found;
     }
     EXPECT_EQ(at, FindExact(lines, c.firstScreenLine, 0));
+    // Said once, after the first screen, naming this process as the sender
+    // (its name may follow), or the kernel for a terminal's hang-up.
+    const std::string quitLine = std::string("quit: ") + c.signalName +
+                                 (c.terminalCloses ? std::string(" from the kernel")
+                                                   : " from process " + std::to_string(getpid()));
+    const int quit = FindLine(lines, quitLine, 0);
+    ASSERT_GT(quit, at) << ReadTextFile(logPath);
+    EXPECT_TRUE(lines[quit] == quitLine || lines[quit].compare(0, quitLine.size() + 2, quitLine + " (") == 0)
+        << lines[quit];
+    EXPECT_EQ(FindLine(lines, "quit: SIG", quit + 1), -1) << ReadTextFile(logPath);
     int settingsLines = 0;
     for (const std::string& line : lines)
         settingsLines += line == "load settings complete" ? 1 : 0;
@@ -231,11 +271,16 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupTest,
     ::testing::Values(
-        StartupCase{"MainMenu", {}, nullptr, "Rizurude1", "run mainmenu window"},
-        StartupCase{"SplashPng", {{"branding/splash1.png", "png"}}, nullptr, "Rizurude1", "run logos window"},
-        StartupCase{"SplashJpg", {{"branding/splash1.jpg", "jpg"}}, nullptr, "Rizurude1", "run logos window"},
-        StartupCase{"NamedGameFolder", {}, kTermsNamedFolder, "OtherGame", "run mainmenu window"},
-        StartupCase{"PathAsGameFolder", {}, kTermsPathAsFolder, "Rizurude1", "run mainmenu window"}),
+        StartupCase{"MainMenuSigterm", {}, nullptr, "Rizurude1", "run mainmenu window", SIGTERM, "SIGTERM"},
+        StartupCase{"SplashPngSighup", {{"branding/splash1.png", "png"}}, nullptr, "Rizurude1",
+                    "run logos window", SIGHUP, "SIGHUP"},
+        StartupCase{"SplashJpgSigint", {{"branding/splash1.jpg", "jpg"}}, nullptr, "Rizurude1",
+                    "run logos window", SIGINT, "SIGINT"},
+        StartupCase{"NamedGameFolderSigquit", {}, kTermsNamedFolder, "OtherGame", "run mainmenu window", SIGQUIT,
+                    "SIGQUIT"},
+        StartupCase{"PathAsGameFolderSighup", {}, kTermsPathAsFolder, "Rizurude1", "run mainmenu window", SIGHUP,
+                    "SIGHUP"},
+        StartupCase{"MainMenuTerminalClosed", {}, nullptr, "Rizurude1", "run mainmenu window", SIGHUP, "SIGHUP", true}),
     [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,4 +1,4 @@
-// Quitting (SIGTERM, closing the window, Alt+F4) while the board loads a
+// Quitting (each of the quit ways) while the board loads a
 // large picture opened from the map, through the real main loop: the load
 // ends within a look at the event queue of the quit, wherever it was (the
 // description's parse, its regions, the id image, the palette made after
@@ -78,6 +78,8 @@ const BoardQuit kBoardQuits[] = {
     {"AltF4DuringTheParse", kQuitWays[2], During::Parse},
     {"SigtermAfterTheParse", kQuitWays[0], During::Pixels},
     {"AltF4WhileThePaletteIsMade", kQuitWays[2], During::Palette},
+    {"SighupDuringTheParse", kQuitWays[3], During::Parse},
+    {"SigquitWhileThePaletteIsMade", kQuitWays[4], During::Palette},
 };
 
 class BoardQuitTest : public RoadFixture, public ::testing::WithParamInterface<BoardQuit>

@@ -1,10 +1,9 @@
-// Quitting (SIGTERM, closing the window, Alt+F4) with the mouse button still
+// Quitting (each of the quit ways) with the mouse button still
 // held in the middle of a stroke, through the real main loop and real SDL
 // events: the stroke ends as its release would for the regions it painted,
 // so after a restart the picture shows every region the board showed
 // painted before the quit, and play goes on from there as it would have
 // after the release.
-#include "QuitWays.h"
 #include "game/RoadSupport.h"
 
 #include "game/Board.h"
@@ -42,10 +41,7 @@ TEST_P(BoardStrokeQuitTest, TheRegionsOfAStrokeHeldAtTheQuitAreKept)
     const std::set<size_t> shown = PaintedRegions();
     const std::vector<bool> completeShown = CompleteColours();
     ASSERT_EQ(shown, swept) << "the sweep painted other regions than it passed over";
-    GetParam().quit();
-    ASSERT_FALSE(FramesUntil([] { return false; }, 10));
-    ASSERT_TRUE(Globals().mQuit);
-    Stop();
+    ASSERT_NO_FATAL_FAILURE(QuitAndStop(GetParam()));
 
     // The restart shows what the board showed.
     Start();

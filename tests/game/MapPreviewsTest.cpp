@@ -2,7 +2,7 @@
 // a waiting clock in its boxes, every box shows its preview once the
 // workers are done (one whose preview image is damaged shows none and the
 // page still works), and a page seen before shows its previews at once.
-// Quitting (SIGTERM, closing the window, Alt+F4) while the workers are in
+// Quitting (each of the quit ways) while the workers are in
 // the middle of a large picture's preview stops them at their next step: the
 // game ends with no worker left running.
 #include "game/PictureFile.h"

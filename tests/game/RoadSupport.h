@@ -7,6 +7,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Renderer.h"
 #include "game/Board.h"
+#include "game/QuitWays.h"
 #include "game/MapPreviews.h"
 #include "game/Stages.h"
 #include "game/screens/LogosWindow.h"
@@ -109,6 +110,19 @@ protected:
             ShutdownProgram();
         Globals().mQuit = false;
         Globals().mScaleX = Globals().mScaleY = 1.0f;
+    }
+
+    // Quits the running game the way given: the loop ends within a few
+    // frames, the game is ended as the program ends it, and its log tells a
+    // quit signal's sender.
+    void QuitAndStop(const QuitWay& way)
+    {
+        way.quit();
+        ASSERT_FALSE(FramesUntil([] { return false; }, 10));
+        ASSERT_TRUE(Globals().mQuit);
+        Stop();
+        const std::string log = ReadTextFile(mHome.UserFolder() + "/log.txt");
+        EXPECT_TRUE(LogTellsTheSender(log, way)) << log;
     }
 
     void Frames(int n)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <list>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -160,10 +161,13 @@ protected:
     }
 
     // Starts the game and waits until its log holds what ready asks for,
-    // or it ended (ended, with its status). A quit that reached the game
-    // from outside while it started (its log says the start ended on a quit
-    // asked for) is no fault of what is tested: the game is started again,
-    // twice at most. One that ends by itself for any other cause is told.
+    // or it ended (ended, with its status; mPid is then -1, as the pid may
+    // be anyone's once reaped). A quit that reached the game from outside
+    // while it started (its log says the start ended on a quit asked for,
+    // and its quit line names the signal's sender) is no fault of what is
+    // tested: the game is started again, twice at most, and every failure
+    // of the test after it says so with the quit's lines. One that ends by
+    // itself for any other cause is told.
     void LaunchUntil(const std::function<bool(const std::string&)>& ready, bool& ended, int& status)
     {
         for (int start = 0; start < 3; ++start) {
@@ -173,11 +177,31 @@ protected:
                 ended = waitpid(mPid, &status, WNOHANG) == mPid;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
+            if (ended)
+                mPid = -1;
             if (!ended || Log().find("quit asked for during the start") == std::string::npos)
                 return;
-            std::cerr << "a quit came from outside during the start; started again\n" << Log();
-            mPid = -1;
+            NoteRestart(Log());
         }
+    }
+
+    // Tells, on stderr now and with every later failure of the test, that
+    // the game was started again after a quit from outside, with the lines
+    // of its log that tell of the quit.
+    void NoteRestart(const std::string& log)
+    {
+        std::string note = "a quit came from outside during the start; the game was started again. Its log said:";
+        for (size_t at = 0; at < log.size();) {
+            size_t end = log.find('\n', at);
+            if (end == std::string::npos)
+                end = log.size();
+            const std::string line = log.substr(at, end - at);
+            if (line.rfind("quit", 0) == 0)
+                note += "\n  " + line;
+            at = end + 1;
+        }
+        std::cerr << note << "\n" << log;
+        mRestartNotes.emplace_back(__FILE__, __LINE__, note);
     }
 
     // Starts the game in the background (mPid); false when it can't.
@@ -245,6 +269,9 @@ protected:
     }
 
     TempDataHome mHome;
+    // One trace per restart after a quit from outside: shown with every
+    // failure of the test that comes after it.
+    std::list<::testing::ScopedTrace> mRestartNotes;
     std::string mRun;
     std::string mLogPath;
     pid_t mPid = -1;

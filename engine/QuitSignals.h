@@ -1,0 +1,41 @@
+#pragma once
+// The signals a desktop or a terminal sends to end a program are quits like
+// a window's close: SIGTERM (a session's end, kill), SIGINT (Ctrl+C),
+// SIGHUP (the terminal closed, a session that hangs up its processes) and
+// SIGQUIT (Ctrl+\). Their handler only notes the first one and who sent it;
+// the main thread, when it next looks (each frame before it takes its
+// events, and every quit watch of a long load or a wait), writes one log
+// line naming the signal and its sender and puts SDL's quit event in the
+// queue, so the quit takes the same way with the same saves whichever it
+// was. SDL's own handler for SIGINT and SIGTERM is never put in.
+//
+// SIGPIPE (the pipe the game's output goes to has no reader any more, as
+// when the terminal behind a "| tee" closed) ends nothing: writing there
+// only fails. It is caught rather than ignored so that a program the game
+// starts (a link opened in the browser) gets its usual handling back.
+//
+// The other signals that end a process by default are left as they are:
+// no desktop or terminal sends them to end a program (SIGUSR1, SIGUSR2,
+// SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, the real-time
+// ones), or they tell of a fault or a limit reached, after which nothing of
+// the process can be trusted to save (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
+// SIGABRT, SIGSYS, SIGTRAP, SIGXCPU, SIGXFSZ).
+#include <string>
+#include <sys/types.h>
+
+// Before SDL starts: puts the handlers in (once; a second call only
+// forgets a signal noted before it) and tells SDL to leave the signals
+// alone.
+void CatchQuitSignals();
+// At the end of the shutdown: the signals are handled again as they were
+// before CatchQuitSignals.
+void ReleaseQuitSignals();
+// On the main thread, once SDL's events run: when a quit signal came since
+// the last look, logs it and puts SDL's quit event in the queue. True when
+// it did.
+bool TakeQuitSignal();
+
+// The log line of a quit by the signal number with the siginfo code and
+// sender's process id it came with, e.g. "quit: SIGHUP from process 1234
+// (bash)" (the sender's name when it is still running).
+std::string QuitSignalLine(int signal, int code, pid_t sender);

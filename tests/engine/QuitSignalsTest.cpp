@@ -1,0 +1,130 @@
+// The quit signals: each one sent to the program while its handlers are in
+// becomes one log line naming it and its sender and one quit event in SDL's
+// queue, seen by the quit watch; SDL starting and ending leaves the handlers
+// alone; and once they are released the signals are handled as before.
+#include "engine/QuitSignals.h"
+#include "engine/QuitWatch.h"
+#include "support/LogLines.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct SignalCase
+{
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SignalCase kSignals[] = {
+    {"SIGTERM", SIGTERM},
+    {"SIGINT", SIGINT},
+    {"SIGHUP", SIGHUP},
+    {"SIGQUIT", SIGQUIT},
+};
+
+std::atomic<int> gBeforeSeen{0};
+
+void CountBefore(int)
+{
+    gBeforeSeen.fetch_add(1);
+}
+
+int QuitEventsQueued()
+{
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT);
+}
+
+class QuitSignalsTest : public ::testing::TestWithParam<SignalCase>
+{
+protected:
+    void SetUp() override
+    {
+        // What handled the signal before the game: a counter of the test's.
+        struct sigaction count{};
+        count.sa_handler = CountBefore;
+        sigemptyset(&count.sa_mask);
+        ASSERT_EQ(sigaction(GetParam().signal, &count, &mBefore), 0);
+        gBeforeSeen = 0;
+        CatchQuitSignals();
+        // SDL is started after the handlers, as the program does.
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override
+    {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ReleaseQuitSignals();
+        sigaction(GetParam().signal, &mBefore, nullptr);
+    }
+
+    struct sigaction mBefore{};
+};
+
+TEST_P(QuitSignalsTest, TheFirstSignalIsToldOnceWithItsSenderAndQueuedAsAQuit)
+{
+    const std::string line = std::string("quit: ") + GetParam().name + " from process " + std::to_string(getpid());
+    LogLines log;
+    ASSERT_EQ(kill(getpid(), GetParam().signal), 0);
+    // A second one before the main thread looks is not told over the first.
+    ASSERT_EQ(kill(getpid(), GetParam().signal == SIGHUP ? SIGTERM : SIGHUP), 0);
+    EXPECT_EQ(gBeforeSeen.load(), 0) << "the handler from before the game got the signal";
+    EXPECT_TRUE(TQuitWatch::QuitQueued());
+    EXPECT_TRUE(TQuitWatch::QuitQueued());
+    EXPECT_EQ(QuitEventsQueued(), 1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind(line, 0), 0u) << log.lines[0];
+
+    // A signal after the first was taken is told as well.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    ASSERT_EQ(kill(getpid(), GetParam().signal), 0);
+    EXPECT_TRUE(TakeQuitSignal());
+    EXPECT_FALSE(TakeQuitSignal());
+    EXPECT_EQ(QuitEventsQueued(), 1);
+    EXPECT_EQ(log.Count(line), 2);
+}
+
+TEST_P(QuitSignalsTest, SdlEndingAndAStartAgainKeepTheHandlersAndTheReleaseGivesBackTheOldOne)
+{
+    // A start of its own in the same process (the tests start the game many
+    // times) and SDL ended and started again: the handler stays the game's.
+    CatchQuitSignals();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(kill(getpid(), GetParam().signal), 0);
+    EXPECT_EQ(gBeforeSeen.load(), 0);
+    EXPECT_TRUE(TakeQuitSignal());
+
+    ReleaseQuitSignals();
+    ASSERT_EQ(kill(getpid(), GetParam().signal), 0);
+    EXPECT_EQ(gBeforeSeen.load(), 1);
+    EXPECT_FALSE(TakeQuitSignal());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalsTest, ::testing::ValuesIn(kSignals),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+TEST(QuitSignalLineTest, AKernelSignalHasNoSenderAndAGoneSenderNoName)
+{
+    EXPECT_EQ(QuitSignalLine(SIGHUP, SI_KERNEL, 0), "quit: SIGHUP from the kernel (a terminal hung up, or a key typed in it)");
+    // A process that ended is named by its id alone.
+    EXPECT_EQ(QuitSignalLine(SIGTERM, SI_USER, -5), "quit: SIGTERM from process -5");
+    EXPECT_EQ(QuitSignalLine(SIGINT, SI_USER, getpid()).rfind("quit: SIGINT from process " + std::to_string(getpid()) + " (", 0), 0u);
+}
+
+} // namespace
