@@ -2,6 +2,7 @@
 
 #include "engine/AppHost.h"
 #include "engine/Display.h"
+#include "engine/DisplayLoss.h"
 #include "engine/EngineGlobals.h"
 #include "engine/LayoutMapping.h"
 #include "engine/Log.h"
@@ -73,6 +74,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     platform->ClaimUserFolder();
 
     PrepareWindowLossWatch();
+    PrepareDisplayLossWatch();
     // Sound is OpenAL's: SDL's own audio is never started.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         TLog::Instance()->Printf("SDL_Init failed: %s", SDL_GetError());
@@ -108,6 +110,9 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
         TLog::Instance()->Printf("SDL_CreateWindow failed: %s", SDL_GetError());
         return false;
     }
+    // A lost connection to the server is a quit from here on (the renderer
+    // is made on the same connection).
+    WatchDisplayLoss(g.mWindow);
 
     CreateRenderer();
     // Once the renderer is made (SDL may have made the window anew for it)
@@ -129,6 +134,12 @@ void ShutdownProgram()
     else
         TAppHost().FreeGlobals();
     SetAppHost(nullptr);
+    // With the window or the connection gone, nothing more is handed to the
+    // video driver: the renderer would flush its batched drawing into the
+    // window and wait on the server, the window's destruction and SDL's end
+    // would talk to the server. The program ends at once after this.
+    if (WindowSystemGone())
+        return;
     DestroyRenderer();
     if (g.mWindow) {
         BeforeWindowDestroyed();
@@ -150,9 +161,11 @@ int RunProgram(TAppHost& host, const StartOptions& options)
         RunFrame();
     ShutdownProgram();
     // A worker that never came back may still be inside a library: the
-    // process's exit handlers would free what it uses under it. Everything
-    // the program keeps is saved and closed by now.
-    if (AbandonedWorkers() > 0) {
+    // process's exit handlers would free what it uses under it. With the
+    // window system gone, SDL's video was not ended and Xlib's and the GL
+    // driver's exit handlers would talk to the server. Everything the
+    // program keeps is saved and closed by now.
+    if (AbandonedWorkers() > 0 || WindowSystemGone()) {
         std::fflush(nullptr);
         _exit(0);
     }

@@ -4,6 +4,7 @@
 #include "engine/BufferBin.h"
 #include "engine/Cursors.h"
 #include "engine/Display.h"
+#include "engine/DisplayLoss.h"
 #include "engine/DrawState.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FramePacer.h"
@@ -213,6 +214,11 @@ void RunFrame()
             }
         }
     }
+    if (!g.mQuit && DisplayLost()) {
+        // Nothing more can be asked of the server.
+        TLog::Instance()->Printf("the connection to the display was lost (%s): quit", DisplayLossCause().c_str());
+        g.mQuit = true;
+    }
     if (!g.mQuit && WindowLost()) {
         // Destroyed by another program: nothing is drawn to it again.
         TLog::Instance()->Printf("the game window was destroyed by another program (%s): quit",
@@ -234,9 +240,9 @@ void RunFrame()
         WaitForEvents();
         return;
     }
-    // Gone since the events were taken: nothing is drawn to it (the next
-    // frame takes the quit).
-    if (WindowLostNow())
+    // The window or the connection gone since the events were taken:
+    // nothing is drawn to it (the next frame takes the quit).
+    if (WindowLostNow() || DisplayLost())
         return;
     gPresentOwed = false;
     bool cursorStill = false;
@@ -246,7 +252,7 @@ void RunFrame()
     if (renderer && !(host && host->ClearsOutput()))
         SDL_RenderClear(renderer);
     DrawFrame();
-    if (renderer && !WindowLostNow()) {
+    if (renderer && !WindowLostNow() && !DisplayLost()) {
         SDL_RenderPresent(renderer);
         ++gCounts.presented;
     }

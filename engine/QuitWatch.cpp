@@ -1,5 +1,6 @@
 #include "engine/QuitWatch.h"
 
+#include "engine/DisplayLoss.h"
 #include "engine/InputTranslation.h"
 #include "engine/QuitSignals.h"
 #include "engine/WindowLoss.h"
@@ -34,7 +35,7 @@ bool TQuitWatch::QuitQueued()
     // enter the queue here.
     TakeQuitSignal();
     SDL_PumpEvents();
-    return WindowLost() || SDL_HasEvent(SDL_QUIT) == SDL_TRUE || QuitAmong(SDL_WINDOWEVENT, SDL_WINDOWEVENT) ||
+    return WindowLost() || DisplayLost() || SDL_HasEvent(SDL_QUIT) == SDL_TRUE || QuitAmong(SDL_WINDOWEVENT, SDL_WINDOWEVENT) ||
            QuitAmong(SDL_KEYDOWN, SDL_KEYDOWN);
 }
 

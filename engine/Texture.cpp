@@ -1,6 +1,7 @@
 #include "engine/Texture.h"
 
 #include "engine/Angles.h"
+#include "engine/DisplayLoss.h"
 #include "engine/DrawState.h"
 #include "engine/Files.h"
 #include "engine/ImageFile.h"
@@ -280,7 +281,9 @@ TTexture::~TTexture()
 
 void TTexture::Adopt(SDL_Texture* texture, bool noteChange)
 {
-    if (mTexture && mTexture != texture)
+    // With the window system gone the renderer is left as it is: its
+    // destruction of a texture first draws what it has batched.
+    if (mTexture && mTexture != texture && !WindowSystemGone())
         SDL_DestroyTexture(mTexture);
     mTexture = texture;
     mSolid = false;
@@ -302,7 +305,7 @@ void DropAllSdlTextures()
     std::unordered_set<TTexture*> live;
     live.swap(LiveTextures());
     for (TTexture* texture : live) {
-        if (texture->mTexture)
+        if (texture->mTexture && !WindowSystemGone())
             SDL_DestroyTexture(texture->mTexture);
         texture->mTexture = nullptr;
         texture->mSolid = false;

@@ -203,6 +203,11 @@ std::string WindowLossCause()
     return "X error " + std::to_string(how % 256) + " in request " + std::to_string(how / 256);
 }
 
+bool WindowLostOnServer()
+{
+    return gLost.load() && gHow.load() != 0;
+}
+
 void BeforeWindowDestroyed()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -40,6 +40,9 @@ bool WindowLostNow();
 // How the loss was learnt, for the log: the server's word ("destroyed") or
 // the X error and the request that failed; empty while the window is there.
 std::string WindowLossCause();
+// True when the window was lost by the server's word or a failed request on
+// it, not by the mark of the tests.
+bool WindowLostOnServer();
 // Just before SDL destroys the window: when it was lost, SDL's hiding of it
 // would wait for the server to say it was unmapped, which it never says of a
 // window that is gone; that word is put in the display's queue for it.

@@ -4,6 +4,7 @@
 #include "app/GameHost.h"
 #include "game/Settings.h"
 #include "engine/Display.h"
+#include "engine/DisplayLoss.h"
 #include "engine/EngineGlobals.h"
 #include "engine/MainLoop.h"
 #include "engine/Renderer.h"
@@ -18,6 +19,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -260,15 +262,40 @@ TEST_F(ProgramLoopTest, WindowCloseQuitsWithoutUpdatingThatFrame)
     EXPECT_TRUE(mSeen.empty());
 }
 
-// A window destroyed by another program is a quit taken at the frame's end of
-// its events: the frame is neither updated nor drawn, and shutdown saves the
+// The window system gone under the game (the window destroyed by another
+// program, the connection to the display lost), as the watches mark it.
+struct WindowSystemLoss
+{
+    const char* name;
+    void (*mark)(bool lost);
+    bool (*lost)();
+    const char* quitLine;
+};
+
+void PrintTo(const WindowSystemLoss& loss, std::ostream* os)
+{
+    *os << loss.name;
+}
+
+const WindowSystemLoss kWindowSystemLosses[] = {
+    {"WindowDestroyed", SetWindowLostForTest, WindowLost,
+     "the game window was destroyed by another program (marked lost): quit"},
+    {"DisplayLost", SetDisplayLostForTest, DisplayLost, "the connection to the display was lost (marked lost): quit"},
+};
+
+class WindowSystemLossTest : public ProgramLoopTest, public ::testing::WithParamInterface<WindowSystemLoss>
+{
+};
+
+// A lost window or display is a quit taken at the frame's end of its
+// events: the frame is neither updated nor drawn, and shutdown saves the
 // settings as after any quit.
-TEST_F(ProgramLoopTest, ALostWindowQuitsWithoutUpdatingOrDrawingThatFrame)
+TEST_P(WindowSystemLossTest, QuitsWithoutUpdatingOrDrawingThatFrame)
 {
     CountingListener listener;
     ASSERT_NO_FATAL_FAILURE(StartWithMessageDue(listener));
     const FrameCounts before = GetFrameCounts();
-    SetWindowLostForTest(true);
+    GetParam().mark(true);
     Push(Button(SDL_MOUSEBUTTONDOWN, 1, 10, 10));
     RunFrame();
     EXPECT_TRUE(Globals().mQuit);
@@ -278,8 +305,10 @@ TEST_F(ProgramLoopTest, ALostWindowQuitsWithoutUpdatingOrDrawingThatFrame)
     EXPECT_EQ(GetFrameCounts().presented, before.presented);
     // The events before the quit were still handled.
     EXPECT_EQ(SeenTypes(), std::vector<int>{kMsgLeftDown});
-    const std::string quitLine = "the game window was destroyed by another program (marked lost): quit";
-    EXPECT_EQ(CountLines(ReadTextFile(mLogPath), quitLine), 1);
+    EXPECT_EQ(CountLines(ReadTextFile(mLogPath), GetParam().quitLine), 1);
+    // A mark is no word of the window system: the shutdown ends it as
+    // always.
+    EXPECT_FALSE(WindowSystemGone());
 
     const std::string settings = mHome.UserFolder() + "/settings.dat";
     std::error_code ec;
@@ -290,8 +319,13 @@ TEST_F(ProgramLoopTest, ALostWindowQuitsWithoutUpdatingOrDrawingThatFrame)
     StartOptions options;
     options.keepWorkingDirectory = true;
     ASSERT_TRUE(StartProgram(options));
-    EXPECT_FALSE(WindowLost());
+    EXPECT_FALSE(GetParam().lost());
 }
+
+INSTANTIATE_TEST_SUITE_P(Losses, WindowSystemLossTest, ::testing::ValuesIn(kWindowSystemLosses),
+                         [](const ::testing::TestParamInfo<WindowSystemLoss>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ProgramLoopTest, OnlyAWindowsSizeChangeIsLoggedNotFullScreens)
 {

@@ -1,26 +1,31 @@
 // The game window destroyed by another X client (as `xdotool windowclose`
-// does) is a quit like any other, wherever the game is: the settings are
-// saved, the program ends with exit code 0, and the next start on the same
-// user folder works. The game runs under an X server of the test's own, in
-// a child process (so a freeze is caught below and a crash shows as a
-// signal): the built program itself, which shows its main menu on its own,
-// or a copy of this process that goes to the screen of the case with the
-// frames of the tests, then runs the frames in real time as the program
-// does, until it quits. The window is destroyed on a connection of its own
-// to the same server: another X client to the server. The copy destroys it
-// itself between two frames; the built program, drawing with SDL's own
-// software renderer, is left to the test's connection at any moment. In one
-// case the copy asks only the frame's look until it sees the window gone,
-// and SDL must still get the window's other events after it.
+// does), the X server stopped (a desktop session's end) and the game's
+// connection killed by another client (as `xkill -id` does) are each a quit
+// like any other, wherever the game is: the settings are saved, a stroke
+// held keeps its regions, the program ends with exit code 0, and the next
+// start on the same user folder works. The game runs under an X server of
+// the test's own, in a child process (so a freeze is caught below and a
+// crash shows as a signal): the built program itself, which shows its main
+// menu on its own, or a copy of this process that goes to the screen of the
+// case with the frames of the tests, then runs the frames in real time as
+// the program does, until it quits. The window is destroyed, and the
+// connection killed, on a connection of their own to the same server:
+// another X client to the server. The copy waits between two frames while
+// its server goes or its connection is killed, and destroys its window
+// itself there; the built program is left to the test at any moment.
+// In one case the copy asks only the frame's look until it sees the window
+// gone, and SDL must still get the window's other events after it.
 // (Mesa's software GL driver, asked to present a frame in a window that went
 // in the middle of that frame, copies past its buffers: the frame looks once
 // more just before it presents, which leaves a far shorter moment, but no
 // test could pin that moment down.)
 #include "engine/Platform.h"
+#include "engine/StartSteps.h"
 #include "engine/WindowLoss.h"
 #include "game/RoadSupport.h"
 #include "game/screens/HelpWindow.h"
 #include "game/screens/LevelComplete.h"
+#include "game/screens/OptionsWindow.h"
 #include "support/CaseNames.h"
 #include "support/HangGuard.h"
 #include "support/VirtualXServer.h"
@@ -35,7 +40,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,7 +52,16 @@
 
 namespace {
 
-enum class Screen { Logos, MainMenu, Help, Board, LevelComplete };
+enum class Screen { Start, Logos, MainMenu, Options, Help, Map, Board, BoardMidStroke, LevelComplete };
+
+// How the game's session with the X server ends.
+enum class Loss {
+    WindowDestroyed,
+    // The server ends: every connection to it closes.
+    ServerStopped,
+    // Another client has the server close the game's connection.
+    ConnectionKilled,
+};
 
 struct LostCase
 {
@@ -55,6 +71,7 @@ struct LostCase
     const char* renderer;
     // The built program, left to itself until its main menu shows.
     bool builtProgram = false;
+    Loss loss = Loss::WindowDestroyed;
     // The copy asks the frame's look, and nothing else, until the look has
     // seen the window go; then SDL must still get the window's other
     // events (it was hidden before it was destroyed).
@@ -74,9 +91,28 @@ const LostCase kLostCases[] = {
     {"OnAHelpPage", Screen::Help, ""},
     {"OnTheBoardMidPlay", Screen::Board, ""},
     {"OnTheBoardDrawnBySoftware", Screen::Board, "software"},
-    {"SeenByTheFramesLookOnTheBoard", Screen::Board, "software", false, true},
+    {"SeenByTheFramesLookOnTheBoard", Screen::Board, "software", false, Loss::WindowDestroyed, true},
     {"OverTheLevelCompleteWindow", Screen::LevelComplete, ""},
+    {"MidStroke", Screen::BoardMidStroke, ""},
+    {"TheProgramsServerStoppedInItsMainMenu", Screen::MainMenu, "", true, Loss::ServerStopped},
+    {"TheProgramsServerStoppedInItsMainMenuDrawnBySoftware", Screen::MainMenu, "software", true,
+     Loss::ServerStopped},
+    {"TheProgramsConnectionKilledInItsMainMenu", Screen::MainMenu, "", true, Loss::ConnectionKilled},
+    {"TheProgramsConnectionKilledInItsMainMenuDrawnBySoftware", Screen::MainMenu, "software", true,
+     Loss::ConnectionKilled},
+    {"ServerStoppedDuringTheStart", Screen::Start, "", false, Loss::ServerStopped},
+    {"ServerStoppedAtTheLogos", Screen::Logos, "", false, Loss::ServerStopped},
+    {"ConnectionKilledInTheOptions", Screen::Options, "", false, Loss::ConnectionKilled},
+    {"ServerStoppedOnTheMapAsItOpens", Screen::Map, "", false, Loss::ServerStopped},
+    {"ServerStoppedMidStroke", Screen::BoardMidStroke, "", false, Loss::ServerStopped},
+    {"ServerStoppedMidStrokeDrawnBySoftware", Screen::BoardMidStroke, "software", false, Loss::ServerStopped},
+    {"ConnectionKilledMidStroke", Screen::BoardMidStroke, "", false, Loss::ConnectionKilled},
+    {"ConnectionKilledOverTheLevelCompleteWindow", Screen::LevelComplete, "", false, Loss::ConnectionKilled},
 };
+
+// The start's step after which the copy lost during the start hands over:
+// the settings are read by then, so the quit writes them.
+constexpr const char* kStartStepLost = "load userinfo complete";
 
 // What the child process ends with when it could not reach its screen, and
 // when the frame's look took from SDL an event that was not its own.
@@ -85,6 +121,48 @@ constexpr int kLookTookEvents = 4;
 // How long the child may take to end once its window is gone, and the
 // built program to show its main menu: only a freeze gets there.
 constexpr int kLostWaitSteps = 2400; // 50 ms each: two minutes
+
+// In the child: what it needs to hand over, within the start's steps too.
+struct HandOverState
+{
+    int tell = -1;
+    int go = -1;
+    std::string display;
+    Loss loss = Loss::WindowDestroyed;
+    bool done = false;
+};
+HandOverState gHandOver;
+
+void HandOver()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(Globals().mWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        _exit(kNotReached);
+    const unsigned long window = info.info.x11.window;
+    if (write(gHandOver.tell, &window, sizeof(window)) != static_cast<ssize_t>(sizeof(window)))
+        _exit(kNotReached);
+    close(gHandOver.tell);
+    char word = 0;
+    if (read(gHandOver.go, &word, 1) != 1)
+        _exit(kNotReached);
+    close(gHandOver.go);
+    if (gHandOver.loss == Loss::WindowDestroyed) {
+        ::Display* other = XOpenDisplay(gHandOver.display.c_str());
+        if (!other)
+            _exit(kNotReached);
+        XDestroyWindow(other, window);
+        XSync(other, False);
+        XCloseDisplay(other);
+    }
+    gHandOver.done = true;
+}
+
+void HandOverAtTheStep(const char* step)
+{
+    if (!gHandOver.done && std::string(step) == kStartStepLost)
+        HandOver();
+}
 
 // The top-level window of the process on the server, 0 while there is none.
 unsigned long WindowOfProcess(const std::string& display, pid_t pid)
@@ -144,6 +222,13 @@ protected:
     // In the child: the game on the case's screen, under the X server.
     void GoToScreen(Screen screen)
     {
+        if (screen == Screen::Start) {
+            // The hand-over comes within the start's steps.
+            SetStartStepHookForTests(HandOverAtTheStep);
+            Start();
+            SetStartStepHookForTests(nullptr);
+            return;
+        }
         Start();
         if (screen == Screen::Logos) {
             ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TLogosWindow>() != nullptr; }));
@@ -152,6 +237,13 @@ protected:
         SkipLogos();
         if (screen == Screen::MainMenu)
             return;
+        if (screen == Screen::Options) {
+            TMainMenu* menu = TopScreenAs<TMainMenu>();
+            ASSERT_NE(menu, nullptr);
+            ClickWindow(menu->optionsButton);
+            ASSERT_NE(WaitPopup<TOptionsWindow>(), nullptr);
+            return;
+        }
         if (screen == Screen::Help) {
             TMainMenu* menu = TopScreenAs<TMainMenu>();
             ASSERT_NE(menu, nullptr);
@@ -160,9 +252,22 @@ protected:
             return;
         }
         NewPlayer("Wren");
+        // Its previews are made on workers while the frames go on.
+        if (screen == Screen::Map)
+            return;
         WaitMap();
         OpenBox(0);
         ASSERT_TRUE(WaitPlaying(0));
+        if (screen == Screen::BoardMidStroke) {
+            HeldStroke stroke;
+            ASSERT_NO_FATAL_FAILURE(HoldStroke(stroke));
+            const std::set<size_t> shown = PaintedRegions();
+            ASSERT_EQ(shown, stroke.swept);
+            std::ofstream out(ShownPath());
+            for (size_t region : shown)
+                out << region << '\n';
+            return;
+        }
         PaintRegions(2);
         if (screen == Screen::Board)
             return;
@@ -172,9 +277,10 @@ protected:
         ASSERT_NE(WaitPopup<TLevelCompleteWindow>(), nullptr);
     }
 
-    // The child's whole life: reach the screen, tell the parent the X
-    // window, wait for its word, destroy the window as another X client
-    // would, then the program's own loop and shutdown.
+    // The child's whole life: reach the screen, hand over (tell the parent
+    // the X window, wait for its word, destroy the window as another X
+    // client would when that is the case's loss), then the program's own
+    // loop and shutdown.
     [[noreturn]] void RunChild(int tell, int go, const std::string& display, const LostCase& c)
     {
         const int out = open(mOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -188,26 +294,15 @@ protected:
             setenv("SDL_RENDER_DRIVER", c.renderer, 1);
         else
             unsetenv("SDL_RENDER_DRIVER");
+        gHandOver = {tell, go, display, c.loss, false};
         GoToScreen(c.screen);
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (HasFailure() || Globals().mQuit || !SDL_GetWindowWMInfo(Globals().mWindow, &info) ||
-            info.subsystem != SDL_SYSWM_X11)
+        if (c.screen != Screen::Start) {
+            if (HasFailure() || Globals().mQuit)
+                _exit(kNotReached);
+            HandOver();
+        }
+        if (!gHandOver.done)
             _exit(kNotReached);
-        const unsigned long window = info.info.x11.window;
-        if (write(tell, &window, sizeof(window)) != static_cast<ssize_t>(sizeof(window)))
-            _exit(kNotReached);
-        close(tell);
-        char word = 0;
-        if (read(go, &word, 1) != 1)
-            _exit(kNotReached);
-        close(go);
-        ::Display* other = XOpenDisplay(display.c_str());
-        if (!other)
-            _exit(kNotReached);
-        XDestroyWindow(other, window);
-        XSync(other, False);
-        XCloseDisplay(other);
         if (c.lookFirst)
             LookUntilLost();
         // From here as RunProgram runs it.
@@ -239,6 +334,9 @@ protected:
         std::fflush(nullptr);
         _exit(kLookTookEvents);
     }
+
+    // Where the copy mid-stroke writes the regions the board showed painted.
+    std::string ShownPath() const { return mHome.Path() + "/shown.txt"; }
 
     // Waits for the child's end; its exit code, 128 + the signal that ended
     // it, or -1 when it froze (it is killed then).
@@ -361,22 +459,30 @@ protected:
 
     std::string Output() const { return ReadTextFile(mOutputPath); }
 
-    // Destroys the window: the built program's from here, the copy's by the
-    // copy itself once told to go on.
-    void DestroyWindow(const std::string& display, unsigned long window)
+    // Ends the game's session with the server as the case says: the built
+    // program's at once from here; the copy's while it waits between two
+    // frames (it destroys its window itself once told to go on).
+    void EndSession(VirtualXServer& server, unsigned long window)
     {
+        const Loss loss = GetParam().loss;
+        if (loss == Loss::ServerStopped) {
+            server.Stop();
+        } else if (loss == Loss::ConnectionKilled || mGo < 0) {
+            ::Display* other = XOpenDisplay(server.Display().c_str());
+            ASSERT_NE(other, nullptr);
+            if (loss == Loss::ConnectionKilled)
+                XKillClient(other, window);
+            else
+                XDestroyWindow(other, window);
+            XSync(other, False);
+            XCloseDisplay(other);
+        }
         if (mGo >= 0) {
             const char word = 1;
             EXPECT_EQ(write(mGo, &word, 1), 1);
             close(mGo);
             mGo = -1;
-            return;
         }
-        ::Display* other = XOpenDisplay(display.c_str());
-        ASSERT_NE(other, nullptr);
-        XDestroyWindow(other, window);
-        XSync(other, False);
-        XCloseDisplay(other);
     }
 
     pid_t mChild = -1;
@@ -384,12 +490,12 @@ protected:
     std::string mOutputPath;
 };
 
-TEST_P(WindowLostTest, TheWindowDestroyedByAnotherProgramIsAQuit)
+TEST_P(WindowLostTest, TheWindowOrTheDisplayLostIsAQuit)
 {
     if (!VirtualXServer::Available())
         GTEST_SKIP() << "no Xvfb";
     const HangGuard guard("WindowLostTest", std::chrono::minutes(10));
-    const VirtualXServer server;
+    VirtualXServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     mOutputPath = mHome.Path() + "/output.txt";
     const std::string userFolder = mHome.UserFolder();
@@ -409,16 +515,16 @@ TEST_P(WindowLostTest, TheWindowDestroyedByAnotherProgramIsAQuit)
     }
 
     const FileStamp settingsBefore = StampOf(userFolder + "/settings.dat");
-    // Another X client destroys the game's window.
-    DestroyWindow(server.Display(), window);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(EndSession(server, window));
 
     const int code = WaitForChild();
     ASSERT_NE(code, -1) << "the game froze: " << Output();
     EXPECT_EQ(code, 0) << Output();
     const std::string output = Output();
     EXPECT_EQ(output.find("X Error"), std::string::npos) << output;
+    // Xlib's own report of a lost connection, before it ends the process.
+    EXPECT_EQ(output.find("X connection to"), std::string::npos) << output;
+    EXPECT_EQ(output.find("XIO"), std::string::npos) << output;
     EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
     EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
 
@@ -428,7 +534,15 @@ TEST_P(WindowLostTest, TheWindowDestroyedByAnotherProgramIsAQuit)
     EXPECT_TRUE(!settingsBefore.exists || settingsAfter.inode != settingsBefore.inode ||
                 settingsAfter.modified != settingsBefore.modified);
     const std::string log = ReadTextFile(userFolder + "/log.txt");
-    EXPECT_NE(log.find("the game window was destroyed by another program"), std::string::npos) << log;
+    const char* const quitLine = GetParam().loss == Loss::WindowDestroyed
+                                     ? "the game window was destroyed by another program"
+                                     : "the connection to the display was lost (X server ";
+    EXPECT_NE(log.find(quitLine), std::string::npos) << log;
+    if (GetParam().screen == Screen::Start) {
+        EXPECT_NE(log.find(std::string("quit asked for during the start: it ends after ") + kStartStepLost),
+                  std::string::npos)
+            << log;
+    }
 
     // The next start keeps the user folder: the quit let it go.
     Start();
@@ -436,6 +550,16 @@ TEST_P(WindowLostTest, TheWindowDestroyedByAnotherProgramIsAQuit)
     const std::string again = ReadTextFile(userFolder + "/log.txt");
     EXPECT_EQ(again.find("is in use by another copy of the game"), std::string::npos) << again;
     SkipLogos();
+    if (GetParam().screen == Screen::BoardMidStroke) {
+        // The picture shows every region the board showed painted.
+        std::set<size_t> shown;
+        std::ifstream in(ShownPath());
+        for (size_t region = 0; in >> region;)
+            shown.insert(region);
+        ASSERT_FALSE(shown.empty());
+        ASSERT_NO_FATAL_FAILURE(OpenFirstPicture());
+        EXPECT_EQ(PaintedRegions(), shown);
+    }
     Stop();
 }
 

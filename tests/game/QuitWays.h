@@ -1,8 +1,10 @@
 #pragma once
 // The ways a player ends the game while it runs: SIGTERM (a session's end),
 // closing the window, Alt+F4, SIGHUP (the terminal the game was started
-// from closed), SIGQUIT (Ctrl+\ in that terminal). The game's handler turns
-// a signal into SDL's quit event.
+// from closed), SIGQUIT (Ctrl+\ in that terminal); and the connection to
+// the display lost, as Xlib would tell it. The game's handler turns a signal
+// into SDL's quit event.
+#include "engine/DisplayLoss.h"
 #include "engine/EngineGlobals.h"
 
 #include <SDL.h>
@@ -79,4 +81,6 @@ inline const QuitWay kQuitWays[] = {
      }},
     {"Sighup", [] { SignalTheGame(SIGHUP); }, "SIGHUP"},
     {"Sigquit", [] { SignalTheGame(SIGQUIT); }, "SIGQUIT"},
+    // The next start clears the mark.
+    {"DisplayLost", [] { SetDisplayLostForTest(true); }},
 };

@@ -27,9 +27,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 #include <string>
 #include <unistd.h>
@@ -473,6 +475,78 @@ protected:
             ++painted;
             if (board->mState != TBoardMahjong::kStatePlaying)
                 break;
+        }
+    }
+
+    // From the main menu of a player made before to the first picture.
+    void OpenFirstPicture()
+    {
+        auto* menu = TopScreenAs<TMainMenu>();
+        ASSERT_NE(menu, nullptr);
+        ClickWindow(menu->playButton);
+        WaitMap();
+        OpenBox(0);
+        ASSERT_TRUE(WaitPlaying(0));
+    }
+
+    // The indices of the painted regions of the board's picture.
+    static std::set<size_t> PaintedRegions()
+    {
+        std::set<size_t> painted;
+        const std::vector<ColorRegion>& regions = GetBoard()->mPicture.Model().regions;
+        for (size_t i = 0; i < regions.size(); ++i)
+            if (regions[i].painted)
+                painted.insert(i);
+        return painted;
+    }
+
+    // A region of the board's picture and where it is drawn.
+    struct RegionSpot
+    {
+        size_t region;
+        int x;
+        int y;
+    };
+
+    // A stroke with the button still held: the colour with the most
+    // unpainted regions that show on screen is chosen, the button pressed on
+    // the first of them and dragged over the others but the last, which is
+    // left for later play.
+    struct HeldStroke
+    {
+        int colour = 0;
+        std::set<size_t> swept;
+        RegionSpot later{};
+    };
+    void HoldStroke(HeldStroke& stroke)
+    {
+        TBoardMahjong* board = GetBoard();
+        const ColorRegion* first = board->mPicture.Model().regions.data();
+        std::map<int, std::vector<RegionSpot>> byColour;
+        for (const auto& [region, at] : RegionPoints())
+            byColour[region->number].push_back({static_cast<size_t>(region - first), at.first, at.second});
+        const auto colour = std::max_element(byColour.begin(), byColour.end(), [](const auto& a, const auto& b) {
+            return a.second.size() < b.second.size();
+        });
+        ASSERT_NE(colour, byColour.end());
+        const std::vector<RegionSpot>& sweep = colour->second;
+        ASSERT_GE(sweep.size(), 3u) << "no colour with three regions to sweep over";
+        stroke.colour = colour->first;
+        stroke.later = sweep.back();
+        stroke.swept.clear();
+        for (size_t i = 0; i + 1 < sweep.size(); ++i)
+            stroke.swept.insert(sweep[i].region);
+        board->OnColorSelected(stroke.colour);
+        for (int tips = 0; tips < 4 && DismissHint(sweep.front().x, sweep.front().y); ++tips) {
+        }
+        MoveTo(sweep.front().x, sweep.front().y);
+        ButtonEvent(SDL_MOUSEBUTTONDOWN, sweep.front().x, sweep.front().y);
+        Frames(1);
+        for (size_t i = 0; i + 1 < sweep.size(); ++i) {
+            int wx = 0, wy = 0;
+            ToWindow(sweep[i].x, sweep[i].y, wx, wy);
+            Motion(wx + (i == 0 ? 1 : 0), wy, SDL_BUTTON_LMASK);
+            Frames(1);
         }
     }
 

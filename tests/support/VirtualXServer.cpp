@@ -52,8 +52,15 @@ VirtualXServer::VirtualXServer()
 
 VirtualXServer::~VirtualXServer()
 {
+    Stop();
+}
+
+void VirtualXServer::Stop()
+{
     if (mPid <= 0)
         return;
     kill(mPid, SIGTERM);
     waitpid(mPid, nullptr, 0);
+    // Reaped: the number may be anyone's process from now on.
+    mPid = -1;
 }

@@ -20,6 +20,10 @@ public:
     // The DISPLAY value for it, ":N".
     const std::string& Display() const { return mDisplay; }
 
+    // Ends the server now, as a desktop session's end does: every client's
+    // connection closes. Display() stays what it was.
+    void Stop();
+
 private:
     pid_t mPid = -1;
     std::string mDisplay;
