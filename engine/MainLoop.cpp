@@ -242,7 +242,7 @@ void RunFrame()
     }
     // The window or the connection gone since the events were taken:
     // nothing is drawn to it (the next frame takes the quit).
-    if (WindowLostNow() || DisplayLost())
+    if (DisplayLost() || WindowLostNow())
         return;
     gPresentOwed = false;
     bool cursorStill = false;
@@ -252,7 +252,7 @@ void RunFrame()
     if (renderer && !(host && host->ClearsOutput()))
         SDL_RenderClear(renderer);
     DrawFrame();
-    if (renderer && !WindowLostNow() && !DisplayLost()) {
+    if (renderer && !DisplayLost() && !WindowLostNow()) {
         SDL_RenderPresent(renderer);
         ++gCounts.presented;
     }

@@ -35,8 +35,8 @@ bool TQuitWatch::QuitQueued()
     // enter the queue here.
     TakeQuitSignal();
     SDL_PumpEvents();
-    return WindowLost() || DisplayLost() || SDL_HasEvent(SDL_QUIT) == SDL_TRUE || QuitAmong(SDL_WINDOWEVENT, SDL_WINDOWEVENT) ||
-           QuitAmong(SDL_KEYDOWN, SDL_KEYDOWN);
+    return WindowLost() || DisplayLost() || SDL_HasEvent(SDL_QUIT) == SDL_TRUE ||
+           QuitAmong(SDL_WINDOWEVENT, SDL_WINDOWEVENT) || QuitAmong(SDL_KEYDOWN, SDL_KEYDOWN);
 }
 
 void TQuitWatch::Look()
