@@ -48,17 +48,16 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
         LogFault(path, scan.fault);
         return nullptr;
     }
-    // vorbisfile is shown the pages alone, as far as the links it can open:
-    // it refuses a whole file for a link after the first whose headers are
-    // cut short, and junk between two links would cost it far more than
+    // vorbisfile is shown the pages alone, as far as the links it can open,
+    // each link with serial numbers of its own: it refuses a whole file for
+    // a link after the first whose headers are not whole, or that holds no
+    // audio, decodes a link with another's headers where two carry one
+    // serial number, and junk between two links would cost it far more than
     // its reading.
-    int cutLink = -1;
-    const off_t soundEnd = scan.SoundEnd(cutLink);
-    source->Show(scan.pageRuns, soundEnd);
+    source->Show(scan.pageRuns, scan.serialPatches);
     source->AnswerStop(true);
     std::unique_ptr<TOggFile> ogg(new TOggFile(path, std::move(source)));
-    if (cutLink > 0)
-        ogg->mCutLink = {cutLink, scan.links[static_cast<size_t>(cutLink)].vorbis};
+    ogg->mSoundEnd = scan.endWhy;
     if (ov_open_callbacks(ogg->mSource.get(), &ogg->mDecoder, nullptr, 0, TVorbisFileSource::Callbacks()) < 0) {
         // A failed open leaves the decoder zeroed, which ov_clear accepts.
         if (!WorkStopRequested())
@@ -185,12 +184,8 @@ long TOggFile::Read(char* dst, int size)
         }
     }
     // The end of what vorbisfile was shown, before a link it could not open.
-    if (result == 0 && mCutLink.first > 0) {
-        const char* format = mCutLink.second ? "link %d is cut short in its headers" : "link %d holds no Vorbis sound";
-        char what[96];
-        std::snprintf(what, sizeof what, format, mCutLink.first + 1);
-        Report(what);
-    }
+    if (result == 0 && !mSoundEnd.empty())
+        Report(mSoundEnd);
     return result;
 }
 

@@ -65,10 +65,9 @@ private:
     // Those of a later link came first (reported once).
     bool mFirstLinkLost = false;
     bool mFirstLinkLostSaid = false;
-    // The link, from 0, where the file was seen to end, and whether it
-    // began a Vorbis stream (whose headers were cut short); 0 when the file
-    // ends after its last page.
-    std::pair<int, bool> mCutLink{0, false};
+    // Why the sound ends before the file's last link ("link 3 is cut short
+    // in its headers"); empty when it ends with the file.
+    std::string mSoundEnd;
     int mChannels = 0;
     long mRate = 0;
 };

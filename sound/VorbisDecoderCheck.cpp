@@ -74,6 +74,30 @@ VorbisDecoderMaking MakeVorbisDecoder(const std::vector<std::vector<unsigned cha
     return making;
 }
 
+bool CommentHeaderReads(const std::vector<unsigned char>& identification, const unsigned char* comment,
+                        size_t bytes)
+{
+    vorbis_info info;
+    vorbis_comment comments;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comments);
+    ogg_packet packet{};
+    packet.packet = const_cast<unsigned char*>(identification.data());
+    packet.bytes = static_cast<long>(identification.size());
+    packet.b_o_s = 1;
+    bool read = vorbis_synthesis_headerin(&info, &comments, &packet) == 0;
+    if (read) {
+        packet.packet = const_cast<unsigned char*>(comment);
+        packet.bytes = static_cast<long>(bytes);
+        packet.b_o_s = 0;
+        packet.packetno = 1;
+        read = vorbis_synthesis_headerin(&info, &comments, &packet) == 0;
+    }
+    vorbis_comment_clear(&comments);
+    vorbis_info_clear(&info);
+    return read;
+}
+
 std::string FindVorbisDecoderFault(const std::vector<std::vector<unsigned char>>& headers,
                                    const VorbisSetupCheck& setup)
 {

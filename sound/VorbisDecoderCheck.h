@@ -21,6 +21,11 @@ bool CodeLengthsMakeDecoder(const std::vector<unsigned char>& lengths);
 enum class VorbisDecoderMaking { kRefused, kRead, kMade, kFailed };
 VorbisDecoderMaking MakeVorbisDecoder(const std::vector<std::vector<unsigned char>>& headers, bool make = true);
 
+// Whether libvorbis reads the comment header after this identification
+// header (as vorbisfile reads every link's headers when it opens a file).
+bool CommentHeaderReads(const std::vector<unsigned char>& identification, const unsigned char* comment,
+                        size_t bytes);
+
 // What would fault when libvorbis makes the decoder of the stream whose
 // three header packets these are, and decodes with it; empty when nothing
 // would. setup is what CheckVorbisSetup found in the third packet (kSound).

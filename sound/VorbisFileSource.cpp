@@ -17,18 +17,37 @@ TVorbisFileSource::~TVorbisFileSource()
         ::close(mFd);
 }
 
-void TVorbisFileSource::Show(const std::vector<std::pair<off_t, off_t>>& runs, off_t end)
+void TVorbisFileSource::Show(const std::vector<std::pair<off_t, off_t>>& runs,
+                             const std::vector<VorbisScanResult::SerialPatch>& patches)
 {
     mRuns.clear();
     mEnd = 0;
     for (const auto& run : runs) {
-        const off_t runEnd = std::min(run.second, end);
-        if (run.first >= runEnd)
-            break;
-        mRuns.push_back({mEnd, run.first, runEnd});
-        mEnd += runEnd - run.first;
+        if (run.first >= run.second)
+            continue;
+        mRuns.push_back({mEnd, run.first, run.second});
+        mEnd += run.second - run.first;
     }
+    mPatches = patches;
     mPosition = 0;
+}
+
+void TVorbisFileSource::Patch(unsigned char* bytes, off_t at, size_t count) const
+{
+    // A page's serial number is bytes 14-17 of its header, its check value
+    // bytes 22-25.
+    constexpr off_t kSerialAt = 14, kChecksumAt = 22, kPatchEnd = 26;
+    const off_t end = at + static_cast<off_t>(count);
+    auto it = std::lower_bound(mPatches.begin(), mPatches.end(), at - kPatchEnd + 1,
+                               [](const VorbisScanResult::SerialPatch& p, off_t from) { return p.page < from; });
+    for (; it != mPatches.end() && it->page < end; ++it) {
+        const std::pair<off_t, uint32_t> fields[] = {{it->page + kSerialAt, it->serial},
+                                                     {it->page + kChecksumAt, it->checksum}};
+        for (const auto& [field, value] : fields)
+            for (off_t i = 0; i < 4; ++i)
+                if (field + i >= at && field + i < end)
+                    bytes[field + i - at] = static_cast<unsigned char>(value >> (8 * i));
+    }
 }
 
 const TVorbisFileSource::Run& TVorbisFileSource::RunAt(off_t shown) const
@@ -87,6 +106,7 @@ size_t TVorbisFileSource::Read(void* dst, size_t size, size_t count, void* sourc
             return 0; // errno tells
         if (got <= 0)
             break; // the file grew shorter
+        self->Patch(static_cast<unsigned char*>(dst) + done, at, static_cast<size_t>(got));
         done += static_cast<size_t>(got);
         self->mFurthest = std::max(self->mFurthest, at + static_cast<off_t>(got));
     }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -22,9 +23,25 @@ namespace {
 // comments), which libvorbis reads as well as any.
 const std::vector<unsigned char> kEmptyCommentHeader = {0x03, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
 
+bool IsVorbisHeader(const unsigned char* packet, long bytes, int type)
+{
+    return bytes >= 7 && packet[0] == type && std::memcmp(packet + 1, "vorbis", 6) == 0;
+}
+
 bool IsCommentHeader(const ogg_packet& packet)
 {
-    return packet.bytes >= 7 && packet.packet[0] == 0x03 && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
+    return IsVorbisHeader(packet.packet, packet.bytes, 0x03);
+}
+
+// Whether the page begins a stream's headers of its own: a beginning page
+// whose first packet starts on it and is neither a Vorbis comment nor a
+// setup header (which a damaged header page marked as a beginning carries
+// on).
+bool OpensHeaders(const ogg_page& page)
+{
+    if (!ogg_page_bos(&page) || ogg_page_continued(&page))
+        return false;
+    return !IsVorbisHeader(page.body, page.body_len, 0x03) && !IsVorbisHeader(page.body, page.body_len, 0x05);
 }
 
 // The identification and setup headers of the last stream that passed the
@@ -37,16 +54,20 @@ public:
     {
         return mKnown && headers[0] == mIdentification && headers[2] == mSetup;
     }
-    void Remember(const std::vector<std::vector<unsigned char>>& headers)
+    // Whether libvorbis reads those headers.
+    bool Read() const { return mRead; }
+    void Remember(const std::vector<std::vector<unsigned char>>& headers, bool read)
     {
         mIdentification = headers[0];
         mSetup = headers[2];
+        mRead = read;
         mKnown = true;
     }
 
 private:
     std::vector<unsigned char> mIdentification;
     std::vector<unsigned char> mSetup;
+    bool mRead = false;
     bool mKnown = false;
 };
 
@@ -61,8 +82,8 @@ constexpr size_t kMaxOpenStreams = 64;
 class HeaderCollector
 {
 public:
-    HeaderCollector(int serial, off_t linkStart, size_t link, PassedHeaders& passed)
-        : mLinkStart(linkStart), mLink(link), mPassed(passed)
+    HeaderCollector(int serial, int shown, off_t linkStart, size_t link, PassedHeaders& passed)
+        : mLinkStart(linkStart), mLink(link), mShown(shown), mPassed(passed)
     {
         ogg_stream_init(&mStream, serial);
     }
@@ -86,6 +107,7 @@ public:
         if (InsideComment(page)) {
             std::memcpy(bare, page.header, sizeof bare);
             bare[26] = 0; // no segments
+            mCommentSkipped = true;
             taken.header = bare;
             taken.header_len = sizeof bare;
             taken.body_len = 0;
@@ -103,9 +125,13 @@ public:
                 return State::kCollecting;
             if (result < 0)
                 return State::kDone; // a gap in the headers: the decoder refuses it
-            if (mHeaders.size() == 1 && IsCommentHeader(packet))
+            if (mHeaders.size() == 1 && IsCommentHeader(packet)) {
+                // Read as vorbisfile reads it, unless its middle was passed
+                // over.
+                mCommentRead =
+                    mCommentSkipped || CommentHeaderReads(mHeaders[0], packet.packet, static_cast<size_t>(packet.bytes));
                 mHeaders.push_back(kEmptyCommentHeader);
-            else
+            } else
                 mHeaders.emplace_back(packet.packet, packet.packet + packet.bytes);
             if (mHeaders.size() == 1) {
                 // The identification header: type 1, "vorbis", version, channels.
@@ -117,17 +143,23 @@ public:
                     mBlocks = {1L << (packet.packet[28] & 15), 1L << (packet.packet[28] >> 4)};
             } else if (mHeaders.size() == 3) {
                 mChecked = true;
-                if (mPassed.Holds(mHeaders))
+                if (mPassed.Holds(mHeaders)) {
+                    mRead = mPassed.Read() && mCommentRead;
                     return State::kDone;
+                }
                 ++gSetupsChecked;
                 const VorbisSetupCheck check =
                     CheckVorbisSetup(packet.packet, static_cast<size_t>(packet.bytes), mChannels, mBlocks);
-                if (check.result == VorbisSetupCheck::kFaulty)
+                bool read = false;
+                if (check.result == VorbisSetupCheck::kFaulty) {
                     fault = check.fault;
-                else if (check.result == VorbisSetupCheck::kSound)
+                } else if (check.result == VorbisSetupCheck::kSound) {
                     fault = FindVorbisDecoderFault(mHeaders, check);
+                    read = MakeVorbisDecoder(mHeaders, false) == VorbisDecoderMaking::kRead;
+                }
                 if (fault.empty())
-                    mPassed.Remember(mHeaders);
+                    mPassed.Remember(mHeaders, read);
+                mRead = read && mCommentRead;
                 return State::kDone;
             }
         }
@@ -137,6 +169,26 @@ public:
     bool IsVorbis() const { return mVorbis; }
     // Whether its setup header was reached and checked.
     bool Checked() const { return mChecked; }
+    // Whether libvorbis reads its three headers (once checked).
+    bool Read() const { return mRead; }
+    // Why the headers gathered so far are not those of a stream libvorbis
+    // reads, as a line of the log says it after "link N".
+    std::string Flaw() const
+    {
+        const auto is = [this](size_t i, int type) {
+            return i < mHeaders.size() &&
+                   IsVorbisHeader(mHeaders[i].data(), static_cast<long>(mHeaders[i].size()), type);
+        };
+        if (mHeaders.size() >= 2 && !is(1, 0x03))
+            return "lacks its comment header";
+        if (mHeaders.size() < 3)
+            return "is cut short in its headers";
+        if (!is(2, 0x05))
+            return "lacks its setup header";
+        return "has headers the decoder can't read";
+    }
+    // Its serial number as shown to the decoder.
+    int Shown() const { return mShown; }
     off_t LinkStart() const { return mLinkStart; }
     // The place of its link among the links found, from 0.
     size_t Link() const { return mLink; }
@@ -164,8 +216,14 @@ private:
     bool mPacketGoesOn = false;
     off_t mLinkStart;
     size_t mLink;
+    int mShown;
     PassedHeaders& mPassed;
     bool mChecked = false;
+    bool mRead = false;
+    // Pages wholly inside the comment header were taken without their
+    // bodies: it is not read.
+    bool mCommentSkipped = false;
+    bool mCommentRead = false;
     std::vector<std::vector<unsigned char>> mHeaders;
     int mChannels = 0;
     VorbisBlockSizes mBlocks;
@@ -184,17 +242,124 @@ bool VorbisScanResult::Checked(off_t offset, long serial) const
     return std::binary_search(checked.begin(), checked.end(), std::make_pair(offset, serial));
 }
 
-off_t VorbisScanResult::SoundEnd(int& link) const
+namespace {
+
+// The most bytes one Ogg page takes: its header with 255 lacing values,
+// each of 255 body bytes.
+constexpr long kMaxPageBytes = 27 + 255 + 255 * 255;
+
+// A whole page read, where it lies and how it is shown.
+struct PageSeen
 {
-    for (size_t i = 1; i < links.size(); ++i) {
-        if (!links[i].whole) {
-            link = static_cast<int>(i);
-            return links[i].start;
-        }
+    off_t at = 0;
+    off_t end = 0;
+    // Its link, -1 before the first one.
+    int link = -1;
+    // Its serial number is that of a stream that began in its link.
+    bool own = true;
+    // Shown with another serial number and check value.
+    bool patched = false;
+    uint32_t serial = 0;
+    uint32_t checksum = 0;
+};
+
+// The serial numbers of the streams of the link being read, as read and as
+// shown to the decoder, and those shown for the links before it.
+class LinkSerials
+{
+public:
+    void NewLink()
+    {
+        mEarlier.insert(mCurrentShown.begin(), mCurrentShown.end());
+        mCurrent.clear();
+        mCurrentShown.clear();
     }
-    link = -1;
-    return pagesEnd;
+    bool Holds(int serial) const { return mCurrent.count(serial) != 0; }
+    // A stream of the link begins: it is shown with its own serial number
+    // unless a link before showed that one; then with the next one free
+    // from a count of its own (a file of the same link joined a thousand
+    // times looks for each link's once).
+    void Add(int serial)
+    {
+        uint32_t shown = static_cast<uint32_t>(serial);
+        if (Used(shown)) {
+            shown = mNextFree;
+            while (Used(shown))
+                ++shown;
+            mNextFree = shown + 1;
+        }
+        mCurrent[serial] = shown;
+        mCurrentShown.insert(shown);
+    }
+    uint32_t Shown(int serial) const { return mCurrent.at(serial); }
+
+private:
+    bool Used(uint32_t shown) const { return mEarlier.count(shown) != 0 || mCurrentShown.count(shown) != 0; }
+
+    std::map<int, uint32_t> mCurrent;
+    std::set<uint32_t> mCurrentShown;
+    std::set<uint32_t> mEarlier;
+    uint32_t mNextFree = 1;
+};
+
+// The page's check value with the serial number shown in its header.
+uint32_t ChecksumWithSerial(const ogg_page& page, uint32_t serial)
+{
+    std::vector<unsigned char> header(page.header, page.header + page.header_len);
+    for (int i = 0; i < 4; ++i)
+        header[14 + static_cast<size_t>(i)] = static_cast<unsigned char>(serial >> (8 * i));
+    ogg_page copy = page;
+    copy.header = header.data();
+    ogg_page_checksum_set(&copy);
+    return static_cast<uint32_t>(header[22]) | static_cast<uint32_t>(header[23]) << 8 |
+           static_cast<uint32_t>(header[24]) << 16 | static_cast<uint32_t>(header[25]) << 24;
 }
+
+// Which links the decoder is shown: the sound ends at the first later link
+// it can't open, and passes over one with no audio (vorbisfile, looking for
+// the first audio page of such a link, takes the next link's opening page
+// and then can't open the file).
+void ChooseLinks(VorbisScanResult& result, std::vector<bool>& passedOver)
+{
+    passedOver.assign(result.links.size(), false);
+    for (size_t i = 1; i < result.links.size(); ++i) {
+        const VorbisScanResult::Link& link = result.links[i];
+        const std::string name = "link " + std::to_string(i + 1) + " ";
+        if (!link.vorbis || !link.whole) {
+            result.endLink = static_cast<int>(i);
+            result.endWhy = name + (link.vorbis ? link.flaw : "holds no Vorbis sound");
+            return;
+        }
+        passedOver[i] = !link.audio;
+    }
+}
+
+// The runs and serial patches of the pages shown.
+void ShowPages(VorbisScanResult& result, const std::vector<PageSeen>& pages, off_t start)
+{
+    std::vector<bool> passedOver;
+    ChooseLinks(result, passedOver);
+    std::vector<std::pair<off_t, off_t>>& runs = result.pageRuns;
+    for (const PageSeen& page : pages) {
+        if (result.endLink >= 0 && page.link >= result.endLink)
+            break;
+        if (!page.own || (page.link >= 0 && passedOver[static_cast<size_t>(page.link)]))
+            continue;
+        // What comes before the first page stays: vorbisfile looks for it
+        // in the first 64 kB alone.
+        if (runs.empty())
+            runs.emplace_back(start, page.end);
+        else if (page.at == runs.back().second || (runs.size() >= VorbisScanResult::kManyRuns &&
+                                                   page.at - runs.back().second < VorbisScanResult::kKeptJunkBytes))
+            runs.back().second = page.end;
+        else
+            runs.emplace_back(page.at, page.end);
+        if (page.patched)
+            result.serialPatches.push_back({page.at, page.serial, page.checksum});
+    }
+}
+
+} // namespace
 
 VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
 {
@@ -206,16 +371,25 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
     std::map<int, std::unique_ptr<HeaderCollector>> open;
     std::optional<int> chosen; // serial number of the first Vorbis stream
     std::string& fault = result.fault;
+    std::vector<PageSeen> pages;
+    LinkSerials serials;
     off_t offset = start;    // of the next byte read
     off_t pageStart = start; // of the next byte the page search looks at
     off_t linkStart = start;
+    off_t fileEnd = -1; // once read
     bool lastWasBeginning = false;
-    bool end = false;
+    // A stream's headers end unread: its link's Vorbis stream, if it is
+    // that one, is not whole.
+    auto unfinished = [&result](const HeaderCollector& stream) {
+        VorbisScanResult::Link& link = result.links[stream.Link()];
+        if (stream.IsVorbis() && link.serial == stream.Shown() && !link.whole && link.flaw.empty())
+            link.flaw = stream.Flaw();
+    };
     while (fault.empty()) {
         ogg_page page;
         const long found = ogg_sync_pageseek(&sync, &page);
         if (found == 0) {
-            if (end)
+            if (fileEnd >= 0)
                 break;
             if (WorkStopRequested()) {
                 result.stopped = true;
@@ -223,12 +397,21 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
             }
             char* buffer = ogg_sync_buffer(&sync, kChunkBytes);
             const ssize_t got = buffer ? ReadFileAt(fd, buffer, kChunkBytes, offset) : -1;
-            if (got <= 0) {
-                end = true;
+            if (got > 0) {
+                ogg_sync_wrote(&sync, got);
+                offset += got;
                 continue;
             }
-            ogg_sync_wrote(&sync, got);
-            offset += got;
+            // The end: a page cut short there may promise more body than
+            // follows, and hide the pages after its header. Zeros as long as
+            // the longest page let the search give it up and find them (no
+            // page begins in zeros).
+            fileEnd = offset;
+            buffer = ogg_sync_buffer(&sync, kMaxPageBytes);
+            if (!buffer)
+                break;
+            std::memset(buffer, 0, kMaxPageBytes);
+            ogg_sync_wrote(&sync, kMaxPageBytes);
             continue;
         }
         if (found < 0) {
@@ -237,39 +420,60 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         }
         const off_t at = pageStart;
         pageStart += found;
-        result.pagesEnd = pageStart;
-        std::vector<std::pair<off_t, off_t>>& runs = result.pageRuns;
-        // What comes before the first page stays: vorbisfile looks for it
-        // in the first 64 kB alone.
-        if (runs.empty())
-            runs.emplace_back(start, pageStart);
-        else if (at == runs.back().second || (runs.size() >= VorbisScanResult::kManyRuns &&
-                                               at - runs.back().second < VorbisScanResult::kKeptJunkBytes))
-            runs.back().second = pageStart;
-        else
-            runs.emplace_back(at, pageStart);
+        if (fileEnd >= 0 && pageStart > fileEnd)
+            break; // made whole by the zeros: cut short
         const int serial = ogg_page_serialno(&page);
         // A link begins with the beginning pages of its streams, one after
-        // the other.
+        // the other, or with a beginning page of a stream's own headers
+        // whose serial number one of them has (files joined with cat).
         const bool beginning = ogg_page_bos(&page) != 0;
-        if (beginning && !lastWasBeginning) {
+        const bool opens = OpensHeaders(page);
+        if (beginning && (!lastWasBeginning || (serials.Holds(serial) && opens))) {
             linkStart = at;
-            result.links.push_back({at, 0, false, false});
+            result.links.push_back({at, 0, false, false, false, std::string()});
+            serials.NewLink();
         }
         lastWasBeginning = beginning;
+        const int linkIndex = static_cast<int>(result.links.size()) - 1;
         // vorbisfile hands every page of a stream's serial number to it
-        // until its headers are whole, a page marked as a beginning too: only
-        // a beginning of another serial number starts a stream.
-        if (beginning && open.count(serial) == 0) {
-            open[serial] = std::make_unique<HeaderCollector>(serial, linkStart, result.links.size() - 1, passed);
+        // until its headers are whole, a page marked as a beginning too;
+        // a beginning of a serial number new to the link starts a stream.
+        if (beginning && !serials.Holds(serial)) {
+            serials.Add(serial);
+            auto old = open.find(serial);
+            if (old != open.end()) {
+                unfinished(*old->second);
+                open.erase(old);
+            }
+            open[serial] = std::make_unique<HeaderCollector>(serial, static_cast<int>(serials.Shown(serial)), linkStart,
+                                                             result.links.size() - 1, passed);
             if (open.size() > kMaxOpenStreams) {
                 fault = "too many streams starting at once";
                 break;
             }
         }
+        PageSeen seen{at, pageStart, linkIndex, true, false, 0, 0};
+        if (linkIndex >= 0) {
+            seen.own = serials.Holds(serial);
+            if (seen.own && serials.Shown(serial) != static_cast<uint32_t>(serial)) {
+                seen.patched = true;
+                seen.serial = serials.Shown(serial);
+                seen.checksum = ChecksumWithSerial(page, seen.serial);
+            }
+        }
+        pages.push_back(seen);
         auto it = open.find(serial);
-        if (it == open.end())
+        // A stream's headers come in its own link.
+        if (it == open.end() || static_cast<int>(it->second->Link()) != linkIndex || !seen.own) {
+            // A page of the link's Vorbis stream after its headers.
+            if (linkIndex >= 0 && seen.own) {
+                VorbisScanResult::Link& link = result.links[static_cast<size_t>(linkIndex)];
+                if (link.whole && link.serial == static_cast<int>(serials.Shown(serial)) &&
+                    ogg_page_granulepos(&page) != -1)
+                    link.audio = true;
+            }
             continue;
+        }
         HeaderCollector& stream = *it->second;
         const HeaderCollector::State state = stream.Take(page, fault);
         // vorbisfile decodes the first stream that begins with a Vorbis
@@ -277,22 +481,29 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         if (!chosen && stream.IsVorbis())
             chosen = serial;
         VorbisScanResult::Link& link = result.links[stream.Link()];
+        const int shown = stream.Shown();
         if (stream.IsVorbis() && !link.vorbis) {
             link.vorbis = true;
-            link.serial = serial;
+            link.serial = shown;
         }
         if (state == HeaderCollector::State::kDone) {
-            if (stream.IsVorbis() && stream.Checked()) {
-                result.checked.emplace_back(stream.LinkStart(), serial);
-                if (link.serial == serial)
-                    link.whole = true;
+            if (stream.IsVorbis() && stream.Checked())
+                result.checked.emplace_back(stream.LinkStart(), shown);
+            if (stream.IsVorbis() && link.serial == shown) {
+                link.whole = stream.Checked() && stream.Read();
+                if (!link.whole)
+                    link.flaw = stream.Flaw();
             }
             open.erase(it);
             if (firstStreamOnly && chosen && *chosen == serial)
                 break;
         }
     }
+    for (const auto& stream : open)
+        unfinished(*stream.second);
     ogg_sync_clear(&sync);
     std::sort(result.checked.begin(), result.checked.end());
+    if (!firstStreamOnly && fault.empty() && !result.stopped)
+        ShowPages(result, pages, start);
     return result;
 }

@@ -3,6 +3,7 @@
 // links and streams beside other ones included, and checks each before the
 // decoder reads any of them.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -16,36 +17,52 @@ struct VorbisScanResult
     // The calling thread's work was asked to stop (engine/WorkStop.h)
     // before the scan was over: nothing else here holds.
     bool stopped = false;
-    // Where the last whole Ogg page read ends: what follows holds no page
-    // that begins after the ones before.
-    off_t pagesEnd = 0;
-    // The whole pages read, as runs of bytes from the beginning of a page to
-    // the end of a later one, in order (the first from where the scan
-    // started). Bytes that hold no page (junk) part two runs. A file of
-    // many small holes would make many runs: once it made kManyRuns, fewer
-    // than kKeptJunkBytes of junk between two pages stay inside a run.
+    // The pages the decoder is shown, as runs of bytes from the beginning of
+    // a page to the end of a later one, in order (the first from where the
+    // scan started). Bytes that hold no page (junk), pages of no stream of
+    // their link, and the links passed over part two runs; the runs end
+    // where the sound does. A file of many small holes would make many
+    // runs: once it made kManyRuns, fewer than kKeptJunkBytes of junk
+    // between two pages stay inside a run.
     std::vector<std::pair<off_t, off_t>> pageRuns;
     static constexpr size_t kManyRuns = 4096;
     static constexpr off_t kKeptJunkBytes = 65536;
+    // A page shown with another serial number than its own, and the check
+    // value that goes with it: a link whose stream repeats a serial number
+    // of a link before it (files joined with cat) is shown with one of its
+    // own, so that the decoder takes it for a link of its own. By offset.
+    struct SerialPatch
+    {
+        off_t page = 0;
+        uint32_t serial = 0;
+        uint32_t checksum = 0;
+    };
+    std::vector<SerialPatch> serialPatches;
     // The links in order, each by the offset of its first page, with what
     // became of the first Vorbis stream that began in it.
     struct Link
     {
         off_t start = 0;
-        int serial = 0;      // of that stream
+        int serial = 0;      // of that stream, as shown to the decoder
         bool vorbis = false; // a stream began with a Vorbis identification header
         bool whole = false;  // and its three headers were read and checked
+        bool audio = false;  // and a page of its audio followed them
+        // Why its headers are not whole ("is cut short in its headers").
+        std::string flaw;
     };
     std::vector<Link> links;
-
-    // Where the sound read from the file ends: the end of the last page, or
-    // the beginning of the first link after the first whose Vorbis headers
-    // are not whole (vorbisfile can't open a file that holds one). link
-    // tells which link that is, -1 when none.
-    off_t SoundEnd(int& link) const;
+    // The first link after the first where the sound ends (the decoder can't
+    // open it: it holds no Vorbis stream, or one whose headers are not
+    // whole), -1 when none; and why, as the log says it ("link 3 is cut
+    // short in its headers"). A later link whose headers are whole but no
+    // page of audio follows them (a sound of no samples, or a download that
+    // stopped there) is passed over.
+    int endLink = -1;
+    std::string endWhy;
     // The Vorbis streams whose headers were checked, each as the offset of
     // the first page of its link (the first of the beginning pages that came
-    // one after the other with its own) and its serial number, in order.
+    // one after the other with its own) and its serial number as shown to
+    // the decoder, in order.
     std::vector<std::pair<off_t, long>> checked;
 
     // Whether the Vorbis stream of this serial number, in the link that

@@ -12,15 +12,6 @@
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
-// vorbisfile keeps what it read of the links of a chained file when a later
-// one can't be read, and the leak check leaves that to it (tests/lsan.supp)
-// by the frames the memory was taken through: the fast unwinder stops inside
-// libvorbis, before them.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int)
 {
     size = LLVMFuzzerMutate(data, size, maxSize);

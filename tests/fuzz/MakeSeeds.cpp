@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -580,6 +581,54 @@ void ImageSeeds()
 
 // ---- Ogg Vorbis sound files -------------------------------------------------
 
+// Chains as files joined with cat, converters and downloads that stopped
+// early make them: links of one serial number (of two formats, and one
+// coming back after another link), later links whole in their pages but
+// not in their packets (no comment header, no setup header, half a setup
+// header, headers alone, cut after the headers), a page cut short before a
+// shorter last link, and an unfinished stream beside the first link whose
+// serial number a later link reuses. A twentieth of a second each.
+void ChainSeeds()
+{
+    const std::vector<uint8_t> mono = EncodeVorbis(1, 8000, -0.1f, 400, 5);
+    const std::vector<uint8_t> other = EncodeVorbis(1, 8000, 0.3f, 400, 6);
+    const std::vector<uint8_t> stereo = EncodeVorbis(2, 11025, -0.1f, 551, 5);
+    const std::string a = Bytes(mono), b = Bytes(other);
+    Seed("vorbis", "chain_one_serial_two_formats", a + Bytes(stereo));
+    Seed("vorbis", "chain_one_serial_twice", a + a);
+    Seed("vorbis", "chain_serial_comes_back", a + b + a);
+    // The other link's packets, changed, written again as its stream.
+    auto repacked = [&other](size_t headers, const std::function<void(std::vector<OggPacketCopy>&)>& edit) {
+        std::vector<OggPacketCopy> packets = OggPackets(other);
+        edit(packets);
+        return Bytes(PackOgg(packets, 6, headers));
+    };
+    Seed("vorbis", "chain_no_comment_header",
+         a + repacked(2, [](std::vector<OggPacketCopy>& p) { p.erase(p.begin() + 1); }) + a);
+    Seed("vorbis", "chain_no_setup_header",
+         a + repacked(2, [](std::vector<OggPacketCopy>& p) { p.erase(p.begin() + 2); }) + a);
+    Seed("vorbis", "chain_half_setup_header",
+         a + repacked(3, [](std::vector<OggPacketCopy>& p) { p[2].bytes.resize(p[2].bytes.size() / 2); }) + a);
+    Seed("vorbis", "chain_headers_alone", a + repacked(3, [](std::vector<OggPacketCopy>& p) {
+                                              p.resize(3);
+                                              p[2].last = true;
+                                          }) + a);
+    const std::vector<size_t> otherPages = OggPageEnds(other);
+    if (otherPages.size() > 2) {
+        Seed("vorbis", "chain_cut_after_headers", a + b.substr(0, otherPages[1]) + a);
+        // An audio page's header and a little of its body, then a last link
+        // shorter than the rest of the body it promises.
+        const std::string page = b.substr(otherPages[1], otherPages[2] - otherPages[1]);
+        Seed("vorbis", "chain_page_cut_short", a + page.substr(0, page.size() / 3) + Bytes(EncodeVorbis(1, 8000, -0.1f, 80, 7)));
+    }
+    const std::vector<uint8_t> first = WithOggSerial(mono, 1);
+    const size_t firstPage = OggPageEnds(first).at(0);
+    const std::string firstLink = Bytes(first);
+    Seed("vorbis", "chain_unfinished_stream_reused",
+         firstLink.substr(0, firstPage) + Bytes(WithOggSerial(stereo, 2)).substr(0, OggPageEnds(stereo).at(0)) +
+             firstLink.substr(firstPage) + Bytes(WithOggSerial(other, 3)) + Bytes(WithOggSerial(mono, 2)));
+}
+
 // Short files encoded here (a tenth of a second: the headers and a few
 // audio pages), two of them chained, and the game's two smallest sounds;
 // hint.ogg also with a codebook libvorbis can't make at the first read (one
@@ -628,6 +677,7 @@ void VorbisSeeds()
         Seed("vorbis", "lone_opening_page", firstLink + lonePage);
         Seed("vorbis", "lone_opening_page_after_junk", firstLink + junk + lonePage);
     }
+    ChainSeeds();
     for (const char* name : {"btnmouseenter.ogg", "hint.ogg"}) {
         std::ifstream in(fs::path(RZ_SOURCE_DIR) / "assets/sounds" / name, std::ios::binary);
         Seed("vorbis", std::string("asset_") + name,

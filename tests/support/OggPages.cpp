@@ -48,21 +48,81 @@ void MendOggChecksums(uint8_t* data, size_t size)
     ForEachPage(data, size, [](ogg_page& page) { ogg_page_checksum_set(&page); });
 }
 
+std::vector<uint8_t> WithOggSerial(std::vector<uint8_t> data, uint32_t serial)
+{
+    ForEachPage(data.data(), data.size(), [serial](ogg_page& page) {
+        for (int i = 0; i < 4; ++i)
+            page.header[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
+        ogg_page_checksum_set(&page);
+    });
+    return data;
+}
+
 std::vector<uint8_t> ChainOggLinks(const std::vector<std::vector<uint8_t>>& links)
 {
     std::vector<uint8_t> chained;
     uint32_t serial = 0;
     for (const std::vector<uint8_t>& link : links) {
-        std::vector<uint8_t> copy = link;
-        ++serial;
-        ForEachPage(copy.data(), copy.size(), [serial](ogg_page& page) {
-            for (int i = 0; i < 4; ++i)
-                page.header[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
-            ogg_page_checksum_set(&page);
-        });
+        const std::vector<uint8_t> copy = WithOggSerial(link, ++serial);
         chained.insert(chained.end(), copy.begin(), copy.end());
     }
     return chained;
+}
+
+std::vector<OggPacketCopy> OggPackets(const std::vector<uint8_t>& data)
+{
+    std::vector<OggPacketCopy> packets;
+    std::vector<uint8_t> copy = data;
+    ogg_stream_state stream;
+    bool started = false;
+    ForEachPage(copy.data(), copy.size(), [&](ogg_page& page) {
+        if (!started) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            started = true;
+        }
+        if (ogg_stream_pagein(&stream, &page) != 0)
+            return;
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1)
+            packets.push_back({std::vector<uint8_t>(packet.packet, packet.packet + packet.bytes), packet.granulepos,
+                               packet.e_o_s != 0});
+    });
+    if (started)
+        ogg_stream_clear(&stream);
+    return packets;
+}
+
+std::vector<uint8_t> PackOgg(const std::vector<OggPacketCopy>& packets, uint32_t serial, size_t headerPackets)
+{
+    std::vector<uint8_t> out;
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, static_cast<int>(serial));
+    ogg_page page;
+    auto append = [&] {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    };
+    for (size_t i = 0; i < packets.size(); ++i) {
+        ogg_packet packet{};
+        packet.packet = const_cast<unsigned char*>(packets[i].bytes.data());
+        packet.bytes = static_cast<long>(packets[i].bytes.size());
+        packet.b_o_s = i == 0;
+        packet.e_o_s = packets[i].last;
+        packet.granulepos = i < headerPackets ? 0 : packets[i].granule;
+        packet.packetno = static_cast<ogg_int64_t>(i);
+        ogg_stream_packetin(&stream, &packet);
+        if (i == 0 || i + 1 == headerPackets) {
+            while (ogg_stream_flush(&stream, &page))
+                append();
+        } else {
+            while (ogg_stream_pageout(&stream, &page))
+                append();
+        }
+    }
+    while (ogg_stream_flush(&stream, &page))
+        append();
+    ogg_stream_clear(&stream);
+    return out;
 }
 
 std::vector<size_t> OggPageEnds(const std::vector<uint8_t>& data)

@@ -34,3 +34,23 @@ void SetPacketBits(std::vector<uint8_t>& data, size_t start, long bitOffset, int
 // stream of each given its own serial number (its place, from 1) on every
 // page and its check values written anew.
 std::vector<uint8_t> ChainOggLinks(const std::vector<std::vector<uint8_t>>& links);
+
+// The file with every page given this serial number and its check value
+// written anew.
+std::vector<uint8_t> WithOggSerial(std::vector<uint8_t> data, uint32_t serial);
+
+// The packets of a file of one logical stream, each with the granule
+// position and end-of-stream flag it came with.
+struct OggPacketCopy
+{
+    std::vector<uint8_t> bytes;
+    int64_t granule = -1;
+    bool last = false;
+};
+std::vector<OggPacketCopy> OggPackets(const std::vector<uint8_t>& data);
+
+// The packets written as a stream of that serial number, as an encoder
+// writes them: the first packet alone on the opening page, the headers up
+// to headerPackets flushed onto pages of their own, the rest on pages of
+// about 4 kB.
+std::vector<uint8_t> PackOgg(const std::vector<OggPacketCopy>& packets, uint32_t serial, size_t headerPackets = 3);

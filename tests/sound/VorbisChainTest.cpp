@@ -1,0 +1,268 @@
+// Chained Ogg Vorbis files as they come from joining sound files with cat,
+// from converters and from downloads that stopped early: every link that
+// can be heard is heard, in order, each decoded with its own headers, as
+// vorbisfile decodes that link's file alone; a loop starts again from the
+// first link; and every line about a link is true.
+#include "sound/OggStream.h"
+#include "support/HangGuard.h"
+#include "support/LogLines.h"
+#include "support/OggPages.h"
+#include "support/TestEnv.h"
+#include "support/VorbisEncode.h"
+#include "support/VorbisPcm.h"
+
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+namespace joined_links {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Cat(const std::vector<Bytes>& parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+Bytes Head(const Bytes& data, size_t bytes)
+{
+    return Bytes(data.begin(), data.begin() + static_cast<long>(std::min(bytes, data.size())));
+}
+
+Bytes Tail(const Bytes& data, size_t from)
+{
+    return Bytes(data.begin() + static_cast<long>(std::min(from, data.size())), data.end());
+}
+
+// The link's file with its packets changed by edit, written again as a
+// stream of that serial number with headerPackets header packets.
+template <class Edit>
+Bytes Repacked(const Bytes& link, uint32_t serial, size_t headerPackets, Edit edit)
+{
+    std::vector<OggPacketCopy> packets = OggPackets(link);
+    edit(packets);
+    return PackOgg(packets, serial, headerPackets);
+}
+
+// The sounds the cases are made of.
+struct Material
+{
+    Bytes hint = ReadFileBytes(ShippedAsset("sounds/hint.ogg"));
+    Bytes gamename = ReadFileBytes(ShippedAsset("sounds/gamename.ogg"));
+    Bytes mainmenu = ReadFileBytes(ShippedAsset("music/mainmenu.ogg"));
+    Bytes music1b = ReadFileBytes(ShippedAsset("music/music1b.ogg"));
+    // Seconds of sound over many pages, each format its own.
+    Bytes mono = EncodeVorbis(1, 22050, 0.3f, 3 * 22050, 7);
+    Bytes stereo = EncodeVorbis(2, 44100, 0.3f, 44100, 7);
+    Bytes monoOther = EncodeVorbis(1, 22050, 0.6f, 22050, 8);
+};
+
+struct ChainCase
+{
+    const char* name;
+    Bytes file;
+    // The link files whose sound is heard, one after the other.
+    std::vector<Bytes> heard;
+    // The log line after the file's quoted path; none when empty.
+    std::string line;
+};
+
+std::vector<ChainCase> ChainCases(const Material& m)
+{
+    std::vector<ChainCase> cases;
+    const std::string ends = "; the sound ends there";
+    // Two links of one serial number.
+    cases.push_back({"one serial number, mono 22050 Hz, then stereo 44100 Hz",
+                     Cat({m.mono, m.stereo}),
+                     {m.mono},
+                     ": link 2 is 2 channels at 44100 Hz, not 1 at 22050 Hz like the first" + ends});
+    cases.push_back({"cat hint.ogg hint.ogg", Cat({m.hint, m.hint}), {m.hint, m.hint}, ""});
+    cases.push_back({"one serial number, two encodings of one format",
+                     Cat({m.mono, WithOggSerial(m.monoOther, 7)}),
+                     {m.mono, m.monoOther},
+                     ""});
+    // A serial number that comes back later in the chain.
+    cases.push_back({"cat hint.ogg gamename.ogg hint.ogg",
+                     Cat({m.hint, m.gamename, m.hint}),
+                     {m.hint, m.gamename, m.hint},
+                     ""});
+    cases.push_back({"cat mainmenu.ogg music1b.ogg mainmenu.ogg",
+                     Cat({m.mainmenu, m.music1b, m.mainmenu}),
+                     {m.mainmenu, m.music1b, m.mainmenu},
+                     ""});
+    cases.push_back({"stereo between two links of one serial number",
+                     Cat({m.mono, WithOggSerial(m.stereo, 9), m.mono}),
+                     {m.mono},
+                     ": link 2 is 2 channels at 44100 Hz, not 1 at 22050 Hz like the first" + ends});
+
+    // A later link whole in its pages, not in its packets.
+    auto drop = [](size_t packet) {
+        return [packet](std::vector<OggPacketCopy>& p) { p.erase(p.begin() + static_cast<long>(packet)); };
+    };
+    cases.push_back({"a second link without its comment header",
+                     Cat({m.mono, Repacked(m.monoOther, 8, 2, drop(1)), m.hint}),
+                     {m.mono},
+                     ": link 2 lacks its comment header" + ends});
+    cases.push_back({"a second link without its setup header",
+                     Cat({m.mono, Repacked(m.monoOther, 8, 2, drop(2)), m.hint}),
+                     {m.mono},
+                     ": link 2 lacks its setup header" + ends});
+    cases.push_back({"a third link whose setup header is cut to half its length",
+                     Cat({m.hint, m.gamename,
+                          Repacked(m.monoOther, 8, 3,
+                                   [](std::vector<OggPacketCopy>& p) { p[2].bytes.resize(p[2].bytes.size() / 2); }),
+                          m.hint}),
+                     {m.hint, m.gamename},
+                     ": link 3 has headers the decoder can't read" + ends});
+    // A sound of no samples, as a converter writes it: passed over.
+    cases.push_back({"headers alone between two links",
+                     Cat({m.mono, Repacked(m.monoOther, 8, 3,
+                                           [](std::vector<OggPacketCopy>& p) {
+                                               p.resize(3);
+                                               p[2].last = true;
+                                           }),
+                          m.hint}),
+                     {m.mono, m.hint},
+                     ""});
+    cases.push_back({"an encoding of no samples between two links",
+                     Cat({m.mono, EncodeVorbis(1, 22050, 0.3f, 0, 8), m.hint}),
+                     {m.mono, m.hint},
+                     ""});
+    // Downloads that stopped early, another file joined after them.
+    const std::vector<size_t> otherPages = OggPageEnds(m.monoOther);
+    cases.push_back({"a link cut after its headers, then another",
+                     Cat({m.mono, Head(m.monoOther, otherPages.at(1)), m.hint}),
+                     {m.mono, m.hint},
+                     ""});
+    cases.push_back({"a link cut inside its first audio page, then another",
+                     Cat({m.mono, Head(m.monoOther, (otherPages.at(1) + otherPages.at(2)) / 2), m.hint}),
+                     {m.mono, m.hint},
+                     ""});
+
+    // A page cut short (its header promises more than follows) before a
+    // shorter last link.
+    const std::vector<size_t> menuPages = OggPageEnds(m.mainmenu);
+    size_t bigPage = 2;
+    for (size_t i = 2; i + 1 < menuPages.size(); ++i)
+        if (menuPages[i] - menuPages[i - 1] > menuPages[bigPage] - menuPages[bigPage - 1])
+            bigPage = i;
+    const Bytes cutPage = Head(Tail(m.mainmenu, menuPages[bigPage - 1]), 27 + 40);
+    cases.push_back({"a page cut short before a shorter last link", Cat({m.mono, cutPage, m.hint}),
+                     {m.mono, m.hint},
+                     ""});
+    cases.push_back({"a page cut short before a shorter last link and 40 zeros",
+                     Cat({m.mono, cutPage, m.hint, Bytes(40, 0)}),
+                     {m.mono, m.hint},
+                     ""});
+
+    // An unfinished stream beside the first link's, its serial number reused
+    // by the third link's whole Vorbis stream.
+    const Bytes first = WithOggSerial(m.mono, 1);
+    const size_t firstPage = OggPageEnds(first).at(0);
+    const Bytes unfinished = Head(WithOggSerial(m.stereo, 2), OggPageEnds(m.stereo).at(0));
+    cases.push_back({"an unfinished stream beside link 1 whose serial number link 3 reuses",
+                     Cat({Head(first, firstPage), unfinished, Tail(first, firstPage), WithOggSerial(m.gamename, 3),
+                          WithOggSerial(m.hint, 2)}),
+                     {m.mono, m.gamename, m.hint},
+                     ""});
+    cases.push_back({"a link cut after its opening page, its serial number reused by the next",
+                     Cat({m.mono, Head(WithOggSerial(m.monoOther, 4), otherPages.at(0)), WithOggSerial(m.hint, 4)}),
+                     {m.mono},
+                     ": link 2 is cut short in its headers" + ends});
+    return cases;
+}
+
+class VorbisChainTest : public ::testing::Test
+{
+protected:
+    std::string Write(const std::string& name, const Bytes& data)
+    {
+        const std::string path = home.Path() + "/" + name;
+        EXPECT_TRUE(WriteFileBytes(path, data));
+        return path;
+    }
+
+    // vorbisfile's decode of each link's file alone, joined in order.
+    Pcm Joined(const std::vector<Bytes>& links)
+    {
+        Pcm pcm;
+        int n = 0;
+        for (const Bytes& link : links) {
+            const std::string path = Write("link" + std::to_string(n++) + ".ogg", link);
+            OggVorbis_File file;
+            EXPECT_EQ(ov_fopen(path.c_str(), &file), 0);
+            int section = 0;
+            for (int i = 0; i < kMaxPcmReads; ++i) {
+                char buffer[4096];
+                const long got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section);
+                if (got == 0)
+                    break;
+                EXPECT_GT(got, 0) << "the link file alone decodes without an error";
+                if (got > 0)
+                    pcm.Add(buffer, got);
+            }
+            ov_clear(&file);
+        }
+        return pcm;
+    }
+
+    TempDataHome home;
+};
+
+// Plays the case's file: twice from the start, and once more after a rewind
+// from the middle.
+void PlaysAsJoined(const ChainCase& c, const std::string& path, const Pcm& expected)
+{
+    const HangGuard guard(c.name, std::chrono::minutes(5));
+    LogLines log;
+    std::unique_ptr<TOggFile> ogg = TOggFile::Open(path);
+    ASSERT_TRUE(ogg);
+    EXPECT_EQ(ogg->Channels(), 1);
+    EXPECT_EQ(ogg->Rate(), 22050);
+    const Pcm pcm = GameDecode(*ogg);
+    EXPECT_EQ(pcm.bytes, expected.bytes);
+    EXPECT_TRUE(pcm == expected);
+    char more[4096];
+    EXPECT_EQ(ogg->Read(more, sizeof more), 0) << "the end holds";
+    // A loop starts again at the first link.
+    ASSERT_TRUE(ogg->Rewind());
+    EXPECT_TRUE(GameDecode(*ogg) == expected);
+    // ... also from the middle of the sound.
+    ASSERT_TRUE(ogg->Rewind());
+    for (long read = 0; read < expected.bytes / 2;) {
+        const long got = ogg->Read(more, sizeof more);
+        ASSERT_GT(got, 0);
+        read += got;
+    }
+    ASSERT_TRUE(ogg->Rewind());
+    EXPECT_TRUE(GameDecode(*ogg) == expected);
+    const std::vector<std::string> lines =
+        c.line.empty() ? std::vector<std::string>() : std::vector<std::string>{"\"" + path + "\"" + c.line};
+    EXPECT_EQ(log.lines, lines);
+}
+
+TEST_F(VorbisChainTest, EveryLinkThatCanBeHeardIsHeardInOrder)
+{
+    const Material m;
+    ASSERT_FALSE(m.hint.empty());
+    ASSERT_FALSE(m.mainmenu.empty());
+    ASSERT_FALSE(m.mono.empty());
+    int n = 0;
+    for (const ChainCase& c : ChainCases(m)) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write("chain" + std::to_string(n++) + ".ogg", c.file);
+        const Pcm expected = Joined(c.heard);
+        EXPECT_GT(expected.bytes, 0);
+        PlaysAsJoined(c, path, expected);
+    }
+}
+
+} // namespace joined_links
+} // namespace
