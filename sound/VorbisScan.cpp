@@ -424,14 +424,21 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
             break; // made whole by the zeros: cut short
         const int serial = ogg_page_serialno(&page);
         // A link begins with the beginning pages of its streams, one after
-        // the other, or with a beginning page of a stream's own headers
-        // whose serial number one of them has (files joined with cat).
+        // the other. A beginning page of a stream's own headers begins one
+        // whatever its serial number (files joined with cat repeat it); one
+        // that carries on the headers of a stream of the link (damaged)
+        // belongs to that stream.
         const bool beginning = ogg_page_bos(&page) != 0;
         const bool opens = OpensHeaders(page);
-        if (beginning && (!lastWasBeginning || (serials.Holds(serial) && opens))) {
+        const bool ofTheLink = serials.Holds(serial);
+        if (beginning && (lastWasBeginning ? ofTheLink && opens : opens || !ofTheLink)) {
             linkStart = at;
             result.links.push_back({at, 0, false, false, false, std::string()});
             serials.NewLink();
+            // The headers of a stream end with its link.
+            for (const auto& stream : open)
+                unfinished(*stream.second);
+            open.clear();
         }
         lastWasBeginning = beginning;
         const int linkIndex = static_cast<int>(result.links.size()) - 1;
@@ -440,11 +447,6 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         // a beginning of a serial number new to the link starts a stream.
         if (beginning && !serials.Holds(serial)) {
             serials.Add(serial);
-            auto old = open.find(serial);
-            if (old != open.end()) {
-                unfinished(*old->second);
-                open.erase(old);
-            }
             open[serial] = std::make_unique<HeaderCollector>(serial, static_cast<int>(serials.Shown(serial)), linkStart,
                                                              result.links.size() - 1, passed);
             if (open.size() > kMaxOpenStreams) {
@@ -463,8 +465,7 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         }
         pages.push_back(seen);
         auto it = open.find(serial);
-        // A stream's headers come in its own link.
-        if (it == open.end() || static_cast<int>(it->second->Link()) != linkIndex || !seen.own) {
+        if (it == open.end() || !seen.own) {
             // A page of the link's Vorbis stream after its headers.
             if (linkIndex >= 0 && seen.own) {
                 VorbisScanResult::Link& link = result.links[static_cast<size_t>(linkIndex)];

@@ -1,7 +1,8 @@
 #pragma once
 // Finds the setup header of every Vorbis stream in an Ogg file, chained
 // links and streams beside other ones included, and checks each before the
-// decoder reads any of them.
+// decoder reads any of them; and chooses what of the file the decoder is
+// shown: the links it can open, each with serial numbers of its own.
 #include <cstddef>
 #include <cstdint>
 #include <string>
