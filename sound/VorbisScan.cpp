@@ -19,8 +19,9 @@
 namespace {
 
 // The comment header of a stream may hold megabytes of text that nothing
-// here needs: the check is handed this one in its place (no vendor, no
-// comments), which libvorbis reads as well as any.
+// here needs: once read (when it was gathered whole), the check is handed
+// this one in its place (no vendor, no comments), which libvorbis reads as
+// well as any.
 const std::vector<unsigned char> kEmptyCommentHeader = {0x03, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
 
 bool IsVorbisHeader(const unsigned char* packet, long bytes, int type)

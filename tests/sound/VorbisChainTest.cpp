@@ -172,6 +172,14 @@ std::vector<ChainCase> ChainCases(const Material& m)
                           WithOggSerial(m.hint, 2)}),
                      {m.mono, m.gamename, m.hint},
                      ""});
+    // A page of a serial number no stream of its link began with, amid the
+    // first link's pages.
+    const std::vector<size_t> monoPages = OggPageEnds(m.mono);
+    const std::vector<size_t> hintPages = OggPageEnds(m.hint);
+    const Bytes stray = WithOggSerial(Tail(m.hint, hintPages.at(1)), 99);
+    cases.push_back({"a stray page amid a link", Cat({Head(m.mono, monoPages.at(3)), stray, Tail(m.mono, monoPages.at(3)), m.hint}),
+                     {m.mono, m.hint},
+                     ""});
     cases.push_back({"a link cut after its opening page, its serial number reused by the next",
                      Cat({m.mono, Head(WithOggSerial(m.monoOther, 4), otherPages.at(0)), WithOggSerial(m.hint, 4)}),
                      {m.mono},
