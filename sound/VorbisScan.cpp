@@ -129,8 +129,8 @@ public:
             if (mHeaders.size() == 1 && IsCommentHeader(packet)) {
                 // Read as vorbisfile reads it, unless its middle was passed
                 // over.
-                mCommentRead =
-                    mCommentSkipped || CommentHeaderReads(mHeaders[0], packet.packet, static_cast<size_t>(packet.bytes));
+                const size_t bytes = static_cast<size_t>(packet.bytes);
+                mCommentRead = mCommentSkipped || CommentHeaderReads(mHeaders[0], packet.packet, bytes);
                 mHeaders.push_back(kEmptyCommentHeader);
             } else
                 mHeaders.emplace_back(packet.packet, packet.packet + packet.bytes);

@@ -616,10 +616,14 @@ void ChainSeeds()
     const std::vector<size_t> otherPages = OggPageEnds(other);
     if (otherPages.size() > 2) {
         Seed("vorbis", "chain_cut_after_headers", a + b.substr(0, otherPages[1]) + a);
-        // An audio page's header and a little of its body, then a last link
-        // shorter than the rest of the body it promises.
-        const std::string page = b.substr(otherPages[1], otherPages[2] - otherPages[1]);
-        Seed("vorbis", "chain_page_cut_short", a + page.substr(0, page.size() / 3) + Bytes(EncodeVorbis(1, 8000, -0.1f, 80, 7)));
+        // An audio page's header, made to promise 255 segments of 255
+        // bytes, and a little of its body, then a last link shorter than the
+        // rest of the body it promises.
+        std::string page = b.substr(otherPages[1], 27 + 100);
+        page[26] = '\xFF';
+        page.insert(27, std::string(255, '\xFF'));
+        const std::string shortLast = Bytes(EncodeVorbis(1, 8000, -0.1f, 80, 7));
+        Seed("vorbis", "chain_page_cut_short", a + page + shortLast);
     }
     const std::vector<uint8_t> first = WithOggSerial(mono, 1);
     const size_t firstPage = OggPageEnds(first).at(0);

@@ -177,7 +177,8 @@ std::vector<ChainCase> ChainCases(const Material& m)
     const std::vector<size_t> monoPages = OggPageEnds(m.mono);
     const std::vector<size_t> hintPages = OggPageEnds(m.hint);
     const Bytes stray = WithOggSerial(Tail(m.hint, hintPages.at(1)), 99);
-    cases.push_back({"a stray page amid a link", Cat({Head(m.mono, monoPages.at(3)), stray, Tail(m.mono, monoPages.at(3)), m.hint}),
+    cases.push_back({"a stray page amid a link",
+                     Cat({Head(m.mono, monoPages.at(3)), stray, Tail(m.mono, monoPages.at(3)), m.hint}),
                      {m.mono, m.hint},
                      ""});
     cases.push_back({"a link cut after its opening page, its serial number reused by the next",
