@@ -225,6 +225,17 @@ protected:
     TempDataHome home;
 };
 
+// The reader's samples to the end; a read error (a link decoded with
+// another's headers, a join that goes wrong) fails the case.
+Pcm DecodeWithoutErrors(TOggFile& ogg)
+{
+    return DecodeAll([&ogg](char* buffer, int size) {
+        const long got = ogg.Read(buffer, size);
+        EXPECT_GE(got, 0) << "a read error";
+        return got;
+    });
+}
+
 // Plays the case's file: twice from the start, and once more after a rewind
 // from the middle.
 void PlaysAsJoined(const ChainCase& c, const std::string& path, const Pcm& expected)
@@ -235,14 +246,14 @@ void PlaysAsJoined(const ChainCase& c, const std::string& path, const Pcm& expec
     ASSERT_TRUE(ogg);
     EXPECT_EQ(ogg->Channels(), 1);
     EXPECT_EQ(ogg->Rate(), 22050);
-    const Pcm pcm = GameDecode(*ogg);
+    const Pcm pcm = DecodeWithoutErrors(*ogg);
     EXPECT_EQ(pcm.bytes, expected.bytes);
     EXPECT_TRUE(pcm == expected);
     char more[4096];
     EXPECT_EQ(ogg->Read(more, sizeof more), 0) << "the end holds";
     // A loop starts again at the first link.
     ASSERT_TRUE(ogg->Rewind());
-    EXPECT_TRUE(GameDecode(*ogg) == expected);
+    EXPECT_TRUE(DecodeWithoutErrors(*ogg) == expected);
     // ... also from the middle of the sound.
     ASSERT_TRUE(ogg->Rewind());
     for (long read = 0; read < expected.bytes / 2;) {
@@ -251,7 +262,7 @@ void PlaysAsJoined(const ChainCase& c, const std::string& path, const Pcm& expec
         read += got;
     }
     ASSERT_TRUE(ogg->Rewind());
-    EXPECT_TRUE(GameDecode(*ogg) == expected);
+    EXPECT_TRUE(DecodeWithoutErrors(*ogg) == expected);
     const std::vector<std::string> lines =
         c.line.empty() ? std::vector<std::string>() : std::vector<std::string>{"\"" + path + "\"" + c.line};
     EXPECT_EQ(log.lines, lines);
