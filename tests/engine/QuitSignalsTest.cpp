@@ -1,7 +1,8 @@
 // The quit signals: each one sent to the program while its handlers are in
 // becomes one log line naming it and its sender and one quit event in SDL's
 // queue, seen by the quit watch; SDL starting and ending leaves the handlers
-// alone; and once they are released the signals are handled as before.
+// alone; once they are released the signals are handled as before; and a
+// signal ignored before stays ignored.
 #include "engine/QuitSignals.h"
 #include "engine/QuitWatch.h"
 #include "support/LogLines.h"
@@ -117,6 +118,64 @@ TEST_P(QuitSignalsTest, SdlEndingAndAStartAgainKeepTheHandlersAndTheReleaseGives
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalsTest, ::testing::ValuesIn(kSignals),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+bool Ignored(int signal)
+{
+    struct sigaction now{};
+    return sigaction(signal, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
+}
+
+// The game started with one quit signal ignored (nohup; a background job of a
+// shell script): that one stays ignored while the game runs and after it, the
+// others are quits as ever.
+class IgnoredQuitSignalTest : public ::testing::TestWithParam<SignalCase>
+{
+protected:
+    void SetUp() override
+    {
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ASSERT_EQ(sigaction(GetParam().signal, &ignore, &mBefore), 0);
+        CatchQuitSignals();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override
+    {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ReleaseQuitSignals();
+        sigaction(GetParam().signal, &mBefore, nullptr);
+    }
+
+    struct sigaction mBefore{};
+};
+
+TEST_P(IgnoredQuitSignalTest, StaysIgnoredAndTheOthersStillQuit)
+{
+    const int signal = GetParam().signal;
+    LogLines log;
+    EXPECT_TRUE(Ignored(signal));
+    ASSERT_EQ(kill(getpid(), signal), 0);
+    EXPECT_FALSE(TakeQuitSignal());
+    EXPECT_FALSE(TQuitWatch::QuitQueued());
+    EXPECT_EQ(QuitEventsQueued(), 0);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+
+    const int other = signal == SIGTERM ? SIGHUP : SIGTERM;
+    ASSERT_EQ(kill(getpid(), other), 0);
+    EXPECT_TRUE(TakeQuitSignal());
+    EXPECT_EQ(QuitEventsQueued(), 1);
+    EXPECT_EQ(log.lines.size(), 1u);
+
+    ReleaseQuitSignals();
+    EXPECT_TRUE(Ignored(signal));
+    EXPECT_FALSE(Ignored(other));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredQuitSignalTest, ::testing::ValuesIn(kSignals),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 TEST(QuitSignalLineTest, AKernelSignalHasNoSenderAndAGoneSenderNoName)
