@@ -49,19 +49,21 @@ int QuitEventsQueued()
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT);
 }
 
-class QuitSignalsTest : public ::testing::TestWithParam<SignalCase>
+// The game's handlers put in over a disposition of the test's for the
+// signal, then SDL started, as the program does.
+class SignalFixture : public ::testing::TestWithParam<SignalCase>
 {
 protected:
+    explicit SignalFixture(void (*before)(int)) : mBeforeHandler(before) {}
+
     void SetUp() override
     {
-        // What handled the signal before the game: a counter of the test's.
-        struct sigaction count{};
-        count.sa_handler = CountBefore;
-        sigemptyset(&count.sa_mask);
-        ASSERT_EQ(sigaction(GetParam().signal, &count, &mBefore), 0);
+        struct sigaction before{};
+        before.sa_handler = mBeforeHandler;
+        sigemptyset(&before.sa_mask);
+        ASSERT_EQ(sigaction(GetParam().signal, &before, &mBefore), 0);
         gBeforeSeen = 0;
         CatchQuitSignals();
-        // SDL is started after the handlers, as the program does.
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
@@ -73,7 +75,15 @@ protected:
         sigaction(GetParam().signal, &mBefore, nullptr);
     }
 
+    void (*mBeforeHandler)(int);
     struct sigaction mBefore{};
+};
+
+// What handled the signal before the game: a counter of the test's.
+class QuitSignalsTest : public SignalFixture
+{
+protected:
+    QuitSignalsTest() : SignalFixture(CountBefore) {}
 };
 
 TEST_P(QuitSignalsTest, TheFirstSignalIsToldOnceWithItsSenderAndQueuedAsAQuit)
@@ -129,28 +139,10 @@ bool Ignored(int signal)
 // The game started with one quit signal ignored (nohup; a background job of a
 // shell script): that one stays ignored while the game runs and after it, the
 // others are quits as ever.
-class IgnoredQuitSignalTest : public ::testing::TestWithParam<SignalCase>
+class IgnoredQuitSignalTest : public SignalFixture
 {
 protected:
-    void SetUp() override
-    {
-        struct sigaction ignore{};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ASSERT_EQ(sigaction(GetParam().signal, &ignore, &mBefore), 0);
-        CatchQuitSignals();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
-    void TearDown() override
-    {
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        ReleaseQuitSignals();
-        sigaction(GetParam().signal, &mBefore, nullptr);
-    }
-
-    struct sigaction mBefore{};
+    IgnoredQuitSignalTest() : SignalFixture(SIG_IGN) {}
 };
 
 TEST_P(IgnoredQuitSignalTest, StaysIgnoredAndTheOthersStillQuit)
