@@ -13,6 +13,7 @@
 #include "engine/SaveWriter.h"
 #include "engine/Terms.h"
 #include "engine/Utf.h"
+#include "engine/VideoStart.h"
 #include "engine/WindowLoss.h"
 #include "engine/WorkerWait.h"
 
@@ -54,6 +55,13 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     g.mMinimized = false;
     std::srand(options.randomSeed != 0 ? options.randomSeed : std::random_device()());
 
+    PrepareWindowLossWatch();
+    PrepareDisplayLossWatch();
+    // Without a display the program ends here, before its log and before it
+    // takes the user folder: a copy that runs unseen would keep the folder.
+    if (!StartVideo())
+        return false;
+
     TPlatform* platform = TPlatform::Instance();
     if (options.keepWorkingDirectory)
         LogCurrentFolder();
@@ -73,13 +81,6 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     // One copy of the game at a time writes in a user folder.
     platform->ClaimUserFolder();
 
-    PrepareWindowLossWatch();
-    PrepareDisplayLossWatch();
-    // Sound is OpenAL's: SDL's own audio is never started.
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        TLog::Instance()->Printf("SDL_Init failed: %s", SDL_GetError());
-        return false;
-    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "2");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);

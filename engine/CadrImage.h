@@ -62,6 +62,9 @@ public:
 
     // Restores the playing state written by Save.
     virtual void Load(TBaseBuffer& buffer);
+    // The object's own Play keeps the default: an animation starts only
+    // with its count of loops.
+    using DrawObject::Play;
     // Plays loops cycles (-1 for ever) from the start frame, or on from the
     // current frame once after resumeOnPlay was set.
     virtual void Play(int loopCount);

@@ -52,15 +52,24 @@ void OnBrokenPipe(int) {}
 
 bool gCaught = false;
 struct sigaction gBefore[std::size(kQuitSignals) + 1];
+// Which of the quit signals have the game's handler (the others were
+// inherited as ignored and stay so).
+bool gReplaced[std::size(kQuitSignals)] = {};
 
-void Catch(int signal, void (*handler)(int, siginfo_t*, void*), struct sigaction& before)
+// Puts the handler in over what handles the signal now, kept in before;
+// false, with nothing changed, when the signal is ignored.
+bool Catch(int signal, void (*handler)(int, siginfo_t*, void*), struct sigaction& before)
 {
+    if (sigaction(signal, nullptr, &before) != 0)
+        return false;
+    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN)
+        return false;
     struct sigaction action{};
     action.sa_sigaction = handler;
     // A call the signal lands in goes on as if nothing came.
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, &before);
+    return sigaction(signal, &action, nullptr) == 0;
 }
 
 const char* SignalName(int signal)
@@ -108,7 +117,7 @@ void CatchQuitSignals()
         return;
     gCaught = true;
     for (size_t i = 0; i < std::size(kQuitSignals); ++i)
-        Catch(kQuitSignals[i].number, OnQuitSignal, gBefore[i]);
+        gReplaced[i] = Catch(kQuitSignals[i].number, OnQuitSignal, gBefore[i]);
     struct sigaction pipe{};
     pipe.sa_handler = OnBrokenPipe;
     pipe.sa_flags = SA_RESTART;
@@ -121,8 +130,11 @@ void ReleaseQuitSignals()
     if (!gCaught)
         return;
     gCaught = false;
-    for (size_t i = 0; i < std::size(kQuitSignals); ++i)
-        sigaction(kQuitSignals[i].number, &gBefore[i], nullptr);
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+        if (gReplaced[i])
+            sigaction(kQuitSignals[i].number, &gBefore[i], nullptr);
+        gReplaced[i] = false;
+    }
     sigaction(SIGPIPE, &gBefore[std::size(kQuitSignals)], nullptr);
 }
 

@@ -9,6 +9,11 @@
 // queue, so the quit takes the same way with the same saves whichever it
 // was. SDL's own handler for SIGINT and SIGTERM is never put in.
 //
+// A quit signal the game inherits as ignored stays ignored, as every program
+// is expected to leave it: started under nohup, a hang-up does not end the
+// game, nor Ctrl+C and Ctrl+\ a game started in the background by a shell
+// script.
+//
 // SIGPIPE (the pipe the game's output goes to has no reader any more, as
 // when the terminal behind a "| tee" closed) ends nothing: writing there
 // only fails. It is caught rather than ignored so that a program the game
@@ -23,9 +28,9 @@
 #include <string>
 #include <sys/types.h>
 
-// Before SDL starts: puts the handlers in (once; a second call only
-// forgets a signal noted before it) and tells SDL to leave the signals
-// alone.
+// Before SDL starts: puts the handlers in, over every disposition but an
+// ignored one (once; a second call only forgets a signal noted before it),
+// and tells SDL to leave the signals alone.
 void CatchQuitSignals();
 // At the end of the shutdown: the signals are handled again as they were
 // before CatchQuitSignals.

@@ -333,7 +333,7 @@ TEST_F(ProgramLoopTest, OnlyAWindowsSizeChangeIsLoggedNotFullScreens)
     options.keepWorkingDirectory = true;
     ASSERT_TRUE(StartProgram(options));
     const int id = static_cast<int>(SDL_GetWindowID(Globals().mWindow));
-    auto sizeChanged = [this, id](int w, int h) {
+    auto sizeChanged = [id](int w, int h) {
         SDL_Event e = Window(SDL_WINDOWEVENT_SIZE_CHANGED);
         e.window.windowID = static_cast<uint32_t>(id);
         e.window.data1 = w;

@@ -363,10 +363,10 @@ TEST_P(QuitWhileTheDeviceOpensTest, TheGameEndsWithoutSoundAndNeverOpensTheDevic
 }
 
 const QuitCase kDeviceQuitCases[] = {
-    {"Sigterm", QuitKind::Sigterm, ""},
-    {"WindowClose", QuitKind::WindowClose, ""},
-    {"AltF4", QuitKind::AltF4, ""},
-    {"Sighup", QuitKind::Sighup, ""},
+    {"Sigterm", QuitKind::Sigterm, "", false},
+    {"WindowClose", QuitKind::WindowClose, "", false},
+    {"AltF4", QuitKind::AltF4, "", false},
+    {"Sighup", QuitKind::Sighup, "", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileTheDeviceOpensTest, ::testing::ValuesIn(kDeviceQuitCases),

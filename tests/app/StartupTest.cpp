@@ -3,18 +3,15 @@
 // clean exit with the settings saved on each signal a desktop or a terminal
 // ends a program with (SIGTERM, SIGHUP, SIGINT, SIGQUIT), the log naming the
 // signal and its sender.
-#include "support/TestEnv.h"
+#include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -65,119 +62,8 @@ const char* const kTermsPathAsFolder =
     "<Cell><Data ss:Type=\"String\">../../../escaped</Data></Cell></Row>"
     "</Table></Worksheet></Workbook>\n";
 
-class StartupTest : public ::testing::TestWithParam<StartupCase>
+class StartupTest : public ProgramRun, public ::testing::WithParamInterface<StartupCase>
 {
-protected:
-    void SetUp() override
-    {
-        std::string templ = (fs::temp_directory_path() / "rzstart-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        mRoot = templ;
-        mRun = mRoot + "/run";
-        mData = mRoot + "/data";
-        fs::create_directories(mRun + "/assets");
-        fs::create_directories(mData);
-        fs::copy(FixturePath("startup"), mRun + "/assets", fs::copy_options::recursive);
-        std::error_code ec;
-        fs::create_hard_link(RZ_RIZURUDE_EXE, mRun + "/rizurude", ec);
-        if (ec)
-            fs::copy_file(RZ_RIZURUDE_EXE, mRun + "/rizurude");
-    }
-
-    void TearDown() override
-    {
-        if (mPid > 0) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-        if (mTerminal >= 0)
-            close(mTerminal);
-        RemoveTree(mRoot);
-    }
-
-    // In a terminal of its own when inTerminal (mTerminal is its other end).
-    void Start(bool inTerminal)
-    {
-        // Everything the child needs is prepared before fork: after it only
-        // async-signal-safe calls are made.
-        const std::string exe = mRun + "/rizurude";
-        char terminal[128] = {};
-        if (inTerminal) {
-            mTerminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-            ASSERT_GE(mTerminal, 0);
-            ASSERT_EQ(grantpt(mTerminal), 0);
-            ASSERT_EQ(unlockpt(mTerminal), 0);
-            ASSERT_EQ(ptsname_r(mTerminal, terminal, sizeof(terminal)), 0);
-        }
-        const std::string output = mRoot + "/output.txt";
-        std::vector<std::string> env = {
-            "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
-            "ALSOFT_DRIVERS=null",   "XDG_DATA_HOME=" + mData,     "HOME=" + mData,
-        };
-        if (const char* asan = std::getenv("ASAN_OPTIONS"))
-            env.push_back(std::string("ASAN_OPTIONS=") + asan);
-        std::vector<char*> envp;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-
-        mPid = fork();
-        ASSERT_GE(mPid, 0);
-        if (mPid == 0) {
-            // Started from elsewhere: the game must find its folder itself.
-            if (chdir("/") != 0)
-                _exit(126);
-            // A session of its own whose terminal is the one opened first.
-            if (inTerminal && (setsid() < 0 || open(terminal, O_RDWR) < 0))
-                _exit(124);
-            // The game's own output (SDL's copy of the log) goes beside it.
-            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0)
-                _exit(125);
-            execve(exe.c_str(), argv, envp.data());
-            _exit(127);
-        }
-    }
-
-    // Waits until the log holds line (or the process ends); true when found.
-    // The bound (ten minutes) only stops a game that hangs.
-    bool WaitForLine(const std::string& logPath, const std::string& line)
-    {
-        for (int i = 0; i < 12000; ++i) {
-            if (ReadTextFile(logPath).find(line + "\n") != std::string::npos)
-                return true;
-            int status = 0;
-            if (waitpid(mPid, &status, WNOHANG) == mPid) {
-                mPid = -1;
-                return ReadTextFile(logPath).find(line + "\n") != std::string::npos;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    int StopAndWait(int signal)
-    {
-        if (mPid <= 0)
-            return -1;
-        if (mTerminal >= 0) {
-            close(mTerminal);
-            mTerminal = -1;
-        } else {
-            kill(mPid, signal);
-        }
-        int status = 0;
-        waitpid(mPid, &status, 0);
-        mPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    std::string mRoot;
-    std::string mRun;
-    std::string mData;
-    pid_t mPid = -1;
-    int mTerminal = -1;
 };
 
 // Index of the first line at or after from that starts with prefix; -1 if none.
@@ -212,10 +98,12 @@ TEST_P(StartupTest, LogsStartUpInOrderAndQuitsCleanly)
 
     const std::string userFolder = mData + "/Kestrune Games/" + c.gameFolder;
     const std::string logPath = userFolder + "/log.txt";
-    Start(c.terminalCloses);
+    ProgramStart how;
+    how.inTerminal = c.terminalCloses;
+    Start(how);
     ASSERT_TRUE(WaitForLine(logPath, c.firstScreenLine)) << ReadTextFile(logPath);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(StopAndWait(c.quitSignal), 0) << ReadTextFile(mRoot + "/output.txt");
+    EXPECT_EQ(StopAndWait(c.quitSignal), 0) << Output();
     EXPECT_TRUE(fs::is_regular_file(userFolder + "/settings.dat")) << "the quit saved no settings";
 
     EXPECT_TRUE(fs::is_directory(userFolder));

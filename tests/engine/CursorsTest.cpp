@@ -207,15 +207,15 @@ TEST(CursorsTest, SystemCursorImagesPastTheBoundAreRefusedBeforeDecoding)
         bool prefetched;             // decoded ahead of time, under the bound of every image
         const char* refused;         // the line's end, or null when the image is taken
     } cases[] = {
-        {"AtTheBound", [bound] { RenderFixture::WritePng("c/big.png", bound, bound, [](int, int) { return Rgba{1, 2, 3, 255}; }); },
+        {"AtTheBound", [] { RenderFixture::WritePng("c/big.png", bound, bound, [](int, int) { return Rgba{1, 2, 3, 255}; }); },
          false, nullptr},
         {"OnePixelWider",
-         [bound] { RenderFixture::WritePng("c/big.png", bound + 1, 4, [](int, int) { return Rgba{1, 2, 3, 255}; }); },
+         [] { RenderFixture::WritePng("c/big.png", bound + 1, 4, [](int, int) { return Rgba{1, 2, 3, 255}; }); },
          false, "refused: 257x4 is larger than 256x256"},
         {"HugeAndWhole", [] { ASSERT_TRUE(WriteTextFile("assets/c/big.png", ClearPng(8192, 8192))); }, false,
          "refused: 8192x8192 is larger than 256x256"},
         {"DecodedAheadOfTime",
-         [bound] { RenderFixture::WritePng("c/big.png", 4, bound + 1, [](int, int) { return Rgba{1, 2, 3, 255}; }); },
+         [] { RenderFixture::WritePng("c/big.png", 4, bound + 1, [](int, int) { return Rgba{1, 2, 3, 255}; }); },
          true, "refused: 4x257 is larger than 256x256"},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,8 @@
 // The quit signals: each one sent to the program while its handlers are in
 // becomes one log line naming it and its sender and one quit event in SDL's
 // queue, seen by the quit watch; SDL starting and ending leaves the handlers
-// alone; and once they are released the signals are handled as before.
+// alone; once they are released the signals are handled as before; and a
+// signal ignored before stays ignored.
 #include "engine/QuitSignals.h"
 #include "engine/QuitWatch.h"
 #include "support/LogLines.h"
@@ -48,19 +49,21 @@ int QuitEventsQueued()
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT);
 }
 
-class QuitSignalsTest : public ::testing::TestWithParam<SignalCase>
+// The game's handlers put in over a disposition of the test's for the
+// signal, then SDL started, as the program does.
+class SignalFixture : public ::testing::TestWithParam<SignalCase>
 {
 protected:
+    explicit SignalFixture(void (*before)(int)) : mBeforeHandler(before) {}
+
     void SetUp() override
     {
-        // What handled the signal before the game: a counter of the test's.
-        struct sigaction count{};
-        count.sa_handler = CountBefore;
-        sigemptyset(&count.sa_mask);
-        ASSERT_EQ(sigaction(GetParam().signal, &count, &mBefore), 0);
+        struct sigaction before{};
+        before.sa_handler = mBeforeHandler;
+        sigemptyset(&before.sa_mask);
+        ASSERT_EQ(sigaction(GetParam().signal, &before, &mBefore), 0);
         gBeforeSeen = 0;
         CatchQuitSignals();
-        // SDL is started after the handlers, as the program does.
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
@@ -72,7 +75,15 @@ protected:
         sigaction(GetParam().signal, &mBefore, nullptr);
     }
 
+    void (*mBeforeHandler)(int);
     struct sigaction mBefore{};
+};
+
+// What handled the signal before the game: a counter of the test's.
+class QuitSignalsTest : public SignalFixture
+{
+protected:
+    QuitSignalsTest() : SignalFixture(CountBefore) {}
 };
 
 TEST_P(QuitSignalsTest, TheFirstSignalIsToldOnceWithItsSenderAndQueuedAsAQuit)
@@ -117,6 +128,46 @@ TEST_P(QuitSignalsTest, SdlEndingAndAStartAgainKeepTheHandlersAndTheReleaseGives
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalsTest, ::testing::ValuesIn(kSignals),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+bool Ignored(int signal)
+{
+    struct sigaction now{};
+    return sigaction(signal, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
+}
+
+// The game started with one quit signal ignored (nohup; a background job of a
+// shell script): that one stays ignored while the game runs and after it, the
+// others are quits as ever.
+class IgnoredQuitSignalTest : public SignalFixture
+{
+protected:
+    IgnoredQuitSignalTest() : SignalFixture(SIG_IGN) {}
+};
+
+TEST_P(IgnoredQuitSignalTest, StaysIgnoredAndTheOthersStillQuit)
+{
+    const int signal = GetParam().signal;
+    LogLines log;
+    EXPECT_TRUE(Ignored(signal));
+    ASSERT_EQ(kill(getpid(), signal), 0);
+    EXPECT_FALSE(TakeQuitSignal());
+    EXPECT_FALSE(TQuitWatch::QuitQueued());
+    EXPECT_EQ(QuitEventsQueued(), 0);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+
+    const int other = signal == SIGTERM ? SIGHUP : SIGTERM;
+    ASSERT_EQ(kill(getpid(), other), 0);
+    EXPECT_TRUE(TakeQuitSignal());
+    EXPECT_EQ(QuitEventsQueued(), 1);
+    EXPECT_EQ(log.lines.size(), 1u);
+
+    ReleaseQuitSignals();
+    EXPECT_TRUE(Ignored(signal));
+    EXPECT_FALSE(Ignored(other));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredQuitSignalTest, ::testing::ValuesIn(kSignals),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 TEST(QuitSignalLineTest, AKernelSignalHasNoSenderAndAGoneSenderNoName)

@@ -27,7 +27,7 @@ void WriteCollidingPicture(const std::string& stem, int regions)
 {
     const int width = kCollidingRow;
     const int height = (regions + width - 1) / width;
-    const auto id = [regions, width](int x, int y) {
+    const auto id = [regions](int x, int y) {
         const int i = y * width + x;
         return i < regions ? AsRgba(CollidingKey(i)) : Rgba{255, 255, 255, 255};
     };

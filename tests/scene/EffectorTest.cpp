@@ -300,8 +300,10 @@ TEST(EffectorsFactory, MakesEveryKindByItsExactType)
         std::unique_ptr<TEffector> e(factory.MakeEffector(c.type));
         EXPECT_EQ(e != nullptr, c.made);
         if (e) {
-            std::unique_ptr<TEffector> clone = e->Clone();
-            EXPECT_EQ(typeid(*clone), typeid(*e));
+            const std::unique_ptr<TEffector> clone = e->Clone();
+            const TEffector& copy = *clone;
+            const TEffector& original = *e;
+            EXPECT_EQ(typeid(copy), typeid(original));
         }
     }
 }

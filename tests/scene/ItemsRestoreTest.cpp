@@ -5,6 +5,7 @@
 // saved is reported once after the restore. Also: what a list tells its room
 // and the room its host (a find's tool, a finished list), and completion
 // asked in the frame of the last find.
+#include "GoldenBytes.h"
 #include "SceneTestSupport.h"
 #include "SceneRecorder.h"
 
@@ -25,31 +26,21 @@
 
 namespace items_restore_test {
 
-using Bytes = std::vector<uint8_t>;
-
-void Put(Bytes& out, const Bytes& more)
-{
-    out.insert(out.end(), more.begin(), more.end());
-}
+using golden_bytes::Append;
+using golden_bytes::Bytes;
+using golden_bytes::Text;
 
 Bytes Le32(uint32_t u)
 {
     return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
 }
 
-Bytes Str(const std::string& s)
-{
-    Bytes out{uint8_t(s.size()), uint8_t(s.size() >> 8)};
-    out.insert(out.end(), s.begin(), s.end());
-    return out;
-}
-
 // A nested block: its length, its bytes, their CRC-32 with seed 0.
 Bytes Block(const Bytes& bytes)
 {
     Bytes out = Le32(static_cast<uint32_t>(bytes.size()));
-    Put(out, bytes);
-    Put(out, Le32(Crc32(bytes.data(), bytes.size(), 0)));
+    Append(out, bytes);
+    Append(out, Le32(Crc32(bytes.data(), bytes.size(), 0)));
     return out;
 }
 
@@ -57,9 +48,9 @@ Bytes Block(const Bytes& bytes)
 Bytes TweensAtRest()
 {
     Bytes one(20, 0);
-    Put(one, {1, 0, 0, 0});
+    Append(one, {1, 0, 0, 0});
     Bytes both = one;
-    Put(both, one);
+    Append(both, one);
     return both;
 }
 
@@ -151,21 +142,21 @@ TEST_F(ItemsRestore, ListBlocksFollowThePocketsGoldenBytes)
     auto expected = [&room](int32_t listIndex, const Bytes& firstList, const Bytes& secondList) {
         Bytes objects;
         for (const char* id : {"a", "b", "c", "d", "prize"})
-            Put(objects, Block(StateOf(*room->FindObjectById(id))));
-        Bytes out = Str("hall");
-        Put(out, {0, 0});
-        Put(out, Str(""));
-        Put(out, Le32(0));
-        Put(out, TweensAtRest());
-        Put(out, objects);
-        Put(out, Str(""));
-        Put(out, {0, 0});
-        Put(out, Le32(1));
-        Put(out, Le32(static_cast<uint32_t>(listIndex)));
-        Put(out, objects);
-        Put(out, Str(""));
-        Put(out, Block(firstList));
-        Put(out, Block(secondList));
+            Append(objects, Block(StateOf(*room->FindObjectById(id))));
+        Bytes out = Text("hall");
+        Append(out, {0, 0});
+        Append(out, Text(""));
+        Append(out, Le32(0));
+        Append(out, TweensAtRest());
+        Append(out, objects);
+        Append(out, Text(""));
+        Append(out, {0, 0});
+        Append(out, Le32(1));
+        Append(out, Le32(static_cast<uint32_t>(listIndex)));
+        Append(out, objects);
+        Append(out, Text(""));
+        Append(out, Block(firstList));
+        Append(out, Block(secondList));
         return out;
     };
     EXPECT_EQ(StateOf(*room), expected(0, {0, 1, 1, 0, 0}, {0, 0, 0}));

@@ -2,6 +2,7 @@
 // golden bytes, counters held in their 16 bits, save -> load -> save giving
 // the same bytes, and streams that don't match their room file loading what
 // matches, logged once.
+#include "GoldenBytes.h"
 #include "SceneTestSupport.h"
 
 #include "engine/BufferBin.h"
@@ -25,25 +26,15 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using golden_bytes::Append;
+using golden_bytes::Bytes;
+using golden_bytes::Text;
 
 // Little builders for golden streams.
-void Append(Bytes& out, const Bytes& more)
-{
-    out.insert(out.end(), more.begin(), more.end());
-}
-
 Bytes Int32(int32_t v)
 {
     const auto u = static_cast<uint32_t>(v);
     return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
-}
-
-Bytes Text(const std::string& s)
-{
-    Bytes out{uint8_t(s.size()), uint8_t(s.size() >> 8)};
-    out.insert(out.end(), s.begin(), s.end());
-    return out;
 }
 
 Bytes Zeros(size_t n)
