@@ -28,6 +28,8 @@ std::atomic<bool> gGone{false};
 char gServer[256] = {};
 
 enum Phase { kStarting, kRunning, kEnded };
+// The loss's line is in the log.
+std::atomic<bool> gTold{false};
 std::atomic<int> gPhase{kStarting};
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -64,8 +66,7 @@ void Say(const char* line)
 // Ends the process from inside Xlib's handling of a lost connection. Nothing
 // here makes an X request, calls SDL's video or the GL driver, or returns
 // into the library that met the loss.
-// known: the loss was noted (and told) before.
-[[noreturn]] void EndAfterLoss(Display* display, bool known)
+[[noreturn]] void EndAfterLoss(Display* display)
 {
     if (!pthread_equal(pthread_self(), gMainThread)) {
         // No thread of the game but the main one talks to the server; the
@@ -89,7 +90,7 @@ void Say(const char* line)
         std::fflush(nullptr);
         ::_exit(1);
     case kRunning:
-        if (!known) {
+        if (!gTold.exchange(true)) {
             std::snprintf(line, sizeof(line), "the connection to the display was lost (X server %s): quit",
                           name ? name : "");
             Say(line);
@@ -113,10 +114,10 @@ void Say(const char* line)
 int OnIOError(Display* display)
 {
     gGone.store(true);
-    const bool known = gLost.exchange(true);
+    gLost.store(true);
     if (tOwnLook > 0 && display != nullptr && display == gDisplay.load())
         return 0;
-    EndAfterLoss(display, known);
+    EndAfterLoss(display);
 }
 
 // Instead of Xlib's own exit handler, which calls exit(): after a loss met
@@ -184,6 +185,7 @@ void WatchDisplayLoss(SDL_Window* window)
 {
     gLost.store(false);
     gGone.store(false);
+    gTold.store(false);
     gServer[0] = '\0';
 #if defined(SDL_VIDEO_DRIVER_X11)
     gDisplay.store(nullptr);
@@ -199,6 +201,14 @@ void WatchDisplayLoss(SDL_Window* window)
     gDisplay.store(display);
 #else
     (void)window;
+#endif
+}
+
+void EndIfDisplayLost()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (gGone.load() && pthread_equal(pthread_self(), gMainThread))
+        EndAfterLoss(gDisplay.load());
 #endif
 }
 

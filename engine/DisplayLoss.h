@@ -49,6 +49,15 @@ public:
     TOwnDisplayLook& operator=(const TOwnDisplayLook&) = delete;
 };
 
+// On the main thread: when the game's own look found the display lost for
+// real (not a mark of the tests), ends the process as a loss met anywhere
+// else does (the log line, the quit's saves, exit code 0). Xlib answers
+// every later request on a dead connection at once, without a word to the
+// handler, and the libraries take those answers as they are: once the look
+// has found the loss, nothing may ask SDL's video, its renderer or the GL
+// driver anything more.
+void EndIfDisplayLost();
+
 // True once the connection of the watched window was lost. Any thread may
 // ask.
 bool DisplayLost();

@@ -661,6 +661,9 @@ TEST_P(WindowLostTest, TheWindowOrTheDisplayLostIsAQuit)
         EXPECT_NE(log.find(line), std::string::npos) << log;
         EXPECT_NE(output.find(line), std::string::npos) << output;
         EXPECT_EQ(log.find("the connection to the display was lost (X server "), std::string::npos) << log;
+        // The window was made: the driver's read came as the renderer was.
+        EXPECT_NE(log.find("create window mRealResolutionWidth"), std::string::npos) << log;
+        EXPECT_EQ(log.find("int start"), std::string::npos) << log;
     } else {
         // The settings were saved at the quit.
         const FileStamp settingsAfter = StampOf(userFolder + "/settings.dat");
