@@ -38,6 +38,11 @@ void TGameHost::FreeGlobals()
     ::FreeGlobals();
 }
 
+void TGameHost::SaveForQuit()
+{
+    ::SaveForQuit();
+}
+
 void TGameHost::Update(float dt)
 {
     TSoundManager::Instance()->Update(dt);

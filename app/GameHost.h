@@ -14,6 +14,8 @@ public:
     void PrepareDisplay() override;
     bool StartGame() override;
     void FreeGlobals() override;
+    // The stroke in progress and the settings (SaveForQuit below).
+    void SaveForQuit() override;
     // The sound manager's step.
     void Update(float dt) override;
     // The windows' and the sound manager's.
@@ -30,7 +32,14 @@ bool StartProgram(const StartOptions& options = StartOptions());
 
 // Loads every data file in the fixed order and opens the first screen.
 bool StartGame();
-// Saves the settings and frees every service of every subsystem in teardown
+// What every quit saves, and nothing that talks to the display: a stroke
+// whose button is still held (its regions, as its release would save them),
+// and the settings when they were read at this start (a quit before would
+// write defaults over them). Options changed in a window still open are in
+// the settings by then. Runs first in FreeGlobals, and from inside the
+// handling of a lost display; a second call saves nothing new.
+void SaveForQuit();
+// Saves (SaveForQuit) and frees every service of every subsystem in teardown
 // order: the windows first, the log last.
 void FreeGlobals();
 

@@ -8,6 +8,7 @@
 #include "engine/Platform.h"
 #include "engine/StartSteps.h"
 #include "engine/TrajectoryLibrary.h"
+#include "game/Board.h"
 #include "game/GameStartup.h"
 #include "game/Rewards.h"
 #include "game/Settings.h"
@@ -112,13 +113,23 @@ bool StartGame()
     return true;
 }
 
+void SaveForQuit()
+{
+    // A stroke whose button is still held keeps what it painted, as its
+    // release would.
+    if (BoardExists())
+        GetBoard()->mPicture.EndStroke();
+    // Options changed in a window still open are in the settings already.
+    if (GetSettings() && gSettingsLoaded)
+        GetSettings()->SaveSettings();
+    gSettingsLoaded = false;
+}
+
 void FreeGlobals()
 {
     // Nobody would see a notice now: the windows are about to go.
     RemoveSaveFailureNotice();
-    if (GetSettings() && gSettingsLoaded)
-        GetSettings()->SaveSettings();
-    gSettingsLoaded = false;
+    SaveForQuit();
     // The windows go first, while everything they point at (settings, board,
     // fonts, text table, message queue, sounds) is still there; then each
     // subsystem from the top down.

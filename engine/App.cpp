@@ -118,8 +118,10 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     CreateRenderer();
     // Once the renderer is made (SDL may have made the window anew for it)
     // and before anything is drawn: a window destroyed by another program
-    // is a quit from here on.
+    // is a quit from here on, and so is a lost display (before, it ends the
+    // start).
     WatchWindowLoss(g.mWindow);
+    DisplayLossStartDone();
     UpdateLayoutMapping();
     platform->SetWindow(g.mWindow);
     StartSaveWriter();
@@ -135,6 +137,7 @@ void ShutdownProgram()
     else
         TAppHost().FreeGlobals();
     SetAppHost(nullptr);
+    DisplayLossShutdownDone();
     // With the window or the connection gone, nothing more is handed to the
     // video driver: the renderer would flush its batched drawing into the
     // window and wait on the server, the window's destruction and SDL's end
@@ -150,6 +153,7 @@ void ShutdownProgram()
     EndWindowLossWatch();
     IMG_Quit();
     SDL_Quit();
+    EndDisplayLossWatch();
     ReleaseQuitSignals();
 }
 

@@ -24,6 +24,12 @@ public:
     // Shutdown (ShutdownProgram): frees every service of the program and of
     // the engine, the log last.
     virtual void FreeGlobals();
+    // What any quit saves (the program's part; the engine then empties the
+    // save writer). Makes no request of the display, no SDL video or render
+    // call and no GL call: it also runs from inside the handling of a lost
+    // display, in the middle of whatever the main thread was doing there.
+    // May be called more than once, and at any step of the shutdown.
+    virtual void SaveForQuit() {}
 
     // Every frame.
     // A message in design coordinates.

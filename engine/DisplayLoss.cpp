@@ -1,16 +1,22 @@
 #include "engine/DisplayLoss.h"
 
+#include "engine/AppHost.h"
+#include "engine/Log.h"
+#include "engine/SaveWriter.h"
 #include "engine/WindowLoss.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+#include <pthread.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -21,37 +27,103 @@ std::atomic<bool> gGone{false};
 // The server's name, written on the main thread before the watch starts.
 char gServer[256] = {};
 
+enum Phase { kStarting, kRunning, kEnded };
+// The loss's line is in the log.
+std::atomic<bool> gTold{false};
+std::atomic<int> gPhase{kStarting};
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 
-// The connection of the game window (SDL's main one). SDL opens a second one
-// to the same server to wake its event wait from other threads; it is used
-// only when another thread puts an event in SDL's queue while the main
-// thread waits, which no thread of the game does, and closed by SDL_Quit,
-// which is not called once the server is gone: it never meets the loss.
+// The connection of the game window (SDL's main one), on which the game's
+// own looks are made.
 std::atomic<Display*> gDisplay{nullptr};
-// The handler put in before (Xlib's own, which reports and ends the
-// process): connections the program knows nothing of go on meeting it.
+// The handler put in before (Xlib's own), back once SDL has ended.
 XIOErrorHandler gBefore = nullptr;
+bool gInstalled = false;
+// Inside the game's own look at the connection, on this thread.
+thread_local int tOwnLook = 0;
+// The thread that ends the process; any other that meets a loss waits.
+std::atomic<bool> gEnding{false};
+pthread_t gMainThread{};
 
-// Xlib calls it on the thread whose request met the closed connection,
-// having marked the connection dead; it may make no X request. When it and
-// the connection's exit handler return, that request returns as failed and
-// every later call on the connection returns at once. Xlib leaves the
-// connection locked for that thread: SDL's main connection is only ever
-// used by the main thread, so nothing waits on it.
-int OnIOError(Display* display)
+// How long a thread other than the main one that met a loss leaves the main
+// thread to end the process, in steps of kParkStepMs.
+constexpr int kParkSteps = 30;
+constexpr int kParkStepMs = 100;
+
+void Say(const char* line)
 {
-    if (display != nullptr && display == gDisplay.load()) {
-        gGone.store(true);
-        gLost.store(true);
-        return 0;
-    }
-    return gBefore ? gBefore(display) : 0;
+    if (TLog* log = TLog::Instance())
+        log->Printf("%s", line);
 }
 
-// Instead of Xlib's own exit handler, which calls exit(). Xlib reads a
-// connection's exit handler before it calls the handler above, so it has to
-// be set beforehand, on the connection itself.
+[[noreturn]] void WaitForTheEnd()
+{
+    for (;;)
+        ::pause();
+}
+
+// Ends the process from inside Xlib's handling of a lost connection. Nothing
+// here makes an X request, calls SDL's video or the GL driver, or returns
+// into the library that met the loss.
+[[noreturn]] void EndAfterLoss(Display* display)
+{
+    if (!pthread_equal(pthread_self(), gMainThread)) {
+        // No thread of the game but the main one talks to the server; the
+        // main thread meets the loss itself, or sees it noted at its next
+        // frame, and ends the process. This thread holds the connection's
+        // lock, and the main thread's state is its own: the saves are made
+        // from here only if it never ends the process.
+        for (int step = 0; step < kParkSteps; ++step)
+            ::usleep(kParkStepMs * 1000);
+    }
+    if (gEnding.exchange(true))
+        WaitForTheEnd();
+    const char* name = display ? DisplayString(display) : nullptr;
+    char line[512];
+    switch (gPhase.load()) {
+    case kStarting:
+        std::snprintf(line, sizeof(line),
+                      "the connection to the display was lost while the game started (X server %s): the game ends",
+                      name ? name : "");
+        Say(line);
+        std::fflush(nullptr);
+        ::_exit(1);
+    case kRunning:
+        if (!gTold.exchange(true)) {
+            std::snprintf(line, sizeof(line), "the connection to the display was lost (X server %s): quit",
+                          name ? name : "");
+            Say(line);
+        }
+        if (TAppHost* host = GetAppHost())
+            host->SaveForQuit();
+        StopSaveWriter();
+        std::fflush(nullptr);
+        ::_exit(0);
+    default:
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+}
+
+// Xlib calls it on the thread whose request met the closed connection,
+// having marked the connection dead and holding the connection's lock for
+// that thread; it may make no X request. Inside the game's own look it
+// returns (Xlib then returns the look's request as failed, and every later
+// call on the connection returns at once); anywhere else it never returns.
+int OnIOError(Display* display)
+{
+    gGone.store(true);
+    gLost.store(true);
+    if (tOwnLook > 0 && display != nullptr && display == gDisplay.load())
+        return 0;
+    EndAfterLoss(display);
+}
+
+// Instead of Xlib's own exit handler, which calls exit(): after a loss met
+// in the game's own look. Xlib reads a connection's exit handler before it
+// calls the handler above, so it has to be set beforehand, on the
+// connection itself.
 void ReturnFromIOError(Display* display, void* data)
 {
     (void)display;
@@ -64,10 +136,48 @@ void ReturnFromIOError(Display* display, void* data)
 
 void PrepareDisplayLossWatch()
 {
+    gPhase.store(kStarting);
 #if defined(SDL_VIDEO_DRIVER_X11)
+    gMainThread = pthread_self();
+    gEnding.store(false);
     const XIOErrorHandler previous = XSetIOErrorHandler(OnIOError);
     if (previous != OnIOError)
         gBefore = previous;
+    gInstalled = true;
+#endif
+}
+
+void DisplayLossStartDone()
+{
+    gPhase.store(kRunning);
+}
+
+void DisplayLossShutdownDone()
+{
+    gPhase.store(kEnded);
+}
+
+void EndDisplayLossWatch()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    gDisplay.store(nullptr);
+    if (gInstalled)
+        XSetIOErrorHandler(gBefore);
+    gInstalled = false;
+#endif
+}
+
+TOwnDisplayLook::TOwnDisplayLook()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    ++tOwnLook;
+#endif
+}
+
+TOwnDisplayLook::~TOwnDisplayLook()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    --tOwnLook;
 #endif
 }
 
@@ -75,6 +185,7 @@ void WatchDisplayLoss(SDL_Window* window)
 {
     gLost.store(false);
     gGone.store(false);
+    gTold.store(false);
     gServer[0] = '\0';
 #if defined(SDL_VIDEO_DRIVER_X11)
     gDisplay.store(nullptr);
@@ -90,6 +201,14 @@ void WatchDisplayLoss(SDL_Window* window)
     gDisplay.store(display);
 #else
     (void)window;
+#endif
+}
+
+void EndIfDisplayLost()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (gGone.load() && pthread_equal(pthread_self(), gMainThread))
+        EndAfterLoss(gDisplay.load());
 #endif
 }
 

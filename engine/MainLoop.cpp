@@ -196,6 +196,10 @@ void RunFrame()
     SDL_Event event;
     InputMessages messages;
     UpdateLayoutMapping();
+    // A display found lost by a look of the game's since the last frame (a
+    // quit watch's, during the start or a wait): SDL's events are not read
+    // from a dead connection.
+    EndIfDisplayLost();
     // A quit signal becomes SDL's quit event, taken below with the others.
     TakeQuitSignal();
     while (SDL_PollEvent(&event)) {
@@ -215,7 +219,8 @@ void RunFrame()
         }
     }
     if (!g.mQuit && DisplayLost()) {
-        // Nothing more can be asked of the server.
+        // Nothing more can be asked of the server (a real loss never gets
+        // here: it ends the process).
         TLog::Instance()->Printf("the connection to the display was lost (%s): quit", DisplayLossCause().c_str());
         g.mQuit = true;
     }
@@ -241,9 +246,13 @@ void RunFrame()
         return;
     }
     // The window or the connection gone since the events were taken:
-    // nothing is drawn to it (the next frame takes the quit).
-    if (DisplayLost() || WindowLostNow())
+    // nothing is drawn to it (the next frame takes the quit; a display
+    // lost ends the process here). The look first: a display lost is met
+    // in it.
+    if (WindowLostNow() || DisplayLost()) {
+        EndIfDisplayLost();
         return;
+    }
     gPresentOwed = false;
     bool cursorStill = false;
     gCursorState = CursorState(cursorStill);
@@ -252,7 +261,11 @@ void RunFrame()
     if (renderer && !(host && host->ClearsOutput()))
         SDL_RenderClear(renderer);
     DrawFrame();
-    if (renderer && !DisplayLost() && !WindowLostNow()) {
+    // The look first: a display lost in it counts too.
+    const bool gone = WindowLostNow() || DisplayLost();
+    if (gone)
+        EndIfDisplayLost();
+    if (renderer && !gone) {
         SDL_RenderPresent(renderer);
         ++gCounts.presented;
     }

@@ -29,11 +29,24 @@ bool QuitAmong(Uint32 first, Uint32 last)
 
 } // namespace
 
+bool TQuitWatch::LostNow()
+{
+    // The look first: a display lost is met in it.
+    const bool window = WindowLostNow();
+    return window || DisplayLost();
+}
+
 bool TQuitWatch::QuitQueued()
 {
     // Quit signals become SDL's quit event and the window system's events
     // enter the queue here.
     TakeQuitSignal();
+    // The game's own look first: a display lost meanwhile is met there, and
+    // SDL's pump, which would meet it where nothing checks, is not asked.
+    if (LostNow()) {
+        EndIfDisplayLost();
+        return true;
+    }
     SDL_PumpEvents();
     return WindowLost() || DisplayLost() || SDL_HasEvent(SDL_QUIT) == SDL_TRUE ||
            QuitAmong(SDL_WINDOWEVENT, SDL_WINDOWEVENT) || QuitAmong(SDL_KEYDOWN, SDL_KEYDOWN);

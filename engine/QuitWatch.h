@@ -17,8 +17,12 @@ public:
     static constexpr long kStepsPerLook = 1024;
 
     void Look() override;
-    // Looks at once (tests).
+    // Looks at once (tests). A display found lost ends the process
+    // (EndIfDisplayLost).
     static bool QuitQueued();
+    // The game's own look alone: the window or the display lost. Asks
+    // nothing of SDL.
+    static bool LostNow();
 
 private:
     long mSteps = 0;

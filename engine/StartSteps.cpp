@@ -1,5 +1,6 @@
 #include "engine/StartSteps.h"
 
+#include "engine/DisplayLoss.h"
 #include "engine/Log.h"
 #include "engine/QuitWatch.h"
 #include "engine/WorkerWait.h"
@@ -14,10 +15,15 @@ bool QuitAfterStartStep(const char* step)
 {
     if (gHook)
         gHook(step);
-    const bool quit =
-        QuitAsked() || (OnMainThread() && SDL_WasInit(SDL_INIT_VIDEO) != 0 && TQuitWatch::QuitQueued());
+    const bool looks = OnMainThread() && SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    // A display found lost is told as the start's quit before the process
+    // ends on it.
+    const bool lost = looks && TQuitWatch::LostNow();
+    const bool quit = lost || QuitAsked() || (looks && TQuitWatch::QuitQueued());
     if (quit)
         TLog::Instance()->Printf("quit asked for during the start: it ends after %s", step);
+    if (lost)
+        EndIfDisplayLost();
     return quit;
 }
 

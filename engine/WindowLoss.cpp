@@ -1,5 +1,7 @@
 #include "engine/WindowLoss.h"
 
+#include "engine/DisplayLoss.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -180,7 +182,10 @@ bool WindowLost()
 bool WindowLostNow()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (gFilterSet && gDisplay && !gLost.load() && ServerSaidMore()) {
+    // The look checks each of its requests: a lost connection met here is
+    // only noted (engine/DisplayLoss.h), and the caller takes it as a quit.
+    const TOwnDisplayLook look;
+    if (gFilterSet && gDisplay && !gLost.load() && !DisplayLost() && ServerSaidMore()) {
         // Reads what the server has sent without waiting for more, and takes
         // out of the display's queue only its word that the window was
         // destroyed: every other event stays for SDL's next pump. An error

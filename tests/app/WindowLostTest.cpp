@@ -19,6 +19,14 @@
 // in the middle of that frame, copies past its buffers: the frame looks once
 // more just before it presents, which leaves a far shorter moment, but no
 // test could pin that moment down.)
+// The display can also end inside the GL driver's own requests, where
+// nothing checks what the server answered: the cases "inside" end it from
+// within the driver's read of the window's size or its put of a frame's
+// image (tests/support/displaycut, preloaded into the built program and
+// linked into this one), in the main menu, mid-stroke, and while the
+// renderer is made. The last is a loss during the start: the program ends
+// with exit code 1 and one line, and nothing in the user folder but its log
+// changes.
 #include "engine/Platform.h"
 #include "engine/StartSteps.h"
 #include "engine/WindowLoss.h"
@@ -27,6 +35,7 @@
 #include "game/screens/LevelComplete.h"
 #include "game/screens/OptionsWindow.h"
 #include "support/CaseNames.h"
+#include "support/displaycut/DisplayCut.h"
 #include "support/HangGuard.h"
 #include "support/VirtualXServer.h"
 
@@ -41,6 +50,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -52,7 +62,7 @@
 
 namespace {
 
-enum class Screen { Start, Logos, MainMenu, Options, Help, Map, Board, BoardMidStroke, LevelComplete };
+enum class Screen { Start, Logos, MainMenu, Options, Help, Map, Board, BoardMidStroke, LevelComplete, RendererMade };
 
 // How the game's session with the X server ends.
 enum class Loss {
@@ -76,6 +86,12 @@ struct LostCase
     // seen the window go; then SDL must still get the window's other
     // events (it was hidden before it was destroyed).
     bool lookFirst = false;
+    // The loss is met inside this request of the GL driver ("XGetGeometry",
+    // or "XPutImage" for either image put), made by the server's end or the
+    // connection's kill there; null: from outside, between two frames.
+    const char* inside = nullptr;
+    // The program started once before: its settings are on disk.
+    bool savedSettings = false;
 };
 
 void PrintTo(const LostCase& c, std::ostream* os)
@@ -108,6 +124,24 @@ const LostCase kLostCases[] = {
     {"ServerStoppedMidStrokeDrawnBySoftware", Screen::BoardMidStroke, "software", false, Loss::ServerStopped},
     {"ConnectionKilledMidStroke", Screen::BoardMidStroke, "", false, Loss::ConnectionKilled},
     {"ConnectionKilledOverTheLevelCompleteWindow", Screen::LevelComplete, "", false, Loss::ConnectionKilled},
+    {"InsideTheSizeReadServerStoppedInTheProgramsMainMenu", Screen::MainMenu, "", true, Loss::ServerStopped, false,
+     "XGetGeometry"},
+    {"InsideTheImagePutServerStoppedInTheProgramsMainMenu", Screen::MainMenu, "", true, Loss::ServerStopped, false,
+     "XPutImage"},
+    {"InsideTheImagePutConnectionKilledInTheProgramsMainMenuWithSettingsSaved", Screen::MainMenu, "", true,
+     Loss::ConnectionKilled, false, "XPutImage", true},
+    {"InsideTheSizeReadConnectionKilledInTheProgramsMainMenuDrawnBySoftware", Screen::MainMenu, "software", true,
+     Loss::ConnectionKilled, false, "XGetGeometry"},
+    {"InsideTheImagePutServerStoppedInTheProgramsMainMenuDrawnBySoftwareWithSettingsSaved", Screen::MainMenu,
+     "software", true, Loss::ServerStopped, false, "XPutImage", true},
+    {"InsideTheImagePutServerStoppedMidStroke", Screen::BoardMidStroke, "", false, Loss::ServerStopped, false,
+     "XPutImage"},
+    {"InsideTheSizeReadConnectionKilledMidStrokeDrawnBySoftware", Screen::BoardMidStroke, "software", false,
+     Loss::ConnectionKilled, false, "XGetGeometry"},
+    {"InsideTheSizeReadServerStoppedAsTheProgramMakesItsRenderer", Screen::RendererMade, "", true,
+     Loss::ServerStopped, false, "XGetGeometry"},
+    {"InsideTheSizeReadConnectionKilledAsTheProgramMakesItsRendererWithSettingsSaved", Screen::RendererMade,
+     "software", true, Loss::ConnectionKilled, false, "XGetGeometry", true},
 };
 
 // The start's step after which the copy lost during the start hands over:
@@ -216,6 +250,37 @@ FileStamp StampOf(const std::string& path)
     return stamp;
 }
 
+// Every file and folder under a folder but its log, by its path there, as
+// "inode modified" (nothing when the folder isn't there).
+std::map<std::string, std::string> StampsUnder(const std::string& folder)
+{
+    std::map<std::string, std::string> stamps;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string path = it->path().string();
+        const std::string relative = path.substr(folder.size());
+        if (relative == "/log.txt")
+            continue;
+        const FileStamp stamp = StampOf(path);
+        stamps[relative] = std::to_string(stamp.inode) + " " + std::to_string(stamp.modified);
+    }
+    return stamps;
+}
+
+// The address sanitizer's runtime this process runs with, empty without
+// one: a library preloaded into a sanitized program comes after it.
+std::string SanitizerRuntime()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const size_t at = line.find('/');
+        if (at != std::string::npos && line.find("/libasan.so", at) != std::string::npos)
+            return line.substr(at);
+    }
+    return "";
+}
+
 class WindowLostTest : public RoadFixture, public ::testing::WithParamInterface<LostCase>
 {
 protected:
@@ -294,6 +359,10 @@ protected:
             setenv("SDL_RENDER_DRIVER", c.renderer, 1);
         else
             unsetenv("SDL_RENDER_DRIVER");
+        for (const std::string& entry : CutEnvironment()) {
+            const size_t is = entry.find('=');
+            setenv(entry.substr(0, is).c_str(), entry.substr(is + 1).c_str(), 1);
+        }
         gHandOver = {tell, go, display, c.loss, false};
         GoToScreen(c.screen);
         if (c.screen != Screen::Start) {
@@ -311,7 +380,9 @@ protected:
             RunFrame();
         ShutdownProgram();
         std::fflush(nullptr);
-        _exit(0);
+        // A display cut inside the driver never comes back here: the
+        // process ends in it. A quit without the cut is not the case's.
+        _exit(c.inside && !DisplayCutMade() ? kNotReached : 0);
     }
 
     // In the child, the window just destroyed: the frame's look alone, no
@@ -334,6 +405,23 @@ protected:
         std::fflush(nullptr);
         _exit(kLookTookEvents);
     }
+
+    // What sets off the cut inside the driver's request, for the program or
+    // the copy: armed by a file (from the start while the renderer is made).
+    std::vector<std::string> CutEnvironment() const
+    {
+        const LostCase& c = GetParam();
+        if (!c.inside)
+            return {};
+        std::vector<std::string> env = {std::string("RZ_CUT_CALL=") + c.inside, "RZ_CUT_DONE=" + CutDonePath()};
+        if (c.screen != Screen::RendererMade)
+            env.push_back("RZ_CUT_ARM=" + ArmPath());
+        if (c.loss == Loss::ServerStopped)
+            env.push_back("RZ_CUT_SERVER_PID=" + std::to_string(mServerPid));
+        return env;
+    }
+    std::string ArmPath() const { return mHome.Path() + "/cut.arm"; }
+    std::string CutDonePath() const { return mHome.Path() + "/cut.done"; }
 
     // Where the copy mid-stroke writes the regions the board showed painted.
     std::string ShownPath() const { return mHome.Path() + "/shown.txt"; }
@@ -382,6 +470,13 @@ protected:
         };
         if (*GetParam().renderer)
             env.push_back(std::string("SDL_RENDER_DRIVER=") + GetParam().renderer);
+        for (const std::string& entry : CutEnvironment())
+            env.push_back(entry);
+        if (GetParam().inside) {
+            // A sanitizer's runtime must come first among the libraries.
+            const std::string runtime = SanitizerRuntime();
+            env.push_back("LD_PRELOAD=" + (runtime.empty() ? "" : runtime + ":") + RZ_DISPLAYCUT_LIB);
+        }
         for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             if (const char* value = std::getenv(name))
                 env.push_back(std::string(name) + "=" + value);
@@ -465,7 +560,10 @@ protected:
     void EndSession(VirtualXServer& server, unsigned long window)
     {
         const Loss loss = GetParam().loss;
-        if (loss == Loss::ServerStopped) {
+        if (GetParam().inside) {
+            // The next such request of the driver ends the display.
+            std::ofstream(ArmPath()).put('\n');
+        } else if (loss == Loss::ServerStopped) {
             server.Stop();
         } else if (loss == Loss::ConnectionKilled || mGo < 0) {
             ::Display* other = XOpenDisplay(server.Display().c_str());
@@ -486,6 +584,7 @@ protected:
     }
 
     pid_t mChild = -1;
+    pid_t mServerPid = -1;
     int mGo = -1;
     std::string mOutputPath;
 };
@@ -498,10 +597,24 @@ TEST_P(WindowLostTest, TheWindowOrTheDisplayLostIsAQuit)
     VirtualXServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     mOutputPath = mHome.Path() + "/output.txt";
+    mServerPid = server.Pid();
     const std::string userFolder = mHome.UserFolder();
+    const bool duringTheStart = GetParam().screen == Screen::RendererMade;
+    if (GetParam().savedSettings) {
+        Start();
+        SkipLogos();
+        Stop();
+        ASSERT_TRUE(StampOf(userFolder + "/settings.dat").exists);
+    }
+    const std::map<std::string, std::string> folderBefore = StampsUnder(userFolder);
 
     unsigned long window = 0;
-    if (GetParam().builtProgram) {
+    if (duringTheStart) {
+        // Ends inside the start: no window to wait for.
+        LaunchProgram(server.Display());
+        if (HasFatalFailure())
+            return;
+    } else if (GetParam().builtProgram) {
         LaunchProgram(server.Display());
         if (HasFatalFailure())
             return;
@@ -509,18 +622,29 @@ TEST_P(WindowLostTest, TheWindowOrTheDisplayLostIsAQuit)
     } else {
         window = ForkToScreen(server.Display());
     }
-    if (window == 0) {
+    if (window == 0 && !duringTheStart) {
         const int code = mChild > 0 ? WaitForChild() : -2;
         FAIL() << "the game did not reach its screen (exit " << code << "): " << Output();
     }
 
     const FileStamp settingsBefore = StampOf(userFolder + "/settings.dat");
-    ASSERT_NO_FATAL_FAILURE(EndSession(server, window));
+    if (!duringTheStart) {
+        ASSERT_NO_FATAL_FAILURE(EndSession(server, window));
+    }
 
     const int code = WaitForChild();
     ASSERT_NE(code, -1) << "the game froze: " << Output();
-    EXPECT_EQ(code, 0) << Output();
+    // A game that never got to start ends with 1.
+    EXPECT_EQ(code, duringTheStart ? 1 : 0) << Output();
     const std::string output = Output();
+    if (const char* inside = GetParam().inside) {
+        // The display did end inside that request of the driver, and the
+        // request never came back to it ("returned" would follow).
+        const std::string cut = ReadTextFile(CutDonePath());
+        const bool put = std::string(inside) == "XPutImage";
+        EXPECT_TRUE(cut == std::string(inside) + "\n" || (put && cut == "XShmPutImage\n"))
+            << "cut: '" << cut << "' " << output;
+    }
     EXPECT_EQ(output.find("X Error"), std::string::npos) << output;
     // Xlib's own report of a lost connection, before it ends the process.
     EXPECT_EQ(output.find("X connection to"), std::string::npos) << output;
@@ -528,16 +652,29 @@ TEST_P(WindowLostTest, TheWindowOrTheDisplayLostIsAQuit)
     EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
     EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
 
-    // The settings were saved at the quit.
-    const FileStamp settingsAfter = StampOf(userFolder + "/settings.dat");
-    ASSERT_TRUE(settingsAfter.exists);
-    EXPECT_TRUE(!settingsBefore.exists || settingsAfter.inode != settingsBefore.inode ||
-                settingsAfter.modified != settingsBefore.modified);
     const std::string log = ReadTextFile(userFolder + "/log.txt");
-    const char* const quitLine = GetParam().loss == Loss::WindowDestroyed
-                                     ? "the game window was destroyed by another program"
-                                     : "the connection to the display was lost (X server ";
-    EXPECT_NE(log.find(quitLine), std::string::npos) << log;
+    if (duringTheStart) {
+        // Nothing but the log changed in the user folder; one line tells why,
+        // in the log and on the terminal.
+        EXPECT_EQ(StampsUnder(userFolder), folderBefore);
+        const std::string line = "the connection to the display was lost while the game started (X server ";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_NE(output.find(line), std::string::npos) << output;
+        EXPECT_EQ(log.find("the connection to the display was lost (X server "), std::string::npos) << log;
+        // The window was made: the driver's read came as the renderer was.
+        EXPECT_NE(log.find("create window mRealResolutionWidth"), std::string::npos) << log;
+        EXPECT_EQ(log.find("int start"), std::string::npos) << log;
+    } else {
+        // The settings were saved at the quit.
+        const FileStamp settingsAfter = StampOf(userFolder + "/settings.dat");
+        ASSERT_TRUE(settingsAfter.exists);
+        EXPECT_TRUE(!settingsBefore.exists || settingsAfter.inode != settingsBefore.inode ||
+                    settingsAfter.modified != settingsBefore.modified);
+        const char* const quitLine = GetParam().loss == Loss::WindowDestroyed
+                                         ? "the game window was destroyed by another program"
+                                         : "the connection to the display was lost (X server ";
+        EXPECT_NE(log.find(quitLine), std::string::npos) << log;
+    }
     if (GetParam().screen == Screen::Start) {
         EXPECT_NE(log.find(std::string("quit asked for during the start: it ends after ") + kStartStepLost),
                   std::string::npos)

@@ -20,6 +20,9 @@ public:
     // The DISPLAY value for it, ":N".
     const std::string& Display() const { return mDisplay; }
 
+    // The server's process, -1 once it is ended and reaped.
+    pid_t Pid() const { return mPid; }
+
     // Ends the server now, as a desktop session's end does: every client's
     // connection closes. Display() stays what it was.
     void Stop();

@@ -1,0 +1,161 @@
+// Ends the X display from inside one of the GL driver's requests: the
+// window's size read (XGetGeometry) or the image put that shows a frame
+// (XPutImage, XShmPutImage), as the environment says. Preloaded into the
+// built program (LD_PRELOAD), or linked into a test program ahead of Xlib,
+// so the driver's calls come here first; SDL reaches Xlib through handles
+// of its own and never does. Dormant unless RZ_CUT_CALL is set.
+//   RZ_CUT_CALL        XGetGeometry, or XPutImage (either image put)
+//   RZ_CUT_ARM         a file: the calls are counted once it exists (unset:
+//                      from the start)
+//   RZ_CUT_AT          which call, counted from 1 once armed (default 1)
+//   RZ_CUT_SERVER_PID  the X server is killed (SIGTERM); unset: the server
+//                      is asked, from a second connection, to close the
+//                      connection that owns the drawable (XKillClient)
+//   RZ_CUT_DONE        a file that gets the call's name once the cut is made,
+//                      and a line "returned" after it if Xlib ever returns
+//                      that request to the driver
+// Either way the call waits until the connection has hung up, then goes on
+// into Xlib, which meets the closed connection inside the driver's request.
+// A program that lets Xlib return from a lost connection hands the driver a
+// failed request, whose replies the driver takes as they are.
+#include "support/displaycut/DisplayCut.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> gCounted{0};
+std::atomic<bool> gCut{false};
+
+// How long the connection may take to hang up: only a fault gets there.
+constexpr int kHangUpWaitSteps = 1200; // 50 ms each: a minute
+
+bool Wanted(const char* kind)
+{
+    const char* call = std::getenv("RZ_CUT_CALL");
+    if (!call || std::strcmp(call, kind) != 0 || gCut.load())
+        return false;
+    const char* arm = std::getenv("RZ_CUT_ARM");
+    if (arm && *arm && ::access(arm, F_OK) != 0)
+        return false;
+    const char* at = std::getenv("RZ_CUT_AT");
+    const int which = at && *at ? std::atoi(at) : 1;
+    return ++gCounted >= which && !gCut.exchange(true);
+}
+
+void WaitForHangUp(Display* display)
+{
+    pollfd connection{ConnectionNumber(display), 0, 0};
+    for (int step = 0; step < kHangUpWaitSteps; ++step) {
+        connection.revents = 0;
+        if (::poll(&connection, 1, 50) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0)
+            return;
+    }
+}
+
+void Tell(const char* line, const char* mode)
+{
+    const char* done = std::getenv("RZ_CUT_DONE");
+    if (!done || !*done)
+        return;
+    if (FILE* out = std::fopen(done, mode)) {
+        std::fprintf(out, "%s\n", line);
+        std::fclose(out);
+    }
+}
+
+// The display ends now, while the driver's request is under way.
+void Cut(Display* display, Drawable drawable, const char* name)
+{
+    const char* pid = std::getenv("RZ_CUT_SERVER_PID");
+    if (pid && *pid) {
+        ::kill(static_cast<pid_t>(std::atol(pid)), SIGTERM);
+    } else if (Display* other = XOpenDisplay(DisplayString(display))) {
+        XKillClient(other, drawable);
+        XSync(other, False);
+        XCloseDisplay(other);
+    }
+    WaitForHangUp(display);
+    Tell(name, "w");
+}
+
+// The request met the closed connection and came back to the driver.
+template <typename R>
+R Returned(bool cut, R result)
+{
+    if (cut)
+        Tell("returned", "a");
+    return result;
+}
+
+template <typename F>
+F Real(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+bool DisplayCutMade()
+{
+    return gCut.load();
+}
+
+extern "C" {
+
+Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y, unsigned int* width,
+                    unsigned int* height, unsigned int* border, unsigned int* depth)
+{
+    using F = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
+                         unsigned int*);
+    static const F real = Real<F>("XGetGeometry");
+    const bool cut = Wanted("XGetGeometry");
+    if (cut)
+        Cut(display, drawable, "XGetGeometry");
+    return Returned(cut, real(display, drawable, root, x, y, width, height, border, depth));
+}
+
+int XPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int srcX, int srcY, int x, int y,
+              unsigned int width, unsigned int height)
+{
+    using F = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int);
+    static const F real = Real<F>("XPutImage");
+    const bool cut = Wanted("XPutImage");
+    if (cut)
+        Cut(display, drawable, "XPutImage");
+    const int result = real(display, drawable, gc, image, srcX, srcY, x, y, width, height);
+    // A small image may only wait in Xlib's buffer: sent here (see below).
+    if (cut)
+        XFlush(display);
+    return Returned(cut, result);
+}
+
+Bool XShmPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int srcX, int srcY, int x, int y,
+                  unsigned int width, unsigned int height, Bool sendEvent)
+{
+    using F = Bool (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int, Bool);
+    static const F real = Real<F>("XShmPutImage");
+    const bool cut = Wanted("XPutImage");
+    if (cut)
+        Cut(display, drawable, "XShmPutImage");
+    const Bool result = real(display, drawable, gc, image, srcX, srcY, x, y, width, height, sendEvent);
+    // The request only waits in Xlib's buffer (the driver's XSync right
+    // after sends it): sent here, as Xlib sends a put too big for it, the
+    // closed connection is met inside the put.
+    if (cut)
+        XFlush(display);
+    return Returned(cut, result);
+}
+
+} // extern "C"
