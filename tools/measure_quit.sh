@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Times a quit from outside on a busy core, as a player's machine busy with
 # other work would run it: an X server of its own (Xvfb), the game taken to
-# a screen (bench/quit/QuitAt.cpp, Release build) pinned to one core beside
-# busy loops pinned to the same core, then the quit: SIGTERM, or the window
+# a screen (bench/quit/QuitAt.cpp, Release build), then every thread of it
+# pinned to one core beside busy loops pinned to the same core, then the quit: SIGTERM, or the window
 # destroyed by another X client (`xdotool windowclose`). One line per run:
-# the wall seconds from the quit to the process's end, and the game's own
-# count of the processor time its shutdown took (every thread).
+# the wall seconds from the quit to the process's end, split into the wait
+# for the frame loop to take the quit, the shutdown, what comes after it
+# until the process is about to end, and the end of the process itself;
+# and the game's own count of the processor time its shutdown took (every
+# thread).
 #
 #   bash tools/measure_quit.sh [runs] [core] [busy loops] [screen...]   e.g. 12 3 4 level-complete board main-menu
 #
@@ -46,8 +49,7 @@ for screen in "${screens[@]}"; do
         for run in $(seq 1 "$runs"); do
             out="$work/out.txt"
             : >"$out"
-            DISPLAY=$display SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} \
-                taskset -c "$core" "$bin" "$screen" >"$out" 2>&1 &
+            DISPLAY=$display SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$bin" "$screen" >"$out" 2>&1 &
             game=$!
             while ! grep -q '^ready' "$out" && kill -0 "$game" 2>/dev/null; do sleep 0.2; done
             if ! grep -q '^ready' "$out"; then
@@ -55,8 +57,11 @@ for screen in "${screens[@]}"; do
                 echo "$screen $way: the screen was not reached: $(tail -1 "$out")"
                 continue
             fi
-            sleep 1
             read -r _ pid window < <(grep '^ready' "$out")
+            # Every thread onto the busy core once the screen stands (the
+            # start would take long there).
+            taskset -a -p -c "$core" "$pid" >/dev/null
+            sleep 1
             start=$(date +%s.%N)
             if [ "$way" = sigterm ]; then
                 kill -TERM "$pid"
@@ -66,8 +71,12 @@ for screen in "${screens[@]}"; do
             code=0
             wait "$game" || code=$?
             end=$(date +%s.%N)
-            printf '%s %s run %d: %.2f s to the end (exit %d); %s\n' "$screen" "$way" "$run" \
-                "$(echo "$end - $start" | bc)" "$code" "$(grep '^quit ' "$out" | sed 's/^quit [^:]*: //')"
+            read -r _ _ taken _ shut _ left < <(grep '^times' "$out" || echo "times taken 0 shut 0 exit 0")
+            printf '%s %s run %d: %.2f s to the end (exit %d): taken after %.2f s, shutdown %.2f s, %.2f s to exit, ' \
+                "$screen" "$way" "$run" "$(echo "$end - $start" | bc)" "$code" "$(echo "$taken - $start" | bc)" \
+                "$(echo "$shut - $taken" | bc)" "$(echo "$left - $shut" | bc)"
+            printf '%.2f s for the process to end; %s\n' "$(echo "$end - $left" | bc)" \
+                "$(grep '^quit ' "$out" | sed 's/^quit [^:]*: //')"
         done
     done
 done

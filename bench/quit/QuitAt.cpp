@@ -5,6 +5,9 @@
 //   ready <process id> <X window id, 0 without X>
 // and after the quit, when the process ends as the program ends,
 //   quit <screen>: <ms> ms of processor time (all threads) from the quit taken to the shutdown's end
+//   times taken <s> shut <s> exit <s>
+// the system clock's seconds when the frame loop took the quit, when the
+// shutdown ended and when the process was about to end.
 #include "BenchClock.h"
 #include "ScreenRoad.h"
 #include "engine/App.h"
@@ -18,11 +21,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include <unistd.h>
 
 namespace {
+
+// The system's clock in seconds, to compare with the times the quit was
+// sent and the process ended (tools/measure_quit.sh).
+double RealSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 unsigned long XWindowId()
 {
@@ -58,7 +71,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s main-menu|options|help|map|board|level-complete\n", argv[0]);
         return 2;
     }
-    double cpuAtQuit = 0.0, cpuAtEnd = 0.0;
+    double cpuAtQuit = 0.0, cpuAtEnd = 0.0, taken = 0.0, shutDown = 0.0;
     bool leaveAtOnce = false;
     {
         RoadFolder folder;
@@ -75,12 +88,15 @@ int main(int argc, char** argv)
         while (!Globals().mQuit)
             RunFrame();
         cpuAtQuit = ProcessSeconds();
+        taken = RealSeconds();
         ShutdownProgram();
         cpuAtEnd = ProcessSeconds();
+        shutDown = RealSeconds();
         leaveAtOnce = AbandonedWorkers() > 0 || WindowSystemGone();
     }
     std::printf("quit %s: %.1f ms of processor time (all threads) from the quit taken to the shutdown's end\n",
                 argv[1], (cpuAtEnd - cpuAtQuit) * 1000.0);
+    std::printf("times taken %.3f shut %.3f exit %.3f\n", taken, shutDown, RealSeconds());
     std::fflush(nullptr);
     // As the program ends.
     if (leaveAtOnce)
