@@ -19,7 +19,6 @@
 #include "gui/WindowManager.h"
 
 #include <cstdlib>
-#include <functional>
 #include <system_error>
 
 #include <unistd.h>
@@ -27,21 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Frames until the condition holds; false when a quit came or after a
-// number of frames no screen of the game takes (a minute of play at the
-// fixed step).
-bool FramesUntil(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 4000; ++i) {
-        if (condition())
-            return true;
-        if (Globals().mQuit)
-            return false;
-        RunFrame();
-    }
-    return condition();
-}
 
 // No screen coming or going.
 bool NothingMoving()
@@ -70,6 +54,20 @@ bool Fail(std::string& error, const char* what)
     return false;
 }
 
+} // namespace
+
+bool RoadFramesUntil(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 4000; ++i) {
+        if (condition())
+            return true;
+        if (Globals().mQuit)
+            return false;
+        RunFrame();
+    }
+    return condition();
+}
+
 void MakeSeasonedPlayer()
 {
     if (GetSettings()->GetUserCount() == 0)
@@ -80,8 +78,6 @@ void MakeSeasonedPlayer()
         GetUserInfo()->AddPair(TMyTutorialWindow::kShownKey, tip);
     GetUserInfo()->mDifficulty = 0;
 }
-
-} // namespace
 
 const char* RoadScreenName(RoadScreen screen)
 {
@@ -131,7 +127,7 @@ bool StartAndGoTo(RoadScreen screen, std::string& error)
     if (!StartProgram(options))
         return Fail(error, "the program did not start");
     SetFixedFrameStep(16);
-    if (!FramesUntil([] { return TopScreen<TMainMenu>() && !GetWindowManager()->GetTopActivePopup(); }))
+    if (!RoadFramesUntil([] { return TopScreen<TMainMenu>() && !GetWindowManager()->GetTopActivePopup(); }))
         return Fail(error, "no main menu");
     TMainMenu* menu = TopScreen<TMainMenu>();
     switch (screen) {
@@ -139,11 +135,11 @@ bool StartAndGoTo(RoadScreen screen, std::string& error)
         return true;
     case RoadScreen::Options:
         OpenOptionsWindow(menu);
-        return FramesUntil([] { return StayingPopup<TOptionsWindow>() != nullptr; }) ||
+        return RoadFramesUntil([] { return StayingPopup<TOptionsWindow>() != nullptr; }) ||
                Fail(error, "no options window");
     case RoadScreen::Help:
         OpenHelpWindow(menu);
-        return FramesUntil([] { return StayingPopup<THelpWindow>() != nullptr; }) || Fail(error, "no help window");
+        return RoadFramesUntil([] { return StayingPopup<THelpWindow>() != nullptr; }) || Fail(error, "no help window");
     default:
         break;
     }
@@ -151,7 +147,7 @@ bool StartAndGoTo(RoadScreen screen, std::string& error)
     MakeSeasonedPlayer();
     SetStageMapMode(false);
     ShowStageMap();
-    if (!FramesUntil([] {
+    if (!RoadFramesUntil([] {
             TMapWindow* map = TopScreen<TMapWindow>();
             return map && !GetWindowManager()->GetTopActivePopup() && map->PreviewsShown();
         }))
@@ -162,7 +158,7 @@ bool StartAndGoTo(RoadScreen screen, std::string& error)
     GetUserInfo()->GetModeProgress().picture = 0;
     GetBoard()->mFreeMode = false;
     ShowRoom();
-    if (!FramesUntil([] {
+    if (!RoadFramesUntil([] {
             return TopScreen<TRoomWindow>() && !GetWindowManager()->GetTopActivePopup() &&
                    GetBoard()->mState == TBoardMahjong::kStatePlaying;
         }))
@@ -172,6 +168,6 @@ bool StartAndGoTo(RoadScreen screen, std::string& error)
     // The rest of the picture as done at once: the board then goes on as
     // after its last region, to the level-complete window.
     GetBoard()->ForceComplete();
-    return FramesUntil([] { return StayingPopup<TLevelCompleteWindow>() != nullptr; }) ||
+    return RoadFramesUntil([] { return StayingPopup<TLevelCompleteWindow>() != nullptr; }) ||
            Fail(error, "no level-complete window");
 }

@@ -5,6 +5,7 @@
 // skipped) and a fresh user folder, both removed again afterwards; a
 // player who has seen every tip, so none comes up over a screen.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 enum class RoadScreen
@@ -41,3 +42,12 @@ private:
 // reason in error when a step failed (the program may be running then:
 // ShutdownProgram ends it).
 bool StartAndGoTo(RoadScreen screen, std::string& error);
+
+// Runs frames until the condition holds; false when a quit came first or
+// after more frames than any screen of the game takes to come (a minute of
+// play at the fixed step).
+bool RoadFramesUntil(const std::function<bool()>& condition);
+
+// The player (one is made when there is none) has seen every tip, so none
+// comes up over a screen, and plays the first difficulty.
+void MakeSeasonedPlayer();
