@@ -24,6 +24,7 @@
 // included.
 #include "BenchClock.h"
 #include "BoardStage.h"
+#include "ScreenRoad.h"
 #include "XServerStage.h"
 #include "app/GameHost.h"
 #include "engine/App.h"
@@ -32,12 +33,10 @@
 #include "engine/MainLoop.h"
 #include "engine/Renderer.h"
 #include "game/Board.h"
-#include "game/Settings.h"
 #include "game/UserInfo.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/Navigation.h"
 #include "game/screens/RoomWindow.h"
-#include "gui/TutorialWindow.h"
 #include "gui/WindowManager.h"
 
 #include <SDL.h>
@@ -45,13 +44,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
-
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -60,50 +54,6 @@ enum Gesture
     kPan = 0,
     kWheel = 1,
 };
-
-// A working folder whose assets/ is the game's without the splash image, and
-// a fresh user folder.
-class LoopFolder
-{
-public:
-    LoopFolder()
-    {
-        mOld = fs::current_path();
-        mDir = fs::temp_directory_path() / ("rzloopbench-" + std::to_string(::getpid()));
-        fs::create_directories(mDir / "work" / "assets");
-        for (const auto& entry : fs::directory_iterator(fs::path(RZ_SOURCE_DIR) / "assets"))
-            if (entry.path().filename() != "branding")
-                fs::create_symlink(entry.path(), mDir / "work" / "assets" / entry.path().filename());
-        ::setenv("XDG_DATA_HOME", (mDir / "data").string().c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", ::getenv("SDL_VIDEODRIVER") ? ::getenv("SDL_VIDEODRIVER") : "dummy", 1);
-        ::setenv("ALSOFT_DRIVERS", ::getenv("ALSOFT_DRIVERS") ? ::getenv("ALSOFT_DRIVERS") : "null", 1);
-        fs::current_path(mDir / "work");
-    }
-    ~LoopFolder()
-    {
-        fs::current_path(mOld);
-        std::error_code ec;
-        fs::remove_all(mDir, ec);
-    }
-    LoopFolder(const LoopFolder&) = delete;
-    LoopFolder& operator=(const LoopFolder&) = delete;
-
-private:
-    fs::path mOld;
-    fs::path mDir;
-};
-
-bool LoopFramesUntil(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 3000; ++i) {
-        if (condition())
-            return true;
-        if (Globals().mQuit)
-            return false;
-        RunFrame();
-    }
-    return condition();
-}
 
 bool NothingOver()
 {
@@ -166,23 +116,18 @@ bool ShowBoardAtMaxZoom(std::string& error)
         return false;
     }
     SetFixedFrameStep(16);
-    if (!LoopFramesUntil([] { return dynamic_cast<TMainMenu*>(GetWindowManager()->GetTopScreen()) && NothingOver(); })) {
+    if (!RoadFramesUntil([] { return dynamic_cast<TMainMenu*>(GetWindowManager()->GetTopScreen()) && NothingOver(); })) {
         error = "no main menu";
         return false;
     }
-    if (GetSettings()->GetUserCount() == 0)
-        GetSettings()->AddUser("Bench");
-    for (const char* tip : {"TipChangeBackColor", "TipChangeColor", "TipChangeScale", "TipFillAllToComplete",
-                            "TipHint", "TipMapClickToNextStage", "TipMapClickToPlay", "TipMapLockedCities",
-                            "TipMoveToPaint", "TipScaleFit", "TipUseArrowsToScroll", "TipUseRightMouse"})
-        GetUserInfo()->AddPair(TMyTutorialWindow::kShownKey, tip);
+    MakeSeasonedPlayer();
     int stage = 0, picture = 0;
     BoardStage::MostRegionsLevel(stage, picture);
     GetUserInfo()->GetModeProgress().stage = stage;
     GetUserInfo()->GetModeProgress().picture = picture;
     GetBoard()->mFreeMode = false;
     ShowRoom();
-    if (!LoopFramesUntil([] {
+    if (!RoadFramesUntil([] {
             return dynamic_cast<TRoomWindow*>(GetWindowManager()->GetTopScreen()) && NothingOver() &&
                    GetBoard()->mState == TBoardMahjong::kStatePlaying;
         })) {
@@ -199,7 +144,7 @@ bool ShowBoardAtMaxZoom(std::string& error)
         error = "the wheel did not reach the maximum zoom";
         return false;
     }
-    LoopFramesUntil([] { return !GetBoard()->mPicture.Canvas().IsViewMoving() && !GetWindowManager()->ChangingWindow(); });
+    RoadFramesUntil([] { return !GetBoard()->mPicture.Canvas().IsViewMoving() && !GetWindowManager()->ChangingWindow(); });
     for (int i = 0; i < 3; ++i)
         RunFrame();
     return true;
@@ -218,7 +163,7 @@ void EmptyLoopFrame()
 // environment gives; the program is started and shut down here.
 void MeasureGesture(benchmark::State& state, Gesture gesture, double (*now)())
 {
-    LoopFolder folder;
+    RoadFolder folder;
     std::string error;
     if (!ShowBoardAtMaxZoom(error)) {
         state.SkipWithError(error.c_str());

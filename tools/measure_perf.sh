@@ -4,8 +4,9 @@
 # after each part:
 # - rizurude_bench (Release, SDL's dummy video driver, software renderer),
 #   the table's benchmarks (the start-up benchmark first, the moving view
-#   after it in the same process, and once more alone), three repetitions
-#   of each, medians; the board zooming in a real window and the frame's
+#   after it in the same process, and once more alone, the quit's processor
+#   time on each screen against the main menu's), three repetitions of
+#   each, medians; the board zooming in a real window and the frame's
 #   look for a lost window start an X server of their own (Xvfb; without
 #   it they are skipped with a message);
 # - start-up in fresh processes (tools/measure_startup.py), this build and
@@ -38,7 +39,7 @@ rows+='|BM_ParticleFrame|BM_RoomOf1000ObjectsWithEffectors|BM_MainMenuRoomFrame|
 rows+='|BM_LoadLargestSampleRoom|BM_ThousandObjectRoomFrame'
 rows+='|BM_SoundOpenWithTail|BM_SoundOpenChainedLinks|BM_SoundOpenLinksParted'
 rows+='|BM_LoadPngWithSixtyMegabyteSuggestedPalette'
-rows+='|BM_BoardZoomInXWindow|BM_WindowLookAgainstPump'
+rows+='|BM_BoardZoomInXWindow|BM_WindowLookAgainstPump|BM_QuitProcessorTime'
 taskset -c "$cores" ./build-bench/bench/rizurude_bench --benchmark_filter="$rows" --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true --benchmark_out="$out/bench.json" \
     --benchmark_out_format=json >"$out/bench.txt" 2>&1

@@ -10,6 +10,7 @@
 //   before each frame, so a still screen presents its kept frame. The empty
 //   window clears and presents, paced the same way.
 // CPU time, not wall time: the machine may be busy with other work.
+#include "ScreenRoad.h"
 #include "app/GameHost.h"
 #include "engine/App.h"
 #include "engine/EngineGlobals.h"
@@ -17,13 +18,11 @@
 #include "engine/MainLoop.h"
 #include "engine/Renderer.h"
 #include "game/Board.h"
-#include "game/Settings.h"
 #include "game/UserInfo.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/MapWindow.h"
 #include "game/screens/Navigation.h"
 #include "game/screens/RoomWindow.h"
-#include "gui/TutorialWindow.h"
 #include "gui/WindowManager.h"
 
 #include <SDL.h>
@@ -172,18 +171,6 @@ bool NoTransitionNorPopup()
     TMyWindowManager* manager = GetWindowManager();
     return manager->ActiveTransition() == nullptr && manager->GetTopActivePopup() == nullptr &&
            manager->Pending().empty();
-}
-
-// A player who has seen every tip, so none comes up over the screen.
-void MakeSeasonedPlayer()
-{
-    if (GetSettings()->GetUserCount() == 0)
-        GetSettings()->AddUser("Bench");
-    for (const char* tip : {"TipChangeBackColor", "TipChangeColor", "TipChangeScale", "TipFillAllToComplete",
-                            "TipHint", "TipMapClickToNextStage", "TipMapClickToPlay", "TipMapLockedCities",
-                            "TipMoveToPaint", "TipScaleFit", "TipUseArrowsToScroll", "TipUseRightMouse"})
-        GetUserInfo()->AddPair(TMyTutorialWindow::kShownKey, tip);
-    GetUserInfo()->mDifficulty = 0;
 }
 
 bool ShowScene(const std::string& scene)
