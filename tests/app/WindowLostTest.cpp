@@ -50,7 +50,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <ostream>
 #include <set>
@@ -524,27 +523,6 @@ protected:
         return 0;
     }
 
-    // The built program in its main menu; its window, 0 when it did not get
-    // there. On a machine running many servers and games side by side, a
-    // fresh Xvfb has been seen to refuse a game's first connection now and
-    // then (SDL's "x11 not available", before anything of the game ran and
-    // before it wrote anything): the game is then started once more, so the
-    // case tests the loss and not the test machine's server.
-    unsigned long LaunchToMenu(const std::string& display)
-    {
-        for (int attempt = 0;; ++attempt) {
-            LaunchProgram(display);
-            if (HasFatalFailure())
-                return 0;
-            const unsigned long window = WaitForProgramsMenu(display);
-            const bool refused =
-                window == 0 && mChild <= 0 && Output().find("\"x11 not available\"") != std::string::npos;
-            if (!refused || attempt > 0)
-                return window;
-            std::cerr << "the server refused the game's connection; started again: " << Output() << "\n";
-        }
-    }
-
     // A copy of this process on the case's screen; its window, 0 when it
     // could not get there.
     unsigned long ForkToScreen(const std::string& display)
@@ -637,9 +615,10 @@ TEST_P(WindowLostTest, TheWindowOrTheDisplayLostIsAQuit)
         if (HasFatalFailure())
             return;
     } else if (GetParam().builtProgram) {
-        window = LaunchToMenu(server.Display());
+        LaunchProgram(server.Display());
         if (HasFatalFailure())
             return;
+        window = WaitForProgramsMenu(server.Display());
     } else {
         window = ForkToScreen(server.Display());
     }
