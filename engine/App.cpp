@@ -114,6 +114,8 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     // A lost connection to the server is a quit from here on (the renderer
     // is made on the same connection).
     WatchDisplayLoss(g.mWindow);
+    // So is the window destroyed by another program.
+    WatchWindowMaking(g.mWindow);
 
     CreateRenderer();
     // Once the renderer is made (SDL may have made the window anew for it)

@@ -63,9 +63,31 @@ void Say(const char* line)
         ::pause();
 }
 
-// Ends the process from inside Xlib's handling of a lost connection. Nothing
-// here makes an X request, calls SDL's video or the GL driver, or returns
-// into the library that met the loss.
+// Ends the process from inside Xlib's error handling, once the game runs:
+// the line (once), the quit's saves, exit code 0. Nothing here makes an X
+// request, calls SDL's video or the GL driver, or returns into the library
+// whose request failed.
+[[noreturn]] void EndAsQuit(const char* line)
+{
+    if (!gTold.exchange(true))
+        Say(line);
+    if (TAppHost* host = GetAppHost())
+        host->SaveForQuit();
+    StopSaveWriter();
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+// While the game starts: the line, in the log and on the terminal (the log
+// echoes it there), nothing saved, exit code 1.
+[[noreturn]] void EndTheStart(const char* line)
+{
+    Say(line);
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
+// Ends the process from inside Xlib's handling of a lost connection.
 [[noreturn]] void EndAfterLoss(Display* display)
 {
     if (!pthread_equal(pthread_self(), gMainThread)) {
@@ -86,20 +108,11 @@ void Say(const char* line)
         std::snprintf(line, sizeof(line),
                       "the connection to the display was lost while the game started (X server %s): the game ends",
                       name ? name : "");
-        Say(line);
-        std::fflush(nullptr);
-        ::_exit(1);
+        EndTheStart(line);
     case kRunning:
-        if (!gTold.exchange(true)) {
-            std::snprintf(line, sizeof(line), "the connection to the display was lost (X server %s): quit",
-                          name ? name : "");
-            Say(line);
-        }
-        if (TAppHost* host = GetAppHost())
-            host->SaveForQuit();
-        StopSaveWriter();
-        std::fflush(nullptr);
-        ::_exit(0);
+        std::snprintf(line, sizeof(line), "the connection to the display was lost (X server %s): quit",
+                      name ? name : "");
+        EndAsQuit(line);
     default:
         std::fflush(nullptr);
         ::_exit(0);
@@ -167,6 +180,27 @@ void EndDisplayLossWatch()
 #endif
 }
 
+void EndForWindowGoneInLibrary(const char* cause)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (tOwnLook > 0 || !pthread_equal(pthread_self(), gMainThread) || gPhase.load() == kEnded)
+        return;
+    if (gEnding.exchange(true))
+        WaitForTheEnd();
+    char line[512];
+    if (gPhase.load() == kStarting) {
+        std::snprintf(line, sizeof(line),
+                      "the game window was destroyed by another program while the game started (%s): the game ends",
+                      cause);
+        EndTheStart(line);
+    }
+    std::snprintf(line, sizeof(line), "the game window was destroyed by another program (%s): quit", cause);
+    EndAsQuit(line);
+#else
+    (void)cause;
+#endif
+}
+
 TOwnDisplayLook::TOwnDisplayLook()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -224,6 +258,15 @@ std::string DisplayLossCause()
     if (!gGone.load())
         return "marked lost";
     return std::string("X server ") + gServer;
+}
+
+bool WindowSystemLostNow()
+{
+    // The look first: a display lost is met in it.
+    const bool lost = WindowLostNow() || DisplayLost();
+    if (lost)
+        EndIfDisplayLost();
+    return lost;
 }
 
 bool WindowSystemGone()

@@ -49,6 +49,16 @@ public:
     TOwnDisplayLook& operator=(const TOwnDisplayLook&) = delete;
 };
 
+// Inside Xlib's error handling, on the thread whose request about the game
+// window failed because another program destroyed the window, when the
+// library that made it takes the request's reply unchecked (the GL driver's
+// read of the window's size: it then clears and copies buffers of a size it
+// never got). On the main thread and outside the game's own look, ends the
+// process there, never returning into the library: once the game runs as a
+// quit (the line with the cause, the quit's saves, exit code 0), while it
+// starts with one line and exit code 1. Anywhere else it returns.
+void EndForWindowGoneInLibrary(const char* cause);
+
 // On the main thread: when the game's own look found the display lost for
 // real (not a mark of the tests), ends the process as a loss met anywhere
 // else does (the log line, the quit's saves, exit code 0). Xlib answers
@@ -57,6 +67,11 @@ public:
 // has found the loss, nothing may ask SDL's video, its renderer or the GL
 // driver anything more.
 void EndIfDisplayLost();
+
+// The game's own look, on the main thread: true when the window or the
+// display was found lost; a display lost for real ends the process here
+// (EndIfDisplayLost). Asks nothing of SDL.
+bool WindowSystemLostNow();
 
 // True once the connection of the watched window was lost. Any thread may
 // ask.

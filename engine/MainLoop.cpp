@@ -247,12 +247,9 @@ void RunFrame()
     }
     // The window or the connection gone since the events were taken:
     // nothing is drawn to it (the next frame takes the quit; a display
-    // lost ends the process here). The look first: a display lost is met
-    // in it.
-    if (WindowLostNow() || DisplayLost()) {
-        EndIfDisplayLost();
+    // lost ends the process here).
+    if (WindowSystemLostNow())
         return;
-    }
     gPresentOwed = false;
     bool cursorStill = false;
     gCursorState = CursorState(cursorStill);
@@ -261,11 +258,9 @@ void RunFrame()
     if (renderer && !(host && host->ClearsOutput()))
         SDL_RenderClear(renderer);
     DrawFrame();
-    // The look first: a display lost in it counts too.
-    const bool gone = WindowLostNow() || DisplayLost();
-    if (gone)
-        EndIfDisplayLost();
-    if (renderer && !gone) {
+    // Looked at again just before the present (a display lost ends the
+    // process here).
+    if (renderer && !WindowSystemLostNow()) {
         SDL_RenderPresent(renderer);
         ++gCounts.presented;
     }

@@ -43,10 +43,8 @@ bool TQuitWatch::QuitQueued()
     TakeQuitSignal();
     // The game's own look first: a display lost meanwhile is met there, and
     // SDL's pump, which would meet it where nothing checks, is not asked.
-    if (LostNow()) {
-        EndIfDisplayLost();
+    if (WindowSystemLostNow())
         return true;
-    }
     SDL_PumpEvents();
     return WindowLost() || DisplayLost() || SDL_HasEvent(SDL_QUIT) == SDL_TRUE ||
            QuitAmong(SDL_WINDOWEVENT, SDL_WINDOWEVENT) || QuitAmong(SDL_KEYDOWN, SDL_KEYDOWN);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -25,6 +26,19 @@ Uint8 ColorByte(float component)
     if (!(v > -2.0e9f && v < 2.0e9f))
         return 0;
     return static_cast<Uint8>(static_cast<int>(v) & 255);
+}
+
+// Mesa's GL drivers keep compiled shaders in a disk cache, written by a
+// thread of the lowest priority (nice 19). A quit must wait for it: the
+// renderer's end waits for its queued writes, and the process cannot end
+// before the thread has run once more to die. On a core busy with other
+// work that thread gets almost no time, and a quit took many seconds. The
+// renderer's few shaders compile in a moment: the cache is left off, unless
+// the player's environment says otherwise.
+void KeepShaderCacheOff()
+{
+    if (!std::getenv("MESA_SHADER_CACHE_DISABLE") && !std::getenv("MESA_GLSL_CACHE_DISABLE"))
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 }
 
 } // namespace
@@ -108,6 +122,8 @@ void CreateRenderer()
 {
     DestroyRenderer();
     SDL_Window* window = Globals().mWindow;
+    // Before the GL driver is loaded.
+    KeepShaderCacheOff();
     SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, kRendererFlags) : nullptr;
     if (!sdl && window) {
         TLog::Instance()->Printf("renderer error %s", SDL_GetError());

@@ -11,6 +11,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <poll.h>
 #endif
 
@@ -42,6 +43,13 @@ char gServer[256] = {};
 XErrorHandler gBeforeSdl = nullptr;
 XErrorHandler gSdlHandler = nullptr;
 bool gFilterSet = false;
+// The window's renderer is being made (SDL makes the X window anew for it):
+// the window's number is not known yet.
+std::atomic<bool> gMaking{false};
+// The first error code of the GL extension on the window's server (0: none).
+// The GL driver's requests about the window (its buffer swap) fail with the
+// extension's own codes once the window is gone.
+std::atomic<int> gGlxErrorBase{0};
 SDL_EventFilter gPreviousFilter = nullptr;
 void* gPreviousFilterData = nullptr;
 
@@ -53,22 +61,50 @@ bool SameServer(Display* display)
     return name && std::strncmp(name, gServer, sizeof(gServer)) == 0;
 }
 
+// The GL extension's error codes for a drawable or window it no longer
+// finds (GLXBadDrawable, GLXBadCurrentWindow, GLXBadWindow).
+constexpr int kGlxBadDrawable = 2;
+constexpr int kGlxBadCurrentWindow = 5;
+constexpr int kGlxBadWindow = 12;
+
+bool IsGoneError(int code)
+{
+    if (code == BadWindow || code == BadDrawable)
+        return true;
+    const int glx = gGlxErrorBase.load();
+    return glx > 0 && (code == glx + kGlxBadDrawable || code == glx + kGlxBadCurrentWindow || code == glx + kGlxBadWindow);
+}
+
 // True when the error comes of the window being gone; notes the loss.
 // Runs inside Xlib's error handling, on whichever thread made the request
 // that failed, with the display held: it may make no X request of its own
 // and call nothing that does.
 bool TakeLossError(Display* display, const XErrorEvent* error)
 {
+    if (gMaking.load() && display == gDisplay && IsGoneError(error->error_code)) {
+        // The window went while its renderer is made: the GL driver's
+        // requests about it fail, and it goes on with their replies.
+        NoteLost(error->request_code * 256 + error->error_code);
+        const std::string cause = WindowLossCause();
+        EndForWindowGoneInLibrary(cause.c_str());
+        return true;
+    }
     if (gWindow == 0 || !SameServer(display))
         return false;
+    const bool aboutWindow = IsGoneError(error->error_code) && error->resourceid == gWindow;
     // Whatever fails on the window's connection once the window is gone
     // fails because it is gone.
-    if (display == gDisplay && gLost.load())
-        return true;
-    const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
-    if (!gone || error->resourceid != gWindow)
+    if (!aboutWindow && !(display == gDisplay && gLost.load()))
         return false;
-    NoteLost(error->request_code * 256 + error->error_code);
+    if (aboutWindow) {
+        NoteLost(error->request_code * 256 + error->error_code);
+        // The GL driver reads the window's size and takes the failed reply
+        // as it is: the process must not return there.
+        if (error->request_code == X_GetGeometry) {
+            const std::string cause = WindowLossCause();
+            EndForWindowGoneInLibrary(cause.c_str());
+        }
+    }
     return true;
 }
 
@@ -119,6 +155,14 @@ bool ServerSaidMore()
     return ::poll(&connection, 1, 0) != 0;
 }
 
+void QueryGlxErrors()
+{
+    int major = 0;
+    int event = 0;
+    int error = 0;
+    gGlxErrorBase = XQueryExtension(gDisplay, "GLX", &major, &event, &error) ? error : 0;
+}
+
 void StopFiltering()
 {
     if (gFilterSet) {
@@ -141,7 +185,7 @@ void PrepareWindowLossWatch()
 #endif
 }
 
-void WatchWindowLoss(SDL_Window* window)
+void WatchWindowMaking(SDL_Window* window)
 {
     gLost.store(false);
     gHow.store(0);
@@ -155,7 +199,33 @@ void WatchWindowLoss(SDL_Window* window)
         !info.info.x11.display)
         return;
     gDisplay = info.info.x11.display;
+    QueryGlxErrors();
+    const XErrorHandler previous = XSetErrorHandler(OnXErrorOverSdl);
+    if (previous != OnXErrorOverSdl)
+        gSdlHandler = previous;
+    gMaking.store(true);
+#else
+    (void)window;
+#endif
+}
+
+void WatchWindowLoss(SDL_Window* window)
+{
+    gLost.store(false);
+    gHow.store(0);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    gMaking.store(false);
+    StopFiltering();
+    gDisplay = nullptr;
+    gWindow = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+        !info.info.x11.display)
+        return;
+    gDisplay = info.info.x11.display;
     gWindow = info.info.x11.window;
+    QueryGlxErrors();
     const char* server = DisplayString(gDisplay);
     std::strncpy(gServer, server ? server : "", sizeof(gServer) - 1);
     // Put in after SDL's own: every error passes here first.
@@ -230,6 +300,7 @@ void BeforeWindowDestroyed()
 void EndWindowLossWatch()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
+    gMaking.store(false);
     if (gDisplay && gLost.load())
         XSync(gDisplay, False);
     StopFiltering();

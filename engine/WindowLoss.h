@@ -6,7 +6,10 @@
 // failure: from inside Xlib's error handling it asks the server for the
 // display modes and waits for an answer that never comes, and the handler it
 // passes the error on to ends the process. Here such an error is only noted;
-// the frame and every quit watch then take the lost window as a quit.
+// the frame and every quit watch then take the lost window as a quit (the
+// GL driver's read of the window's size is the one exception: see
+// WindowLostNow). The GL driver's own requests about the window fail with
+// the GL extension's error codes; they count too.
 // Only the X11 video driver is watched; with any other driver the window is
 // never lost.
 #include <string>
@@ -18,6 +21,10 @@ struct SDL_Window;
 // connections to the server. Lets every error it does not take go on as
 // before.
 void PrepareWindowLossWatch();
+// Once the window is made and before its renderer is: an error of a window
+// gone on its connection while the renderer is made (another program
+// destroyed it) ends the start there (EndForWindowGoneInLibrary).
+void WatchWindowMaking(SDL_Window* window);
 // Starts watching the window: after its renderer is made (SDL makes the X
 // window anew for a renderer that needs other window flags) and before
 // anything is drawn.
@@ -35,7 +42,8 @@ bool WindowLost();
 // when SDL batches the drawing, else at the frame's first drawing); from a
 // window that is gone that read fails, and the driver copies past its own
 // buffers. The window can still go in the moment between this answer and
-// the driver's read; that moment is far shorter than a frame.
+// the driver's read: the failed read then ends the process as a quit from
+// inside the error handling (EndForWindowGoneInLibrary).
 bool WindowLostNow();
 // How the loss was learnt, for the log: the server's word ("destroyed") or
 // the X error and the request that failed; empty while the window is there.

@@ -138,8 +138,16 @@ const LostCase kLostCases[] = {
      "XPutImage"},
     {"InsideTheSizeReadConnectionKilledMidStrokeDrawnBySoftware", Screen::BoardMidStroke, "software", false,
      Loss::ConnectionKilled, false, "XGetGeometry"},
+    {"InsideTheSizeReadWindowDestroyedInTheProgramsMainMenu", Screen::MainMenu, "", true, Loss::WindowDestroyed,
+     false, "XGetGeometry"},
+    {"InsideTheSizeReadWindowDestroyedInTheProgramsMainMenuDrawnBySoftware", Screen::MainMenu, "software", true,
+     Loss::WindowDestroyed, false, "XGetGeometry"},
+    {"InsideTheImagePutWindowDestroyedMidStroke", Screen::BoardMidStroke, "", false, Loss::WindowDestroyed, false,
+     "XPutImage"},
     {"InsideTheSizeReadServerStoppedAsTheProgramMakesItsRenderer", Screen::RendererMade, "", true,
      Loss::ServerStopped, false, "XGetGeometry"},
+    {"InsideTheSizeReadWindowDestroyedAsTheProgramMakesItsRenderer", Screen::RendererMade, "", true,
+     Loss::WindowDestroyed, false, "XGetGeometry"},
     {"InsideTheSizeReadConnectionKilledAsTheProgramMakesItsRendererWithSettingsSaved", Screen::RendererMade,
      "software", true, Loss::ConnectionKilled, false, "XGetGeometry", true},
 };
@@ -162,7 +170,9 @@ struct HandOverState
     int tell = -1;
     int go = -1;
     std::string display;
-    Loss loss = Loss::WindowDestroyed;
+    // The copy destroys its window itself once told to go on (not when the
+    // window goes inside the driver's request).
+    bool destroysWindow = false;
     bool done = false;
 };
 HandOverState gHandOver;
@@ -181,7 +191,7 @@ void HandOver()
     if (read(gHandOver.go, &word, 1) != 1)
         _exit(kNotReached);
     close(gHandOver.go);
-    if (gHandOver.loss == Loss::WindowDestroyed) {
+    if (gHandOver.destroysWindow) {
         ::Display* other = XOpenDisplay(gHandOver.display.c_str());
         if (!other)
             _exit(kNotReached);
@@ -363,7 +373,7 @@ protected:
             const size_t is = entry.find('=');
             setenv(entry.substr(0, is).c_str(), entry.substr(is + 1).c_str(), 1);
         }
-        gHandOver = {tell, go, display, c.loss, false};
+        gHandOver = {tell, go, display, c.loss == Loss::WindowDestroyed && !c.inside, false};
         GoToScreen(c.screen);
         if (c.screen != Screen::Start) {
             if (HasFailure() || Globals().mQuit)
@@ -418,6 +428,8 @@ protected:
             env.push_back("RZ_CUT_ARM=" + ArmPath());
         if (c.loss == Loss::ServerStopped)
             env.push_back("RZ_CUT_SERVER_PID=" + std::to_string(mServerPid));
+        if (c.loss == Loss::WindowDestroyed)
+            env.push_back("RZ_CUT_WINDOW=1");
         return env;
     }
     std::string ArmPath() const { return mHome.Path() + "/cut.arm"; }
@@ -638,10 +650,16 @@ TEST_P(WindowLostTest, TheWindowOrTheDisplayLostIsAQuit)
     EXPECT_EQ(code, duringTheStart ? 1 : 0) << Output();
     const std::string output = Output();
     if (const char* inside = GetParam().inside) {
-        // The display did end inside that request of the driver, and the
-        // request never came back to it ("returned" would follow).
-        const std::string cut = ReadTextFile(CutDonePath());
+        // The display did end (or the window go) inside that request of the
+        // driver, and the request never came back to it ("returned" would
+        // follow): the driver would take its reply as it is. An image put
+        // has no reply: once the window is gone, it may come back.
+        std::string cut = ReadTextFile(CutDonePath());
         const bool put = std::string(inside) == "XPutImage";
+        const std::string back = "returned\n";
+        if (put && GetParam().loss == Loss::WindowDestroyed && cut.size() > back.size() &&
+            cut.compare(cut.size() - back.size(), back.size(), back) == 0)
+            cut.resize(cut.size() - back.size());
         EXPECT_TRUE(cut == std::string(inside) + "\n" || (put && cut == "XShmPutImage\n"))
             << "cut: '" << cut << "' " << output;
     }
@@ -657,7 +675,9 @@ TEST_P(WindowLostTest, TheWindowOrTheDisplayLostIsAQuit)
         // Nothing but the log changed in the user folder; one line tells why,
         // in the log and on the terminal.
         EXPECT_EQ(StampsUnder(userFolder), folderBefore);
-        const std::string line = "the connection to the display was lost while the game started (X server ";
+        const std::string line = GetParam().loss == Loss::WindowDestroyed
+                                     ? "the game window was destroyed by another program while the game started ("
+                                     : "the connection to the display was lost while the game started (X server ";
         EXPECT_NE(log.find(line), std::string::npos) << log;
         EXPECT_NE(output.find(line), std::string::npos) << output;
         EXPECT_EQ(log.find("the connection to the display was lost (X server "), std::string::npos) << log;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,69 @@ TEST(RendererTest, WindowRendererScalesDesignUnitsToWindow)
     Globals().mWindow = nullptr;
     Globals().mScaleX = oldX;
     Globals().mScaleY = oldY;
+}
+
+// The GL drivers' shader disk cache is off once the renderer is made (its
+// writer thread runs at the lowest priority and a quit would wait for it),
+// unless the environment already says whether to keep it.
+struct ShaderCacheCase
+{
+    const char* label;
+    const char* shaderCacheBefore; // MESA_SHADER_CACHE_DISABLE, null: unset
+    const char* glslCacheBefore;   // MESA_GLSL_CACHE_DISABLE, null: unset
+    const char* shaderCacheAfter;
+};
+
+TEST(RendererTest, ShaderDiskCacheIsOffUnlessTheEnvironmentSays)
+{
+    const ShaderCacheCase cases[] = {
+        {"NothingSaid", nullptr, nullptr, "true"},
+        {"KeptOnByThePlayer", "false", nullptr, "false"},
+        {"OffByThePlayer", "1", nullptr, "1"},
+        {"SaidByTheOlderName", nullptr, "false", nullptr},
+    };
+    const char* const names[] = {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"};
+    std::string saved[2];
+    bool had[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+        if (const char* value = std::getenv(names[i])) {
+            had[i] = true;
+            saved[i] = value;
+        }
+    }
+    TempDataHome home;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    Globals().mWindow = window;
+    for (const ShaderCacheCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const char* before[2] = {c.shaderCacheBefore, c.glslCacheBefore};
+        for (int i = 0; i < 2; ++i) {
+            if (before[i])
+                setenv(names[i], before[i], 1);
+            else
+                unsetenv(names[i]);
+        }
+        CreateRenderer();
+        EXPECT_NE(GetSDLRenderer(), nullptr);
+        const char* after = std::getenv(names[0]);
+        if (c.shaderCacheAfter)
+            EXPECT_STREQ(after ? after : "(unset)", c.shaderCacheAfter);
+        else
+            EXPECT_EQ(after, nullptr) << after;
+        const char* glsl = std::getenv(names[1]);
+        EXPECT_STREQ(glsl ? glsl : "(unset)", c.glslCacheBefore ? c.glslCacheBefore : "(unset)");
+        DestroyRenderer();
+    }
+    SDL_DestroyWindow(window);
+    Globals().mWindow = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
 }
 
 TEST(MatrixTest, MultiplyKeepsLeftTranslationAndScaleComposes)

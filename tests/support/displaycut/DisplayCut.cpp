@@ -11,11 +11,14 @@
 //   RZ_CUT_SERVER_PID  the X server is killed (SIGTERM); unset: the server
 //                      is asked, from a second connection, to close the
 //                      connection that owns the drawable (XKillClient)
+//   RZ_CUT_WINDOW      set: the drawable (the game window) is destroyed from
+//                      a second connection instead, and the display lives on
 //   RZ_CUT_DONE        a file that gets the call's name once the cut is made,
 //                      and a line "returned" after it if Xlib ever returns
 //                      that request to the driver
-// Either way the call waits until the connection has hung up, then goes on
-// into Xlib, which meets the closed connection inside the driver's request.
+// The call waits until the connection has hung up (or the window is gone),
+// then goes on into Xlib, which meets the closed connection (or the window's
+// absence) inside the driver's request.
 // A program that lets Xlib return from a lost connection hands the driver a
 // failed request, whose replies the driver takes as they are.
 #include "support/displaycut/DisplayCut.h"
@@ -79,6 +82,16 @@ void Tell(const char* line, const char* mode)
 void Cut(Display* display, Drawable drawable, const char* name)
 {
     const char* pid = std::getenv("RZ_CUT_SERVER_PID");
+    const char* window = std::getenv("RZ_CUT_WINDOW");
+    if (window && *window) {
+        if (Display* other = XOpenDisplay(DisplayString(display))) {
+            XDestroyWindow(other, drawable);
+            XSync(other, False);
+            XCloseDisplay(other);
+        }
+        Tell(name, "w");
+        return;
+    }
     if (pid && *pid) {
         ::kill(static_cast<pid_t>(std::atol(pid)), SIGTERM);
     } else if (Display* other = XOpenDisplay(DisplayString(display))) {
