@@ -102,6 +102,10 @@ RoadFolder::RoadFolder(const std::string& tag)
 {
     mOld = fs::current_path();
     mDir = fs::temp_directory_path() / ("rzroad-" + std::to_string(::getpid()) + tag);
+    // Left by an earlier process of the same number that never got to
+    // remove it.
+    std::error_code stale;
+    fs::remove_all(mDir, stale);
     fs::create_directories(mDir / "work" / "assets");
     for (const auto& entry : fs::directory_iterator(fs::path(RZ_SOURCE_DIR) / "assets"))
         if (entry.path().filename() != "branding")

@@ -28,9 +28,12 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF >/dev/nul
 cmake --build build-bench -j3 --target rizurude_quit_at >/dev/null
 bin=$PWD/build-bench/bench/rizurude_quit_at
 work=$(mktemp -d)
-display=:$((100 + RANDOM % 400))
-Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# The server takes a free display number of its own (another program's
+# server on a fixed number could be taken or ended by this one).
+exec {fd}>"$work/display"
+Xvfb -displayfd "$fd" -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
+exec {fd}>&-
 busy=()
 cleanup() {
     for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -38,7 +41,11 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-sleep 1
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+display=:$(head -1 "$work/display")
 for i in $(seq 1 "$loops"); do
     taskset -c "$core" bash -c 'while :; do :; done' &
     busy+=($!)

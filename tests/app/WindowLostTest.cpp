@@ -26,7 +26,8 @@
 // linked into this one), in the main menu, mid-stroke, and while the
 // renderer is made. The last is a loss during the start: the program ends
 // with exit code 1 and one line, and nothing in the user folder but its log
-// changes.
+// changes. The window destroyed from within those requests is met the same
+// way (the driver takes its failed size read as it is).
 #include "engine/Platform.h"
 #include "engine/StartSteps.h"
 #include "engine/WindowLoss.h"
