@@ -67,12 +67,23 @@ constexpr int kGlxBadDrawable = 2;
 constexpr int kGlxBadCurrentWindow = 5;
 constexpr int kGlxBadWindow = 12;
 
-bool IsGoneError(int code)
+bool IsGlxGoneError(int code)
 {
-    if (code == BadWindow || code == BadDrawable)
-        return true;
     const int glx = gGlxErrorBase.load();
     return glx > 0 && (code == glx + kGlxBadDrawable || code == glx + kGlxBadCurrentWindow || code == glx + kGlxBadWindow);
+}
+
+bool IsGoneError(int code)
+{
+    return code == BadWindow || code == BadDrawable || IsGlxGoneError(code);
+}
+
+// Whether the error is about the watched window. The GL library makes some
+// of its extension's errors itself, without a word to the server, naming no
+// resource (a buffer swap that failed): the game has no other window.
+bool AboutTheWindow(const XErrorEvent* error)
+{
+    return error->resourceid == gWindow || (error->resourceid == 0 && IsGlxGoneError(error->error_code));
 }
 
 // True when the error comes of the window being gone; notes the loss.
@@ -91,7 +102,7 @@ bool TakeLossError(Display* display, const XErrorEvent* error)
     }
     if (gWindow == 0 || !SameServer(display))
         return false;
-    const bool aboutWindow = IsGoneError(error->error_code) && error->resourceid == gWindow;
+    const bool aboutWindow = IsGoneError(error->error_code) && AboutTheWindow(error);
     // Whatever fails on the window's connection once the window is gone
     // fails because it is gone.
     if (!aboutWindow && !(display == gDisplay && gLost.load()))
