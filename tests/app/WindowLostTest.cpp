@@ -637,7 +637,13 @@ TEST_P(WindowLostTest, TheWindowOrTheDisplayLostIsAQuit)
     }
     if (window == 0 && !duringTheStart) {
         const int code = mChild > 0 ? WaitForChild() : -2;
-        FAIL() << "the game did not reach its screen (exit " << code << "): " << Output();
+        ::Display* check = XOpenDisplay(server.Display().c_str());
+        const bool reachable = check != nullptr;
+        if (check)
+            XCloseDisplay(check);
+        FAIL() << "the game did not reach its screen (exit " << code << "): " << Output()
+               << "\nthe server " << server.Display() << (reachable ? " takes" : " does not take")
+               << " connections now; it said: " << server.Log();
     }
 
     const FileStamp settingsBefore = StampOf(userFolder + "/settings.dat");

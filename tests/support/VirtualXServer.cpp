@@ -1,6 +1,7 @@
 #include "support/VirtualXServer.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
@@ -17,14 +18,22 @@ bool VirtualXServer::Available()
 
 VirtualXServer::VirtualXServer()
 {
+    char path[] = "/tmp/rzxvfb-XXXXXX";
+    const int log = mkstemp(path);
+    if (log >= 0) {
+        close(log);
+        mLogPath = path;
+    } else {
+        mLogPath = "/dev/null";
+    }
     int fds[2];
     if (pipe(fds) != 0)
         return;
     mPid = fork();
     if (mPid == 0) {
         close(fds[0]);
-        // Its chatter stays out of the test's output.
-        const int quiet = open("/dev/null", O_WRONLY);
+        // Its chatter stays out of the test's output, in a file of its own.
+        const int quiet = open(mLogPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (quiet >= 0) {
             dup2(quiet, 1);
             dup2(quiet, 2);
@@ -53,6 +62,21 @@ VirtualXServer::VirtualXServer()
 VirtualXServer::~VirtualXServer()
 {
     Stop();
+    if (mLogPath != "/dev/null")
+        unlink(mLogPath.c_str());
+}
+
+std::string VirtualXServer::Log() const
+{
+    std::string text;
+    const int in = open(mLogPath.c_str(), O_RDONLY);
+    if (in < 0)
+        return text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(in, buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, static_cast<size_t>(got));
+    close(in);
+    return text;
 }
 
 void VirtualXServer::Stop()

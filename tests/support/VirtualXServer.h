@@ -27,7 +27,11 @@ public:
     // connection closes. Display() stays what it was.
     void Stop();
 
+    // What the server printed so far (for a test's failure message).
+    std::string Log() const;
+
 private:
+    std::string mLogPath;
     pid_t mPid = -1;
     std::string mDisplay;
 };
