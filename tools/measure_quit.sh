@@ -31,7 +31,7 @@ work=$(mktemp -d)
 # The server takes a free display number of its own (another program's
 # server on a fixed number could be taken or ended by this one).
 exec {fd}>"$work/display"
-Xvfb -displayfd "$fd" -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$fd" -noreset -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec {fd}>&-
 busy=()

@@ -40,9 +40,12 @@ VirtualXServer::VirtualXServer()
         }
         const std::string fd = std::to_string(fds[1]);
         // -displayfd: the server picks a free display number and writes it
-        // to the pipe once it takes connections.
-        execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
+        // to the pipe once it takes connections. -noreset: by default the
+        // server starts afresh whenever its last client leaves, and refuses
+        // the connections that come meanwhile (a desktop's server always has
+        // a client: its window manager).
+        execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1366x768x24", "-nolisten",
+              "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
