@@ -174,6 +174,33 @@ void QueryGlxErrors()
     gGlxErrorBase = XQueryExtension(gDisplay, "GLX", &major, &event, &error) ? error : 0;
 }
 
+void StopFiltering();
+
+// Afresh for the window: its connection, the window's number, the GL
+// extension's error codes, and the handler put in after SDL's own (every
+// error passes it first). False when the window is not an X window.
+bool StartWatch(SDL_Window* window)
+{
+    gLost.store(false);
+    gHow.store(0);
+    gMaking.store(false);
+    StopFiltering();
+    gDisplay = nullptr;
+    gWindow = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+        !info.info.x11.display)
+        return false;
+    gDisplay = info.info.x11.display;
+    gWindow = info.info.x11.window;
+    QueryGlxErrors();
+    const XErrorHandler previous = XSetErrorHandler(OnXErrorOverSdl);
+    if (previous != OnXErrorOverSdl)
+        gSdlHandler = previous;
+    return true;
+}
+
 void StopFiltering()
 {
     if (gFilterSet) {
@@ -198,51 +225,25 @@ void PrepareWindowLossWatch()
 
 void WatchWindowMaking(SDL_Window* window)
 {
-    gLost.store(false);
-    gHow.store(0);
 #if defined(SDL_VIDEO_DRIVER_X11)
-    StopFiltering();
-    gDisplay = nullptr;
-    gWindow = 0;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
-        !info.info.x11.display)
+    if (!StartWatch(window))
         return;
-    gDisplay = info.info.x11.display;
-    QueryGlxErrors();
-    const XErrorHandler previous = XSetErrorHandler(OnXErrorOverSdl);
-    if (previous != OnXErrorOverSdl)
-        gSdlHandler = previous;
+    gWindow = 0;
     gMaking.store(true);
 #else
     (void)window;
+    gLost.store(false);
+    gHow.store(0);
 #endif
 }
 
 void WatchWindowLoss(SDL_Window* window)
 {
-    gLost.store(false);
-    gHow.store(0);
 #if defined(SDL_VIDEO_DRIVER_X11)
-    gMaking.store(false);
-    StopFiltering();
-    gDisplay = nullptr;
-    gWindow = 0;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
-        !info.info.x11.display)
+    if (!StartWatch(window))
         return;
-    gDisplay = info.info.x11.display;
-    gWindow = info.info.x11.window;
-    QueryGlxErrors();
     const char* server = DisplayString(gDisplay);
     std::strncpy(gServer, server ? server : "", sizeof(gServer) - 1);
-    // Put in after SDL's own: every error passes here first.
-    const XErrorHandler previous = XSetErrorHandler(OnXErrorOverSdl);
-    if (previous != OnXErrorOverSdl)
-        gSdlHandler = previous;
     if (SDL_GetEventFilter(&gPreviousFilter, &gPreviousFilterData) != SDL_TRUE) {
         gPreviousFilter = nullptr;
         gPreviousFilterData = nullptr;
@@ -252,6 +253,8 @@ void WatchWindowLoss(SDL_Window* window)
     gFilterSet = true;
 #else
     (void)window;
+    gLost.store(false);
+    gHow.store(0);
 #endif
 }
 
