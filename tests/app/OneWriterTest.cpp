@@ -427,6 +427,10 @@ TEST_P(OneWriterPlaceTest, ASecondCopySaysSoAndClosesSavingNothing)
     TMessageBoxOkWindow* box = ShownMessage("gamerunning");
     ASSERT_NE(box, nullptr);
     EXPECT_NE(TTerms::Instance()->GetText("gamerunning").find("closes"), std::string::npos);
+    // Its title bar says what the box is about, as every other box's does.
+    ASSERT_NE(box->CaptionWidget(), nullptr);
+    EXPECT_EQ(box->CaptionWidget()->text, U(TTerms::Instance()->GetText("gamerunning_caption")));
+    EXPECT_NE(TTerms::Instance()->GetText("gamerunning_caption"), "gamerunning_caption");
 
     // Whatever would save here leaves no file behind, and no second message.
     // A name with a space: a temporary folder's random name never holds it.
