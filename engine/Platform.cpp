@@ -234,12 +234,11 @@ int TPlatform::MakeUserSubdir(const std::string& name)
     return MakeFolder(user + "/" + name);
 }
 
-bool ShellOpen(const std::string& text)
+std::shared_ptr<TLinkOpening> ShellOpen(const std::string& text)
 {
-    if (SDL_OpenURL(text.c_str()) == 0)
-        return true;
-    TLog::Instance()->Printf("no handler opened \"%s\": %s", text.c_str(), SDL_GetError());
-    return false;
+    // SDL_OpenURL answers success as soon as it has started a helper that
+    // starts the opener: an opener that is missing or fails goes unseen.
+    return TLinkOpening::Start(text);
 }
 
 void SetKeepAwake(bool awake)

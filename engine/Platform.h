@@ -1,8 +1,10 @@
 #pragma once
 // The platform object: executable folder, folder names of the user folder,
 // and the game window.
+#include "engine/LinkOpening.h"
 #include "engine/UserFolderFault.h"
 
+#include <memory>
 #include <string>
 
 struct SDL_Window;
@@ -97,9 +99,9 @@ constexpr size_t kMaxFolderNameBytes = 64;
 // fallback, and the refusal is logged.
 std::string SafeFolderName(const std::string& text, const std::string& fallback);
 
-// Opens a document or address with the desktop's default handler; false
-// when no handler could be started.
-bool ShellOpen(const std::string& text);
+// Opens a document or address with the desktop's default handler
+// ("xdg-open"); what came of it is learnt from the opening answered.
+std::shared_ptr<TLinkOpening> ShellOpen(const std::string& text);
 
 // Keeps the display awake (true) or lets the screen saver run again (false).
 void SetKeepAwake(bool awake);

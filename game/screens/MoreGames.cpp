@@ -40,21 +40,50 @@ TMoreGamesWindow::TMoreGamesWindow()
         secondLink = record->mParam;
 }
 
-bool TMoreGamesWindow::OpenLink(const std::string& link)
+std::shared_ptr<TLinkOpening> TMoreGamesWindow::OpenLink(const std::string& link)
 {
-    if (!IsWebLink(link)) {
+    std::shared_ptr<TLinkOpening> opening;
+    if (!IsWebLink(link))
         TLog::Instance()->Printf("moregames: link \"%s\" is not a web address, not opened", link.c_str());
-        return false;
-    }
-    TPlatform::Instance();
-    return linkOpener && linkOpener(link);
+    else if (linkOpener)
+        opening = linkOpener(link);
+    return opening ? opening : std::make_shared<TLinkOpening>(TLinkOpening::Outcome::Failed);
 }
 
 void TMoreGamesWindow::OpenOrSay(const std::string& link)
 {
-    // The player learns when the page could not be shown.
-    if (!OpenLink(link))
-        GetWindowManager()->AddPopup(new TMessageBoxOkWindow(nullptr, "MoreGamesTitle", "MoreGamesNoBrowser", -1), 0);
+    std::shared_ptr<TLinkOpening> opening = OpenLink(link);
+    switch (opening->Check()) {
+    case TLinkOpening::Outcome::Failed:
+        SayNoBrowser();
+        break;
+    case TLinkOpening::Outcome::Waiting:
+        openings.push_back(std::move(opening));
+        break;
+    case TLinkOpening::Outcome::Opened:
+        break;
+    }
+}
+
+bool TMoreGamesWindow::Update(float dt)
+{
+    const bool result = TClassicWindow::Update(dt);
+    // The player learns when the page could not be shown; one box says it
+    // for every opener that failed meanwhile.
+    bool failed = false;
+    for (auto it = openings.begin(); it != openings.end();) {
+        const TLinkOpening::Outcome outcome = (*it)->Check();
+        failed = failed || outcome == TLinkOpening::Outcome::Failed;
+        it = outcome == TLinkOpening::Outcome::Waiting ? it + 1 : openings.erase(it);
+    }
+    if (failed)
+        SayNoBrowser();
+    return result;
+}
+
+void TMoreGamesWindow::SayNoBrowser()
+{
+    GetWindowManager()->AddPopup(new TMessageBoxOkWindow(nullptr, "MoreGamesTitle", "MoreGamesNoBrowser", -1), 0);
 }
 
 void TMoreGamesWindow::OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMyButton* button)

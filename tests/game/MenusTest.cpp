@@ -1,4 +1,5 @@
-// The logos and the game menu, driven by real events through the frame loop.
+// The logos, the game menu and the more-games screen, driven by real events
+// through the frame loop.
 #include "game/Board.h"
 #include "game/PalettePanel.h"
 #include "game/Stages.h"
@@ -6,9 +7,16 @@
 #include "game/screens/GameMenu.h"
 #include "game/screens/LogosWindow.h"
 #include "game/screens/MainMenu.h"
+#include "game/screens/MoreGames.h"
 #include "gui/Button.h"
+#include "gui/MessageBox.h"
 #include "game/RoadSupport.h"
+#include "support/FakeOpener.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -139,6 +147,66 @@ TEST_F(MenusTest, GameMenuQuitAsksFirstAndBrowsesTileStyles)
     ClickWindow(ask->FindChild("ok"));
     ASSERT_TRUE(FramesUntil([&] { return !listener.closed.empty(); }));
     EXPECT_EQ(listener.closed.back(), std::make_pair(TGameMenuWindow::kWindowId, 3));
+}
+
+// "More" opens the project's pages with the desktop's opener, and the
+// player is told when no browser took the page: the opener is missing, or
+// it ends with a failure (nothing to open a web page with). An opener that
+// ends well leaves the screen as it was.
+TEST_F(MenusTest, MorePagesAreOpenedOrTheBoxSaysNoBrowserAnswered)
+{
+    const struct
+    {
+        const char* label;
+        const char* button;
+        const char* opener; // null: none in PATH
+        bool told;
+    } cases[] = {
+        {"ProjectWithoutAnOpener", "wgp", nullptr, true},
+        {"FeedbackWithoutAnOpener", "wgc", nullptr, true},
+        {"ProjectNoMethodAvailable", "wgp", "exit 3", true},
+        {"FeedbackActionFailed", "wgc", "exit 4", true},
+        {"ProjectOpened", "wgp", "printf '%s' \"$1\" > \"$RZ_OPENED.part\"; mv \"$RZ_OPENED.part\" \"$RZ_OPENED\"",
+         false},
+        {"FeedbackOpened", "wgc", "printf '%s' \"$1\" > \"$RZ_OPENED.part\"; mv \"$RZ_OPENED.part\" \"$RZ_OPENED\"",
+         false},
+    };
+    Start();
+    SkipLogos();
+    ASSERT_TRUE(FramesUntil(MenuReady));
+    ClickWindow(TopScreenAs<TMainMenu>()->moreGamesButton);
+    ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMoreGamesWindow>() != nullptr; }));
+    auto* more = TopScreenAs<TMoreGamesWindow>();
+    const std::string opened = mHome.Path() + "/opened";
+    setenv("RZ_OPENED", opened.c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::remove(opened.c_str());
+        FakeOpener opener(c.opener);
+        ClickWindow(Child(more, c.button));
+        // The opener runs in real time beside the frames; the patience only
+        // stops a hang.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (more->WaitingOpeners() > 0 && std::chrono::steady_clock::now() < until) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(more->WaitingOpeners(), 0u);
+        Frames(2);
+        auto* box = dynamic_cast<TMessageBoxOkWindow*>(TopPopup());
+        ASSERT_EQ(box != nullptr, c.told);
+        if (!c.told) {
+            const std::string link = c.button == std::string("wgp") ? more->firstLink : more->secondLink;
+            EXPECT_EQ(ReadTextFile(opened), link);
+            continue;
+        }
+        EXPECT_EQ(box->CaptionWidget()->textKey, "MoreGamesTitle");
+        EXPECT_EQ(box->MessageWidget()->textKey, "MoreGamesNoBrowser");
+        ASSERT_TRUE(FramesUntil([box] { return box->IsStaying(); }));
+        ClickWindow(Child(box, "ok"));
+        ASSERT_TRUE(FramesUntil([] { return TopPopup() == nullptr; }));
+    }
+    unsetenv("RZ_OPENED");
 }
 
 } // namespace

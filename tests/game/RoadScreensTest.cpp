@@ -24,16 +24,16 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> gOpened;
-bool RecordLink(const std::string& link)
+std::shared_ptr<TLinkOpening> RecordLink(const std::string& link)
 {
     gOpened.push_back(link);
-    return true;
+    return std::make_shared<TLinkOpening>(TLinkOpening::Outcome::Opened);
 }
 
-bool NoBrowser(const std::string& link)
+std::shared_ptr<TLinkOpening> NoBrowser(const std::string& link)
 {
     (void)link;
-    return false;
+    return std::make_shared<TLinkOpening>(TLinkOpening::Outcome::Failed);
 }
 
 class LinkRecorder
@@ -67,7 +67,7 @@ TEST(MoreGamesTest, OnlyWebLinksAreOpened)
     };
     for (const auto& c : cases) {
         gOpened.clear();
-        EXPECT_EQ(TMoreGamesWindow::OpenLink(c.link), c.opened) << c.link;
+        EXPECT_EQ(TMoreGamesWindow::OpenLink(c.link)->Check() == TLinkOpening::Outcome::Opened, c.opened) << c.link;
         EXPECT_EQ(gOpened.size(), c.opened ? 1u : 0u) << c.link;
     }
 }

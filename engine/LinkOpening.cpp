@@ -1,0 +1,187 @@
+#include "engine/LinkOpening.h"
+
+#include "engine/Log.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+struct TLinkOpening::End
+{
+    std::mutex mutex;
+    bool ended = false;
+    // As waitpid gives it; -1 when the end was seen but not its status.
+    int status = -1;
+    std::chrono::steady_clock::time_point at;
+};
+
+namespace {
+
+// Spawn settings of the opener, let go however the start goes.
+class SpawnSettings
+{
+public:
+    SpawnSettings()
+    {
+        posix_spawn_file_actions_init(&mActions);
+        posix_spawnattr_init(&mAttr);
+    }
+    ~SpawnSettings()
+    {
+        posix_spawnattr_destroy(&mAttr);
+        posix_spawn_file_actions_destroy(&mActions);
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+    // 0, or the error that kept a setting from being made.
+    int Prepare()
+    {
+        int error = 0;
+        // The browser's chatter is not the game's to show, nor the
+        // terminal's input the browser's to read.
+        for (int fd = 0; fd <= 2 && error == 0; ++fd)
+            error = posix_spawn_file_actions_addopen(&mActions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+        // Whatever else the game holds open (the user folder's lock, the
+        // display's connection, files of its own or of a library that
+        // forgot close-on-exec) stays the game's.
+        if (error == 0)
+            error = posix_spawn_file_actions_addclosefrom_np(&mActions, 3);
+        sigset_t none;
+        sigemptyset(&none);
+        if (error == 0)
+            error = posix_spawnattr_setsigmask(&mAttr, &none);
+        // A session of its own: a Ctrl+C or a hang-up meant for the game
+        // does not close the browser.
+        if (error == 0)
+            error = posix_spawnattr_setflags(&mAttr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+        return error;
+    }
+
+    const posix_spawn_file_actions_t* Actions() const { return &mActions; }
+    const posix_spawnattr_t* Attr() const { return &mAttr; }
+
+private:
+    posix_spawn_file_actions_t mActions;
+    posix_spawnattr_t mAttr;
+};
+
+std::string DescribeEnd(int status)
+{
+    if (status < 0)
+        return "ended (its status was taken elsewhere)";
+    if (WIFEXITED(status))
+        return "ended with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "was ended by signal " + std::to_string(WTERMSIG(status));
+    return "ended";
+}
+
+} // namespace
+
+std::shared_ptr<TLinkOpening> TLinkOpening::Start(const std::string& text, const std::string& program,
+                                                  std::chrono::milliseconds answerTime)
+{
+    SpawnSettings settings;
+    int error = settings.Prepare();
+    pid_t pid = 0;
+    if (error == 0) {
+        std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(text.c_str()), nullptr};
+        error = posix_spawnp(&pid, program.c_str(), settings.Actions(), settings.Attr(), argv.data(), environ);
+    }
+    if (error != 0) {
+        auto failed = std::make_shared<TLinkOpening>(Outcome::Failed);
+        TLog::Instance()->Printf("no web browser answered for \"%s\": %s can't be started (%s)", text.c_str(),
+                                 program.c_str(), std::strerror(error));
+        return failed;
+    }
+    return std::shared_ptr<TLinkOpening>(new TLinkOpening(text, program, pid, answerTime));
+}
+
+TLinkOpening::TLinkOpening(Outcome known)
+    : mOutcome(known)
+{
+}
+
+TLinkOpening::TLinkOpening(std::string text, std::string program, pid_t pid, std::chrono::milliseconds answerTime)
+    : mText(std::move(text)),
+      mProgram(std::move(program)),
+      mPid(pid),
+      mDeadline(std::chrono::steady_clock::now() + answerTime),
+      mEnd(std::make_shared<End>())
+{
+    // The waiting thread takes no signal: those sent to the game reach the
+    // threads that handle them.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+        std::thread([end = mEnd, pid] {
+            int status = 0;
+            pid_t reaped = 0;
+            do {
+                reaped = ::waitpid(pid, &status, 0);
+            } while (reaped < 0 && errno == EINTR);
+            std::lock_guard<std::mutex> lock(end->mutex);
+            end->ended = true;
+            end->status = reaped == pid ? status : -1;
+            end->at = std::chrono::steady_clock::now();
+        }).detach();
+    } catch (const std::system_error& e) {
+        // No thread to wait with: the opener is left to run, unwatched and
+        // unreaped until the game ends; a browser may still come.
+        TLog::Instance()->Printf("%s for \"%s\" runs unwatched: %s", mProgram.c_str(), mText.c_str(), e.what());
+        mOutcome = Outcome::Opened;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+TLinkOpening::~TLinkOpening() = default;
+
+TLinkOpening::Outcome TLinkOpening::Check()
+{
+    if (mOutcome != Outcome::Waiting || !mEnd)
+        return mOutcome;
+    bool ended = false;
+    int status = 0;
+    std::chrono::steady_clock::time_point at;
+    {
+        std::lock_guard<std::mutex> lock(mEnd->mutex);
+        ended = mEnd->ended;
+        status = mEnd->status;
+        at = mEnd->at;
+    }
+    if (ended && at <= mDeadline) {
+        // An end the game could not read is not called a failure.
+        if (status < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            Settle(Outcome::Opened, DescribeEnd(status));
+        else
+            Settle(Outcome::Failed, DescribeEnd(status));
+    } else if (ended || std::chrono::steady_clock::now() > mDeadline) {
+        // Still running when its time was up: it waits for the browser it
+        // started, whatever its end says later.
+        Settle(Outcome::Opened, "runs on with the browser");
+    }
+    return mOutcome;
+}
+
+void TLinkOpening::Settle(Outcome outcome, const std::string& why)
+{
+    mOutcome = outcome;
+    if (outcome == Outcome::Failed)
+        TLog::Instance()->Printf("no web browser answered for \"%s\": %s %s", mText.c_str(), mProgram.c_str(),
+                                 why.c_str());
+    else
+        TLog::Instance()->Printf("opened \"%s\": %s %s", mText.c_str(), mProgram.c_str(), why.c_str());
+}

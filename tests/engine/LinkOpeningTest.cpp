@@ -1,0 +1,149 @@
+// A page handed to the desktop's opener: what the opener's own end says
+// decides whether a browser took it, the text reaches it untouched as its one
+// argument, none of the game's files go with it, and its process is reaped.
+#include "engine/LinkOpening.h"
+#include "support/FakeOpener.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Outcome = TLinkOpening::Outcome;
+using namespace std::chrono_literals;
+
+// Only keeps a broken build from hanging.
+constexpr auto kPatience = 60s;
+
+template <class Condition>
+bool WaitFor(Condition condition)
+{
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+Outcome Settled(TLinkOpening& opening)
+{
+    WaitFor([&] { return opening.Check() != Outcome::Waiting; });
+    return opening.Check();
+}
+
+// No process of that id is left, not even a zombie.
+bool Reaped(pid_t pid)
+{
+    return WaitFor([pid] { return ::kill(pid, 0) != 0 && errno == ESRCH; });
+}
+
+struct OpenerCase
+{
+    const char* label;
+    const char* body; // null: no opener in PATH
+    mode_t mode;      // of the opener
+    Outcome outcome;
+};
+
+class LinkOpeningTest : public ::testing::Test
+{
+protected:
+    TempDataHome mHome;
+};
+
+TEST_F(LinkOpeningTest, TheOpenersOwnEndSaysWhetherABrowserTookThePage)
+{
+    const OpenerCase cases[] = {
+        {"NoOpenerInPath", nullptr, 0755, Outcome::Failed},
+        {"NoMethodAvailable", "exit 3", 0755, Outcome::Failed},
+        {"ActionFailed", "exit 4", 0755, Outcome::Failed},
+        {"KilledBySignal", "kill -KILL $$", 0755, Outcome::Failed},
+        {"NotExecutable", "exit 0", 0644, Outcome::Failed},
+        {"BrowserTookIt", "exit 0", 0755, Outcome::Opened},
+    };
+    for (const OpenerCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeOpener opener(c.body);
+        if (c.body) {
+            ASSERT_EQ(chmod(opener.Script().c_str(), c.mode), 0);
+        }
+        auto opening = TLinkOpening::Start("https://rizurude.example.org/");
+        ASSERT_NE(opening, nullptr);
+        EXPECT_EQ(Settled(*opening), c.outcome);
+        if (opening->Pid() != 0) {
+            EXPECT_TRUE(Reaped(opening->Pid()));
+        }
+    }
+}
+
+// The opener gets the text as its one argument, whatever a shell would make
+// of it, and nothing the game holds open: its standard streams are
+// /dev/null and a descriptor the game left inheritable is closed. It leads
+// a session of its own, out of reach of the game's terminal.
+TEST_F(LinkOpeningTest, TheOpenerGetsTheTextAloneAndNoneOfTheGamesFiles)
+{
+    int leaky[2] = {-1, -1};
+    ASSERT_EQ(::pipe(leaky), 0); // no close-on-exec
+    const std::string report = mHome.Path() + "/report";
+    setenv("RZ_LEAKY_FD", std::to_string(leaky[1]).c_str(), 1);
+    setenv("RZ_REPORT", report.c_str(), 1);
+    FakeOpener opener("count=$#; text=$1; leak=closed; [ -e /proc/$$/fd/$RZ_LEAKY_FD ] && leak=leaked;"
+                      " in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2);"
+                      " set -- $(cat /proc/$$/stat); session=other; [ \"$6\" = \"$$\" ] && session=own;"
+                      " printf '%s\\n' \"$count\" \"$text\" $leak $in $out $err $session > \"$RZ_REPORT.part\";"
+                      " mv \"$RZ_REPORT.part\" \"$RZ_REPORT\"");
+    const std::string link = "https://example.org/?a=$(touch${IFS}owned)&b=`id`;c='d'|e>f";
+    auto opening = TLinkOpening::Start(link);
+    EXPECT_EQ(Settled(*opening), Outcome::Opened);
+    EXPECT_TRUE(Reaped(opening->Pid()));
+    EXPECT_EQ(ReadTextFile(report), "1\n" + link + "\nclosed\n/dev/null\n/dev/null\n/dev/null\nown\n");
+    ::close(leaky[0]);
+    ::close(leaky[1]);
+    unsetenv("RZ_LEAKY_FD");
+    unsetenv("RZ_REPORT");
+}
+
+// An opener still running when its time is up waits for the browser it
+// started: its failing end later is the browser's, not a page left unopened,
+// and it is reaped all the same.
+TEST_F(LinkOpeningTest, AnOpenerThatOutlivesItsTimeHasOpenedThePage)
+{
+    const std::string release = mHome.Path() + "/release";
+    setenv("RZ_RELEASE", release.c_str(), 1);
+    FakeOpener opener("n=0; while [ ! -e \"$RZ_RELEASE\" ] && [ $n -lt 6000 ]; do sleep 0.01; n=$((n+1)); done;"
+                      " exit 1");
+    auto opening = TLinkOpening::Start("https://rizurude.example.org/", "xdg-open", 50ms);
+    EXPECT_EQ(Settled(*opening), Outcome::Opened);
+    ASSERT_TRUE(WriteTextFile(release, "go"));
+    EXPECT_TRUE(Reaped(opening->Pid()));
+    EXPECT_EQ(opening->Check(), Outcome::Opened);
+    unsetenv("RZ_RELEASE");
+}
+
+// The game's quit signals, held back while the waiting thread starts, reach
+// the game as before.
+TEST_F(LinkOpeningTest, OpeningLeavesTheGamesSignalMaskAsItWas)
+{
+    FakeOpener opener("exit 0");
+    sigset_t before;
+    sigset_t after;
+    ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &before), 0);
+    auto opening = TLinkOpening::Start("https://rizurude.example.org/");
+    ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &after), 0);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
+        EXPECT_EQ(sigismember(&before, signal), sigismember(&after, signal)) << signal;
+    EXPECT_EQ(Settled(*opening), Outcome::Opened);
+}
+
+} // namespace
