@@ -99,13 +99,19 @@ void TPlatform::SetWorkingDirectory()
 std::string GetAppDataFolder()
 {
     // A relative XDG_DATA_HOME is invalid and ignored.
-    std::string folder = UsableFolder(std::getenv("XDG_DATA_HOME"));
+    const std::string folder = UsableFolder(std::getenv("XDG_DATA_HOME"));
     if (!folder.empty())
         return folder;
-    std::string home = UsableFolder(std::getenv("HOME"));
-    if (home.empty())
-        home = PasswordHome();
+    const std::string home = AppDataHome();
     return home.empty() ? std::string() : home + "/.local/share";
+}
+
+std::string AppDataHome()
+{
+    if (!UsableFolder(std::getenv("XDG_DATA_HOME")).empty())
+        return std::string();
+    const std::string home = UsableFolder(std::getenv("HOME"));
+    return home.empty() ? PasswordHome() : home;
 }
 
 std::string TPlatform::GetCompanyFolder() const
@@ -145,6 +151,20 @@ void TPlatform::PrepareUserFolders(bool claim)
     if (user.empty()) {
         mSaveFault.kind = FolderFault::NoHome;
         log->Printf("no user folder: no home folder is known; nothing will be saved");
+        log->UserFolderReady();
+        return;
+    }
+    // A home folder is the system's to make, with the owner, rights and
+    // first files it gives a user: where it is missing the game makes none,
+    // and the player is told which.
+    const std::string home = AppDataHome();
+    struct stat homeInfo{};
+    const int homeError = home.empty() || ::stat(home.c_str(), &homeInfo) == 0 ? 0 : errno;
+    if (homeError == ENOENT || homeError == ENOTDIR) {
+        mSaveFault = {FolderFault::HomeGone, user, homeError};
+        mUserFolderRefused = true;
+        log->Printf("user folder %s refused: its home folder %s doesn't exist; nothing will be saved", user.c_str(),
+                    home.c_str());
         log->UserFolderReady();
         return;
     }

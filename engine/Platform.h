@@ -91,6 +91,9 @@ private:
 // else $HOME/.local/share, else the home folder of the password database
 // followed by /.local/share; empty when none is known. Never the root.
 std::string GetAppDataFolder();
+// The home folder the application-data folder lies in when it is taken from
+// the home (no usable XDG_DATA_HOME); empty otherwise.
+std::string AppDataHome();
 
 // Longest folder name SafeFolderName accepts.
 constexpr size_t kMaxFolderNameBytes = 64;

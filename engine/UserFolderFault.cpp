@@ -103,6 +103,8 @@ std::string DescribeFolderFault(const UserFolderFault& fault)
         return "usable";
     case FolderFault::NoHome:
         return "no home folder is known";
+    case FolderFault::HomeGone:
+        return "its home folder doesn't exist";
     case FolderFault::Link:
         return "a link, not a folder";
     case FolderFault::NotFolder:

@@ -9,6 +9,7 @@ enum class FolderFault
 {
     None,
     NoHome,    // no home folder is known to save in
+    HomeGone,  // the home folder the game's folder goes in doesn't exist
     Link,      // the folder is a link
     NotFolder, // something other than a folder stands at its place
     OtherUser, // the folder belongs to another user

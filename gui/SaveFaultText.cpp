@@ -10,6 +10,8 @@ const char* CauseKey(FolderFault kind)
     switch (kind) {
     case FolderFault::NoHome:
         return "savewhy_nohome";
+    case FolderFault::HomeGone:
+        return "savewhy_homegone";
     case FolderFault::Link:
         return "savewhy_link";
     case FolderFault::NotFolder:

@@ -3,8 +3,8 @@
 // kept: a player made then plays the session and is told that nothing will
 // be kept. Each case of a user folder the player can't save in (a link, a
 // file, a FIFO, another user's folder, a folder the player owns but can't
-// write) runs the whole game in this process by real SDL events, as an
-// ordinary player.
+// write, a home folder that doesn't exist) runs the whole game in this
+// process by real SDL events, as an ordinary player.
 #include "engine/Log.h"
 #include "engine/SaveWriter.h"
 #include "engine/Terms.h"
@@ -17,7 +17,9 @@
 #include "support/PlayerIdentity.h"
 
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -26,16 +28,20 @@ namespace fs = std::filesystem;
 namespace {
 
 // The folders of a case: the data folder named by XDG_DATA_HOME, the
-// company and game folders in it, and a folder elsewhere a link may lead to.
+// company and game folders in it, a folder elsewhere a link may lead to, and
+// a home folder that doesn't exist.
 struct Folders
 {
     std::string data;
     std::string company;
     std::string game;
     std::string elsewhere;
+    std::string missingHome;
 };
 
-enum class Faulty { Data, Company, Game };
+// The folder the player is told about; GameInMissingHome is the game's
+// folder in the missing home.
+enum class Faulty { Data, Company, Game, GameInMissingHome };
 
 struct FolderCase
 {
@@ -95,6 +101,14 @@ void PlantLink(const std::string& path, const std::string& target)
     fs::create_directory_symlink(target, path);
 }
 
+// The player's data folder is taken from a home folder that isn't there,
+// as for a system user whose home is "/nonexistent".
+void LeaveHomeMissing(const Folders& f)
+{
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", f.missingHome.c_str(), 1);
+}
+
 const char* const kCantWrite = "can't be written (Permission denied)";
 
 const FolderCase kCases[] = {
@@ -128,6 +142,8 @@ const FolderCase kCases[] = {
      "refused: not a folder", false},
     {"DataHomeIsAFifo", [](const Folders& f) { PlantFifo(f.data); }, nullptr, Faulty::Data, "savewhy_notfolder",
      "refused: not a folder", false},
+    {"HomeFolderMissing", LeaveHomeMissing, nullptr, Faulty::GameInMissingHome, "savewhy_homegone",
+     "refused: its home folder", false},
 };
 
 // Every "$$" of text becomes part.
@@ -148,7 +164,10 @@ protected:
         mFolders.company = mFolders.data + "/Kestrune Games";
         mFolders.game = mFolders.company + "/Rizurude1";
         mFolders.elsewhere = mHome.Path() + "/elsewhere";
+        mFolders.missingHome = mHome.Path() + "/home";
         fs::create_directories(mFolders.elsewhere);
+        if (const char* home = std::getenv("HOME"))
+            mOldHome = home;
         // The tests' own data folder stays as it is; the game looks here.
         setenv("XDG_DATA_HOME", mFolders.data.c_str(), 1);
     }
@@ -157,6 +176,8 @@ protected:
     {
         Stop();
         mPlayer.BecomeRootAgain();
+        if (mOldHome)
+            setenv("HOME", mOldHome->c_str(), 1);
         RoadFixture::TearDown();
         // The folders as they were given, so that they can be removed.
         for (const std::string& folder : {mFolders.company, mFolders.game}) {
@@ -175,6 +196,8 @@ protected:
             return mFolders.company;
         case Faulty::Game:
             return mFolders.game;
+        case Faulty::GameInMissingHome:
+            return mFolders.missingHome + "/.local/share/Kestrune Games/Rizurude1";
         }
         return std::string();
     }
@@ -229,6 +252,9 @@ protected:
     void ExpectNothingWritten() const
     {
         EXPECT_TRUE(fs::is_empty(mFolders.elsewhere));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(mFolders.missingHome)));
+        if (GetParam().faulty == Faulty::GameInMissingHome)
+            return;
         const fs::file_status data = fs::symlink_status(mFolders.data);
         if (fs::is_fifo(data))
             return;
@@ -245,6 +271,7 @@ protected:
     }
 
     Folders mFolders;
+    std::optional<std::string> mOldHome;
     PlayerIdentity mPlayer;
 };
 

@@ -49,8 +49,9 @@ TEST_P(SaveFaultBoxFit, EveryMessageIsDrawnInsideTheBoxAboveItsButton)
     // A folder far longer than is shown whole, and of wide letters as far
     // as it is shown.
     const std::string folder = "/home/" + std::string(150, 'W');
-    const FolderFault kinds[] = {FolderFault::NoHome,    FolderFault::Link,      FolderFault::NotFolder,
-                                 FolderFault::OtherUser, FolderFault::CantWrite, FolderFault::DiskFull};
+    const FolderFault kinds[] = {FolderFault::NoHome,    FolderFault::HomeGone,  FolderFault::Link,
+                                 FolderFault::NotFolder, FolderFault::OtherUser, FolderFault::CantWrite,
+                                 FolderFault::DiskFull};
     TMyWindowManager* manager = GetWindowManager();
     const struct
     {
