@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <pwd.h>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -28,8 +29,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The folders of a case: the data folder named by XDG_DATA_HOME, the
-// company and game folders in it, a folder elsewhere a link may lead to, and
-// a home folder that doesn't exist.
+// company and game folders in it, a folder elsewhere a link may lead to, a
+// home folder that doesn't exist, and the player's home in the password
+// database.
 struct Folders
 {
     std::string data;
@@ -37,11 +39,13 @@ struct Folders
     std::string game;
     std::string elsewhere;
     std::string missingHome;
+    std::string passwordHome;
 };
 
-// The folder the player is told about; GameInMissingHome is the game's
-// folder in the missing home.
-enum class Faulty { Data, Company, Game, GameInMissingHome };
+// The folder the player is told about; the last two are the game's folder
+// in the home named by HOME, which doesn't exist, and in the password
+// database's home of the player, where HOME is not set.
+enum class Faulty { Data, Company, Game, GameInMissingHome, GameInPasswordHome };
 
 struct FolderCase
 {
@@ -53,7 +57,7 @@ struct FolderCase
     Faulty faulty;        // the folder the player is told about
     const char* causeKey; // the reason as the text table words it
     const char* logged;   // the reason as the log gives it
-    bool needsRoot;       // only root can give a folder to another user
+    bool needsRoot;       // only root can give a folder away or act as the player
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os)
@@ -101,12 +105,19 @@ void PlantLink(const std::string& path, const std::string& target)
     fs::create_directory_symlink(target, path);
 }
 
-// The player's data folder is taken from a home folder that isn't there,
-// as for a system user whose home is "/nonexistent".
+// The player's data folder is taken from a home folder that isn't there.
 void LeaveHomeMissing(const Folders& f)
 {
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", f.missingHome.c_str(), 1);
+}
+
+// Neither XDG_DATA_HOME nor HOME is set: the home is the password
+// database's, as for a system user whose home is "/nonexistent".
+void LeaveOnlyThePasswordHome(const Folders&)
+{
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
 }
 
 const char* const kCantWrite = "can't be written (Permission denied)";
@@ -144,6 +155,8 @@ const FolderCase kCases[] = {
      "refused: not a folder", false},
     {"HomeFolderMissing", LeaveHomeMissing, nullptr, Faulty::GameInMissingHome, "savewhy_homegone",
      "refused: its home folder", false},
+    {"PasswordHomeMissing", LeaveOnlyThePasswordHome, nullptr, Faulty::GameInPasswordHome, "savewhy_homegone",
+     "refused: its home folder", true},
 };
 
 // Every "$$" of text becomes part.
@@ -165,6 +178,8 @@ protected:
         mFolders.game = mFolders.company + "/Rizurude1";
         mFolders.elsewhere = mHome.Path() + "/elsewhere";
         mFolders.missingHome = mHome.Path() + "/home";
+        if (const passwd* entry = getpwuid(kPlayerUid))
+            mFolders.passwordHome = entry->pw_dir;
         fs::create_directories(mFolders.elsewhere);
         if (const char* home = std::getenv("HOME"))
             mOldHome = home;
@@ -198,6 +213,8 @@ protected:
             return mFolders.game;
         case Faulty::GameInMissingHome:
             return mFolders.missingHome + "/.local/share/Kestrune Games/Rizurude1";
+        case Faulty::GameInPasswordHome:
+            return mFolders.passwordHome + "/.local/share/Kestrune Games/Rizurude1";
         }
         return std::string();
     }
@@ -253,7 +270,10 @@ protected:
     {
         EXPECT_TRUE(fs::is_empty(mFolders.elsewhere));
         EXPECT_FALSE(fs::exists(fs::symlink_status(mFolders.missingHome)));
-        if (GetParam().faulty == Faulty::GameInMissingHome)
+        if (GetParam().faulty == Faulty::GameInPasswordHome) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(mFolders.passwordHome)));
+        }
+        if (GetParam().faulty == Faulty::GameInMissingHome || GetParam().faulty == Faulty::GameInPasswordHome)
             return;
         const fs::file_status data = fs::symlink_status(mFolders.data);
         if (fs::is_fifo(data))
@@ -279,7 +299,9 @@ TEST_P(NothingSavedTest, TheMenuSaysWhyOnceAndANewPlayerPlaysTheSessionUntold)
 {
     const FolderCase& c = GetParam();
     if (c.needsRoot && geteuid() != 0)
-        GTEST_SKIP() << "only root can give a folder to another user";
+        GTEST_SKIP() << "only root can give a folder away or act as the player";
+    if (c.faulty == Faulty::GameInPasswordHome && (mFolders.passwordHome.empty() || fs::exists(mFolders.passwordHome)))
+        GTEST_SKIP() << "the player's home in the password database exists";
     c.plant(mFolders);
     PlayerIdentity::GiveToPlayer(mHome.Path());
     if (c.afterwards)
