@@ -92,7 +92,8 @@ void TMainMenu::OnShow()
         const UserFolderFault& fault = platform->SaveFault();
         TMyWindowManager* manager = GetWindowManager();
         if (platform->UserFolderInUse())
-            manager->AddPopup(new TMessageBoxOkWindow(this, "gamerunning_caption", "gamerunning", kGameRunningId), 0.0f);
+            manager->AddPopup(new TMessageBoxOkWindow(this, "gamerunning_caption", "gamerunning", kGameRunningId),
+                              0.0f);
         else if (fault.IsFault())
             manager->AddPopup(
                 NewSaveFaultBox(this, "nosave_caption", SaveFaultText("nosave", fault.kind, fault.folder), kNoSaveId),
