@@ -31,7 +31,8 @@ public:
     // A failure only counts when the opener ends within answerTime.
     static std::shared_ptr<TLinkOpening> Start(const std::string& text, const std::string& program = "xdg-open",
                                                std::chrono::milliseconds answerTime = kAnswerTime);
-    // An opening whose outcome is known without a program started.
+    // An opening whose outcome (Opened or Failed) is known without a
+    // program started.
     explicit TLinkOpening(Outcome known);
     ~TLinkOpening();
     TLinkOpening(const TLinkOpening&) = delete;
