@@ -131,6 +131,20 @@ TEST_F(LinkOpeningTest, AnOpenerThatOutlivesItsTimeHasOpenedThePage)
     unsetenv("RZ_RELEASE");
 }
 
+// The screen that started an opener may be left before the opener ends:
+// nobody asks after it any more, and it is reaped all the same.
+TEST_F(LinkOpeningTest, AnOpenerNobodyAsksAfterIsReapedAllTheSame)
+{
+    FakeOpener opener("sleep 0.2; exit 4");
+    pid_t pid = 0;
+    {
+        auto opening = TLinkOpening::Start("https://rizurude.example.org/");
+        pid = opening->Pid();
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(Reaped(pid));
+}
+
 // The game's quit signals, held back while the waiting thread starts, reach
 // the game as before.
 TEST_F(LinkOpeningTest, OpeningLeavesTheGamesSignalMaskAsItWas)
