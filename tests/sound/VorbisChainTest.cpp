@@ -62,7 +62,19 @@ struct Material
     Bytes mono = EncodeVorbis(1, 22050, 0.3f, 3 * 22050, 7);
     Bytes stereo = EncodeVorbis(2, 44100, 0.3f, 44100, 7);
     Bytes monoOther = EncodeVorbis(1, 22050, 0.6f, 22050, 8);
+    // A music track's length: 8 s of mono, 3 s of stereo.
+    Bytes longMono = EncodeVorbis(1, 22050, 0.3f, 8 * 22050, 7);
+    Bytes longStereo = EncodeVorbis(2, 44100, 0.3f, 3 * 44100, 7);
 };
+
+// The file with one byte of its first page (the identification header)
+// changed and the page's check value left as it was: the page is dropped.
+Bytes WithOpeningPageDamaged(Bytes link)
+{
+    const size_t at = FindVorbisHeader(link, 1);
+    link.at(at + 12) ^= 0x40;
+    return link;
+}
 
 struct ChainCase
 {
@@ -185,6 +197,23 @@ std::vector<ChainCase> ChainCases(const Material& m)
                      Cat({m.mono, Head(WithOggSerial(m.monoOther, 4), otherPages.at(0)), WithOggSerial(m.hint, 4)}),
                      {m.mono},
                      ": link 2 is cut short in its headers" + ends});
+
+    // A link whose opening page was lost: nothing but its page numbers and
+    // its headers where audio belongs tell that it is not the link before
+    // it going on.
+    const std::string noOpening = ": link 2 is missing its opening page" + ends;
+    cases.push_back({"one serial number, the stereo link's opening page damaged",
+                     Cat({m.longMono, WithOpeningPageDamaged(m.longStereo)}),
+                     {m.longMono},
+                     noOpening});
+    cases.push_back({"one serial number, a link of one format after it",
+                     Cat({m.mono, WithOpeningPageDamaged(WithOggSerial(m.monoOther, 7)), m.hint}),
+                     {m.mono},
+                     noOpening});
+    cases.push_back({"its opening and comment pages lost",
+                     Cat({m.mono, Tail(WithOggSerial(m.monoOther, 7), otherPages.at(1)), m.hint}),
+                     {m.mono},
+                     noOpening});
     return cases;
 }
 
