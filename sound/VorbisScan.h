@@ -50,11 +50,15 @@ struct VorbisScanResult
         bool audio = false;  // and a page of its audio followed them
         // Why its headers are not whole ("is cut short in its headers").
         std::string flaw;
+        // It begins with a page of a stream whose headers did not come in
+        // it: the pages of the stream before it start again (their numbers,
+        // or header packets where audio belongs) without an opening page.
+        bool openingLost = false;
     };
     std::vector<Link> links;
     // The first link after the first where the sound ends (the decoder can't
     // open it: it holds no Vorbis stream, or one whose headers are not
-    // whole), -1 when none; and why, as the log says it ("link 3 is cut
+    // whole, or it lost its opening page), -1 when none; and why, as the log says it ("link 3 is cut
     // short in its headers"). A later link whose headers are whole but no
     // page of audio follows them (a sound of no samples, or a download that
     // stopped there) is passed over.
