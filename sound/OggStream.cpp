@@ -88,7 +88,7 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
     // short effect's) for a last page alone, whose samples it passes over:
     // reading would begin with the second link. From the file's start every
     // link's samples come, as after a rewind.
-    if (ov_raw_seek(&decoder, 0) != 0) {
+    if (ogg->SeekToStart() != 0) {
         if (!WorkStopRequested())
             TLog::Instance()->Printf("Cannot open ogg file %s", path.c_str());
         return nullptr;
@@ -189,11 +189,27 @@ long TOggFile::Read(char* dst, int size)
     return result;
 }
 
+int TOggFile::SeekToStart()
+{
+    // vorbisfile's seek to a place inside the link it is decoding, where a
+    // page of another stream's beginning comes before the link's own (a
+    // picture stream's), clears the stream it gathers the link's pages in
+    // and then goes on gathering into it: nothing comes, and it reads on to
+    // the last link, whose samples alone then come. Sent out of every link
+    // first (to the end, which reads nothing), it finds the link afresh.
+    if (mDecoder.ready_state >= STREAMSET && mDecoder.current_link == 0) {
+        const int result = ov_raw_seek(&mDecoder, mDecoder.end);
+        if (result != 0)
+            return result;
+    }
+    return ov_raw_seek(&mDecoder, 0);
+}
+
 bool TOggFile::Rewind()
 {
     if (mDecoderFailed)
         return false;
-    const int result = ov_raw_seek(&mDecoder, 0);
+    const int result = SeekToStart();
     if (result == OV_EBADLINK)
         mDecoderFailed = true;
     if (result == 0) {

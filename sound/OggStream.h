@@ -38,6 +38,8 @@ public:
 private:
     TOggFile(const std::string& path, std::unique_ptr<TVorbisFileSource> source);
 
+    // vorbisfile's raw seek to the file's first byte; its result.
+    int SeekToStart();
     // Whether the samples of the link are of the first link's format.
     bool SameFormat(int link);
     // Samples of the link came.

@@ -51,6 +51,18 @@ Bytes Repacked(const Bytes& link, uint32_t serial, size_t headerPackets, Edit ed
     return PackOgg(packets, serial, headerPackets);
 }
 
+// The opening page of a stream of that serial number that is not Vorbis
+// (another codec's identification header in the place of Vorbis's), made
+// from the file's opening page.
+Bytes ForeignOpeningPage(const Bytes& file, uint32_t serial)
+{
+    Bytes page = Head(WithOggSerial(file, serial), OggPageEnds(file).at(0));
+    const size_t at = FindVorbisHeader(page, 1);
+    std::copy_n("\x80theora", 7, page.begin() + static_cast<long>(at));
+    MendOggChecksums(page);
+    return page;
+}
+
 // The sounds the cases are made of.
 struct Material
 {
@@ -214,6 +226,18 @@ std::vector<ChainCase> ChainCases(const Material& m)
                      Cat({m.mono, Tail(WithOggSerial(m.monoOther, 7), otherPages.at(1)), m.hint}),
                      {m.mono},
                      noOpening});
+
+    // A first link that begins with a page of another kind of stream (a
+    // picture's, whose stream ends there).
+    const Bytes foreign = ForeignOpeningPage(m.hint, 41);
+    cases.push_back({"another stream's opening page before the first link's",
+                     Cat({foreign, m.mono, m.monoOther, m.hint}),
+                     {m.mono, m.monoOther, m.hint},
+                     ""});
+    cases.push_back({"another stream's opening page before a short first link",
+                     Cat({foreign, WithOggSerial(m.hint, 5), m.mono, m.hint}),
+                     {m.hint, m.mono, m.hint},
+                     ""});
     return cases;
 }
 
