@@ -137,8 +137,8 @@ bool TOggFile::SameFormat(int link)
         return true;
     char what[160];
     if (info)
-        std::snprintf(what, sizeof what, "link %d is %d channels at %ld Hz, not %d at %ld Hz like the first", link + 1,
-                      info->channels, info->rate, mChannels, mRate);
+        std::snprintf(what, sizeof what, "link %d is %d channel%s at %ld Hz, not %d at %ld Hz like the first", link + 1,
+                      info->channels, info->channels == 1 ? "" : "s", info->rate, mChannels, mRate);
     else
         std::snprintf(what, sizeof what, "link %d can't be read", link + 1);
     Report(what);
