@@ -155,6 +155,15 @@ std::vector<ChainCase> ChainCases(const Material& m)
                           m.hint}),
                      {m.mono, m.hint},
                      ""});
+    cases.push_back({"headers alone before the first link with audio",
+                     Cat({Repacked(m.monoOther, 8, 3,
+                                   [](std::vector<OggPacketCopy>& p) {
+                                       p.resize(3);
+                                       p[2].last = true;
+                                   }),
+                          m.mono, m.hint}),
+                     {m.mono, m.hint},
+                     ""});
     cases.push_back({"an encoding of no samples between two links",
                      Cat({m.mono, EncodeVorbis(1, 22050, 0.3f, 0, 8), m.hint}),
                      {m.mono, m.hint},
@@ -334,6 +343,45 @@ TEST_F(VorbisChainTest, EveryLinkThatCanBeHeardIsHeardInOrder)
         const Pcm expected = Joined(c.heard);
         EXPECT_GT(expected.bytes, 0);
         PlaysAsJoined(c, path, expected);
+    }
+}
+
+// Streams that begin at once, each still to gather its headers: a sound
+// file has one, a file with a picture stream beside it a few. Past 64 the
+// file is refused before the decoder reads it.
+TEST_F(VorbisChainTest, AFileOfMoreThan64StreamsBegunAtOnceIsRefused)
+{
+    const Bytes sound = ReadFileBytes(ShippedAsset("sounds/hint.ogg"));
+    ASSERT_FALSE(sound.empty());
+    const size_t openingPage = OggPageEnds(sound).at(0);
+    const struct
+    {
+        int others;
+        bool opens;
+    } cases[] = {{63, true}, {64, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.others + 1) + " streams");
+        // The sound's own stream first, then the others' opening pages (of
+        // Vorbis streams whose headers never go on), then the sound's pages.
+        Bytes file = Head(WithOggSerial(sound, 1000), openingPage);
+        for (int i = 0; i < c.others; ++i) {
+            const Bytes other = Head(WithOggSerial(sound, static_cast<uint32_t>(i + 1)), openingPage);
+            file.insert(file.end(), other.begin(), other.end());
+        }
+        const Bytes rest = Tail(WithOggSerial(sound, 1000), openingPage);
+        file.insert(file.end(), rest.begin(), rest.end());
+        const std::string path = Write("streams" + std::to_string(c.others) + ".ogg", file);
+        LogLines log;
+        std::unique_ptr<TOggFile> ogg = TOggFile::Open(path);
+        EXPECT_EQ(ogg != nullptr, c.opens);
+        if (ogg) {
+            EXPECT_TRUE(DecodeWithoutErrors(*ogg) == Joined({sound}));
+            EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+        } else {
+            EXPECT_EQ(log.lines, std::vector<std::string>{"ERROR: \"" + path +
+                                                          "\" is not a valid Ogg Vorbis file: too many streams "
+                                                          "starting at once."});
+        }
     }
 }
 
