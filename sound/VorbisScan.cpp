@@ -347,6 +347,15 @@ void ChooseLinks(VorbisScanResult& result, std::vector<bool>& passedOver)
         }
         passedOver[i] = !link.audio;
     }
+    // So is a first link of headers alone, when a link after it is heard:
+    // the sound takes the format of the first link heard.
+    const size_t shownEnd = result.endLink >= 0 ? static_cast<size_t>(result.endLink) : result.links.size();
+    if (!result.links.empty() && result.links[0].whole && !result.links[0].audio)
+        for (size_t i = 1; i < shownEnd && !passedOver[0]; ++i)
+            passedOver[0] = !passedOver[i];
+    for (size_t i = 0; i < shownEnd; ++i)
+        if (!passedOver[i])
+            result.shownLinks.push_back(static_cast<int>(i));
 }
 
 // The runs and serial patches of the pages shown.
@@ -361,9 +370,9 @@ void ShowPages(VorbisScanResult& result, const std::vector<PageSeen>& pages, off
         if (!page.own || (page.link >= 0 && passedOver[static_cast<size_t>(page.link)]))
             continue;
         // What comes before the first page stays: vorbisfile looks for it
-        // in the first 64 kB alone.
+        // in the first 64 kB alone (unless the first link is passed over).
         if (runs.empty())
-            runs.emplace_back(start, page.end);
+            runs.emplace_back(passedOver.empty() || !passedOver[0] ? start : page.at, page.end);
         else if (page.at == runs.back().second || (runs.size() >= VorbisScanResult::kManyRuns &&
                                                    page.at - runs.back().second < VorbisScanResult::kKeptJunkBytes))
             runs.back().second = page.end;

@@ -63,6 +63,15 @@ Bytes ForeignOpeningPage(const Bytes& file, uint32_t serial)
     return page;
 }
 
+// The link's headers alone, as a converter writes a sound of no samples.
+Bytes HeadersAlone(const Bytes& link, uint32_t serial)
+{
+    return Repacked(link, serial, 3, [](std::vector<OggPacketCopy>& p) {
+        p.resize(3);
+        p[2].last = true;
+    });
+}
+
 // The sounds the cases are made of.
 struct Material
 {
@@ -147,23 +156,30 @@ std::vector<ChainCase> ChainCases(const Material& m)
                      ": link 3 has headers the decoder can't read" + ends});
     // A sound of no samples, as a converter writes it: passed over.
     cases.push_back({"headers alone between two links",
-                     Cat({m.mono, Repacked(m.monoOther, 8, 3,
-                                           [](std::vector<OggPacketCopy>& p) {
-                                               p.resize(3);
-                                               p[2].last = true;
-                                           }),
-                          m.hint}),
+                     Cat({m.mono, HeadersAlone(m.monoOther, 8), m.hint}),
                      {m.mono, m.hint},
                      ""});
     cases.push_back({"headers alone before the first link with audio",
-                     Cat({Repacked(m.monoOther, 8, 3,
-                                   [](std::vector<OggPacketCopy>& p) {
-                                       p.resize(3);
-                                       p[2].last = true;
-                                   }),
+                     Cat({HeadersAlone(m.monoOther, 8),
                           m.mono, m.hint}),
                      {m.mono, m.hint},
                      ""});
+    cases.push_back({"headers alone of another format before the first link with audio",
+                     Cat({HeadersAlone(m.stereo, 9),
+                          m.mono, m.hint}),
+                     {m.mono, m.hint},
+                     ""});
+    // The line names a link by its place in the file, a link passed over
+    // counted.
+    const std::string thirdIsStereo = ": link 3 is 2 channels at 44100 Hz, not 1 at 22050 Hz like the first" + ends;
+    cases.push_back({"headers alone, then stereo, after the first link",
+                     Cat({m.mono, HeadersAlone(m.monoOther, 8), WithOggSerial(m.stereo, 9)}),
+                     {m.mono},
+                     thirdIsStereo});
+    cases.push_back({"headers alone of stereo, mono, then stereo",
+                     Cat({HeadersAlone(m.stereo, 9), m.mono, WithOggSerial(m.stereo, 10)}),
+                     {m.mono},
+                     thirdIsStereo});
     cases.push_back({"an encoding of no samples between two links",
                      Cat({m.mono, EncodeVorbis(1, 22050, 0.3f, 0, 8), m.hint}),
                      {m.mono, m.hint},
@@ -231,6 +247,10 @@ std::vector<ChainCase> ChainCases(const Material& m)
                      Cat({m.mono, WithOpeningPageDamaged(WithOggSerial(m.monoOther, 7)), m.hint}),
                      {m.mono},
                      noOpening});
+    cases.push_back({"a link of another serial number whose opening page was lost",
+                     Cat({m.mono, WithOpeningPageDamaged(m.monoOther), m.hint}),
+                     {m.mono, m.hint},
+                     ""});
     cases.push_back({"its opening and comment pages lost",
                      Cat({m.mono, Tail(WithOggSerial(m.monoOther, 7), otherPages.at(1)), m.hint}),
                      {m.mono},
