@@ -397,7 +397,7 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
     std::string& fault = result.fault;
     std::vector<PageSeen> pages;
     LinkSerials serials;
-    // The number of the last page of each serial number in the link.
+    // The number of the last page of each stream of the link.
     std::map<int, long> pageNumbers;
     off_t offset = start;    // of the next byte read
     off_t pageStart = start; // of the next byte the page search looks at
@@ -490,7 +490,8 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
                 pageNumbers.clear();
             }
         }
-        pageNumbers[serial] = ogg_page_pageno(&page);
+        if (serials.Holds(serial))
+            pageNumbers[serial] = ogg_page_pageno(&page);
         const int linkIndex = static_cast<int>(result.links.size()) - 1;
         // vorbisfile hands every page of a stream's serial number to it
         // until its headers are whole, a page marked as a beginning too;
