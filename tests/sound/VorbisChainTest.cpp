@@ -160,13 +160,11 @@ std::vector<ChainCase> ChainCases(const Material& m)
                      {m.mono, m.hint},
                      ""});
     cases.push_back({"headers alone before the first link with audio",
-                     Cat({HeadersAlone(m.monoOther, 8),
-                          m.mono, m.hint}),
+                     Cat({HeadersAlone(m.monoOther, 8), m.mono, m.hint}),
                      {m.mono, m.hint},
                      ""});
     cases.push_back({"headers alone of another format before the first link with audio",
-                     Cat({HeadersAlone(m.stereo, 9),
-                          m.mono, m.hint}),
+                     Cat({HeadersAlone(m.stereo, 9), m.mono, m.hint}),
                      {m.mono, m.hint},
                      ""});
     // The line names a link by its place in the file, a link passed over
