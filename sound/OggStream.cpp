@@ -58,6 +58,7 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
     source->AnswerStop(true);
     std::unique_ptr<TOggFile> ogg(new TOggFile(path, std::move(source)));
     ogg->mSoundEnd = scan.endWhy;
+    ogg->mLinkNumbers = scan.shownLinks;
     if (ov_open_callbacks(ogg->mSource.get(), &ogg->mDecoder, nullptr, 0, TVorbisFileSource::Callbacks()) < 0) {
         // A failed open leaves the decoder zeroed, which ov_clear accepts.
         if (!WorkStopRequested())
@@ -88,7 +89,7 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
     // short effect's) for a last page alone, whose samples it passes over:
     // reading would begin with the second link. From the file's start every
     // link's samples come, as after a rewind.
-    if (ov_raw_seek(&decoder, 0) != 0) {
+    if (ogg->SeekToStart() != 0) {
         if (!WorkStopRequested())
             TLog::Instance()->Printf("Cannot open ogg file %s", path.c_str());
         return nullptr;
@@ -126,8 +127,20 @@ void TOggFile::Report(const std::string& what)
         return;
     mLinkReported = true;
     // A first link none of whose samples came before this one's is named.
-    const std::string lost = mFirstLinkLost && !mFirstLinkLostSaid ? "link 1 could not be read, and " : "";
+    const std::string lost = mFirstLinkLost && !mFirstLinkLostSaid
+                                 ? "link " + std::to_string(LinkNumber(0)) + " could not be read, and "
+                                 : "";
     TLog::Instance()->Printf("\"%s\": %s%s; the sound ends there", mPath.c_str(), lost.c_str(), what.c_str());
+}
+
+int TOggFile::LinkNumber(int link)
+{
+    // Where vorbisfile found other links than the scan showed it, its own
+    // count is all there is.
+    if (mLinkNumbers.size() != static_cast<size_t>(ov_streams(&mDecoder)) || link < 0 ||
+        static_cast<size_t>(link) >= mLinkNumbers.size())
+        return link + 1;
+    return mLinkNumbers[static_cast<size_t>(link)] + 1;
 }
 
 bool TOggFile::SameFormat(int link)
@@ -137,10 +150,10 @@ bool TOggFile::SameFormat(int link)
         return true;
     char what[160];
     if (info)
-        std::snprintf(what, sizeof what, "link %d is %d channels at %ld Hz, not %d at %ld Hz like the first", link + 1,
-                      info->channels, info->rate, mChannels, mRate);
+        std::snprintf(what, sizeof what, "link %d is %d channel%s at %ld Hz, not %d at %ld Hz like the first",
+                      LinkNumber(link), info->channels, info->channels == 1 ? "" : "s", info->rate, mChannels, mRate);
     else
-        std::snprintf(what, sizeof what, "link %d can't be read", link + 1);
+        std::snprintf(what, sizeof what, "link %d can't be read", LinkNumber(link));
     Report(what);
     return false;
 }
@@ -156,8 +169,8 @@ void TOggFile::NoteLink(int link)
         mFirstLinkLost = true;
         if (SameFormat(link)) {
             mFirstLinkLostSaid = true;
-            TLog::Instance()->Printf("\"%s\": link 1 could not be read; the sound begins with link %d", mPath.c_str(),
-                                     link + 1);
+            TLog::Instance()->Printf("\"%s\": link %d could not be read; the sound begins with link %d", mPath.c_str(),
+                                     LinkNumber(0), LinkNumber(link));
         }
     }
 }
@@ -189,11 +202,27 @@ long TOggFile::Read(char* dst, int size)
     return result;
 }
 
+int TOggFile::SeekToStart()
+{
+    // vorbisfile's seek to a place inside the link it is decoding, where a
+    // page of another stream's beginning comes before the link's own (a
+    // picture stream's), clears the stream it gathers the link's pages in
+    // and then goes on gathering into it: nothing comes, and it reads on to
+    // the last link, whose samples alone then come. Sent out of every link
+    // first (to the end, which reads nothing), it finds the link afresh.
+    if (mDecoder.ready_state >= STREAMSET && mDecoder.current_link == 0) {
+        const int result = ov_raw_seek(&mDecoder, mDecoder.end);
+        if (result != 0)
+            return result;
+    }
+    return ov_raw_seek(&mDecoder, 0);
+}
+
 bool TOggFile::Rewind()
 {
     if (mDecoderFailed)
         return false;
-    const int result = ov_raw_seek(&mDecoder, 0);
+    const int result = SeekToStart();
     if (result == OV_EBADLINK)
         mDecoderFailed = true;
     if (result == 0) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 class TVorbisFileSource;
 
@@ -38,6 +39,11 @@ public:
 private:
     TOggFile(const std::string& path, std::unique_ptr<TVorbisFileSource> source);
 
+    // vorbisfile's raw seek to the file's first byte; its result.
+    int SeekToStart();
+    // The number in the file (from 1) of the link vorbisfile numbers so
+    // (from 0): the links passed over are not shown to it.
+    int LinkNumber(int link);
     // Whether the samples of the link are of the first link's format.
     bool SameFormat(int link);
     // Samples of the link came.
@@ -68,6 +74,8 @@ private:
     // Why the sound ends before the file's last link ("link 3 is cut short
     // in its headers"); empty when it ends with the file.
     std::string mSoundEnd;
+    // The links shown to vorbisfile, by their place in the file (from 0).
+    std::vector<int> mLinkNumbers;
     int mChannels = 0;
     long mRate = 0;
 };

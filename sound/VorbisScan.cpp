@@ -45,6 +45,18 @@ bool OpensHeaders(const ogg_page& page)
     return !IsVorbisHeader(page.body, page.body_len, 0x03) && !IsVorbisHeader(page.body, page.body_len, 0x05);
 }
 
+// Whether a page of a stream whose headers are all in begins a Vorbis
+// header packet: an audio packet's first bit is 0, a header's 1.
+bool BeginsHeaderPacket(const ogg_page& page)
+{
+    if (ogg_page_continued(&page))
+        return false;
+    for (int type : {0x01, 0x03, 0x05})
+        if (IsVorbisHeader(page.body, page.body_len, type))
+            return true;
+    return false;
+}
+
 // The identification and setup headers of the last stream that passed the
 // check. The links of a chained file most often come from one encoder, with
 // the same headers: those are checked once.
@@ -326,13 +338,24 @@ void ChooseLinks(VorbisScanResult& result, std::vector<bool>& passedOver)
     for (size_t i = 1; i < result.links.size(); ++i) {
         const VorbisScanResult::Link& link = result.links[i];
         const std::string name = "link " + std::to_string(i + 1) + " ";
-        if (!link.vorbis || !link.whole) {
+        if (link.openingLost || !link.vorbis || !link.whole) {
             result.endLink = static_cast<int>(i);
-            result.endWhy = name + (link.vorbis ? link.flaw : "holds no Vorbis sound");
+            result.endWhy = name + (link.openingLost ? "is missing its opening page"
+                                    : link.vorbis    ? link.flaw
+                                                     : "holds no Vorbis sound");
             return;
         }
         passedOver[i] = !link.audio;
     }
+    // So is a first link of headers alone, when a link after it is heard:
+    // the sound takes the format of the first link heard.
+    const size_t shownEnd = result.endLink >= 0 ? static_cast<size_t>(result.endLink) : result.links.size();
+    if (!result.links.empty() && result.links[0].whole && !result.links[0].audio)
+        for (size_t i = 1; i < shownEnd && !passedOver[0]; ++i)
+            passedOver[0] = !passedOver[i];
+    for (size_t i = 0; i < shownEnd; ++i)
+        if (!passedOver[i])
+            result.shownLinks.push_back(static_cast<int>(i));
 }
 
 // The runs and serial patches of the pages shown.
@@ -347,9 +370,9 @@ void ShowPages(VorbisScanResult& result, const std::vector<PageSeen>& pages, off
         if (!page.own || (page.link >= 0 && passedOver[static_cast<size_t>(page.link)]))
             continue;
         // What comes before the first page stays: vorbisfile looks for it
-        // in the first 64 kB alone.
+        // in the first 64 kB alone (unless the first link is passed over).
         if (runs.empty())
-            runs.emplace_back(start, page.end);
+            runs.emplace_back(passedOver.empty() || !passedOver[0] ? start : page.at, page.end);
         else if (page.at == runs.back().second || (runs.size() >= VorbisScanResult::kManyRuns &&
                                                    page.at - runs.back().second < VorbisScanResult::kKeptJunkBytes))
             runs.back().second = page.end;
@@ -374,6 +397,8 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
     std::string& fault = result.fault;
     std::vector<PageSeen> pages;
     LinkSerials serials;
+    // The number of the last page of each stream of the link.
+    std::map<int, long> pageNumbers;
     off_t offset = start;    // of the next byte read
     off_t pageStart = start; // of the next byte the page search looks at
     off_t linkStart = start;
@@ -440,8 +465,33 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
             for (const auto& stream : open)
                 unfinished(*stream.second);
             open.clear();
+            pageNumbers.clear();
         }
         lastWasBeginning = beginning;
+        // The pages of the link's Vorbis stream going on after its headers
+        // start again (their numbers, or header packets where audio
+        // belongs): a link of that serial number whose opening page was lost
+        // begins here. Decoded as the stream before it going on, its audio
+        // would be read with that stream's headers.
+        if (!result.links.empty() && serials.Holds(serial) && open.count(serial) == 0) {
+            const VorbisScanResult::Link& link = result.links.back();
+            const auto last = pageNumbers.find(serial);
+            const bool restarts = (last != pageNumbers.end() && ogg_page_pageno(&page) <= last->second) ||
+                                  BeginsHeaderPacket(page);
+            if (link.whole && link.serial == static_cast<int>(serials.Shown(serial)) && restarts) {
+                linkStart = at;
+                VorbisScanResult::Link lost{at, 0, false, false, false, std::string()};
+                lost.openingLost = true;
+                result.links.push_back(lost);
+                serials.NewLink();
+                for (const auto& stream : open)
+                    unfinished(*stream.second);
+                open.clear();
+                pageNumbers.clear();
+            }
+        }
+        if (serials.Holds(serial))
+            pageNumbers[serial] = ogg_page_pageno(&page);
         const int linkIndex = static_cast<int>(result.links.size()) - 1;
         // vorbisfile hands every page of a stream's serial number to it
         // until its headers are whole, a page marked as a beginning too;

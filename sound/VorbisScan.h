@@ -50,16 +50,24 @@ struct VorbisScanResult
         bool audio = false;  // and a page of its audio followed them
         // Why its headers are not whole ("is cut short in its headers").
         std::string flaw;
+        // It begins with a page of a stream whose headers did not come in
+        // it: the pages of the stream before it start again (their numbers,
+        // or header packets where audio belongs) without an opening page.
+        bool openingLost = false;
     };
     std::vector<Link> links;
     // The first link after the first where the sound ends (the decoder can't
     // open it: it holds no Vorbis stream, or one whose headers are not
-    // whole), -1 when none; and why, as the log says it ("link 3 is cut
-    // short in its headers"). A later link whose headers are whole but no
-    // page of audio follows them (a sound of no samples, or a download that
-    // stopped there) is passed over.
+    // whole, or it lost its opening page), -1 when none; and why, as the log
+    // says it ("link 3 is cut short in its headers"). A later link whose
+    // headers are whole but no page of audio follows them (a sound of no
+    // samples, or a download that stopped there) is passed over, and so is
+    // such a first link when a link after it is shown.
     int endLink = -1;
     std::string endWhy;
+    // The links shown to the decoder, each by its place among the links
+    // found (from 0), in order.
+    std::vector<int> shownLinks;
     // The Vorbis streams whose headers were checked, each as the offset of
     // the first page of its link (the first of the beginning pages that came
     // one after the other with its own) and its serial number as shown to

@@ -21,6 +21,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -586,8 +587,11 @@ void ImageSeeds()
 // coming back after another link), later links whole in their pages but
 // not in their packets (no comment header, no setup header, half a setup
 // header, headers alone, cut after the headers), a page cut short before a
-// shorter last link, and an unfinished stream beside the first link whose
-// serial number a later link reuses. A twentieth of a second each.
+// shorter last link, an unfinished stream beside the first link whose
+// serial number a later link reuses, a link of the serial number of the
+// link before it whose opening pages were lost, a first link that begins
+// with another kind of stream's page, and a first link of headers alone.
+// A twentieth of a second each.
 void ChainSeeds()
 {
     const std::vector<uint8_t> mono = EncodeVorbis(1, 8000, -0.1f, 400, 5);
@@ -631,6 +635,26 @@ void ChainSeeds()
     Seed("vorbis", "chain_unfinished_stream_reused",
          firstLink.substr(0, firstPage) + Bytes(WithOggSerial(stereo, 2)).substr(0, OggPageEnds(stereo).at(0)) +
              firstLink.substr(firstPage) + Bytes(WithOggSerial(other, 3)) + Bytes(WithOggSerial(mono, 2)));
+
+    const std::string stereoLink = Bytes(stereo);
+    Seed("vorbis", "chain_opening_page_lost", a + stereoLink.substr(OggPageEnds(stereo).at(0)));
+    if (otherPages.size() > 2)
+        Seed("vorbis", "chain_header_pages_lost", a + Bytes(WithOggSerial(other, 5)).substr(otherPages[1]) + a);
+    // Another codec's identification header in the place of Vorbis's, on
+    // an opening page of its own.
+    std::vector<uint8_t> foreign = WithOggSerial(mono, 41);
+    foreign.resize(OggPageEnds(foreign).at(0));
+    const size_t id = FindVorbisHeader(foreign, 1);
+    if (id != std::string::npos) {
+        std::copy_n("\x80theora", 7, foreign.begin() + static_cast<long>(id));
+        MendOggChecksums(foreign);
+        Seed("vorbis", "chain_other_stream_first", Bytes(foreign) + a + b + a);
+    }
+    std::vector<OggPacketCopy> headers = OggPackets(stereo);
+    headers.resize(std::min<size_t>(headers.size(), 3));
+    if (!headers.empty())
+        headers.back().last = true;
+    Seed("vorbis", "chain_headers_alone_first", Bytes(PackOgg(headers, 9, 3)) + a + Bytes(WithOggSerial(stereo, 7)));
 }
 
 // Short files encoded here (a tenth of a second: the headers and a few

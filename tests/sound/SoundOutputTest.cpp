@@ -5,7 +5,9 @@
 #include "engine/Log.h"
 #include "sound/OpenALDevice.h"
 #include "sound/SoundManager.h"
+#include "support/OggPages.h"
 #include "support/TestEnv.h"
+#include "support/VorbisEncode.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,65 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, WaveOutputTest,
                                            WaveCase{"long.ogg", "middle", 0.3}),
                          WaveCaseName);
 
+// The loudest sample of the wave file's data, -1 without data.
+int Peak(const std::string& wav)
+{
+    const size_t at = wav.find("data");
+    if (at == std::string::npos || at + 8 > wav.size())
+        return -1;
+    int peak = 0;
+    for (size_t i = at + 8; i + 2 <= wav.size(); i += 2) {
+        int16_t sample;
+        std::memcpy(&sample, wav.data() + i, 2);
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    return peak;
+}
+
+// Plays the file as the menu music, through the sound manager and its
+// "audio" thread, for about three seconds into a wave file; its contents.
+std::string PlayedAsMenuMusic(const TempDataHome& home, const std::string& name, const std::vector<uint8_t>& file)
+{
+    const fs::path game = fs::path(home.Path()) / name;
+    fs::create_directories(game / "assets" / "music");
+    EXPECT_TRUE(WriteFileBytes((game / "assets" / "music" / "menu.ogg").string(), file));
+    EXPECT_TRUE(WriteTextFile((game / "assets" / "sounds.xml").string(),
+                              "<sounds><music id=\"mainmenu\" name=\"music/menu\" loop=\"-1\"/></sounds>"));
+    const std::string out = home.Path() + "/" + name + ".wav";
+    const std::string conf = home.Path() + "/" + name + ".conf";
+    EXPECT_TRUE(WriteTextFile(conf, "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\n"
+                                    "frequency=44100\n[wave]\nfile=" + out + "\n"));
+    EXPECT_EQ(RunChild("PlayMenuMusic", "ALSOFT_CONF='" + conf + "' ALSOFT_DRIVERS=wave RZ_GAME_DIR='" +
+                                            game.string() + "'"),
+              0);
+    return ReadTextFile(out);
+}
+
+// A chained menu music track whose second link (of one serial number with
+// the first, another format) lost its opening page: the first link loops,
+// as loud as alone, and the second is never decoded with the first's
+// headers (which made noise at twice the tone's level).
+TEST(MenuMusicOutput, ALinkWhoseOpeningPageWasLostMakesNoNoise)
+{
+    if (IsChild())
+        GTEST_SKIP();
+    TempDataHome home;
+    const std::vector<uint8_t> tone = EncodeVorbis(1, 22050, 0.3f, 22050 / 2, 7);
+    std::vector<uint8_t> chain = tone;
+    std::vector<uint8_t> stereo = EncodeVorbis(2, 44100, 0.3f, 44100, 7);
+    stereo.at(FindVorbisHeader(stereo, 1) + 12) ^= 0x40; // its check value left as it was
+    chain.insert(chain.end(), stereo.begin(), stereo.end());
+
+    const std::string alone = PlayedAsMenuMusic(home, "alone", tone);
+    const std::string played = PlayedAsMenuMusic(home, "chain", chain);
+    long total = 0;
+    ASSERT_GT(LoudFrames(alone, &total), 0);
+    ASSERT_GT(LoudFrames(played, &total), 0) << "the first link is heard";
+    EXPECT_GT(Peak(alone), 0);
+    // (A tenth more for where the mixer's steps fall.)
+    EXPECT_LE(Peak(played), Peak(alone) * 11 / 10);
+}
+
 TEST(NoSoundDevice, GameRunsSilentlyAndLogsOnce)
 {
     if (IsChild())
@@ -175,6 +236,26 @@ TEST(SoundChild, PlayOneFile)
     EXPECT_FALSE(device->IsPlaying(playback));
     SDL_Delay(100);
     TAlSoundDevice::DestroyInstance(); // closes the wave file
+}
+
+TEST(SoundChild, PlayMenuMusic)
+{
+    if (!IsChild())
+        GTEST_SKIP();
+    const fs::path oldDir = fs::current_path();
+    fs::current_path(std::getenv("RZ_GAME_DIR"));
+    TSoundManager* mgr = TSoundManager::Instance();
+    ASSERT_TRUE(TAlSoundDevice::Instance()->HasContext());
+    mgr->ReadSoundFile("sounds.xml");
+    mgr->PlayMusic("mainmenu");
+    for (int i = 0; i < 150; ++i) {
+        mgr->Update(0.02f);
+        SDL_Delay(20);
+    }
+    EXPECT_TRUE(mgr->IsAnyMusicPlaying());
+    mgr->StopMusic();
+    TSoundManager::DestroyInstance(); // closes the wave file
+    fs::current_path(oldDir);
 }
 
 TEST(SoundChild, NoDevice)

@@ -51,6 +51,27 @@ Bytes Repacked(const Bytes& link, uint32_t serial, size_t headerPackets, Edit ed
     return PackOgg(packets, serial, headerPackets);
 }
 
+// The opening page of a stream of that serial number that is not Vorbis
+// (another codec's identification header in the place of Vorbis's), made
+// from the file's opening page.
+Bytes ForeignOpeningPage(const Bytes& file, uint32_t serial)
+{
+    Bytes page = Head(WithOggSerial(file, serial), OggPageEnds(file).at(0));
+    const size_t at = FindVorbisHeader(page, 1);
+    std::copy_n("\x80theora", 7, page.begin() + static_cast<long>(at));
+    MendOggChecksums(page);
+    return page;
+}
+
+// The link's headers alone, as a converter writes a sound of no samples.
+Bytes HeadersAlone(const Bytes& link, uint32_t serial)
+{
+    return Repacked(link, serial, 3, [](std::vector<OggPacketCopy>& p) {
+        p.resize(3);
+        p[2].last = true;
+    });
+}
+
 // The sounds the cases are made of.
 struct Material
 {
@@ -62,7 +83,19 @@ struct Material
     Bytes mono = EncodeVorbis(1, 22050, 0.3f, 3 * 22050, 7);
     Bytes stereo = EncodeVorbis(2, 44100, 0.3f, 44100, 7);
     Bytes monoOther = EncodeVorbis(1, 22050, 0.6f, 22050, 8);
+    // A music track's length: 8 s of mono, 3 s of stereo.
+    Bytes longMono = EncodeVorbis(1, 22050, 0.3f, 8 * 22050, 7);
+    Bytes longStereo = EncodeVorbis(2, 44100, 0.3f, 3 * 44100, 7);
 };
+
+// The file with one byte of its first page (the identification header)
+// changed and the page's check value left as it was: the page is dropped.
+Bytes WithOpeningPageDamaged(Bytes link)
+{
+    const size_t at = FindVorbisHeader(link, 1);
+    link.at(at + 12) ^= 0x40;
+    return link;
+}
 
 struct ChainCase
 {
@@ -123,14 +156,28 @@ std::vector<ChainCase> ChainCases(const Material& m)
                      ": link 3 has headers the decoder can't read" + ends});
     // A sound of no samples, as a converter writes it: passed over.
     cases.push_back({"headers alone between two links",
-                     Cat({m.mono, Repacked(m.monoOther, 8, 3,
-                                           [](std::vector<OggPacketCopy>& p) {
-                                               p.resize(3);
-                                               p[2].last = true;
-                                           }),
-                          m.hint}),
+                     Cat({m.mono, HeadersAlone(m.monoOther, 8), m.hint}),
                      {m.mono, m.hint},
                      ""});
+    cases.push_back({"headers alone before the first link with audio",
+                     Cat({HeadersAlone(m.monoOther, 8), m.mono, m.hint}),
+                     {m.mono, m.hint},
+                     ""});
+    cases.push_back({"headers alone of another format before the first link with audio",
+                     Cat({HeadersAlone(m.stereo, 9), m.mono, m.hint}),
+                     {m.mono, m.hint},
+                     ""});
+    // The line names a link by its place in the file, a link passed over
+    // counted.
+    const std::string thirdIsStereo = ": link 3 is 2 channels at 44100 Hz, not 1 at 22050 Hz like the first" + ends;
+    cases.push_back({"headers alone, then stereo, after the first link",
+                     Cat({m.mono, HeadersAlone(m.monoOther, 8), WithOggSerial(m.stereo, 9)}),
+                     {m.mono},
+                     thirdIsStereo});
+    cases.push_back({"headers alone of stereo, mono, then stereo",
+                     Cat({HeadersAlone(m.stereo, 9), m.mono, WithOggSerial(m.stereo, 10)}),
+                     {m.mono},
+                     thirdIsStereo});
     cases.push_back({"an encoding of no samples between two links",
                      Cat({m.mono, EncodeVorbis(1, 22050, 0.3f, 0, 8), m.hint}),
                      {m.mono, m.hint},
@@ -185,6 +232,39 @@ std::vector<ChainCase> ChainCases(const Material& m)
                      Cat({m.mono, Head(WithOggSerial(m.monoOther, 4), otherPages.at(0)), WithOggSerial(m.hint, 4)}),
                      {m.mono},
                      ": link 2 is cut short in its headers" + ends});
+
+    // A link whose opening page was lost: nothing but its page numbers and
+    // its headers where audio belongs tell that it is not the link before
+    // it going on.
+    const std::string noOpening = ": link 2 is missing its opening page" + ends;
+    cases.push_back({"one serial number, the stereo link's opening page damaged",
+                     Cat({m.longMono, WithOpeningPageDamaged(m.longStereo)}),
+                     {m.longMono},
+                     noOpening});
+    cases.push_back({"one serial number, a link of one format after it",
+                     Cat({m.mono, WithOpeningPageDamaged(WithOggSerial(m.monoOther, 7)), m.hint}),
+                     {m.mono},
+                     noOpening});
+    cases.push_back({"a link of another serial number whose opening page was lost",
+                     Cat({m.mono, WithOpeningPageDamaged(m.monoOther), m.hint}),
+                     {m.mono, m.hint},
+                     ""});
+    cases.push_back({"its opening and comment pages lost",
+                     Cat({m.mono, Tail(WithOggSerial(m.monoOther, 7), otherPages.at(1)), m.hint}),
+                     {m.mono},
+                     noOpening});
+
+    // A first link that begins with a page of another kind of stream (a
+    // picture's, whose stream ends there).
+    const Bytes foreign = ForeignOpeningPage(m.hint, 41);
+    cases.push_back({"another stream's opening page before the first link's",
+                     Cat({foreign, m.mono, m.monoOther, m.hint}),
+                     {m.mono, m.monoOther, m.hint},
+                     ""});
+    cases.push_back({"another stream's opening page before a short first link",
+                     Cat({foreign, WithOggSerial(m.hint, 5), m.mono, m.hint}),
+                     {m.hint, m.mono, m.hint},
+                     ""});
     return cases;
 }
 
@@ -281,6 +361,45 @@ TEST_F(VorbisChainTest, EveryLinkThatCanBeHeardIsHeardInOrder)
         const Pcm expected = Joined(c.heard);
         EXPECT_GT(expected.bytes, 0);
         PlaysAsJoined(c, path, expected);
+    }
+}
+
+// Streams that begin at once, each still to gather its headers: a sound
+// file has one, a file with a picture stream beside it a few. Past 64 the
+// file is refused before the decoder reads it.
+TEST_F(VorbisChainTest, AFileOfMoreThan64StreamsBegunAtOnceIsRefused)
+{
+    const Bytes sound = ReadFileBytes(ShippedAsset("sounds/hint.ogg"));
+    ASSERT_FALSE(sound.empty());
+    const size_t openingPage = OggPageEnds(sound).at(0);
+    const struct
+    {
+        int others;
+        bool opens;
+    } cases[] = {{63, true}, {64, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.others + 1) + " streams");
+        // The sound's own stream first, then the others' opening pages (of
+        // Vorbis streams whose headers never go on), then the sound's pages.
+        Bytes file = Head(WithOggSerial(sound, 1000), openingPage);
+        for (int i = 0; i < c.others; ++i) {
+            const Bytes other = Head(WithOggSerial(sound, static_cast<uint32_t>(i + 1)), openingPage);
+            file.insert(file.end(), other.begin(), other.end());
+        }
+        const Bytes rest = Tail(WithOggSerial(sound, 1000), openingPage);
+        file.insert(file.end(), rest.begin(), rest.end());
+        const std::string path = Write("streams" + std::to_string(c.others) + ".ogg", file);
+        LogLines log;
+        std::unique_ptr<TOggFile> ogg = TOggFile::Open(path);
+        EXPECT_EQ(ogg != nullptr, c.opens);
+        if (ogg) {
+            EXPECT_TRUE(DecodeWithoutErrors(*ogg) == Joined({sound}));
+            EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+        } else {
+            EXPECT_EQ(log.lines, std::vector<std::string>{"ERROR: \"" + path +
+                                                          "\" is not a valid Ogg Vorbis file: too many streams "
+                                                          "starting at once."});
+        }
     }
 }
 
