@@ -11,6 +11,7 @@
 #include "engine/QuitSignals.h"
 #include "engine/Renderer.h"
 #include "engine/SaveWriter.h"
+#include "engine/StartWatch.h"
 #include "engine/Terms.h"
 #include "engine/Utf.h"
 #include "engine/VideoStart.h"
@@ -52,6 +53,9 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     // From here a hang-up, Ctrl+C or a session's end is a quit with its
     // saves, taken once SDL's events run.
     CatchQuitSignals();
+    // Until the start's steps take a quit, a quit signal ends the start
+    // where it is, and a display that doesn't answer is told.
+    TStartWatch watch;
     g.mMinimized = false;
     std::srand(options.randomSeed != 0 ? options.randomSeed : std::random_device()());
 
@@ -59,7 +63,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     PrepareDisplayLossWatch();
     // Without a display the program ends here, before its log and before it
     // takes the user folder: a copy that runs unseen would keep the folder.
-    if (!StartVideo())
+    if (!StartVideo(watch))
         return false;
 
     TPlatform* platform = TPlatform::Instance();
@@ -127,6 +131,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     UpdateLayoutMapping();
     platform->SetWindow(g.mWindow);
     StartSaveWriter();
+    watch.Done();
 
     return host.StartGame();
 }

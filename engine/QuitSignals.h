@@ -40,6 +40,13 @@ void ReleaseQuitSignals();
 // it did.
 bool TakeQuitSignal();
 
+// A quit signal that comes from here on also writes a byte to fd (the
+// write end of a non-blocking pipe); -1 stops that. For a thread that
+// waits for a quit where the main thread can't look (engine/StartWatch.h).
+void WakeOnQuitSignal(int fd);
+// A quit signal came and was not taken yet. Any thread may ask.
+bool QuitSignalWaiting();
+
 // The log line of a quit by the signal number with the siginfo code and
 // sender's process id it came with, e.g. "quit: SIGHUP from process 1234
 // (bash)" (the sender's name when it is still running).
