@@ -4,15 +4,27 @@
 // before it writes its log or takes the user folder: it never runs unseen on
 // a driver without a screen, keeping the folder from the player's next start,
 // which works on a real display and is not told that the game is running.
+// No library adds a line of its own that the game could have spared (Wayland
+// is not tried where it can't be had). An X server that refuses the game is
+// said as a refusal, with the server's reason. A display that takes the
+// connection and never answers is told after five seconds, and a quit
+// signal still ends the game then, with nothing written.
 #include "ProgramRun.h"
 #include "support/VirtualXServer.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
 #include <ostream>
+#include <poll.h>
+#include <random>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +45,9 @@ struct NoDisplayCase
     // SDL_VIDEODRIVER, or null when it is not set.
     const char* driver;
     Display display;
+    // XDG_RUNTIME_DIR set (libwayland says on stderr that it is not when
+    // it is asked to connect).
+    bool runtimeDir = true;
 };
 
 void PrintTo(const NoDisplayCase& c, std::ostream* os)
@@ -44,6 +59,8 @@ const NoDisplayCase kNoDisplayCases[] = {
     {"DisplayNamesNoServer", nullptr, Display::NoServer},
     {"NoDisplayNamed", nullptr, Display::Unset},
     {"X11NamedAndNoServer", "x11", Display::NoServer},
+    {"NoDisplayNorRuntimeDir", nullptr, Display::Unset, false},
+    {"DisplayNamesNoServerNoRuntimeDir", nullptr, Display::NoServer, false},
 };
 
 // A display number no X server of this machine has: no socket and no lock
@@ -72,6 +89,7 @@ TEST_P(NoDisplayTest, SaysSoAndEndsBeforeItTakesTheUserFolder)
     const std::string display = AbsentDisplay();
     ProgramStart how;
     how.video = {"SDL_RENDER_DRIVER=software"};
+    how.runtimeDir = c.runtimeDir;
     if (c.driver)
         how.video.push_back(std::string("SDL_VIDEODRIVER=") + c.driver);
     if (c.display == Display::NoServer)
@@ -115,6 +133,201 @@ TEST_P(NoDisplayTest, SaysSoAndEndsBeforeItTakesTheUserFolder)
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoDisplayTest, ::testing::ValuesIn(kNoDisplayCases),
                          [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// An Xauthority file with one cookie of its own: a server started with it
+// takes only the clients that give that cookie.
+void WriteCookieFile(const std::string& path)
+{
+    auto field = [](std::string& out, const std::string& value) {
+        out += static_cast<char>(value.size() >> 8);
+        out += static_cast<char>(value.size() & 0xff);
+        out += value;
+    };
+    std::string cookie;
+    std::random_device random;
+    for (int i = 0; i < 16; ++i)
+        cookie += static_cast<char>(random() & 0xff);
+    // Family "local" (256), the host, the display number, the protocol.
+    std::string entry = {'\x01', '\x00'};
+    field(entry, "rizurude-test");
+    field(entry, "0");
+    field(entry, "MIT-MAGIC-COOKIE-1");
+    field(entry, cookie);
+    std::ofstream(path, std::ios::binary) << entry;
+}
+
+class RefusingServerTest : public ProgramRun
+{
+};
+
+// The game has no cookie for the server (its HOME holds no .Xauthority, and
+// XAUTHORITY is unset): the server says why it refuses, and the game says
+// that it was refused, with that reason, not that no server could be
+// reached.
+TEST_F(RefusingServerTest, SaysTheRefusalWithTheServersReason)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "no Xvfb";
+    if (fs::exists("/dev/dri"))
+        GTEST_SKIP() << "this machine has a display of its own (/dev/dri)";
+    const std::string cookies = mRoot + "/server-cookies";
+    WriteCookieFile(cookies);
+    VirtualXServer server(cookies);
+    ASSERT_FALSE(server.Display().empty()) << server.Log();
+    ProgramStart how;
+    how.video = {"SDL_RENDER_DRIVER=software", "DISPLAY=" + server.Display()};
+    Start(how);
+
+    const std::string userFolder = mData + "/Kestrune Games/Rizurude1";
+    EXPECT_FALSE(WaitForLine(userFolder + "/log.txt", "run mainmenu window")) << "it runs on a refusing server";
+    ASSERT_EQ(mPid, -1) << "it did not end";
+    EXPECT_EQ(ExitCode(mStatus), 1) << Output();
+    const std::vector<std::string> errors = TextLines(ReadTextFile(ErrorsPath()));
+    ASSERT_FALSE(errors.empty());
+    const std::string& line = errors.back();
+    EXPECT_EQ(line, "no display to show the game on: the X server refused the game (DISPLAY \"" + server.Display() +
+                        "\", WAYLAND_DISPLAY unset; \"Authorization required, but no authorization protocol "
+                        "specified\"); the game ends")
+        << Output();
+    // Xlib's own attempt leaves the server's reason on stderr before the
+    // game's line (libxcb writes it there itself): the same words, nothing
+    // that says otherwise.
+    for (size_t i = 0; i + 1 < errors.size(); ++i) {
+        EXPECT_TRUE(errors[i].empty() || line.find("\"" + errors[i] + "\"") != std::string::npos)
+            << "a line that is not the game's: " << errors[i];
+    }
+    EXPECT_EQ(Output().find("could be reached"), std::string::npos) << Output();
+    EXPECT_TRUE(fs::is_empty(mData)) << fs::directory_iterator(mData)->path();
+}
+
+// A TCP port on the loopback that takes connections and never answers: an
+// X server's display number (port 6000 + N) that stalls, as a stalled ssh
+// forwarding does. The system completes the connections itself; nothing is
+// ever read or written.
+class SilentDisplay
+{
+public:
+    SilentDisplay()
+    {
+        for (int n = 200 + static_cast<int>(getpid() % 400); n < 1000 && mFd < 0; ++n) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return;
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(6000 + n));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(fd, 8) == 0) {
+                mFd = fd;
+                mDisplay = "127.0.0.1:" + std::to_string(n);
+            } else {
+                close(fd);
+            }
+        }
+    }
+    ~SilentDisplay()
+    {
+        if (mFd >= 0)
+            close(mFd);
+    }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+    const std::string& Display() const { return mDisplay; }
+    // A connection waits to be taken.
+    bool Called() const
+    {
+        pollfd waiting{mFd, POLLIN, 0};
+        return poll(&waiting, 1, 0) == 1;
+    }
+
+private:
+    int mFd = -1;
+    std::string mDisplay;
+};
+
+struct QuitSignalCase
+{
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const QuitSignalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QuitSignalCase kQuitSignalCases[] = {
+    {"Sigterm", SIGTERM},
+    {"Sigint", SIGINT},
+    {"Sighup", SIGHUP},
+    {"Sigquit", SIGQUIT},
+};
+
+class SilentDisplayTest : public ProgramRun, public ::testing::WithParamInterface<QuitSignalCase>
+{
+protected:
+    // Waits until stderr holds text, the game ends, or the bound (five
+    // minutes, only to stop a hang) passes; true when found.
+    bool WaitForError(const std::string& text)
+    {
+        for (int i = 0; i < 6000 && mPid > 0; ++i) {
+            if (ReadTextFile(ErrorsPath()).find(text) != std::string::npos)
+                return true;
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                mStatus = status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ReadTextFile(ErrorsPath()).find(text) != std::string::npos;
+    }
+
+    // Waits for the game's end, as long as the bound (five minutes, only to
+    // stop a hang); true when it ended.
+    bool WaitForEnd()
+    {
+        for (int i = 0; i < 6000 && mPid > 0; ++i) {
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                mStatus = status;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return mPid <= 0;
+    }
+};
+
+TEST_P(SilentDisplayTest, IsToldAndAQuitSignalStillEndsTheGame)
+{
+    const QuitSignalCase& c = GetParam();
+    SilentDisplay display;
+    ASSERT_FALSE(display.Display().empty()) << "no free port for a display";
+    ProgramStart how;
+    how.video = {"SDL_RENDER_DRIVER=software", "DISPLAY=" + display.Display()};
+    Start(how);
+
+    const std::string told = "the display has not answered in 5 seconds (DISPLAY \"" + display.Display() +
+                             "\", WAYLAND_DISPLAY unset); the game goes on waiting for it";
+    ASSERT_TRUE(WaitForError(told)) << Output();
+    ASSERT_GT(mPid, 0) << "it ended by itself: " << Output();
+    EXPECT_TRUE(display.Called());
+    ASSERT_EQ(kill(mPid, c.signal), 0);
+    ASSERT_TRUE(WaitForEnd()) << "the quit signal did not end it";
+    EXPECT_EQ(ExitCode(mStatus), 0) << Output();
+    // Its one line, said once.
+    EXPECT_EQ(ReadTextFile(ErrorsPath()), told + "\n");
+    EXPECT_EQ(ReadTextFile(OutputPath()), "");
+    EXPECT_TRUE(fs::is_empty(mData)) << fs::directory_iterator(mData)->path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SilentDisplayTest, ::testing::ValuesIn(kQuitSignalCases),
+                         [](const ::testing::TestParamInfo<QuitSignalCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -16,7 +16,7 @@ bool VirtualXServer::Available()
     return access(kXvfb, X_OK) == 0;
 }
 
-VirtualXServer::VirtualXServer()
+VirtualXServer::VirtualXServer(const std::string& authFile)
 {
     char path[] = "/tmp/rzxvfb-XXXXXX";
     const int log = mkstemp(path);
@@ -44,8 +44,13 @@ VirtualXServer::VirtualXServer()
         // server starts afresh whenever its last client leaves, and refuses
         // the connections that come meanwhile (a desktop's server always has
         // a client: its window manager).
-        execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1366x768x24", "-nolisten",
-              "tcp", static_cast<char*>(nullptr));
+        if (authFile.empty()) {
+            execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1366x768x24", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+        } else {
+            execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1366x768x24", "-nolisten",
+                  "tcp", "-auth", authFile.c_str(), static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     close(fds[1]);

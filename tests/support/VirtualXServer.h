@@ -11,8 +11,9 @@ public:
     static bool Available();
 
     // Starts the server and waits until it takes connections; Display() is
-    // empty when it could not start.
-    VirtualXServer();
+    // empty when it could not start. With authFile (an Xauthority file), it
+    // takes only the clients that give one of the file's cookies.
+    explicit VirtualXServer(const std::string& authFile = "");
     ~VirtualXServer();
     VirtualXServer(const VirtualXServer&) = delete;
     VirtualXServer& operator=(const VirtualXServer&) = delete;
