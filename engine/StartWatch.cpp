@@ -127,6 +127,9 @@ bool TStartWatch::EndIfQuitSignal()
 void TStartWatch::Run()
 {
     for (;;) {
+        // Also a signal that came before the watch began.
+        if (EndIfQuitSignal())
+            return;
         int timeout = -1;
         {
             std::lock_guard<std::mutex> lock(mMutex);
@@ -142,8 +145,6 @@ void TStartWatch::Run()
         char drained[64];
         while (::read(mWakeRead, drained, sizeof(drained)) > 0) {
         }
-        if (EndIfQuitSignal())
-            return;
         std::string line;
         {
             std::lock_guard<std::mutex> lock(mMutex);

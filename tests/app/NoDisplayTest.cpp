@@ -10,21 +10,15 @@
 // connection and never answers is told after five seconds, and a quit
 // signal still ends the game then, with nothing written.
 #include "ProgramRun.h"
+#include "support/SilentDisplay.h"
 #include "support/VirtualXServer.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <netinet/in.h>
 #include <ostream>
-#include <poll.h>
-#include <random>
 #include <string>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -136,28 +130,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoDisplayTest, ::testing::ValuesIn(kNoDisplayCas
                              return std::string(info.param.name);
                          });
 
-// An Xauthority file with one cookie of its own: a server started with it
-// takes only the clients that give that cookie.
-void WriteCookieFile(const std::string& path)
-{
-    auto field = [](std::string& out, const std::string& value) {
-        out += static_cast<char>(value.size() >> 8);
-        out += static_cast<char>(value.size() & 0xff);
-        out += value;
-    };
-    std::string cookie;
-    std::random_device random;
-    for (int i = 0; i < 16; ++i)
-        cookie += static_cast<char>(random() & 0xff);
-    // Family "local" (256), the host, the display number, the protocol.
-    std::string entry = {'\x01', '\x00'};
-    field(entry, "rizurude-test");
-    field(entry, "0");
-    field(entry, "MIT-MAGIC-COOKIE-1");
-    field(entry, cookie);
-    std::ofstream(path, std::ios::binary) << entry;
-}
-
 class RefusingServerTest : public ProgramRun
 {
 };
@@ -173,7 +145,7 @@ TEST_F(RefusingServerTest, SaysTheRefusalWithTheServersReason)
     if (fs::exists("/dev/dri"))
         GTEST_SKIP() << "this machine has a display of its own (/dev/dri)";
     const std::string cookies = mRoot + "/server-cookies";
-    WriteCookieFile(cookies);
+    VirtualXServer::WriteCookieFile(cookies);
     VirtualXServer server(cookies);
     ASSERT_FALSE(server.Display().empty()) << server.Log();
     ProgramStart how;
@@ -201,52 +173,6 @@ TEST_F(RefusingServerTest, SaysTheRefusalWithTheServersReason)
     EXPECT_EQ(Output().find("could be reached"), std::string::npos) << Output();
     EXPECT_TRUE(fs::is_empty(mData)) << fs::directory_iterator(mData)->path();
 }
-
-// A TCP port on the loopback that takes connections and never answers: an
-// X server's display number (port 6000 + N) that stalls, as a stalled ssh
-// forwarding does. The system completes the connections itself; nothing is
-// ever read or written.
-class SilentDisplay
-{
-public:
-    SilentDisplay()
-    {
-        for (int n = 200 + static_cast<int>(getpid() % 400); n < 1000 && mFd < 0; ++n) {
-            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd < 0)
-                return;
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<uint16_t>(6000 + n));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(fd, 8) == 0) {
-                mFd = fd;
-                mDisplay = "127.0.0.1:" + std::to_string(n);
-            } else {
-                close(fd);
-            }
-        }
-    }
-    ~SilentDisplay()
-    {
-        if (mFd >= 0)
-            close(mFd);
-    }
-    SilentDisplay(const SilentDisplay&) = delete;
-    SilentDisplay& operator=(const SilentDisplay&) = delete;
-
-    const std::string& Display() const { return mDisplay; }
-    // A connection waits to be taken.
-    bool Called() const
-    {
-        pollfd waiting{mFd, POLLIN, 0};
-        return poll(&waiting, 1, 0) == 1;
-    }
-
-private:
-    int mFd = -1;
-    std::string mDisplay;
-};
 
 struct QuitSignalCase
 {

@@ -7,12 +7,13 @@
 #include "engine/WindowLoss.h"
 #include "support/VirtualXServer.h"
 
+// Before Xlib's header, whose macros (None, ...) would change it.
+#include <gtest/gtest.h>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,26 @@ const char* const kXvfb = "/usr/bin/Xvfb";
 bool VirtualXServer::Available()
 {
     return access(kXvfb, X_OK) == 0;
+}
+
+void VirtualXServer::WriteCookieFile(const std::string& path)
+{
+    auto field = [](std::string& out, const std::string& value) {
+        out += static_cast<char>(value.size() >> 8);
+        out += static_cast<char>(value.size() & 0xff);
+        out += value;
+    };
+    std::string cookie;
+    std::random_device random;
+    for (int i = 0; i < 16; ++i)
+        cookie += static_cast<char>(random() & 0xff);
+    // Family "local" (256), the host, the display number, the protocol.
+    std::string entry = {'\x01', '\x00'};
+    field(entry, "rizurude-test");
+    field(entry, "0");
+    field(entry, "MIT-MAGIC-COOKIE-1");
+    field(entry, cookie);
+    std::ofstream(path, std::ios::binary) << entry;
 }
 
 VirtualXServer::VirtualXServer(const std::string& authFile)
