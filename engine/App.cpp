@@ -51,10 +51,11 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     g.mQuit = false;
     ForgetQuitAsked();
     // From here a hang-up, Ctrl+C or a session's end is a quit with its
-    // saves, taken once SDL's events run.
+    // saves, taken by the start's steps and the frames. Until the first of
+    // them, the main thread may wait where it can't look (a display that
+    // takes the connection and never answers): the watch ends the start
+    // there, with nothing to save, and tells a display that doesn't answer.
     CatchQuitSignals();
-    // Until the start's steps take a quit, a quit signal ends the start
-    // where it is, and a display that doesn't answer is told.
     TStartWatch watch;
     g.mMinimized = false;
     std::srand(options.randomSeed != 0 ? options.randomSeed : std::random_device()());
@@ -131,6 +132,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     UpdateLayoutMapping();
     platform->SetWindow(g.mWindow);
     StartSaveWriter();
+    // The start's steps take a quit from here on.
     watch.Done();
 
     return host.StartGame();
