@@ -136,7 +136,8 @@ void TStartWatch::Run()
             if (mStop)
                 return;
             if (mWaiting) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(mDeadline - std::chrono::steady_clock::now());
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(mDeadline - std::chrono::steady_clock::now());
                 timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
             }
         }
