@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -249,6 +252,30 @@ TEST_P(SilentDisplayTest, IsToldAndAQuitSignalStillEndsTheGame)
     // Its one line, said once.
     EXPECT_EQ(ReadTextFile(ErrorsPath()), told + "\n");
     EXPECT_EQ(ReadTextFile(OutputPath()), "");
+    EXPECT_TRUE(fs::is_empty(mData)) << fs::directory_iterator(mData)->path();
+}
+
+// Started under nohup, a hang-up while the game waits for the display does
+// not end it; SIGTERM still does.
+TEST_F(SilentDisplayTest, AnIgnoredHangUpStaysIgnoredWhileItWaits)
+{
+    SilentDisplay display;
+    ASSERT_FALSE(display.Display().empty()) << "no free port for a display";
+    ProgramStart how;
+    how.video = {"SDL_RENDER_DRIVER=software", "DISPLAY=" + display.Display()};
+    how.ignored = {SIGHUP};
+    Start(how);
+    ASSERT_TRUE(WaitForError("the display has not answered")) << Output();
+    ASSERT_GT(mPid, 0) << "it ended by itself: " << Output();
+    ASSERT_EQ(kill(mPid, SIGHUP), 0);
+    // The system drops an ignored signal as it is sent; a game that took it
+    // would end at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int status = 0;
+    ASSERT_EQ(waitpid(mPid, &status, WNOHANG), 0) << "the hang-up ended it: " << Output();
+    ASSERT_EQ(kill(mPid, SIGTERM), 0);
+    ASSERT_TRUE(WaitForEnd()) << "SIGTERM did not end it";
+    EXPECT_EQ(ExitCode(mStatus), 0) << Output();
     EXPECT_TRUE(fs::is_empty(mData)) << fs::directory_iterator(mData)->path();
 }
 
