@@ -11,6 +11,7 @@
 #include "engine/QuitSignals.h"
 #include "engine/Renderer.h"
 #include "engine/SaveWriter.h"
+#include "engine/StartWatch.h"
 #include "engine/Terms.h"
 #include "engine/Utf.h"
 #include "engine/VideoStart.h"
@@ -50,8 +51,12 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     g.mQuit = false;
     ForgetQuitAsked();
     // From here a hang-up, Ctrl+C or a session's end is a quit with its
-    // saves, taken once SDL's events run.
+    // saves, taken by the start's steps and the frames. Until the first of
+    // them, the main thread may wait where it can't look (a display that
+    // takes the connection and never answers): the watch ends the start
+    // there, with nothing to save, and tells a display that doesn't answer.
     CatchQuitSignals();
+    TStartWatch watch;
     g.mMinimized = false;
     std::srand(options.randomSeed != 0 ? options.randomSeed : std::random_device()());
 
@@ -59,7 +64,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     PrepareDisplayLossWatch();
     // Without a display the program ends here, before its log and before it
     // takes the user folder: a copy that runs unseen would keep the folder.
-    if (!StartVideo())
+    if (!StartVideo(watch))
         return false;
 
     TPlatform* platform = TPlatform::Instance();
@@ -127,6 +132,8 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     UpdateLayoutMapping();
     platform->SetWindow(g.mWindow);
     StartSaveWriter();
+    // The start's steps take a quit from here on.
+    watch.Done();
 
     return host.StartGame();
 }

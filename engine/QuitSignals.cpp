@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -40,12 +41,24 @@ uint64_t Pack(int signal, int code, pid_t sender)
            static_cast<uint64_t>(static_cast<uint32_t>(sender)) << 32;
 }
 
+// The pipe a quit signal wakes, -1 for none.
+std::atomic<int> gWakeFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only use lock-free atomics");
+
 // Runs on whichever thread the signal lands: notes the first signal and
-// nothing else (async-signal-safe).
+// wakes whoever waits for one (async-signal-safe).
 void OnQuitSignal(int signal, siginfo_t* info, void*)
 {
     uint64_t none = 0;
     gNoted.compare_exchange_strong(none, Pack(signal, info ? info->si_code : 0, info ? info->si_pid : 0));
+    const int wake = gWakeFd.load();
+    if (wake >= 0) {
+        const int saved = errno;
+        const char byte = 'q';
+        // A full pipe already holds a wake.
+        [[maybe_unused]] const ssize_t written = ::write(wake, &byte, 1);
+        errno = saved;
+    }
 }
 
 void OnBrokenPipe(int) {}
@@ -136,6 +149,16 @@ void ReleaseQuitSignals()
         gReplaced[i] = false;
     }
     sigaction(SIGPIPE, &gBefore[std::size(kQuitSignals)], nullptr);
+}
+
+void WakeOnQuitSignal(int fd)
+{
+    gWakeFd.store(fd);
+}
+
+bool QuitSignalWaiting()
+{
+    return gNoted.load() != 0;
 }
 
 bool TakeQuitSignal()

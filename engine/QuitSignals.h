@@ -7,7 +7,10 @@
 // events, and every quit watch of a long load or a wait), writes one log
 // line naming the signal and its sender and puts SDL's quit event in the
 // queue, so the quit takes the same way with the same saves whichever it
-// was. SDL's own handler for SIGINT and SIGTERM is never put in.
+// was. SDL's own handler for SIGINT and SIGTERM is never put in. Before the
+// start's steps look, while the game connects to the display and makes its
+// window, the start's watch thread ends the start instead
+// (engine/StartWatch.h).
 //
 // A quit signal the game inherits as ignored stays ignored, as every program
 // is expected to leave it: started under nohup, a hang-up does not end the
@@ -39,6 +42,13 @@ void ReleaseQuitSignals();
 // the last look, logs it and puts SDL's quit event in the queue. True when
 // it did.
 bool TakeQuitSignal();
+
+// A quit signal that comes from here on also writes a byte to fd (the
+// write end of a non-blocking pipe); -1 stops that. For a thread that
+// waits for a quit where the main thread can't look (engine/StartWatch.h).
+void WakeOnQuitSignal(int fd);
+// A quit signal came and was not taken yet. Any thread may ask.
+bool QuitSignalWaiting();
 
 // The log line of a quit by the signal number with the siginfo code and
 // sender's process id it came with, e.g. "quit: SIGHUP from process 1234

@@ -1,5 +1,6 @@
 #include "engine/UserFolderFault.h"
 
+#include "engine/StartWatch.h"
 #include "engine/StringUtils.h"
 
 #include <cerrno>
@@ -78,6 +79,8 @@ UserFolderFault CheckOwnFolder(const std::string& folder)
 
 UserFolderFault TryWritingIn(const std::string& folder)
 {
+    // A quit signal that ends the start waits until the file is gone.
+    const TStartEndHold hold;
     // A name of its own: nothing that stands in the folder is touched.
     std::string name = folder + "/.write-check-XXXXXX";
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);

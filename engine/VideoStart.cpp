@@ -1,10 +1,15 @@
 #include "engine/VideoStart.h"
 
+#include "engine/StartWatch.h"
+#include "engine/XServerAnswer.h"
+
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,6 +20,10 @@ namespace {
 const char* const kDriversWithScreen[] = {"x11", "wayland", "kmsdrm", "directfb", "rpi", "vivante"};
 
 constexpr size_t kMaxShownBytes = 100;
+
+// How long an X server that refused SDL's connection is given to answer the
+// game's own question about why.
+constexpr std::chrono::milliseconds kRefusalPatience{3000};
 
 // An environment value as the line shows it: quoted, control characters
 // replaced, cut short; "unset" when there is none.
@@ -33,6 +42,67 @@ std::string Shown(const char* value)
     return text + "\"";
 }
 
+std::string Tried(const char* display, const char* wayland)
+{
+    return "DISPLAY " + Shown(display) + ", WAYLAND_DISPLAY " + Shown(wayland);
+}
+
+bool Set(const char* value)
+{
+    return value && *value;
+}
+
+// Whether the comma-separated list names the driver.
+bool ListNames(const std::string& list, const char* driver)
+{
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string name = list.substr(start, end - start);
+        if (SDL_strcasecmp(name.c_str(), driver) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool IsSocket(const std::string& path)
+{
+    struct stat info{};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+DisplaysThere LookForDisplays()
+{
+    DisplaysThere there;
+    there.x11 = Set(std::getenv("DISPLAY"));
+    // A compositor that started the game may hand it its connection.
+    there.wayland = Set(std::getenv("WAYLAND_SOCKET")) ||
+                    IsSocket(WaylandSocketPath(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR")));
+    struct stat info{};
+    there.console = ::stat("/dev/dri", &info) == 0 && S_ISDIR(info.st_mode);
+    return there;
+}
+
+std::vector<std::string> BuiltDrivers()
+{
+    std::vector<std::string> built;
+    const int count = SDL_GetNumVideoDrivers();
+    for (int i = 0; i < count; ++i) {
+        if (const char* name = SDL_GetVideoDriver(i))
+            built.emplace_back(name);
+    }
+    return built;
+}
+
+void Say(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 } // namespace
 
 bool VideoDriverHasScreen(const char* driver)
@@ -46,38 +116,109 @@ bool VideoDriverHasScreen(const char* driver)
     return false;
 }
 
-std::string NoDisplayLine(const char* named, const char* sdlError, const char* display, const char* wayland)
+std::string WaylandSocketPath(const char* waylandDisplay, const char* runtimeDir)
 {
-    const std::string tried = "DISPLAY " + Shown(display) + ", WAYLAND_DISPLAY " + Shown(wayland);
+    const std::string name = waylandDisplay ? waylandDisplay : "wayland-0";
+    if (!name.empty() && name[0] == '/')
+        return name;
+    if (!runtimeDir || runtimeDir[0] != '/')
+        return "";
+    return std::string(runtimeDir) + "/" + name;
+}
+
+std::string VideoDriversToTry(const std::vector<std::string>& built, const DisplaysThere& there)
+{
+    std::string list;
+    for (const std::string& driver : built) {
+        const char* name = driver.c_str();
+        if (!VideoDriverHasScreen(name))
+            continue;
+        if ((SDL_strcasecmp(name, "x11") == 0 && !there.x11) ||
+            (SDL_strcasecmp(name, "wayland") == 0 && !there.wayland) ||
+            (SDL_strcasecmp(name, "kmsdrm") == 0 && !there.console))
+            continue;
+        list += (list.empty() ? "" : ",") + driver;
+    }
+    return list;
+}
+
+std::string NoDisplayLine(const NoDisplayFacts& facts)
+{
     std::string line = "no display to show the game on: ";
-    if (named && *named) {
-        line += "the video driver named in SDL_VIDEODRIVER, " + Shown(named) + ", can't start";
-    } else if (sdlError && *sdlError) {
+    std::string why;
+    if (facts.refused) {
+        line += "the X server refused the game";
+        if (!facts.refusal.empty())
+            why = Shown(facts.refusal.c_str());
+    } else if (Set(facts.named)) {
+        line += "the video driver named in SDL_VIDEODRIVER, " + Shown(facts.named) + ", can't start";
+        if (Set(facts.sdlError))
+            why = Shown(facts.sdlError);
+    } else if (Set(facts.sdlError)) {
         line += "SDL's video can't start";
+        why = Shown(facts.sdlError);
     } else {
         line += "neither an X server nor Wayland nor the console's display could be reached";
     }
-    line += " (" + tried;
-    if (sdlError && *sdlError)
-        line += "; " + Shown(sdlError);
+    line += " (" + Tried(facts.display, facts.wayland);
+    if (!why.empty())
+        line += "; " + why;
     return line + "); the game ends";
 }
 
-bool StartVideo()
+std::string DisplaySilentLine(int seconds, const char* display, const char* wayland)
+{
+    return "the display has not answered in " + std::to_string(seconds) + " seconds (" + Tried(display, wayland) +
+           "); the game goes on waiting for it";
+}
+
+bool StartVideo(TStartWatch& watch)
 {
     // SDL reads the variable itself; an empty one names nothing.
     const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    const bool chosen = named && *named;
-    const char* reason = nullptr;
+    const bool chosen = Set(named);
+    const std::string namedList = chosen ? named : "";
+    NoDisplayFacts facts;
+    facts.named = chosen ? namedList.c_str() : nullptr;
+    facts.display = std::getenv("DISPLAY");
+    facts.wayland = std::getenv("WAYLAND_DISPLAY");
+
+    std::string ours;
+    if (!chosen) {
+        ours = VideoDriversToTry(BuiltDrivers(), LookForDisplays());
+        if (ours.empty()) {
+            Say(NoDisplayLine(facts));
+            return false;
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, ours.c_str(), SDL_HINT_OVERRIDE);
+    }
+    watch.WarnIfStillWaiting(std::chrono::seconds(kDisplayPatienceSeconds),
+                             DisplaySilentLine(kDisplayPatienceSeconds, facts.display, facts.wayland));
     // Sound is OpenAL's: SDL's own audio is never started.
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        reason = SDL_GetError();
-    else if (chosen || VideoDriverHasScreen(SDL_GetCurrentVideoDriver()))
+    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    watch.Answered();
+    const std::string reason = started ? "" : SDL_GetError();
+    if (!chosen) {
+        // The list was the game's for this start only.
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    if (started && (chosen || VideoDriverHasScreen(SDL_GetCurrentVideoDriver())))
         return true;
-    const std::string line =
-        NoDisplayLine(named, reason, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
     SDL_Quit();
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+
+    // SDL's word when none of the game's drivers found its display.
+    const bool noneReached = !chosen && reason == ours + " not available";
+    facts.sdlError = noneReached ? nullptr : reason.c_str();
+    if (!started && Set(facts.display) && ListNames(chosen ? namedList : ours, "x11")) {
+        // Xlib says no more than that it could not open the display: an X
+        // server that refused the game gives its reason only to a question
+        // of the game's own.
+        const XServerAnswer answer = AskXServer(facts.display, kRefusalPatience);
+        if (answer.kind == XServerAnswer::Kind::Refused) {
+            facts.refused = true;
+            facts.refusal = answer.reason;
+        }
+    }
+    Say(NoDisplayLine(facts));
     return false;
 }

@@ -4,15 +4,24 @@
 // before it writes its log or takes the user folder: it never runs unseen on
 // a driver without a screen, keeping the folder from the player's next start,
 // which works on a real display and is not told that the game is running.
+// No library adds a line of its own that the game could have spared (Wayland
+// is not tried where it can't be had). An X server that refuses the game is
+// said as a refusal, with the server's reason. A display that takes the
+// connection and never answers is told after five seconds, and a quit
+// signal still ends the game then, with nothing written.
 #include "ProgramRun.h"
+#include "support/SilentDisplay.h"
 #include "support/VirtualXServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +42,9 @@ struct NoDisplayCase
     // SDL_VIDEODRIVER, or null when it is not set.
     const char* driver;
     Display display;
+    // XDG_RUNTIME_DIR set (libwayland says on stderr that it is not when
+    // it is asked to connect).
+    bool runtimeDir = true;
 };
 
 void PrintTo(const NoDisplayCase& c, std::ostream* os)
@@ -44,6 +56,8 @@ const NoDisplayCase kNoDisplayCases[] = {
     {"DisplayNamesNoServer", nullptr, Display::NoServer},
     {"NoDisplayNamed", nullptr, Display::Unset},
     {"X11NamedAndNoServer", "x11", Display::NoServer},
+    {"NoDisplayNorRuntimeDir", nullptr, Display::Unset, false},
+    {"DisplayNamesNoServerNoRuntimeDir", nullptr, Display::NoServer, false},
 };
 
 // A display number no X server of this machine has: no socket and no lock
@@ -72,6 +86,7 @@ TEST_P(NoDisplayTest, SaysSoAndEndsBeforeItTakesTheUserFolder)
     const std::string display = AbsentDisplay();
     ProgramStart how;
     how.video = {"SDL_RENDER_DRIVER=software"};
+    how.runtimeDir = c.runtimeDir;
     if (c.driver)
         how.video.push_back(std::string("SDL_VIDEODRIVER=") + c.driver);
     if (c.display == Display::NoServer)
@@ -115,6 +130,157 @@ TEST_P(NoDisplayTest, SaysSoAndEndsBeforeItTakesTheUserFolder)
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoDisplayTest, ::testing::ValuesIn(kNoDisplayCases),
                          [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class RefusingServerTest : public ProgramRun
+{
+};
+
+// The game has no cookie for the server (its HOME holds no .Xauthority, and
+// XAUTHORITY is unset): the server says why it refuses, and the game says
+// that it was refused, with that reason, not that no server could be
+// reached.
+TEST_F(RefusingServerTest, SaysTheRefusalWithTheServersReason)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "no Xvfb";
+    if (fs::exists("/dev/dri"))
+        GTEST_SKIP() << "this machine has a display of its own (/dev/dri)";
+    const std::string cookies = mRoot + "/server-cookies";
+    VirtualXServer::WriteCookieFile(cookies);
+    VirtualXServer server(cookies);
+    ASSERT_FALSE(server.Display().empty()) << server.Log();
+    ProgramStart how;
+    how.video = {"SDL_RENDER_DRIVER=software", "DISPLAY=" + server.Display()};
+    Start(how);
+
+    const std::string userFolder = mData + "/Kestrune Games/Rizurude1";
+    EXPECT_FALSE(WaitForLine(userFolder + "/log.txt", "run mainmenu window")) << "it runs on a refusing server";
+    ASSERT_EQ(mPid, -1) << "it did not end";
+    EXPECT_EQ(ExitCode(mStatus), 1) << Output();
+    const std::vector<std::string> errors = TextLines(ReadTextFile(ErrorsPath()));
+    ASSERT_FALSE(errors.empty());
+    const std::string& line = errors.back();
+    EXPECT_EQ(line, "no display to show the game on: the X server refused the game (DISPLAY \"" + server.Display() +
+                        "\", WAYLAND_DISPLAY unset; \"Authorization required, but no authorization protocol "
+                        "specified\"); the game ends")
+        << Output();
+    // Xlib's own attempt leaves the server's reason on stderr before the
+    // game's line (libxcb writes it there itself): the same words, nothing
+    // that says otherwise.
+    for (size_t i = 0; i + 1 < errors.size(); ++i) {
+        EXPECT_TRUE(errors[i].empty() || line.find("\"" + errors[i] + "\"") != std::string::npos)
+            << "a line that is not the game's: " << errors[i];
+    }
+    EXPECT_EQ(Output().find("could be reached"), std::string::npos) << Output();
+    EXPECT_TRUE(fs::is_empty(mData)) << fs::directory_iterator(mData)->path();
+}
+
+struct QuitSignalCase
+{
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const QuitSignalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QuitSignalCase kQuitSignalCases[] = {
+    {"Sigterm", SIGTERM},
+    {"Sigint", SIGINT},
+    {"Sighup", SIGHUP},
+    {"Sigquit", SIGQUIT},
+};
+
+class SilentDisplayTest : public ProgramRun, public ::testing::WithParamInterface<QuitSignalCase>
+{
+protected:
+    // Waits until stderr holds text, the game ends, or the bound (five
+    // minutes, only to stop a hang) passes; true when found.
+    bool WaitForError(const std::string& text)
+    {
+        for (int i = 0; i < 6000 && mPid > 0; ++i) {
+            if (ReadTextFile(ErrorsPath()).find(text) != std::string::npos)
+                return true;
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                mStatus = status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ReadTextFile(ErrorsPath()).find(text) != std::string::npos;
+    }
+
+    // Waits for the game's end, as long as the bound (five minutes, only to
+    // stop a hang); true when it ended.
+    bool WaitForEnd()
+    {
+        for (int i = 0; i < 6000 && mPid > 0; ++i) {
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                mStatus = status;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return mPid <= 0;
+    }
+};
+
+TEST_P(SilentDisplayTest, IsToldAndAQuitSignalStillEndsTheGame)
+{
+    const QuitSignalCase& c = GetParam();
+    SilentDisplay display;
+    ASSERT_FALSE(display.Display().empty()) << "no free port for a display";
+    ProgramStart how;
+    how.video = {"SDL_RENDER_DRIVER=software", "DISPLAY=" + display.Display()};
+    Start(how);
+
+    const std::string told = "the display has not answered in 5 seconds (DISPLAY \"" + display.Display() +
+                             "\", WAYLAND_DISPLAY unset); the game goes on waiting for it";
+    ASSERT_TRUE(WaitForError(told)) << Output();
+    ASSERT_GT(mPid, 0) << "it ended by itself: " << Output();
+    EXPECT_TRUE(display.Called());
+    ASSERT_EQ(kill(mPid, c.signal), 0);
+    ASSERT_TRUE(WaitForEnd()) << "the quit signal did not end it";
+    EXPECT_EQ(ExitCode(mStatus), 0) << Output();
+    // Its one line, said once.
+    EXPECT_EQ(ReadTextFile(ErrorsPath()), told + "\n");
+    EXPECT_EQ(ReadTextFile(OutputPath()), "");
+    EXPECT_TRUE(fs::is_empty(mData)) << fs::directory_iterator(mData)->path();
+}
+
+// Started under nohup, a hang-up while the game waits for the display does
+// not end it; SIGTERM still does.
+TEST_F(SilentDisplayTest, AnIgnoredHangUpStaysIgnoredWhileItWaits)
+{
+    SilentDisplay display;
+    ASSERT_FALSE(display.Display().empty()) << "no free port for a display";
+    ProgramStart how;
+    how.video = {"SDL_RENDER_DRIVER=software", "DISPLAY=" + display.Display()};
+    how.ignored = {SIGHUP};
+    Start(how);
+    ASSERT_TRUE(WaitForError("the display has not answered")) << Output();
+    ASSERT_GT(mPid, 0) << "it ended by itself: " << Output();
+    ASSERT_EQ(kill(mPid, SIGHUP), 0);
+    // The system drops an ignored signal as it is sent; a game that took it
+    // would end at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int status = 0;
+    ASSERT_EQ(waitpid(mPid, &status, WNOHANG), 0) << "the hang-up ended it: " << Output();
+    ASSERT_EQ(kill(mPid, SIGTERM), 0);
+    ASSERT_TRUE(WaitForEnd()) << "SIGTERM did not end it";
+    EXPECT_EQ(ExitCode(mStatus), 0) << Output();
+    EXPECT_TRUE(fs::is_empty(mData)) << fs::directory_iterator(mData)->path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SilentDisplayTest, ::testing::ValuesIn(kQuitSignalCases),
+                         [](const ::testing::TestParamInfo<QuitSignalCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -23,6 +23,9 @@ struct ProgramStart
     bool inTerminal = false;
     // The environment's video part: SDL's drivers and the display.
     std::vector<std::string> video = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"};
+    // XDG_RUNTIME_DIR set (to a folder of the test's own, with no Wayland
+    // socket in it); unset when false.
+    bool runtimeDir = true;
     // Signals the game inherits as ignored.
     std::vector<int> ignored;
     // Started through this program (its only argument the game), when set.
@@ -81,9 +84,10 @@ protected:
         const std::string errors = ErrorsPath();
         std::vector<std::string> env = {
             "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "XDG_DATA_HOME=" + mData, "HOME=" + mData,
-            // No Wayland compositor of the machine's is found by chance.
-            "XDG_RUNTIME_DIR=" + mRoot,
         };
+        // No Wayland compositor of the machine's is found by chance.
+        if (how.runtimeDir)
+            env.push_back("XDG_RUNTIME_DIR=" + mRoot);
         env.insert(env.end(), how.video.begin(), how.video.end());
         if (const char* ubsan = std::getenv("UBSAN_OPTIONS"))
             env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +18,27 @@ bool VirtualXServer::Available()
     return access(kXvfb, X_OK) == 0;
 }
 
-VirtualXServer::VirtualXServer()
+void VirtualXServer::WriteCookieFile(const std::string& path)
+{
+    auto field = [](std::string& out, const std::string& value) {
+        out += static_cast<char>(value.size() >> 8);
+        out += static_cast<char>(value.size() & 0xff);
+        out += value;
+    };
+    std::string cookie;
+    std::random_device random;
+    for (int i = 0; i < 16; ++i)
+        cookie += static_cast<char>(random() & 0xff);
+    // Family "local" (256), the host, the display number, the protocol.
+    std::string entry = {'\x01', '\x00'};
+    field(entry, "rizurude-test");
+    field(entry, "0");
+    field(entry, "MIT-MAGIC-COOKIE-1");
+    field(entry, cookie);
+    std::ofstream(path, std::ios::binary) << entry;
+}
+
+VirtualXServer::VirtualXServer(const std::string& authFile)
 {
     char path[] = "/tmp/rzxvfb-XXXXXX";
     const int log = mkstemp(path);
@@ -44,8 +66,13 @@ VirtualXServer::VirtualXServer()
         // server starts afresh whenever its last client leaves, and refuses
         // the connections that come meanwhile (a desktop's server always has
         // a client: its window manager).
-        execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1366x768x24", "-nolisten",
-              "tcp", static_cast<char*>(nullptr));
+        if (authFile.empty()) {
+            execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1366x768x24", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+        } else {
+            execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1366x768x24", "-nolisten",
+                  "tcp", "-auth", authFile.c_str(), static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     close(fds[1]);

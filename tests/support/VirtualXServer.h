@@ -9,10 +9,14 @@ class VirtualXServer
 public:
     // Whether the Xvfb program is installed.
     static bool Available();
+    // Writes an Xauthority file holding one cookie of its own: a server
+    // started with it takes no client that has no cookie.
+    static void WriteCookieFile(const std::string& path);
 
     // Starts the server and waits until it takes connections; Display() is
-    // empty when it could not start.
-    VirtualXServer();
+    // empty when it could not start. With authFile (an Xauthority file), it
+    // takes only the clients that give one of the file's cookies.
+    explicit VirtualXServer(const std::string& authFile = "");
     ~VirtualXServer();
     VirtualXServer(const VirtualXServer&) = delete;
     VirtualXServer& operator=(const VirtualXServer&) = delete;

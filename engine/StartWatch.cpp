@@ -1,0 +1,172 @@
+#include "engine/StartWatch.h"
+
+#include "engine/QuitSignals.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// Taken by a quit signal's end of the start, by a hold and by the watch's
+// end: whichever comes first goes first.
+std::mutex gEndGuard;
+// A watch is on: a quit signal ends the process.
+std::atomic<bool> gWatching{false};
+
+// The pipe that wakes the watch, made once and kept: a signal handler that
+// read its number just before a watch ended may still write to it.
+bool WakePipe(int& readEnd, int& writeEnd)
+{
+    static int fds[2] = {-1, -1};
+    static const bool made = ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0;
+    readEnd = fds[0];
+    writeEnd = fds[1];
+    return made;
+}
+
+void WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        done += static_cast<size_t>(written);
+    }
+}
+
+} // namespace
+
+TStartWatch::TStartWatch()
+{
+    if (!WakePipe(mWakeRead, mWakeWrite)) {
+        mWakeRead = mWakeWrite = -1;
+        return;
+    }
+    gWatching.store(true);
+    WakeOnQuitSignal(mWakeWrite);
+    try {
+        mThread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // Without the thread the start is as it would be without the
+        // watch: a quit signal waits for the start's steps.
+        Done();
+    }
+}
+
+TStartWatch::~TStartWatch()
+{
+    Done();
+}
+
+void TStartWatch::WarnIfStillWaiting(std::chrono::milliseconds after, std::string line)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mWaiting = true;
+        mDeadline = std::chrono::steady_clock::now() + after;
+        mLine = std::move(line);
+    }
+    Wake();
+}
+
+void TStartWatch::Answered()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mWaiting = false;
+}
+
+void TStartWatch::Done()
+{
+    {
+        // A quit signal's end already under way finishes first.
+        std::lock_guard<std::mutex> hold(gEndGuard);
+        gWatching.store(false);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStop = true;
+        mWaiting = false;
+    }
+    Wake();
+    if (mThread.joinable())
+        mThread.join();
+    if (mWakeWrite >= 0)
+        WakeOnQuitSignal(-1);
+    mWakeWrite = -1;
+    mWakeRead = -1;
+}
+
+void TStartWatch::Wake()
+{
+    if (mWakeWrite < 0)
+        return;
+    const char byte = 'w';
+    // A full pipe already holds a wake.
+    [[maybe_unused]] const ssize_t written = ::write(mWakeWrite, &byte, 1);
+}
+
+bool TStartWatch::EndIfQuitSignal()
+{
+    if (!QuitSignalWaiting())
+        return false;
+    std::lock_guard<std::mutex> hold(gEndGuard);
+    if (!gWatching.load())
+        return false;
+    // Nothing that the rest of the process holds is touched: no log, no
+    // exit handlers (they would talk to a display that may not answer).
+    ::_exit(0);
+}
+
+void TStartWatch::Run()
+{
+    for (;;) {
+        // Also a signal that came before the watch began.
+        if (EndIfQuitSignal())
+            return;
+        int timeout = -1;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mStop)
+                return;
+            if (mWaiting) {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(mDeadline - std::chrono::steady_clock::now());
+                timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+            }
+        }
+        pollfd wake{mWakeRead, POLLIN, 0};
+        ::poll(&wake, 1, timeout);
+        char drained[64];
+        while (::read(mWakeRead, drained, sizeof(drained)) > 0) {
+        }
+        std::string line;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mStop)
+                return;
+            if (mWaiting && std::chrono::steady_clock::now() >= mDeadline) {
+                mWaiting = false;
+                line = mLine + "\n";
+            }
+        }
+        if (!line.empty())
+            WriteAll(STDERR_FILENO, line);
+    }
+}
+
+TStartEndHold::TStartEndHold()
+{
+    gEndGuard.lock();
+}
+
+TStartEndHold::~TStartEndHold()
+{
+    gEndGuard.unlock();
+}
