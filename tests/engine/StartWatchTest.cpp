@@ -79,25 +79,25 @@ void WaitToBeEnded()
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-struct SignalCase
+struct StartSignalCase
 {
     const char* name;
     int signal;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os)
+void PrintTo(const StartSignalCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-const SignalCase kSignals[] = {
+const StartSignalCase kStartSignals[] = {
     {"SIGTERM", SIGTERM},
     {"SIGINT", SIGINT},
     {"SIGHUP", SIGHUP},
     {"SIGQUIT", SIGQUIT},
 };
 
-class QuitDuringTheStartTest : public StartWatchChild, public ::testing::WithParamInterface<SignalCase>
+class QuitDuringTheStartTest : public StartWatchChild, public ::testing::WithParamInterface<StartSignalCase>
 {
 };
 
@@ -148,8 +148,8 @@ TEST_P(QuitDuringTheStartTest, OnceDoneTheSignalWaitsForTheStartsSteps)
               7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, QuitDuringTheStartTest, ::testing::ValuesIn(kSignals),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, QuitDuringTheStartTest, ::testing::ValuesIn(kStartSignals),
+                         [](const ::testing::TestParamInfo<StartSignalCase>& info) { return std::string(info.param.name); });
 
 class StartWaitTest : public StartWatchChild
 {
