@@ -1,10 +1,13 @@
 // Ends the X display from inside one of the GL driver's requests: the
-// window's size read (XGetGeometry) or the image put that shows a frame
-// (XPutImage, XShmPutImage), as the environment says. Preloaded into the
+// window's size read (XGetGeometry), the image put that shows a frame
+// (XPutImage, XShmPutImage), or its software screen's query of the
+// shared-memory extension, made on libxcb directly (xcb_query_extension
+// "MIT-SHM"), as the environment says. Preloaded into the
 // built program (LD_PRELOAD), or linked into a test program ahead of Xlib,
 // so the driver's calls come here first; SDL reaches Xlib through handles
 // of its own and never does. Dormant unless RZ_CUT_CALL is set.
-//   RZ_CUT_CALL        XGetGeometry, or XPutImage (either image put)
+//   RZ_CUT_CALL        XGetGeometry, XPutImage (either image put), or
+//                      xcb_query_extension (of "MIT-SHM" only)
 //   RZ_CUT_ARM         a file: the calls are counted once it exists (unset:
 //                      from the start)
 //   RZ_CUT_AT          which call, counted from 1 once armed (default 1)
@@ -13,6 +16,7 @@
 //                      connection that owns the drawable (XKillClient)
 //   RZ_CUT_WINDOW      set: the drawable (the game window) is destroyed from
 //                      a second connection instead, and the display lives on
+//                      (not for xcb_query_extension, which names none)
 //   RZ_CUT_DONE        a file that gets the call's name once the cut is made,
 //                      and a line "returned" after it if Xlib ever returns
 //                      that request to the driver
@@ -25,6 +29,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+#include <xcb/xcb.h>
 
 #include <atomic>
 #include <cerrno>
@@ -57,9 +62,9 @@ bool Wanted(const char* kind)
     return ++gCounted >= which && !gCut.exchange(true);
 }
 
-void WaitForHangUp(Display* display)
+void WaitForHangUp(int fd)
 {
-    pollfd connection{ConnectionNumber(display), 0, 0};
+    pollfd connection{fd, 0, 0};
     for (int step = 0; step < kHangUpWaitSteps; ++step) {
         connection.revents = 0;
         if (::poll(&connection, 1, 50) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0)
@@ -99,9 +104,29 @@ void Cut(Display* display, Drawable drawable, const char* name)
         XSync(other, False);
         XCloseDisplay(other);
     }
-    WaitForHangUp(display);
+    WaitForHangUp(ConnectionNumber(display));
     Tell(name, "w");
 }
+
+// The display ends now, while the driver asks libxcb directly: the server
+// is killed, or asked to close the connection (any resource id of the
+// client names it).
+void CutConnection(xcb_connection_t* connection, const char* name)
+{
+    const char* pid = std::getenv("RZ_CUT_SERVER_PID");
+    if (pid && *pid) {
+        ::kill(static_cast<pid_t>(std::atol(pid)), SIGTERM);
+    } else if (Display* other = XOpenDisplay(std::getenv("DISPLAY"))) {
+        XKillClient(other, xcb_get_setup(connection)->resource_id_base);
+        XSync(other, False);
+        XCloseDisplay(other);
+    }
+    WaitForHangUp(xcb_get_file_descriptor(connection));
+    Tell(name, "w");
+}
+
+// The sequence number of the query the cut was made in (0: none).
+std::atomic<unsigned int> gCutQuery{0};
 
 // The request met the closed connection and came back to the driver.
 template <typename R>
@@ -169,6 +194,31 @@ Bool XShmPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int
     if (cut)
         XFlush(display);
     return Returned(cut, result);
+}
+
+xcb_query_extension_cookie_t xcb_query_extension(xcb_connection_t* c, uint16_t nameLength, const char* name)
+{
+    using F = xcb_query_extension_cookie_t (*)(xcb_connection_t*, uint16_t, const char*);
+    static const F real = Real<F>("xcb_query_extension");
+    // The GL driver's software screen asks for the shared-memory extension.
+    const bool shm = name && nameLength == 7 && std::memcmp(name, "MIT-SHM", 7) == 0;
+    const bool cut = shm && Wanted("xcb_query_extension");
+    if (cut)
+        CutConnection(c, "xcb_query_extension");
+    const xcb_query_extension_cookie_t cookie = real(c, nameLength, name);
+    if (cut)
+        gCutQuery.store(cookie.sequence);
+    return cookie;
+}
+
+xcb_query_extension_reply_t* xcb_query_extension_reply(xcb_connection_t* c, xcb_query_extension_cookie_t cookie,
+                                                       xcb_generic_error_t** e)
+{
+    using F = xcb_query_extension_reply_t* (*)(xcb_connection_t*, xcb_query_extension_cookie_t,
+                                               xcb_generic_error_t**);
+    static const F real = Real<F>("xcb_query_extension_reply");
+    const unsigned int cutQuery = gCutQuery.load();
+    return Returned(cutQuery != 0 && cookie.sequence == cutQuery, real(c, cookie, e));
 }
 
 } // extern "C"
