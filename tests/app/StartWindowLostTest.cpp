@@ -247,10 +247,12 @@ TEST_F(StartDisplayLossTest, TheServerEndedAtARandomMomentAfterTheWindowIsMade)
                      std::to_string(seed) + ": the server ended " + std::to_string(moment) +
                      " ms after the window was made");
         const std::map<std::string, std::string> before = FolderStampsButLog(UserFolder());
+        // Each start writes its log afresh; none is left of the run before.
+        std::filesystem::remove(LogPath());
         VirtualXServer server;
         ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
         StartOn(server.Display(), "");
-        ASSERT_TRUE(WaitForLog("create window ")) << Output();
+        ASSERT_TRUE(WaitForLog("create window ")) << Output() << "\nthe server said: " << server.Log();
         std::this_thread::sleep_for(std::chrono::milliseconds(moment));
         server.Stop();
         const int code = mPid > 0 ? WaitForEnd() : ExitCode(mStatus);

@@ -21,6 +21,10 @@ int IgnoreError(Display*, XErrorEvent*)
 // only against a server that never answers.
 constexpr int kReadySteps = 2400; // 50 ms each: two minutes
 
+// A program's window that is meant to be shown is at least this wide and
+// high; helper windows are smaller.
+constexpr int kShownSize = 64;
+
 } // namespace
 
 MapRedirect::MapRedirect(const std::string& display, When when, int nth)
@@ -69,8 +73,11 @@ void MapRedirect::Run(std::string name, When when, int nth)
         }
         XEvent event;
         XNextEvent(display, &event);
+        // Small helper windows, never shown (SDL's for loading GL, 32 x 32),
+        // aside.
         if (event.type == CreateNotify && event.xcreatewindow.parent == root &&
-            !event.xcreatewindow.override_redirect) {
+            !event.xcreatewindow.override_redirect && event.xcreatewindow.width >= kShownSize &&
+            event.xcreatewindow.height >= kShownSize) {
             made[event.xcreatewindow.window] = ++count;
             if (!done && when == When::Made && count == nth)
                 destroy(event.xcreatewindow.window);

@@ -6,7 +6,8 @@
 // to be mapped. The destroyed window never maps, so a program that waits
 // for it to map waits for a word that never comes. Runs on a thread of its
 // own with a connection of its own; a program's windows are counted in the
-// order the server made them.
+// order the server made them, but for windows smaller than 64 x 64 pixels
+// (helper windows never shown: SDL's for loading GL is 32 x 32).
 #include <atomic>
 #include <string>
 #include <thread>
