@@ -30,6 +30,22 @@ Bool OnDestroyNotify(Display* display, XEvent* event, xEvent* wire)
     return queued;
 }
 
+Display* gErrorsHooked = nullptr;
+int gErrorsExtension = 0;
+std::atomic<ReplyErrorCall> gErrorCall{nullptr};
+
+// Xlib's look at an error of a request that waits for a reply, given to
+// every extension of the connection before the handler: the hook's first,
+// then "not taken" (0), so the error goes on as before.
+int OnReplyError(Display* display, xError* error, XExtCodes*, int*)
+{
+    if (display == gErrorsHooked) {
+        if (const ReplyErrorCall call = gErrorCall.load())
+            call(display, error->errorCode, error->resourceID, error->majorCode);
+    }
+    return 0;
+}
+
 } // namespace
 
 bool OwnResource(_XDisplay* display, unsigned long id)
@@ -59,6 +75,31 @@ void UnhookOwnWindowDestroyed()
     gCall.store(nullptr);
 }
 
+void HookReplyErrors(_XDisplay* display, ReplyErrorCall call)
+{
+    UnhookReplyErrors();
+    if (!display)
+        return;
+    // An extension of the game's own on the connection, known to Xlib
+    // only: no request.
+    XExtCodes* codes = XAddExtension(display);
+    if (!codes)
+        return;
+    gErrorCall.store(call);
+    gErrorsExtension = codes->extension;
+    XESetError(display, gErrorsExtension, OnReplyError);
+    gErrorsHooked = display;
+}
+
+void UnhookReplyErrors()
+{
+    if (!gErrorsHooked)
+        return;
+    XESetError(gErrorsHooked, gErrorsExtension, nullptr);
+    gErrorsHooked = nullptr;
+    gErrorCall.store(nullptr);
+}
+
 #else
 
 bool OwnResource(_XDisplay*, unsigned long)
@@ -69,5 +110,9 @@ bool OwnResource(_XDisplay*, unsigned long)
 void HookOwnWindowDestroyed(_XDisplay*, OwnWindowDestroyedCall) {}
 
 void UnhookOwnWindowDestroyed() {}
+
+void HookReplyErrors(_XDisplay*, ReplyErrorCall) {}
+
+void UnhookReplyErrors() {}
 
 #endif

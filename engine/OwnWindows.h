@@ -26,3 +26,18 @@ void HookOwnWindowDestroyed(_XDisplay* display, OwnWindowDestroyedCall call);
 // Xlib's reading as it was before the hook. Only while the hooked
 // connection is open.
 void UnhookOwnWindowDestroyed();
+
+// An X error about to be given to the process's handler, on the thread
+// whose request failed, with the connection held (it may make no X
+// request): the error's code, the resource it names, the request's major
+// code.
+using ReplyErrorCall = void (*)(_XDisplay* display, int code, unsigned long resource, int request);
+
+// From now on, the error of each request on the connection that waits for
+// a reply (the only ones whose caller goes on with what the server
+// answered) goes to `call` first, before any handler: SDL puts handlers of
+// its own in for a while (making the GL context), which take every error
+// and let the caller go on with a reply it never got. The error then goes
+// on as before. One connection at a time; while the connection is open.
+void HookReplyErrors(_XDisplay* display, ReplyErrorCall call);
+void UnhookReplyErrors();

@@ -107,6 +107,25 @@ bool GoneWhileMade(Display* display, const XErrorEvent* error)
            (error->resourceid == 0 && IsGlxGoneError(error->error_code));
 }
 
+// An error of a request waiting for a reply, before any handler sees it
+// (engine/OwnWindows.h): while the window is made, a window gone ends the
+// start here, before SDL or the GL driver go on with the reply they never
+// got (under a handler of SDL's own, which takes every error: SDL reads the
+// window's attributes for the GL context, the driver its size).
+void OnReplyError(Display* display, int code, unsigned long resource, int request)
+{
+    XErrorEvent error{};
+    error.display = display;
+    error.error_code = static_cast<unsigned char>(code);
+    error.resourceid = resource;
+    error.request_code = static_cast<unsigned char>(request);
+    if (GoneWhileMade(display, &error)) {
+        NoteLost(request * 256 + code);
+        const std::string cause = WindowLossCause();
+        EndForWindowGoneInLibrary(cause.c_str());
+    }
+}
+
 // True when the error comes of the window being gone; notes the loss.
 // Runs inside Xlib's error handling, on whichever thread made the request
 // that failed, with the display held: it may make no X request of its own
@@ -295,6 +314,7 @@ void WatchWindowCreation()
     gHow.store(0);
 #if defined(SDL_VIDEO_DRIVER_X11)
     UnhookOwnWindowDestroyed();
+    UnhookReplyErrors();
     StopFiltering();
     gDisplay = nullptr;
     gWindow = 0;
@@ -309,6 +329,7 @@ void WatchRendererMaking(SDL_Window* window)
     if (!StartWatch(window))
         return;
     HookOwnWindowDestroyed(gDisplay, OnOwnWindowDestroyed);
+    HookReplyErrors(gDisplay, OnReplyError);
     // Destroyed while SDL made it (the server's word may come after SDL's
     // last request about it).
     EndIfDestroyedWhileMade();
@@ -340,12 +361,14 @@ void WatchWindowLoss(SDL_Window* window)
     if (!StartWatch(window)) {
         gMaking.store(false);
         UnhookOwnWindowDestroyed();
+        UnhookReplyErrors();
         return;
     }
     // Destroyed in the moment SDL saw it mapped: the start ends still.
     EndIfDestroyedWhileMade();
     gMaking.store(false);
     UnhookOwnWindowDestroyed();
+    UnhookReplyErrors();
     const char* server = DisplayString(gDisplay);
     std::strncpy(gServer, server ? server : "", sizeof(gServer) - 1);
     if (SDL_GetEventFilter(&gPreviousFilter, &gPreviousFilterData) != SDL_TRUE) {
@@ -420,6 +443,7 @@ void EndWindowLossWatch()
 #if defined(SDL_VIDEO_DRIVER_X11)
     gMaking.store(false);
     UnhookOwnWindowDestroyed();
+    UnhookReplyErrors();
     if (gDisplay && gLost.load())
         XSync(gDisplay, False);
     StopFiltering();
