@@ -1,11 +1,13 @@
 // The game window destroyed by another program while the game makes it, and
 // the X server ended at a random moment of the start. Under an X server of
-// the test's own, a stand-in window manager (support/MapRedirect) destroys
-// one of the game's windows: as soon as the server made it (SDL then sets
-// its properties, and Xlib's default handler of the failed request would
-// end the process with exit()), or when it asks to be mapped (SDL waits for
-// a window to map, which a destroyed window never does); the first window,
-// or the one SDL makes anew for the renderer. Each time the built program
+// the test's own, the first window is destroyed just before a chosen
+// request of the game about it reaches the server (support/displaycut,
+// preloaded: as soon as it exists, or as SDL sets its properties; Xlib's
+// default handler of the failed request would end the process with
+// exit()), or a stand-in window manager (support/MapRedirect) destroys one
+// of the game's windows: the window SDL makes anew for the renderer as soon
+// as the server made it, or the window that asks to be mapped (SDL waits
+// for a window to map, which a destroyed window never does). Each time the built program
 // ends the start with one line, in its log and on stderr, and exit code 1;
 // nothing in the user folder but the log changes, and the next start has
 // the folder to itself.
@@ -27,6 +29,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -42,6 +45,9 @@ namespace {
 struct StartLossCase
 {
     const char* label;
+    // Destroyed just before this request about the first window (counted
+    // from 1 after its making); 0: by the stand-in window manager.
+    int request;
     MapRedirect::When when;
     // Which of the game's windows, counted from 1 in the order made; with
     // MapAsked, 0 is the first window that asks to be mapped.
@@ -58,13 +64,14 @@ void PrintTo(const StartLossCase& c, std::ostream* os)
 // SDL makes the window anew for the renderer, with the GL renderer and
 // with the software one alike (its window surface is drawn through GL).
 const StartLossCase kStartLossCases[] = {
-    {"AsSoonAsItIsMade", MapRedirect::When::Made, 1, ""},
-    {"AsSoonAsItIsMadeDrawnBySoftware", MapRedirect::When::Made, 1, "software"},
-    {"AsItAsksToBeMapped", MapRedirect::When::MapAsked, 0, ""},
-    {"AsItAsksToBeMappedDrawnBySoftware", MapRedirect::When::MapAsked, 0, "software"},
-    {"TheRenderersNewWindowAsSoonAsItIsMade", MapRedirect::When::Made, 2, ""},
-    {"TheRenderersNewWindowAsItAsksToBeMapped", MapRedirect::When::MapAsked, 2, ""},
-    {"TheRenderersNewWindowAsItAsksToBeMappedDrawnBySoftware", MapRedirect::When::MapAsked, 2, "software"},
+    {"AsSoonAsItExists", 1, MapRedirect::When::Made, 0, ""},
+    {"AsSoonAsItExistsDrawnBySoftware", 1, MapRedirect::When::Made, 0, "software"},
+    {"AsSdlSetsItsProperties", 5, MapRedirect::When::Made, 0, ""},
+    {"AsItAsksToBeMapped", 0, MapRedirect::When::MapAsked, 0, ""},
+    {"AsItAsksToBeMappedDrawnBySoftware", 0, MapRedirect::When::MapAsked, 0, "software"},
+    {"TheRenderersNewWindowAsSoonAsItIsMade", 0, MapRedirect::When::Made, 2, ""},
+    {"TheRenderersNewWindowAsItAsksToBeMapped", 0, MapRedirect::When::MapAsked, 2, ""},
+    {"TheRenderersNewWindowAsItAsksToBeMappedDrawnBySoftware", 0, MapRedirect::When::MapAsked, 2, "software"},
 };
 
 const char* const kWindowLine = "the game window was destroyed by another program while the game started (";
@@ -95,6 +102,19 @@ std::map<std::string, std::string> FolderStampsButLog(const std::string& folder)
     return stamps;
 }
 
+// The address sanitizer's runtime this process runs with, empty without
+// one: a library preloaded into a sanitized program comes after it.
+std::string AddressSanitizerRuntime()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const size_t at = line.find('/');
+        if (at != std::string::npos && line.find("/libasan.so", at) != std::string::npos)
+            return line.substr(at);
+    }
+    return "";
+}
+
 size_t Occurrences(const std::string& text, const std::string& piece)
 {
     size_t count = 0;
@@ -109,12 +129,23 @@ protected:
     std::string UserFolder() const { return mData + "/Kestrune Games/Rizurude1"; }
     std::string LogPath() const { return UserFolder() + "/log.txt"; }
 
-    void StartOn(const std::string& display, const char* renderer)
+    std::string CutDonePath() const { return mRoot + "/cut.done"; }
+
+    // With `request` > 0, the first window is destroyed just before that
+    // request about it.
+    void StartOn(const std::string& display, const char* renderer, int request = 0)
     {
         ProgramStart how;
         how.video = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display};
         if (*renderer)
             how.video.push_back(std::string("SDL_RENDER_DRIVER=") + renderer);
+        if (request > 0) {
+            const std::string runtime = AddressSanitizerRuntime();
+            how.video.push_back("LD_PRELOAD=" + (runtime.empty() ? "" : runtime + ":") + RZ_DISPLAYCUT_LIB);
+            how.video.push_back("RZ_CUT_CALL=WindowRequest");
+            how.video.push_back("RZ_CUT_AT=" + std::to_string(request));
+            how.video.push_back("RZ_CUT_DONE=" + CutDonePath());
+        }
         how.leakCheck = false;
         Start(how);
     }
@@ -196,7 +227,13 @@ TEST_P(StartWindowLostTest, EndsTheStartInOneLine)
     const std::map<std::string, std::string> before = FolderStampsButLog(UserFolder());
     ASSERT_FALSE(before.empty());
 
-    {
+    if (c.request > 0) {
+        StartOn(server.Display(), c.renderer, c.request);
+        const int code = WaitForEnd();
+        ASSERT_NE(code, -1) << "the game waits for ever: " << Output();
+        EXPECT_EQ(ReadTextFile(CutDonePath()), "WindowRequest\n");
+        EXPECT_EQ(code, 1) << Output();
+    } else {
         const MapRedirect manager(server.Display(), c.when, c.window);
         ASSERT_TRUE(manager.Ready()) << server.Log();
         StartOn(server.Display(), c.renderer);
