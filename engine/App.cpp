@@ -113,6 +113,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
 
     if (!g.mWindow) {
         TLog::Instance()->Printf("SDL_CreateWindow failed: %s", SDL_GetError());
+        EndWindowLossWatch();
         return false;
     }
     // The window's connection, on which the game's own looks are made (a
