@@ -105,28 +105,36 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     SetLayoutMapping(FitLayout(g.mRealResolutionWidth, g.mRealResolutionHeight, GetDesignWidth(), GetDesignHeight()));
 
     const std::string title = TermText("GameName");
+    // Made hidden, shown once its renderer is made (below): SDL waits for a
+    // shown window to be mapped, and would wait forever for a window another
+    // program destroyed before the watch of its making knew it.
+    WatchWindowCreation();
     g.mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  g.mRealResolutionWidth, g.mRealResolutionHeight,
-                                 SDL_WINDOW_SHOWN | SDL_WINDOW_MAXIMIZED);
+                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_MAXIMIZED);
 
     TLog::Instance()->Printf("create window mRealResolutionWidth =  %d  mRealResolutionHeight = %d",
                              GetWindowWidth(), GetWindowHeight());
 
     if (!g.mWindow) {
         TLog::Instance()->Printf("SDL_CreateWindow failed: %s", SDL_GetError());
+        EndWindowLossWatch();
         return false;
     }
-    // A lost connection to the server is a quit from here on (the renderer
-    // is made on the same connection).
+    // The window's connection, on which the game's own looks are made (a
+    // lost connection ends the start wherever it is met until the start is
+    // done, below).
     WatchDisplayLoss(g.mWindow);
-    // So is the window destroyed by another program.
-    WatchWindowMaking(g.mWindow);
-
+    // The window destroyed by another program while it is made ends the
+    // start (engine/WindowLoss.h).
+    WatchRendererMaking(g.mWindow);
     CreateRenderer();
+    WatchWindowShowing(g.mWindow);
+    SDL_ShowWindow(g.mWindow);
     // Once the renderer is made (SDL may have made the window anew for it)
-    // and before anything is drawn: a window destroyed by another program
-    // is a quit from here on, and so is a lost display (before, it ends the
-    // start).
+    // and the window shown, before anything is drawn: a window destroyed by
+    // another program is a quit from here on, and so is a lost display
+    // (before, it ends the start).
     WatchWindowLoss(g.mWindow);
     DisplayLossStartDone();
     UpdateLayoutMapping();

@@ -10,13 +10,16 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 #endif
 
 namespace {
@@ -24,8 +27,22 @@ namespace {
 std::atomic<bool> gLost{false};
 // Lost for real, by Xlib's word (not a mark of the tests).
 std::atomic<bool> gGone{false};
-// The server's name, written on the main thread before the watch starts.
+// The server's name for the log, written on the main thread: DISPLAY as
+// the watch is prepared (before SDL connects there is no connection to
+// ask), then the name of the game window's connection.
 char gServer[256] = {};
+
+// Copies a name for the log: bounded, control characters replaced (DISPLAY
+// comes from outside).
+void KeepServerName(const char* name)
+{
+    size_t at = 0;
+    for (; name && name[at] != '\0' && at + 1 < sizeof(gServer); ++at) {
+        const unsigned char c = static_cast<unsigned char>(name[at]);
+        gServer[at] = c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+    }
+    gServer[at] = '\0';
+}
 
 enum Phase { kStarting, kRunning, kEnded };
 // The loss's line is in the log.
@@ -39,7 +56,7 @@ std::atomic<int> gPhase{kStarting};
 std::atomic<Display*> gDisplay{nullptr};
 // The handler put in before (Xlib's own), back once SDL has ended.
 XIOErrorHandler gBefore = nullptr;
-bool gInstalled = false;
+std::atomic<bool> gInstalled{false};
 // Inside the game's own look at the connection, on this thread.
 thread_local int tOwnLook = 0;
 // The thread that ends the process; any other that meets a loss waits.
@@ -101,17 +118,18 @@ void Say(const char* line)
     }
     if (gEnding.exchange(true))
         WaitForTheEnd();
-    const char* name = display ? DisplayString(display) : nullptr;
+    if (display)
+        KeepServerName(DisplayString(display));
+    const char* name = gServer;
     char line[512];
     switch (gPhase.load()) {
     case kStarting:
         std::snprintf(line, sizeof(line),
                       "the connection to the display was lost while the game started (X server %s): the game ends",
-                      name ? name : "");
+                      name);
         EndTheStart(line);
     case kRunning:
-        std::snprintf(line, sizeof(line), "the connection to the display was lost (X server %s): quit",
-                      name ? name : "");
+        std::snprintf(line, sizeof(line), "the connection to the display was lost (X server %s): quit", name);
         EndAsQuit(line);
     default:
         std::fflush(nullptr);
@@ -153,10 +171,11 @@ void PrepareDisplayLossWatch()
 #if defined(SDL_VIDEO_DRIVER_X11)
     gMainThread = pthread_self();
     gEnding.store(false);
+    KeepServerName(std::getenv("DISPLAY"));
     const XIOErrorHandler previous = XSetIOErrorHandler(OnIOError);
     if (previous != OnIOError)
         gBefore = previous;
-    gInstalled = true;
+    gInstalled.store(true);
 #endif
 }
 
@@ -174,9 +193,9 @@ void EndDisplayLossWatch()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     gDisplay.store(nullptr);
-    if (gInstalled)
+    if (gInstalled.load())
         XSetIOErrorHandler(gBefore);
-    gInstalled = false;
+    gInstalled.store(false);
 #endif
 }
 
@@ -220,7 +239,6 @@ void WatchDisplayLoss(SDL_Window* window)
     gLost.store(false);
     gGone.store(false);
     gTold.store(false);
-    gServer[0] = '\0';
 #if defined(SDL_VIDEO_DRIVER_X11)
     gDisplay.store(nullptr);
     SDL_SysWMinfo info;
@@ -229,8 +247,7 @@ void WatchDisplayLoss(SDL_Window* window)
         !info.info.x11.display)
         return;
     Display* display = info.info.x11.display;
-    const char* server = DisplayString(display);
-    std::strncpy(gServer, server ? server : "", sizeof(gServer) - 1);
+    KeepServerName(DisplayString(display));
     XSetIOErrorExitHandler(display, ReturnFromIOError, nullptr);
     gDisplay.store(display);
 #else
@@ -279,3 +296,54 @@ void SetDisplayLostForTest(bool lost)
     gGone.store(false);
     gLost.store(lost);
 }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+namespace {
+
+// A reply waited for on a connection that failed (the server ended, or
+// closed the connection): the X library answers NULL, and only Xlib's own
+// callers take that to its IO error handler. The GL driver asks libxcb
+// directly while the renderer is made (its software screen's check of the
+// shared-memory extension) and reads the missing reply. The program
+// exports the two calls below in place of libxcb's (see CMakeLists.txt),
+// so libxcb's own reply functions come here too: outside the game's own
+// look, the loss ends the process as Xlib's handler would, before the NULL
+// goes back to a caller that reads it. A NULL for an error reply leaves
+// the connection sound and goes back as it is.
+void* TakeReply(xcb_connection_t* connection, void* reply)
+{
+    if (reply == nullptr && connection != nullptr && gInstalled.load() && tOwnLook == 0 &&
+        xcb_connection_has_error(connection) != 0)
+        EndAfterLoss(nullptr);
+    return reply;
+}
+
+template <typename F>
+F RealXcb(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" {
+
+void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_error_t** e)
+{
+    using F = void* (*)(xcb_connection_t*, unsigned int, xcb_generic_error_t**);
+    static const F real = RealXcb<F>("xcb_wait_for_reply");
+    // The program links libxcb: the next definition is always there.
+    return TakeReply(c, real ? real(c, request, e) : nullptr);
+}
+
+void* xcb_wait_for_reply64(xcb_connection_t* c, uint64_t request, xcb_generic_error_t** e)
+{
+    using F = void* (*)(xcb_connection_t*, uint64_t, xcb_generic_error_t**);
+    static const F real = RealXcb<F>("xcb_wait_for_reply64");
+    return TakeReply(c, real ? real(c, request, e) : nullptr);
+}
+
+} // extern "C"
+
+#endif

@@ -17,6 +17,16 @@
 // server), with exit code 0; while the game connects, makes its window or
 // its renderer, with one line in the log and on stderr, nothing saved, and
 // exit code 1.
+// The GL driver also asks libxcb directly while the renderer is made (its
+// software screen's query of the shared-memory extension), and reads the
+// reply libxcb never got from a lost connection; Xlib's handler never hears
+// of it there. So the program defines libxcb's two reply waits over
+// libxcb's own (and exports them: CMakeLists.txt, rizurude_game_program):
+// a reply missing because the connection failed is met there as Xlib's
+// handler meets it, before the NULL goes back to the caller (inside the
+// game's own look it goes back, and Xlib's handler returns as ever).
+// The line names the display the game was started on (DISPLAY) until the
+// window exists, then the window's connection.
 // Only the X11 video driver is watched; with any other driver the display is
 // never lost.
 #include <string>

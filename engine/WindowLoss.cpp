@@ -1,6 +1,7 @@
 #include "engine/WindowLoss.h"
 
 #include "engine/DisplayLoss.h"
+#include "engine/OwnWindows.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -43,9 +44,17 @@ char gServer[256] = {};
 XErrorHandler gBeforeSdl = nullptr;
 XErrorHandler gSdlHandler = nullptr;
 bool gFilterSet = false;
-// The window's renderer is being made (SDL makes the X window anew for it):
-// the window's number is not known yet.
+// The window is being made, from SDL's making of it to its showing: SDL
+// makes the X window anew for a renderer that needs other window flags, so
+// while the renderer is made the window's number is not known. A window of
+// the game's own gone in that time ends the start.
 std::atomic<bool> gMaking{false};
+// The windows of the game's own the server said were destroyed while the
+// window was made (the first one SDL destroys itself when it makes the
+// window anew for the renderer): the last few, by number.
+constexpr int kDestroyedKept = 8;
+std::atomic<unsigned long> gDestroyed[kDestroyedKept] = {};
+std::atomic<unsigned> gDestroyedCount{0};
 // The first error code of the GL extension on the window's server (0: none).
 // The GL driver's requests about the window (its buffer swap) fail with the
 // extension's own codes once the window is gone.
@@ -86,15 +95,47 @@ bool AboutTheWindow(const XErrorEvent* error)
     return error->resourceid == gWindow || (error->resourceid == 0 && IsGlxGoneError(error->error_code));
 }
 
+// While the window is made: an error of a window gone, about a window of
+// the game's own (before the window exists, the connection isn't known) or
+// on the window's connection (the GL driver's drawables, and its errors
+// that name none).
+bool GoneWhileMade(Display* display, const XErrorEvent* error)
+{
+    if (!gMaking.load() || !IsGoneError(error->error_code))
+        return false;
+    return display == gDisplay || OwnResource(display, error->resourceid) ||
+           (error->resourceid == 0 && IsGlxGoneError(error->error_code));
+}
+
+// An error of a request waiting for a reply, before any handler sees it
+// (engine/OwnWindows.h): while the window is made, a window gone ends the
+// start here, before SDL or the GL driver go on with the reply they never
+// got (under a handler of SDL's own, which takes every error: SDL reads the
+// window's attributes for the GL context, the driver its size).
+void OnReplyError(Display* display, int code, unsigned long resource, int request)
+{
+    XErrorEvent error{};
+    error.display = display;
+    error.error_code = static_cast<unsigned char>(code);
+    error.resourceid = resource;
+    error.request_code = static_cast<unsigned char>(request);
+    if (GoneWhileMade(display, &error)) {
+        NoteLost(request * 256 + code);
+        const std::string cause = WindowLossCause();
+        EndForWindowGoneInLibrary(cause.c_str());
+    }
+}
+
 // True when the error comes of the window being gone; notes the loss.
 // Runs inside Xlib's error handling, on whichever thread made the request
 // that failed, with the display held: it may make no X request of its own
 // and call nothing that does.
 bool TakeLossError(Display* display, const XErrorEvent* error)
 {
-    if (gMaking.load() && display == gDisplay && IsGoneError(error->error_code)) {
-        // The window went while its renderer is made: the GL driver's
-        // requests about it fail, and it goes on with their replies.
+    if (GoneWhileMade(display, error)) {
+        // The window went while it is made: SDL's requests about it fail,
+        // and so do the GL driver's, which goes on with their replies; SDL
+        // would wait for it to map.
         NoteLost(error->request_code * 256 + error->error_code);
         const std::string cause = WindowLossCause();
         EndForWindowGoneInLibrary(cause.c_str());
@@ -176,6 +217,51 @@ void QueryGlxErrors()
 
 void StopFiltering();
 
+void ForgetDestroyed()
+{
+    for (std::atomic<unsigned long>& window : gDestroyed)
+        window.store(0);
+    gDestroyedCount.store(0);
+}
+
+bool WasDestroyed(unsigned long window)
+{
+    for (const std::atomic<unsigned long>& destroyed : gDestroyed) {
+        if (window != 0 && destroyed.load() == window)
+            return true;
+    }
+    return false;
+}
+
+// The server's word that a window of the game's own was destroyed, read
+// while the window is made (engine/OwnWindows.h): kept; when it is the
+// window being shown, the start ends here, on the main thread (SDL may be
+// waiting for the window to map).
+void OnOwnWindowDestroyed(unsigned long window)
+{
+    if (!gMaking.load())
+        return;
+    gDestroyed[gDestroyedCount.fetch_add(1) % kDestroyedKept].store(window);
+    if (window == gWindow.load()) {
+        NoteLost(-1);
+        EndForWindowGoneInLibrary("destroyed");
+    }
+}
+
+// While the window is made: reads all the server has said so far (its
+// word that a window was destroyed, errors about the window), then ends
+// the start when the window is one the server said was destroyed.
+void EndIfDestroyedWhileMade()
+{
+    if (!gDisplay || !gMaking.load())
+        return;
+    XSync(gDisplay, False);
+    if (WasDestroyed(gWindow.load())) {
+        NoteLost(-1);
+        EndForWindowGoneInLibrary("destroyed");
+    }
+}
+
 // Afresh for the window: its connection, the window's number, the GL
 // extension's error codes, and the handler put in after SDL's own (every
 // error passes it first). False when the window is not an X window.
@@ -183,7 +269,6 @@ bool StartWatch(SDL_Window* window)
 {
     gLost.store(false);
     gHow.store(0);
-    gMaking.store(false);
     StopFiltering();
     gDisplay = nullptr;
     gWindow = 0;
@@ -223,13 +308,33 @@ void PrepareWindowLossWatch()
 #endif
 }
 
-void WatchWindowMaking(SDL_Window* window)
+void WatchWindowCreation()
+{
+    gLost.store(false);
+    gHow.store(0);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    UnhookOwnWindowDestroyed();
+    UnhookReplyErrors();
+    StopFiltering();
+    gDisplay = nullptr;
+    gWindow = 0;
+    ForgetDestroyed();
+    gMaking.store(true);
+#endif
+}
+
+void WatchRendererMaking(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (!StartWatch(window))
         return;
+    HookOwnWindowDestroyed(gDisplay, OnOwnWindowDestroyed);
+    HookReplyErrors(gDisplay, OnReplyError);
+    // Destroyed while SDL made it (the server's word may come after SDL's
+    // last request about it).
+    EndIfDestroyedWhileMade();
+    // SDL may destroy it itself to make it anew for the renderer.
     gWindow = 0;
-    gMaking.store(true);
 #else
     (void)window;
     gLost.store(false);
@@ -237,11 +342,33 @@ void WatchWindowMaking(SDL_Window* window)
 #endif
 }
 
-void WatchWindowLoss(SDL_Window* window)
+void WatchWindowShowing(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (!StartWatch(window))
         return;
+    // The window the renderer was made on: gone already, or gone while SDL
+    // waits for it to map.
+    EndIfDestroyedWhileMade();
+#else
+    (void)window;
+#endif
+}
+
+void WatchWindowLoss(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!StartWatch(window)) {
+        gMaking.store(false);
+        UnhookOwnWindowDestroyed();
+        UnhookReplyErrors();
+        return;
+    }
+    // Destroyed in the moment SDL saw it mapped: the start ends still.
+    EndIfDestroyedWhileMade();
+    gMaking.store(false);
+    UnhookOwnWindowDestroyed();
+    UnhookReplyErrors();
     const char* server = DisplayString(gDisplay);
     std::strncpy(gServer, server ? server : "", sizeof(gServer) - 1);
     if (SDL_GetEventFilter(&gPreviousFilter, &gPreviousFilterData) != SDL_TRUE) {
@@ -315,6 +442,8 @@ void EndWindowLossWatch()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     gMaking.store(false);
+    UnhookOwnWindowDestroyed();
+    UnhookReplyErrors();
     if (gDisplay && gLost.load())
         XSync(gDisplay, False);
     StopFiltering();

@@ -21,13 +21,28 @@ struct SDL_Window;
 // connections to the server. Lets every error it does not take go on as
 // before.
 void PrepareWindowLossWatch();
-// Once the window is made and before its renderer is: an error of a window
-// gone on its connection while the renderer is made (another program
-// destroyed it) ends the start there (EndForWindowGoneInLibrary).
-void WatchWindowMaking(SDL_Window* window);
+// The window's making, in three steps, each on the main thread. Another
+// program destroying the window at any moment of it ends the start (with
+// one line, EndForWindowGoneInLibrary): an X error of a window gone, the
+// server's word that the window was destroyed, read at once even while SDL
+// waits inside Xlib for the window to map, or that word found after a step.
+// Just before SDL makes the window (hidden: SDL would wait to see a shown
+// one mapped before the watch knows it): an error of a window gone, about a
+// window of the game's own, ends the start from here.
+void WatchWindowCreation();
+// Once the window is made and before its renderer is: the server's word
+// that a window of the game's own was destroyed is read as it comes; the
+// window destroyed already ends the start here. SDL may destroy the window
+// itself to make it anew for the renderer: not a loss.
+void WatchRendererMaking(SDL_Window* window);
+// Once the renderer is made and before the window is shown: the window the
+// renderer was made on, destroyed already, ends the start here; destroyed
+// while SDL waits for it to map, there.
+void WatchWindowShowing(SDL_Window* window);
 // Starts watching the window: after its renderer is made (SDL makes the X
-// window anew for a renderer that needs other window flags) and before
-// anything is drawn.
+// window anew for a renderer that needs other window flags) and it is
+// shown, before anything is drawn. Ends the watch of the window's making
+// (the window destroyed meanwhile still ends the start).
 void WatchWindowLoss(SDL_Window* window);
 // True once the window was found destroyed; stays true until the next watch
 // starts. Any thread may ask.

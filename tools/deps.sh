@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(build-essential cmake pkg-config
       libsdl2-dev libsdl2-image-dev libopenal-dev libvorbis-dev libogg-dev
-      libtheora-dev libtinyxml-dev zlib1g-dev libgtest-dev libbenchmark-dev libx11-dev)
+      libtheora-dev libtinyxml-dev zlib1g-dev libgtest-dev libbenchmark-dev libx11-dev libxcb1-dev)
 if [ "${1:-}" = "--test" ]; then
   # clang with its libFuzzer runtime builds the fuzz targets (tools/fuzz.sh).
   PKGS+=(xvfb xauth clang libclang-rt-14-dev)

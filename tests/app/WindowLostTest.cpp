@@ -24,7 +24,9 @@
 // within the driver's read of the window's size or its put of a frame's
 // image (tests/support/displaycut, preloaded into the built program and
 // linked into this one), in the main menu, mid-stroke, and while the
-// renderer is made. The last is a loss during the start: the program ends
+// renderer is made; and within the query of the shared-memory extension
+// that the driver's software screen makes on libxcb directly, which reads
+// the reply a lost connection never gave. The last is a loss during the start: the program ends
 // with exit code 1 and one line, and nothing in the user folder but its log
 // changes. The window destroyed from within those requests is met the same
 // way (the driver takes its failed size read as it is).
@@ -151,6 +153,10 @@ const LostCase kLostCases[] = {
      Loss::WindowDestroyed, false, "XGetGeometry"},
     {"InsideTheSizeReadConnectionKilledAsTheProgramMakesItsRendererWithSettingsSaved", Screen::RendererMade,
      "software", true, Loss::ConnectionKilled, false, "XGetGeometry", true},
+    {"InsideTheDriversShmQueryServerStoppedAsTheProgramMakesItsRenderer", Screen::RendererMade, "", true,
+     Loss::ServerStopped, false, "xcb_query_extension"},
+    {"InsideTheDriversShmQueryConnectionKilledAsTheProgramMakesItsRendererDrawnBySoftwareWithSettingsSaved",
+     Screen::RendererMade, "software", true, Loss::ConnectionKilled, false, "xcb_query_extension", true},
 };
 
 // The start's step after which the copy lost during the start hands over:
