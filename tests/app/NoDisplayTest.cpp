@@ -10,6 +10,7 @@
 // connection and never answers is told after five seconds, and a quit
 // signal still ends the game then, with nothing written.
 #include "ProgramRun.h"
+#include "support/QuitSignalCases.h"
 #include "support/SilentDisplay.h"
 #include "support/VirtualXServer.h"
 
@@ -176,24 +177,6 @@ TEST_F(RefusingServerTest, SaysTheRefusalWithTheServersReason)
     EXPECT_EQ(Output().find("could be reached"), std::string::npos) << Output();
     EXPECT_TRUE(fs::is_empty(mData)) << fs::directory_iterator(mData)->path();
 }
-
-struct QuitSignalCase
-{
-    const char* name;
-    int signal;
-};
-
-void PrintTo(const QuitSignalCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-const QuitSignalCase kQuitSignalCases[] = {
-    {"Sigterm", SIGTERM},
-    {"Sigint", SIGINT},
-    {"Sighup", SIGHUP},
-    {"Sigquit", SIGQUIT},
-};
 
 class SilentDisplayTest : public ProgramRun, public ::testing::WithParamInterface<QuitSignalCase>
 {

@@ -18,6 +18,7 @@
 // by default), RZ_START_LOSS_SEED the moments' seed (the test names it).
 #include "ProgramRun.h"
 #include "support/CaseNames.h"
+#include "support/FolderStamps.h"
 #include "support/HangGuard.h"
 #include "support/MapRedirect.h"
 #include "support/VirtualXServer.h"
@@ -81,39 +82,6 @@ const char* const kConnectionQuitLine = "the connection to the display was lost 
 // How long the game may take to end or to reach a line: only a hang gets
 // there.
 constexpr int kStartLossWaitSteps = 2400; // 50 ms each: two minutes
-
-// Every file and folder under a folder but its log, as "inode modified".
-std::map<std::string, std::string> FolderStampsButLog(const std::string& folder)
-{
-    std::map<std::string, std::string> stamps;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string path = it->path().string();
-        const std::string relative = path.substr(folder.size());
-        if (relative == "/log.txt")
-            continue;
-        struct stat info{};
-        if (::stat(path.c_str(), &info) != 0)
-            continue;
-        stamps[relative] = std::to_string(info.st_ino) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
-                           std::to_string(info.st_mtim.tv_nsec);
-    }
-    return stamps;
-}
-
-// The address sanitizer's runtime this process runs with, empty without
-// one: a library preloaded into a sanitized program comes after it.
-std::string AddressSanitizerRuntime()
-{
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        const size_t at = line.find('/');
-        if (at != std::string::npos && line.find("/libasan.so", at) != std::string::npos)
-            return line.substr(at);
-    }
-    return "";
-}
 
 size_t Occurrences(const std::string& text, const std::string& piece)
 {
@@ -224,7 +192,7 @@ TEST_P(StartWindowLostTest, EndsTheStartInOneLine)
     VirtualXServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     ASSERT_NO_FATAL_FAILURE(StartAndQuit(server.Display(), c.renderer));
-    const std::map<std::string, std::string> before = FolderStampsButLog(UserFolder());
+    const std::map<std::string, std::string> before = StampsUnder(UserFolder());
     ASSERT_FALSE(before.empty());
 
     if (c.request > 0) {
@@ -244,7 +212,7 @@ TEST_P(StartWindowLostTest, EndsTheStartInOneLine)
     }
     ExpectOnlyTheGamesWords();
     ExpectTheStartsLine(kWindowLine);
-    EXPECT_EQ(FolderStampsButLog(UserFolder()), before);
+    EXPECT_EQ(StampsUnder(UserFolder()), before);
 
     // The lock was let go: the next start has the folder to itself.
     StartAndQuit(server.Display(), c.renderer);
@@ -283,7 +251,7 @@ TEST_F(StartDisplayLossTest, TheServerEndedAtARandomMomentAfterTheWindowIsMade)
         SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(runs) + ", seed " +
                      std::to_string(seed) + ": the server ended " + std::to_string(moment) +
                      " ms after the window was made");
-        const std::map<std::string, std::string> before = FolderStampsButLog(UserFolder());
+        const std::map<std::string, std::string> before = StampsUnder(UserFolder());
         // Each start writes its log afresh; none is left of the run before.
         std::filesystem::remove(LogPath());
         VirtualXServer server;
@@ -300,7 +268,7 @@ TEST_F(StartDisplayLossTest, TheServerEndedAtARandomMomentAfterTheWindowIsMade)
             ++endedTheStart;
             ExpectTheStartsLine(kConnectionLine);
             if (!before.empty()) {
-                EXPECT_EQ(FolderStampsButLog(UserFolder()), before);
+                EXPECT_EQ(StampsUnder(UserFolder()), before);
             }
         } else {
             // The start was done: a quit like any other.

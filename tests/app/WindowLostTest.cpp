@@ -39,6 +39,7 @@
 #include "game/screens/OptionsWindow.h"
 #include "support/CaseNames.h"
 #include "support/displaycut/DisplayCut.h"
+#include "support/FolderStamps.h"
 #include "support/HangGuard.h"
 #include "support/VirtualXServer.h"
 
@@ -248,56 +249,6 @@ unsigned long WindowOfProcess(const std::string& display, pid_t pid)
     return found;
 }
 
-struct FileStamp
-{
-    bool exists = false;
-    ino_t inode = 0;
-    int64_t modified = 0;
-};
-
-FileStamp StampOf(const std::string& path)
-{
-    FileStamp stamp;
-    struct stat info{};
-    if (::stat(path.c_str(), &info) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.inode = info.st_ino;
-    stamp.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return stamp;
-}
-
-// Every file and folder under a folder but its log, by its path there, as
-// "inode modified" (nothing when the folder isn't there).
-std::map<std::string, std::string> StampsUnder(const std::string& folder)
-{
-    std::map<std::string, std::string> stamps;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string path = it->path().string();
-        const std::string relative = path.substr(folder.size());
-        if (relative == "/log.txt")
-            continue;
-        const FileStamp stamp = StampOf(path);
-        stamps[relative] = std::to_string(stamp.inode) + " " + std::to_string(stamp.modified);
-    }
-    return stamps;
-}
-
-// The address sanitizer's runtime this process runs with, empty without
-// one: a library preloaded into a sanitized program comes after it.
-std::string SanitizerRuntime()
-{
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        const size_t at = line.find('/');
-        if (at != std::string::npos && line.find("/libasan.so", at) != std::string::npos)
-            return line.substr(at);
-    }
-    return "";
-}
-
 class WindowLostTest : public RoadFixture, public ::testing::WithParamInterface<LostCase>
 {
 protected:
@@ -493,7 +444,7 @@ protected:
             env.push_back(entry);
         if (GetParam().inside) {
             // A sanitizer's runtime must come first among the libraries.
-            const std::string runtime = SanitizerRuntime();
+            const std::string runtime = AddressSanitizerRuntime();
             env.push_back("LD_PRELOAD=" + (runtime.empty() ? "" : runtime + ":") + RZ_DISPLAYCUT_LIB);
         }
         for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
@@ -623,7 +574,7 @@ TEST_P(WindowLostTest, TheWindowOrTheDisplayLostIsAQuit)
         Start();
         SkipLogos();
         Stop();
-        ASSERT_TRUE(StampOf(userFolder + "/settings.dat").exists);
+        ASSERT_TRUE(StampOfPath(userFolder + "/settings.dat").exists);
     }
     const std::map<std::string, std::string> folderBefore = StampsUnder(userFolder);
 
@@ -652,7 +603,7 @@ TEST_P(WindowLostTest, TheWindowOrTheDisplayLostIsAQuit)
                << " connections now; it said: " << server.Log();
     }
 
-    const FileStamp settingsBefore = StampOf(userFolder + "/settings.dat");
+    const PathStamp settingsBefore = StampOfPath(userFolder + "/settings.dat");
     if (!duringTheStart) {
         ASSERT_NO_FATAL_FAILURE(EndSession(server, window));
     }
@@ -699,10 +650,10 @@ TEST_P(WindowLostTest, TheWindowOrTheDisplayLostIsAQuit)
         EXPECT_EQ(log.find("int start"), std::string::npos) << log;
     } else {
         // The settings were saved at the quit.
-        const FileStamp settingsAfter = StampOf(userFolder + "/settings.dat");
+        const PathStamp settingsAfter = StampOfPath(userFolder + "/settings.dat");
         ASSERT_TRUE(settingsAfter.exists);
         EXPECT_TRUE(!settingsBefore.exists || settingsAfter.inode != settingsBefore.inode ||
-                    settingsAfter.modified != settingsBefore.modified);
+                    settingsAfter.modifiedNs != settingsBefore.modifiedNs);
         const char* const quitLine = GetParam().loss == Loss::WindowDestroyed
                                          ? "the game window was destroyed by another program"
                                          : "the connection to the display was lost (X server ";

@@ -6,6 +6,7 @@
 #include "engine/QuitSignals.h"
 #include "engine/QuitWatch.h"
 #include "support/LogLines.h"
+#include "support/QuitSignalCases.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,24 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct SignalCase
-{
-    const char* name;
-    int signal;
-};
-
-void PrintTo(const SignalCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-const SignalCase kSignals[] = {
-    {"SIGTERM", SIGTERM},
-    {"SIGINT", SIGINT},
-    {"SIGHUP", SIGHUP},
-    {"SIGQUIT", SIGQUIT},
-};
 
 std::atomic<int> gBeforeSeen{0};
 
@@ -51,7 +34,7 @@ int QuitEventsQueued()
 
 // The game's handlers put in over a disposition of the test's for the
 // signal, then SDL started, as the program does.
-class SignalFixture : public ::testing::TestWithParam<SignalCase>
+class SignalFixture : public ::testing::TestWithParam<QuitSignalCase>
 {
 protected:
     explicit SignalFixture(void (*before)(int)) : mBeforeHandler(before) {}
@@ -127,8 +110,8 @@ TEST_P(QuitSignalsTest, SdlEndingAndAStartAgainKeepTheHandlersAndTheReleaseGives
     EXPECT_FALSE(TakeQuitSignal());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalsTest, ::testing::ValuesIn(kSignals),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalsTest, ::testing::ValuesIn(kQuitSignalCases),
+                         [](const ::testing::TestParamInfo<QuitSignalCase>& info) { return std::string(info.param.name); });
 
 bool Ignored(int signal)
 {
@@ -167,8 +150,8 @@ TEST_P(IgnoredQuitSignalTest, StaysIgnoredAndTheOthersStillQuit)
     EXPECT_FALSE(Ignored(other));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, IgnoredQuitSignalTest, ::testing::ValuesIn(kSignals),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredQuitSignalTest, ::testing::ValuesIn(kQuitSignalCases),
+                         [](const ::testing::TestParamInfo<QuitSignalCase>& info) { return std::string(info.param.name); });
 
 TEST(QuitSignalLineTest, AKernelSignalHasNoSenderAndAGoneSenderNoName)
 {

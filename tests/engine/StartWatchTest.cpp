@@ -5,6 +5,7 @@
 // steps; a wait not answered in time is told on stderr.
 #include "engine/QuitSignals.h"
 #include "engine/StartWatch.h"
+#include "support/QuitSignalCases.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -79,25 +80,7 @@ void WaitToBeEnded()
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-struct StartSignalCase
-{
-    const char* name;
-    int signal;
-};
-
-void PrintTo(const StartSignalCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-const StartSignalCase kStartSignals[] = {
-    {"SIGTERM", SIGTERM},
-    {"SIGINT", SIGINT},
-    {"SIGHUP", SIGHUP},
-    {"SIGQUIT", SIGQUIT},
-};
-
-class QuitDuringTheStartTest : public StartWatchChild, public ::testing::WithParamInterface<StartSignalCase>
+class QuitDuringTheStartTest : public StartWatchChild, public ::testing::WithParamInterface<QuitSignalCase>
 {
 };
 
@@ -148,8 +131,8 @@ TEST_P(QuitDuringTheStartTest, OnceDoneTheSignalWaitsForTheStartsSteps)
               7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, QuitDuringTheStartTest, ::testing::ValuesIn(kStartSignals),
-                         [](const ::testing::TestParamInfo<StartSignalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, QuitDuringTheStartTest, ::testing::ValuesIn(kQuitSignalCases),
+                         [](const ::testing::TestParamInfo<QuitSignalCase>& info) { return std::string(info.param.name); });
 
 class StartWaitTest : public StartWatchChild
 {
