@@ -217,6 +217,15 @@ void QueryGlxErrors()
 
 void StopFiltering();
 
+// The window is made (or its making failed, or SDL ends): its errors and
+// its destruction are the running watch's again.
+void EndMakingWatch()
+{
+    gMaking.store(false);
+    UnhookOwnWindowDestroyed();
+    UnhookReplyErrors();
+}
+
 void ForgetDestroyed()
 {
     for (std::atomic<unsigned long>& window : gDestroyed)
@@ -359,16 +368,12 @@ void WatchWindowLoss(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (!StartWatch(window)) {
-        gMaking.store(false);
-        UnhookOwnWindowDestroyed();
-        UnhookReplyErrors();
+        EndMakingWatch();
         return;
     }
     // Destroyed in the moment SDL saw it mapped: the start ends still.
     EndIfDestroyedWhileMade();
-    gMaking.store(false);
-    UnhookOwnWindowDestroyed();
-    UnhookReplyErrors();
+    EndMakingWatch();
     const char* server = DisplayString(gDisplay);
     std::strncpy(gServer, server ? server : "", sizeof(gServer) - 1);
     if (SDL_GetEventFilter(&gPreviousFilter, &gPreviousFilterData) != SDL_TRUE) {
@@ -441,9 +446,7 @@ void BeforeWindowDestroyed()
 void EndWindowLossWatch()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    gMaking.store(false);
-    UnhookOwnWindowDestroyed();
-    UnhookReplyErrors();
+    EndMakingWatch();
     if (gDisplay && gLost.load())
         XSync(gDisplay, False);
     StopFiltering();
