@@ -311,7 +311,8 @@ namespace {
 // so libxcb's own reply functions come here too: outside the game's own
 // look, the loss ends the process as Xlib's handler would, before the NULL
 // goes back to a caller that reads it. A NULL for an error reply leaves
-// the connection sound and goes back as it is.
+// the connection sound and goes back as it is. Each wait is also one for the
+// measure of the display's silence (engine/DisplaySilence.h).
 void* TakeReply(xcb_connection_t* connection, void* reply)
 {
     if (reply == nullptr && connection != nullptr && gInstalled.load() && tOwnLook == 0 &&
@@ -337,7 +338,7 @@ void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_
     // The program links libxcb: the next definition is always there.
     void* reply = nullptr;
     {
-        TDisplayWait wait;
+        const TDisplayWait wait;
         reply = real ? real(c, request, e) : nullptr;
     }
     return TakeReply(c, reply);
@@ -349,7 +350,7 @@ void* xcb_wait_for_reply64(xcb_connection_t* c, uint64_t request, xcb_generic_er
     static const F real = RealXcb<F>("xcb_wait_for_reply64");
     void* reply = nullptr;
     {
-        TDisplayWait wait;
+        const TDisplayWait wait;
         reply = real ? real(c, request, e) : nullptr;
     }
     return TakeReply(c, reply);

@@ -50,7 +50,9 @@ void ForwardBeforeDeath()
 TStderrTee::TStderrTee()
 {
     std::lock_guard<std::mutex> current(gTeeGuard);
-    if (gTeeOn)
+    // With stderr closed there is nothing to forward to, and the pipe would
+    // take its number.
+    if (gTeeOn || ::fcntl(STDERR_FILENO, F_GETFD) < 0)
         return;
     int data[2];
     int wake[2];
@@ -68,9 +70,8 @@ TStderrTee::TStderrTee()
     mWakeRead = wake[0];
     mWakeWrite = wake[1];
     std::fflush(stderr);
-    // -1 when the game was started with stderr closed.
     mSaved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    const bool swapped = ::dup2(data[1], STDERR_FILENO) >= 0;
+    const bool swapped = mSaved >= 0 && ::dup2(data[1], STDERR_FILENO) >= 0;
     ::close(data[1]);
     bool running = false;
     if (swapped) {
@@ -81,10 +82,8 @@ TStderrTee::TStderrTee()
         }
     }
     if (!running) {
-        if (swapped && mSaved >= 0)
+        if (swapped)
             ::dup2(mSaved, STDERR_FILENO);
-        else if (swapped)
-            ::close(STDERR_FILENO);
         return;
     }
     mOn = true;
@@ -115,10 +114,7 @@ void TStderrTee::End()
         mOn = false;
         std::fflush(stderr);
         // Everything written before this is in the pipe.
-        if (mSaved >= 0)
-            ::dup2(mSaved, STDERR_FILENO);
-        else
-            ::close(STDERR_FILENO);
+        ::dup2(mSaved, STDERR_FILENO);
         gTeeOn = nullptr;
     }
     const char byte = 'e';

@@ -15,8 +15,8 @@ class TStderrTee
 public:
     static constexpr size_t kKeptBytes = 1024;
 
-    // When stderr can't be taken (no pipe, no thread) it stays as it is and
-    // nothing is kept.
+    // When stderr can't be taken (closed, no pipe, no thread) it stays as it
+    // is and nothing is kept.
     TStderrTee();
     // The same as End. One tee is on at a time: one made while another is
     // on stays off.
@@ -32,7 +32,7 @@ public:
 
     // Forwards what waits in the pipe, at once, on the calling thread.
     void Flush();
-    // Where stderr went before; -1 when it was closed or the tee is off.
+    // Where stderr went before (-1 when the tee could not be made).
     int Saved() const { return mSaved; }
 
 private:
