@@ -21,8 +21,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
