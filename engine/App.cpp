@@ -3,6 +3,7 @@
 #include "engine/AppHost.h"
 #include "engine/Display.h"
 #include "engine/DisplayLoss.h"
+#include "engine/DisplaySilenceWatch.h"
 #include "engine/EngineGlobals.h"
 #include "engine/LayoutMapping.h"
 #include "engine/Log.h"
@@ -20,6 +21,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -59,6 +61,13 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     TStartWatch watch;
     g.mMinimized = false;
     std::srand(options.randomSeed != 0 ? options.randomSeed : std::random_device()());
+
+    // An X server that keeps the game waiting without a word, from the
+    // connection to the end of the start's steps, is told on stderr (the
+    // game goes on waiting for it).
+    const TDisplaySilenceWatch silence(
+        std::chrono::seconds(kDisplayPatienceSeconds),
+        DisplaySilentLine(kDisplayPatienceSeconds, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
 
     PrepareWindowLossWatch();
     PrepareDisplayLossWatch();

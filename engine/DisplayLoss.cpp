@@ -1,6 +1,7 @@
 #include "engine/DisplayLoss.h"
 
 #include "engine/AppHost.h"
+#include "engine/DisplaySilence.h"
 #include "engine/Log.h"
 #include "engine/SaveWriter.h"
 #include "engine/WindowLoss.h"
@@ -310,7 +311,8 @@ namespace {
 // so libxcb's own reply functions come here too: outside the game's own
 // look, the loss ends the process as Xlib's handler would, before the NULL
 // goes back to a caller that reads it. A NULL for an error reply leaves
-// the connection sound and goes back as it is.
+// the connection sound and goes back as it is. Each wait is also one for the
+// measure of the display's silence (engine/DisplaySilence.h).
 void* TakeReply(xcb_connection_t* connection, void* reply)
 {
     if (reply == nullptr && connection != nullptr && gInstalled.load() && tOwnLook == 0 &&
@@ -334,14 +336,24 @@ void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_
     using F = void* (*)(xcb_connection_t*, unsigned int, xcb_generic_error_t**);
     static const F real = RealXcb<F>("xcb_wait_for_reply");
     // The program links libxcb: the next definition is always there.
-    return TakeReply(c, real ? real(c, request, e) : nullptr);
+    void* reply = nullptr;
+    {
+        const TDisplayWait wait;
+        reply = real ? real(c, request, e) : nullptr;
+    }
+    return TakeReply(c, reply);
 }
 
 void* xcb_wait_for_reply64(xcb_connection_t* c, uint64_t request, xcb_generic_error_t** e)
 {
     using F = void* (*)(xcb_connection_t*, uint64_t, xcb_generic_error_t**);
     static const F real = RealXcb<F>("xcb_wait_for_reply64");
-    return TakeReply(c, real ? real(c, request, e) : nullptr);
+    void* reply = nullptr;
+    {
+        const TDisplayWait wait;
+        reply = real ? real(c, request, e) : nullptr;
+    }
+    return TakeReply(c, reply);
 }
 
 } // extern "C"

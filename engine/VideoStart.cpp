@@ -2,6 +2,7 @@
 
 #include "engine/StartWatch.h"
 #include "engine/XServerAnswer.h"
+#include "engine/XcbWaits.h"
 
 #include <SDL.h>
 
@@ -21,8 +22,8 @@ const char* const kDriversWithScreen[] = {"x11", "wayland", "kmsdrm", "directfb"
 
 constexpr size_t kMaxShownBytes = 100;
 
-// How long an X server that refused SDL's connection is given to answer the
-// game's own question about why.
+// How long an X server that refused SDL's connection without a word is
+// given to answer the game's own question about why.
 constexpr std::chrono::milliseconds kRefusalPatience{3000};
 
 // An environment value as the line shows it: quoted, control characters
@@ -192,10 +193,20 @@ bool StartVideo(TStartWatch& watch)
         }
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, ours.c_str(), SDL_HINT_OVERRIDE);
     }
-    watch.WarnIfStillWaiting(std::chrono::seconds(kDisplayPatienceSeconds),
-                             DisplaySilentLine(kDisplayPatienceSeconds, facts.display, facts.wayland));
-    // Sound is OpenAL's: SDL's own audio is never started.
-    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    const bool triesX = Set(facts.display) && ListNames(chosen ? namedList : ours, "x11");
+    // The X server's silence is measured by its waits and told by the
+    // start's silence watch (engine/DisplaySilenceWatch.h); another
+    // display's only by how long SDL's start takes.
+    if (!triesX) {
+        watch.WarnIfStillWaiting(std::chrono::seconds(kDisplayPatienceSeconds),
+                                 DisplaySilentLine(kDisplayPatienceSeconds, facts.display, facts.wayland));
+    }
+    bool started = false;
+    {
+        const TKeepConnectionWords keep;
+        // Sound is OpenAL's: SDL's own audio is never started.
+        started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
     watch.Answered();
     const std::string reason = started ? "" : SDL_GetError();
     if (!chosen) {
@@ -209,14 +220,21 @@ bool StartVideo(TStartWatch& watch)
     // SDL's word when none of the game's drivers found its display.
     const bool noneReached = !chosen && reason == ours + " not available";
     facts.sdlError = noneReached ? nullptr : reason.c_str();
-    if (!started && Set(facts.display) && ListNames(chosen ? namedList : ours, "x11")) {
-        // Xlib says no more than that it could not open the display: an X
-        // server that refused the game gives its reason only to a question
-        // of the game's own.
-        const XServerAnswer answer = AskXServer(facts.display, kRefusalPatience);
-        if (answer.kind == XServerAnswer::Kind::Refused) {
+    if (!started && triesX) {
+        // Xlib says no more than that it could not open the display. An X
+        // server that refused the game gave its reason in its answer to
+        // SDL's connection, which libxcb wrote on stderr (and the game
+        // kept); one that gave none is asked once more, by the game itself.
+        const std::string words = FailedConnectionWords();
+        if (!words.empty()) {
             facts.refused = true;
-            facts.refusal = answer.reason;
+            facts.refusal = RefusalReason(words);
+        } else {
+            const XServerAnswer answer = AskXServer(facts.display, kRefusalPatience);
+            if (answer.kind == XServerAnswer::Kind::Refused) {
+                facts.refused = true;
+                facts.refusal = answer.reason;
+            }
         }
     }
     Say(NoDisplayLine(facts));

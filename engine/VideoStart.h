@@ -15,7 +15,10 @@
 // in one line on stderr and ends before it writes its log or takes the user
 // folder; an X server that refused the game is said as such, with the
 // server's reason. A display that takes the connection and doesn't answer
-// is waited for, and said on stderr after kDisplayPatienceSeconds.
+// is waited for, and said on stderr once it has been silent for
+// kDisplayPatienceSeconds (an X server by the start's silence watch,
+// engine/DisplaySilenceWatch.h; another display by the start's watch, over
+// the whole of SDL's start).
 #include <string>
 #include <vector>
 
@@ -70,12 +73,12 @@ struct NoDisplayFacts
 // replaced and cut to a sensible length.
 std::string NoDisplayLine(const NoDisplayFacts& facts);
 
-// The line said on stderr while the display has not answered for that many
+// The line said on stderr once the display has been silent for that many
 // seconds: the game goes on waiting.
 std::string DisplaySilentLine(int seconds, const char* display, const char* wayland);
 
 // Starts SDL's video. False, after one line on stderr, when it can't start
 // or when no driver was named and the one SDL fell back to has no screen;
-// SDL's video is then ended again. The watch says a display that doesn't
-// answer.
+// SDL's video is then ended again. The watch says a display other than an
+// X server that doesn't answer.
 bool StartVideo(TStartWatch& watch);

@@ -1,0 +1,60 @@
+#include "engine/DisplaySilenceWatch.h"
+
+#include "engine/DisplaySilence.h"
+#include "engine/StderrTee.h"
+
+#include <system_error>
+
+TDisplaySilenceWatch::TDisplaySilenceWatch(std::chrono::milliseconds after, std::string line)
+    : TDisplaySilenceWatch(DisplaySilence(), after, std::move(line))
+{
+}
+
+TDisplaySilenceWatch::TDisplaySilenceWatch(const TDisplaySilence& silence, std::chrono::milliseconds after,
+                                           std::string line)
+    : mSilence(silence), mAfter(after), mLine(std::move(line) + "\n")
+{
+    try {
+        mThread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // Without the thread the game only waits, untold.
+    }
+}
+
+TDisplaySilenceWatch::~TDisplaySilenceWatch()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStop = true;
+    }
+    mWake.notify_all();
+    if (mThread.joinable())
+        mThread.join();
+}
+
+void TDisplaySilenceWatch::Run()
+{
+    using Clock = std::chrono::steady_clock;
+    // The silence last told, by its beginning.
+    bool told = false;
+    Clock::time_point toldSince{};
+    std::unique_lock<std::mutex> lock(mMutex);
+    while (!mStop) {
+        const Clock::time_point now = Clock::now();
+        const TDisplaySilence::Spell spell = mSilence.Now();
+        const bool known = told && spell.since == toldSince;
+        Clock::time_point next = now + mAfter;
+        if (spell.waiting && !known) {
+            if (now - spell.since >= mAfter) {
+                told = true;
+                toldSince = spell.since;
+                WriteOnStderr(mLine);
+            } else {
+                next = spell.since + mAfter;
+            }
+        }
+        // No silence can reach the time before next: one not yet begun, or
+        // the one told, ends with an answer first.
+        mWake.wait_until(lock, next, [this] { return mStop; });
+    }
+}
