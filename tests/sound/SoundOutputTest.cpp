@@ -171,6 +171,38 @@ TEST(MenuMusicOutput, ALinkWhoseOpeningPageWasLostMakesNoNoise)
     EXPECT_LE(Peak(played), Peak(alone) * 11 / 10);
 }
 
+// A menu music track whose first audio page was written twice (no end of
+// the stream before it): it plays on past that page, as vorbisfile plays
+// it, instead of looping the page. Its first second is quiet, and the
+// page's samples all lie in it.
+TEST(MenuMusicOutput, AnAudioPageWrittenTwicePlaysOn)
+{
+    if (IsChild())
+        GTEST_SKIP();
+    TempDataHome home;
+    const long quiet = 22050;
+    const std::vector<uint8_t> music = EncodeVorbis(1, 22050, 0.3f, 3 * 22050, 7, 0, quiet);
+    const std::vector<size_t> ends = OggPageEnds(music);
+    // The first page that ends an audio packet (its granule position, at
+    // byte 6 of its header, above 0).
+    size_t page = 0;
+    int64_t granule = 0;
+    for (; page + 1 < ends.size() && granule <= 0; ++page) {
+        const size_t start = page == 0 ? 0 : ends[page - 1];
+        granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | music.at(start + 6 + static_cast<size_t>(i));
+    }
+    ASSERT_GT(granule, 0);
+    ASSERT_LT(granule, quiet) << "the first audio page lies in the quiet second";
+    std::vector<uint8_t> twice(music.begin(), music.begin() + static_cast<long>(ends[page - 1]));
+    twice.insert(twice.end(), music.begin() + static_cast<long>(ends[page - 2]), music.end());
+
+    long total = 0;
+    ASSERT_GT(LoudFrames(PlayedAsMenuMusic(home, "intact", music), &total), 0);
+    EXPECT_GT(LoudFrames(PlayedAsMenuMusic(home, "twice", twice), &total), 0) << "the music after the page is heard";
+}
+
 TEST(NoSoundDevice, GameRunsSilentlyAndLogsOnce)
 {
     if (IsChild())
