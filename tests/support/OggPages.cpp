@@ -58,18 +58,16 @@ std::vector<uint8_t> WithOggSerial(std::vector<uint8_t> data, uint32_t serial)
     return data;
 }
 
-std::vector<uint8_t> WithOggPageNumbersOffset(std::vector<uint8_t> data, uint32_t offset, size_t from)
+void OffsetOggPageNumbers(uint8_t* data, size_t size, uint32_t offset, size_t from)
 {
-    uint8_t* const start = data.data();
-    ForEachPage(data.data(), data.size(), [=](ogg_page& page) {
-        if (static_cast<size_t>(page.header - start) < from)
+    ForEachPage(data, size, [=](ogg_page& page) {
+        if (static_cast<size_t>(page.header - data) < from)
             return;
         const uint32_t number = static_cast<uint32_t>(ogg_page_pageno(&page)) + offset;
         for (int i = 0; i < 4; ++i)
             page.header[18 + i] = static_cast<unsigned char>(number >> (8 * i));
         ogg_page_checksum_set(&page);
     });
-    return data;
 }
 
 std::vector<uint8_t> ChainOggLinks(const std::vector<std::vector<uint8_t>>& links)
