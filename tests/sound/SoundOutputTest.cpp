@@ -129,7 +129,9 @@ int Peak(const std::string& wav)
 
 // Plays the file as the menu music, through the sound manager and its
 // "audio" thread, for about three seconds into a wave file; its contents.
-std::string PlayedAsMenuMusic(const TempDataHome& home, const std::string& name, const std::vector<uint8_t>& file)
+// A file refused when it opens leaves the music silent.
+std::string PlayedAsMenuMusic(const TempDataHome& home, const std::string& name, const std::vector<uint8_t>& file,
+                              bool refused = false)
 {
     const fs::path game = fs::path(home.Path()) / name;
     fs::create_directories(game / "assets" / "music");
@@ -141,7 +143,7 @@ std::string PlayedAsMenuMusic(const TempDataHome& home, const std::string& name,
     EXPECT_TRUE(WriteTextFile(conf, "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\n"
                                     "frequency=44100\n[wave]\nfile=" + out + "\n"));
     EXPECT_EQ(RunChild("PlayMenuMusic", "ALSOFT_CONF='" + conf + "' ALSOFT_DRIVERS=wave RZ_GAME_DIR='" +
-                                            game.string() + "'"),
+                                            game.string() + "'" + (refused ? " RZ_MUSIC_REFUSED=1" : "")),
               0);
     return ReadTextFile(out);
 }
@@ -201,6 +203,22 @@ TEST(MenuMusicOutput, AnAudioPageWrittenTwicePlaysOn)
     long total = 0;
     ASSERT_GT(LoudFrames(PlayedAsMenuMusic(home, "intact", music), &total), 0);
     EXPECT_GT(LoudFrames(PlayedAsMenuMusic(home, "twice", twice), &total), 0) << "the music after the page is heard";
+}
+
+// The shipped menu music with a setup header the decoder would divide by
+// zero on, its pages numbered from 1: refused when it opens, as numbered
+// from 0, and the game goes on (the decoder would end it with SIGFPE).
+TEST(MenuMusicOutput, AFaultingSetupHeaderIsRefusedWhateverThePageNumbers)
+{
+    if (IsChild())
+        GTEST_SKIP();
+    TempDataHome home;
+    std::vector<uint8_t> music = ReadFileBytes(std::string(RZ_SOURCE_DIR) + "/assets/music/mainmenu.ogg");
+    ASSERT_EQ(music.at(809), 0xF7);
+    music[809] = 0x39;
+    MendOggChecksums(music);
+    long total = 0;
+    EXPECT_EQ(LoudFrames(PlayedAsMenuMusic(home, "refused", WithOggPageNumbersOffset(music, 1), true), &total), 0);
 }
 
 TEST(NoSoundDevice, GameRunsSilentlyAndLogsOnce)
@@ -284,7 +302,7 @@ TEST(SoundChild, PlayMenuMusic)
         mgr->Update(0.02f);
         SDL_Delay(20);
     }
-    EXPECT_TRUE(mgr->IsAnyMusicPlaying());
+    EXPECT_EQ(mgr->IsAnyMusicPlaying(), std::getenv("RZ_MUSIC_REFUSED") == nullptr);
     mgr->StopMusic();
     TSoundManager::DestroyInstance(); // closes the wave file
     fs::current_path(oldDir);
