@@ -289,23 +289,37 @@ struct PageSeen
 };
 
 // What the pages of one stream of a link have shown so far: the number of
-// the last, whether one carried the end-of-stream mark, and each page by
-// its number and check value (a page written again is known by them).
+// the last, whether one carried the end-of-stream mark, the furthest
+// granule position before that mark, and each page by its number and check
+// value (a page written again is known by them).
 class StreamPages
 {
 public:
     void Take(const ogg_page& page)
     {
         last = ogg_page_pageno(&page);
-        ended = ended || ogg_page_eos(&page) != 0;
+        if (ogg_page_eos(&page))
+            ended = true;
+        else if (!ended)
+            mBeforeEnd = std::max(mBeforeEnd, static_cast<int64_t>(ogg_page_granulepos(&page)));
         mSeen.insert(Key(page));
     }
     bool Holds(const ogg_page& page) const { return mSeen.count(Key(page)) != 0; }
+    // Whether the page ends a packet further on than every page before the
+    // end-of-stream mark: a page of the stream that came after its last one
+    // (the two swapped).
+    bool GoesOnBeforeEnd(const ogg_page& page) const
+    {
+        const int64_t granule = ogg_page_granulepos(&page);
+        return granule != -1 && granule > mBeforeEnd;
+    }
 
     long last = 0;
     bool ended = false;
 
 private:
+    int64_t mBeforeEnd = -1;
+
     static uint64_t Key(const ogg_page& page)
     {
         uint32_t checksum = 0;
@@ -512,7 +526,8 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         // After the end-of-stream page of the link's Vorbis stream, its
         // pages start again (header packets where audio belongs, or a page
         // numbered at or before the last that is no copy of one already
-        // come): a link of that serial number whose opening page was lost
+        // come and ends no packet further on than the pages before the end
+        // mark): a link of that serial number whose opening page was lost
         // begins here. Decoded as the stream before it going on, its audio
         // would be read with that stream's headers. Without the end mark
         // before them, pages met again (written twice, swapped, a header
@@ -521,9 +536,10 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         if (!result.links.empty() && serials.Holds(serial) && open.count(serial) == 0) {
             const VorbisScanResult::Link& link = result.links.back();
             const auto known = streamPages.find(serial);
-            const bool restarts = known != streamPages.end() && known->second.ended &&
-                                  (BeginsHeaderPacket(page) || (AtOrBefore(ogg_page_pageno(&page), known->second.last) &&
-                                                                !known->second.Holds(page)));
+            const bool restarts =
+                known != streamPages.end() && known->second.ended &&
+                (BeginsHeaderPacket(page) || (AtOrBefore(ogg_page_pageno(&page), known->second.last) &&
+                                              !known->second.Holds(page) && !known->second.GoesOnBeforeEnd(page)));
             if (link.whole && link.serial == static_cast<int>(serials.Shown(serial)) && restarts) {
                 linkStart = at;
                 VorbisScanResult::Link lost{at, 0, false, false, false, std::string()};

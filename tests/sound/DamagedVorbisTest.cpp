@@ -207,8 +207,9 @@ TEST_F(DamagedVorbisTest, SetupHeaderDamageIsRefusedWhateverTheFirstPageNumber)
             EXPECT_EQ(log.lines, std::vector<std::string>{"ERROR: \"" + path + "\" " + c.refusal});
         }
         SCOPED_TRACE("mainmenu.ogg, pages numbered from " + std::to_string(first));
-        const std::string path = Write("numbered" + std::to_string(n++) + ".ogg",
-                                       WithOggPageNumbersOffset(ReadFileBytes(ShippedAsset("music/mainmenu.ogg")), first));
+        const std::vector<uint8_t> intact = ReadFileBytes(ShippedAsset("music/mainmenu.ogg"));
+        const std::string path =
+            Write("numbered" + std::to_string(n++) + ".ogg", WithOggPageNumbersOffset(intact, first));
         LogLines log;
         std::unique_ptr<TOggFile> ogg = TOggFile::Open(path);
         ASSERT_TRUE(ogg);

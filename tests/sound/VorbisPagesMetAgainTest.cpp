@@ -60,27 +60,32 @@ size_t FirstAudioPage(const std::vector<Bytes>& pages)
     return pages.size();
 }
 
+// The place of a page given from the first audio page on, or counted from
+// the end when negative.
+size_t PageAt(const std::vector<Bytes>& pages, long at)
+{
+    return at >= 0 ? FirstAudioPage(pages) + static_cast<size_t>(at) : pages.size() - static_cast<size_t>(-at);
+}
+
 using Fault = std::function<Bytes(const Bytes&)>;
 
-// Page at (from the first audio page, counted from its end when negative)
-// written a second time right after itself.
+// Page at (see PageAt) written a second time right after itself.
 Fault PageWrittenTwice(long at)
 {
     return [at](const Bytes& file) {
         std::vector<Bytes> pages = Pages(file);
-        const size_t i = at >= 0 ? FirstAudioPage(pages) + static_cast<size_t>(at) : pages.size() - static_cast<size_t>(-at);
+        const size_t i = PageAt(pages, at);
         pages.insert(pages.begin() + static_cast<long>(i) + 1, pages.at(i));
         return Join(pages);
     };
 }
 
-// The pages at and after at (from the first audio page) in each other's
-// place.
-Fault PagesSwapped(size_t at)
+// The pages at (see PageAt) and after it in each other's place.
+Fault PagesSwapped(long at)
 {
     return [at](const Bytes& file) {
         std::vector<Bytes> pages = Pages(file);
-        const size_t i = FirstAudioPage(pages) + at;
+        const size_t i = PageAt(pages, at);
         std::swap(pages.at(i), pages.at(i + 1));
         return Join(pages);
     };
@@ -182,6 +187,7 @@ TEST_F(VorbisPagesMetAgainTest, PlaysAsVorbisfileAlonePlaysIt)
         {"the last page written twice", PageWrittenTwice(-1)},
         {"the first two audio pages swapped", PagesSwapped(0)},
         {"two pages amid the audio swapped", PagesSwapped(6)},
+        {"the last two pages swapped", PagesSwapped(-2)},
         {"three pages repeated", SectionRepeated(3, 3)},
         {"a 4 kB block written twice", BlockWrittenTwice},
         {"the header pages written twice", HeaderPagesWrittenTwice},
