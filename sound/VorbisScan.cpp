@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -55,6 +56,14 @@ bool BeginsHeaderPacket(const ogg_page& page)
         if (IsVorbisHeader(page.body, page.body_len, type))
             return true;
     return false;
+}
+
+// Whether page number `page` comes at or before `last` in a stream: the
+// numbers are 32 bits and wrap around from 2^32 - 1 to 0.
+bool AtOrBefore(long page, long last)
+{
+    const uint32_t ahead = static_cast<uint32_t>(page) - static_cast<uint32_t>(last);
+    return ahead == 0 || ahead >= 0x80000000u;
 }
 
 // The identification and setup headers of the last stream that passed the
@@ -99,6 +108,9 @@ public:
         : mLinkStart(linkStart), mLink(link), mShown(shown), mPassed(passed)
     {
         ogg_stream_init(&mStream, serial);
+        // As vorbisfile gathers a stream: its first page may have any
+        // number, and no gap is marked before it.
+        ogg_stream_reset_serialno(&mStream, serial);
     }
     ~HeaderCollector() { ogg_stream_clear(&mStream); }
     HeaderCollector(const HeaderCollector&) = delete;
@@ -276,6 +288,49 @@ struct PageSeen
     uint32_t checksum = 0;
 };
 
+// What the pages of one stream of a link have shown so far: the number of
+// the last, whether one carried the end-of-stream mark, the furthest
+// granule position before that mark, and each page by its number and check
+// value (a page written again is known by them).
+class StreamPages
+{
+public:
+    void Take(const ogg_page& page)
+    {
+        last = ogg_page_pageno(&page);
+        if (ogg_page_eos(&page))
+            ended = true;
+        else if (!ended)
+            mBeforeEnd = std::max(mBeforeEnd, static_cast<int64_t>(ogg_page_granulepos(&page)));
+        mSeen.insert(Key(page));
+    }
+    bool Holds(const ogg_page& page) const { return mSeen.count(Key(page)) != 0; }
+    // Whether the page ends a packet further on than every page before the
+    // end-of-stream mark: a page of the stream that came after its last one
+    // (the two swapped).
+    bool GoesOnBeforeEnd(const ogg_page& page) const
+    {
+        const int64_t granule = ogg_page_granulepos(&page);
+        return granule != -1 && granule > mBeforeEnd;
+    }
+
+    long last = 0;
+    bool ended = false;
+
+private:
+    int64_t mBeforeEnd = -1;
+
+    static uint64_t Key(const ogg_page& page)
+    {
+        uint32_t checksum = 0;
+        for (int i = 0; i < 4; ++i)
+            checksum |= static_cast<uint32_t>(page.header[22 + i]) << (8 * i);
+        return static_cast<uint64_t>(static_cast<uint32_t>(ogg_page_pageno(&page))) << 32 | checksum;
+    }
+
+    std::unordered_set<uint64_t> mSeen;
+};
+
 // The serial numbers of the streams of the link being read, as read and as
 // shown to the decoder, and those shown for the links before it.
 class LinkSerials
@@ -343,7 +398,7 @@ void ChooseLinks(VorbisScanResult& result, std::vector<bool>& passedOver)
             result.endWhy = name + (link.openingLost ? "is missing its opening page"
                                     : link.vorbis    ? link.flaw
                                                      : "holds no Vorbis sound");
-            return;
+            break;
         }
         passedOver[i] = !link.audio;
     }
@@ -397,8 +452,8 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
     std::string& fault = result.fault;
     std::vector<PageSeen> pages;
     LinkSerials serials;
-    // The number of the last page of each stream of the link.
-    std::map<int, long> pageNumbers;
+    // The pages of each stream of the link so far.
+    std::map<int, StreamPages> streamPages;
     off_t offset = start;    // of the next byte read
     off_t pageStart = start; // of the next byte the page search looks at
     off_t linkStart = start;
@@ -465,19 +520,26 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
             for (const auto& stream : open)
                 unfinished(*stream.second);
             open.clear();
-            pageNumbers.clear();
+            streamPages.clear();
         }
         lastWasBeginning = beginning;
-        // The pages of the link's Vorbis stream going on after its headers
-        // start again (their numbers, or header packets where audio
-        // belongs): a link of that serial number whose opening page was lost
+        // After the end-of-stream page of the link's Vorbis stream, its
+        // pages start again (header packets where audio belongs, or a page
+        // numbered at or before the last that is no copy of one already
+        // come and ends no packet further on than the pages before the end
+        // mark): a link of that serial number whose opening page was lost
         // begins here. Decoded as the stream before it going on, its audio
-        // would be read with that stream's headers.
+        // would be read with that stream's headers. Without the end mark
+        // before them, pages met again (written twice, swapped, a header
+        // page repeated, audio numbered anew) are the stream going on, as
+        // the decoder reads it.
         if (!result.links.empty() && serials.Holds(serial) && open.count(serial) == 0) {
             const VorbisScanResult::Link& link = result.links.back();
-            const auto last = pageNumbers.find(serial);
-            const bool restarts = (last != pageNumbers.end() && ogg_page_pageno(&page) <= last->second) ||
-                                  BeginsHeaderPacket(page);
+            const auto known = streamPages.find(serial);
+            const bool restarts =
+                known != streamPages.end() && known->second.ended &&
+                (BeginsHeaderPacket(page) || (AtOrBefore(ogg_page_pageno(&page), known->second.last) &&
+                                              !known->second.Holds(page) && !known->second.GoesOnBeforeEnd(page)));
             if (link.whole && link.serial == static_cast<int>(serials.Shown(serial)) && restarts) {
                 linkStart = at;
                 VorbisScanResult::Link lost{at, 0, false, false, false, std::string()};
@@ -487,11 +549,11 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
                 for (const auto& stream : open)
                     unfinished(*stream.second);
                 open.clear();
-                pageNumbers.clear();
+                streamPages.clear();
             }
         }
         if (serials.Holds(serial))
-            pageNumbers[serial] = ogg_page_pageno(&page);
+            streamPages[serial].Take(page);
         const int linkIndex = static_cast<int>(result.links.size()) - 1;
         // vorbisfile hands every page of a stream's serial number to it
         // until its headers are whole, a page marked as a beginning too;
@@ -521,7 +583,7 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
             if (linkIndex >= 0 && seen.own) {
                 VorbisScanResult::Link& link = result.links[static_cast<size_t>(linkIndex)];
                 if (link.whole && link.serial == static_cast<int>(serials.Shown(serial)) &&
-                    ogg_page_granulepos(&page) != -1)
+                    ogg_page_granulepos(&page) != -1 && !BeginsHeaderPacket(page))
                     link.audio = true;
             }
             continue;

@@ -51,8 +51,11 @@ struct VorbisScanResult
         // Why its headers are not whole ("is cut short in its headers").
         std::string flaw;
         // It begins with a page of a stream whose headers did not come in
-        // it: the pages of the stream before it start again (their numbers,
-        // or header packets where audio belongs) without an opening page.
+        // it: after the end-of-stream page of the link before, that
+        // stream's pages start again (header packets where audio belongs,
+        // or numbers at or below the last on a page met for the first time
+        // and not beyond the audio before the end mark) without an opening
+        // page.
         bool openingLost = false;
     };
     std::vector<Link> links;

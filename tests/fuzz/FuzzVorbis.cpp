@@ -4,18 +4,30 @@
 // whose decoder libvorbis makes only at the second read plays on after its
 // one failed read), then read again from its start. The mutator writes every page's check value anew
 // after each change, so that changes reach the headers and the audio instead
-// of ending at the page check.
+// of ending at the page check; one change in eight also renumbers the pages
+// from a place on (a stream numbered from 1, 1000, or just below the
+// numbers' wrap-around at 2^31 or 2^32, pages numbered anew inside a link).
 #include "engine/Files.h"
 #include "fuzz/FuzzEnv.h"
 #include "sound/OggStream.h"
 #include "support/OggPages.h"
 
+#include <random>
+
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
-extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int)
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
 {
     size = LLVMFuzzerMutate(data, size, maxSize);
     MendOggChecksums(data, size);
+    std::minstd_rand random(seed);
+    if (size > 0 && random() % 8 == 0) {
+        const uint32_t offsets[] = {1, 1000, 0x7FFFFFFBu, 0xFFFFFFFBu, static_cast<uint32_t>(random())};
+        const uint32_t offset = offsets[random() % 5];
+        // From the start half of the time, else from a byte of the file.
+        const size_t from = random() % 2 ? 0 : random() % size;
+        OffsetOggPageNumbers(data, size, offset, from);
+    }
     return size;
 }
 

@@ -655,6 +655,42 @@ void ChainSeeds()
     if (!headers.empty())
         headers.back().last = true;
     Seed("vorbis", "chain_headers_alone_first", Bytes(PackOgg(headers, 9, 3)) + a + Bytes(WithOggSerial(stereo, 7)));
+    if (!foreign.empty())
+        Seed("vorbis", "chain_headers_alone_first_other_stream_last",
+             Bytes(PackOgg(headers, 9, 3)) + a + Bytes(foreign));
+    // A second link whose pages are numbered from 1000.
+    Seed("vorbis", "chain_second_link_numbered_from_1000", a + Bytes(WithOggPageNumbersOffset(other, 1000)) + a);
+}
+
+// Pages met again inside one link, as copies and edits leave them (the
+// first audio page written twice, two pages swapped, the header page
+// written twice, the audio numbered from 0 after the headers), and pages
+// numbered from elsewhere than 0 (from 1, and from 2^32 - 5, whose numbers
+// wrap around to 0 inside the stream); hint.ogg numbered from 1 with the
+// setup header the decoder would divide by zero on.
+void PageNumberSeeds()
+{
+    const std::vector<uint8_t> mono = EncodeVorbis(1, 8000, -0.1f, 8000, 5, 0, 0, 200);
+    const std::vector<size_t> ends = OggPageEnds(mono);
+    if (ends.size() < 6)
+        return;
+    const std::string file = Bytes(mono);
+    auto page = [&](size_t i) { return file.substr(i == 0 ? 0 : ends[i - 1], ends[i] - (i == 0 ? 0 : ends[i - 1])); };
+    const std::string headers = file.substr(0, ends[1]);
+    const std::string rest = file.substr(ends[3]);
+    Seed("vorbis", "page_written_twice", headers + page(2) + page(2) + page(3) + rest);
+    Seed("vorbis", "pages_swapped", headers + page(3) + page(2) + rest);
+    Seed("vorbis", "header_page_written_twice", headers + page(1) + file.substr(ends[1]));
+    Seed("vorbis", "audio_numbered_anew", Bytes(WithOggPageNumbersOffset(mono, static_cast<uint32_t>(-2), ends[1])));
+    Seed("vorbis", "numbered_from_1", Bytes(WithOggPageNumbersOffset(mono, 1)));
+    Seed("vorbis", "numbered_to_wrap", Bytes(WithOggPageNumbersOffset(mono, 0xFFFFFFFBu)));
+    std::ifstream in(fs::path(RZ_SOURCE_DIR) / "assets/sounds/hint.ogg", std::ios::binary);
+    std::vector<uint8_t> hint((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (hint.size() > 809) {
+        hint[809] = 0x39;
+        MendOggChecksums(hint);
+        Seed("vorbis", "asset_hint_divides_by_zero_numbered_from_1", Bytes(WithOggPageNumbersOffset(hint, 1)));
+    }
 }
 
 // Short files encoded here (a tenth of a second: the headers and a few
@@ -706,6 +742,7 @@ void VorbisSeeds()
         Seed("vorbis", "lone_opening_page_after_junk", firstLink + junk + lonePage);
     }
     ChainSeeds();
+    PageNumberSeeds();
     for (const char* name : {"btnmouseenter.ogg", "hint.ogg"}) {
         std::ifstream in(fs::path(RZ_SOURCE_DIR) / "assets/sounds" / name, std::ios::binary);
         Seed("vorbis", std::string("asset_") + name,

@@ -338,6 +338,29 @@ TEST_F(RobustProgramTest, SoundsThatWouldMakeTheDecoderFaultAreRefused)
     EXPECT_TRUE(FirstScreenShown(log)) << log;
 }
 
+// The menu music with the setup header the decoder divides by zero on,
+// its pages numbered from 1 instead of 0: refused when the music loads, as
+// numbered from 0, and the game starts without it (instead of dying of
+// SIGFPE when the music starts).
+TEST_F(RobustProgramTest, AMenuMusicThatWouldMakeTheDecoderFaultIsRefusedWhateverItsPageNumbers)
+{
+    SavePlayer();
+    std::vector<uint8_t> data = ReadFileBytes(std::string(RZ_SOURCE_DIR) + "/assets/music/mainmenu.ogg");
+    ASSERT_EQ(data.at(809), 0xF7);
+    data[809] = 0x39;
+    MendOggChecksums(data);
+    data = WithOggPageNumbersOffset(data, 1);
+    ReplaceAsset("music/mainmenu.ogg", std::string(data.begin(), data.end()));
+
+    ASSERT_EQ(RunOnce(), 0) << Log() << Output();
+    const std::string log = Log();
+    EXPECT_EQ(CountLines(log, "ERROR: \"assets/music/mainmenu.ogg\" is not a valid Ogg Vorbis file: a residue "
+                              "whose partition codebook can't be made."),
+              1)
+        << log;
+    EXPECT_TRUE(FirstScreenShown(log)) << log;
+}
+
 // Hostile rooms as the main menu's own room: each would crash the game,
 // freeze it or swallow its memory. The game shows its main menu, says in its
 // log what it refused or held, and quits cleanly when asked.

@@ -182,6 +182,44 @@ TEST_F(DamagedVorbisTest, SetupHeaderDamageIsRefusedOrPlays)
     }
 }
 
+// A stream's first page may have any number (vorbisfile takes it as it
+// comes, and a 32-bit number wraps around to 0): the setup header is checked
+// all the same, and a file it would fault on is refused with its line; the
+// intact file plays as vorbisfile plays it.
+TEST_F(DamagedVorbisTest, SetupHeaderDamageIsRefusedWhateverTheFirstPageNumber)
+{
+    HangGuard guard("damaged setup headers, pages numbered from elsewhere", std::chrono::minutes(10));
+    const uint32_t firstNumbers[] = {1, 1000, 0x7FFFFFFBu, 0xFFFFFFFBu};
+    int n = 0;
+    for (const uint32_t first : firstNumbers) {
+        for (const DamageCase& c : DamageCases()) {
+            if (!c.refusal || !*c.refusal)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + ", pages numbered from " + std::to_string(first));
+            std::vector<uint8_t> data = ReadFileBytes(ShippedAsset(c.asset));
+            ASSERT_FALSE(data.empty());
+            c.edit(data);
+            MendOggChecksums(data);
+            const std::string path = Write("numbered" + std::to_string(n++) + ".ogg",
+                                           WithOggPageNumbersOffset(data, first));
+            LogLines log;
+            EXPECT_FALSE(TOggFile::Open(path));
+            EXPECT_EQ(log.lines, std::vector<std::string>{"ERROR: \"" + path + "\" " + c.refusal});
+        }
+        SCOPED_TRACE("mainmenu.ogg, pages numbered from " + std::to_string(first));
+        const std::vector<uint8_t> intact = ReadFileBytes(ShippedAsset("music/mainmenu.ogg"));
+        const std::string path =
+            Write("numbered" + std::to_string(n++) + ".ogg", WithOggPageNumbersOffset(intact, first));
+        LogLines log;
+        std::unique_ptr<TOggFile> ogg = TOggFile::Open(path);
+        ASSERT_TRUE(ogg);
+        const Pcm expected = StraightDecode(path);
+        EXPECT_GT(expected.bytes, StraightDecode(ShippedAsset("music/mainmenu.ogg")).bytes * 9 / 10);
+        EXPECT_TRUE(GameDecode(*ogg) == expected);
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    }
+}
+
 // Without the check, vorbisfile dies on the issue's file: the table's
 // refusal stands for a real fault.
 TEST_F(DamagedVorbisTest, VorbisfileAloneDiesOnTheIssuesFile)

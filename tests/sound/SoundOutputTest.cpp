@@ -129,7 +129,9 @@ int Peak(const std::string& wav)
 
 // Plays the file as the menu music, through the sound manager and its
 // "audio" thread, for about three seconds into a wave file; its contents.
-std::string PlayedAsMenuMusic(const TempDataHome& home, const std::string& name, const std::vector<uint8_t>& file)
+// A file refused when it opens leaves the music silent.
+std::string PlayedAsMenuMusic(const TempDataHome& home, const std::string& name, const std::vector<uint8_t>& file,
+                              bool refused = false)
 {
     const fs::path game = fs::path(home.Path()) / name;
     fs::create_directories(game / "assets" / "music");
@@ -141,7 +143,7 @@ std::string PlayedAsMenuMusic(const TempDataHome& home, const std::string& name,
     EXPECT_TRUE(WriteTextFile(conf, "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\n"
                                     "frequency=44100\n[wave]\nfile=" + out + "\n"));
     EXPECT_EQ(RunChild("PlayMenuMusic", "ALSOFT_CONF='" + conf + "' ALSOFT_DRIVERS=wave RZ_GAME_DIR='" +
-                                            game.string() + "'"),
+                                            game.string() + "'" + (refused ? " RZ_MUSIC_REFUSED=1" : "")),
               0);
     return ReadTextFile(out);
 }
@@ -169,6 +171,54 @@ TEST(MenuMusicOutput, ALinkWhoseOpeningPageWasLostMakesNoNoise)
     EXPECT_GT(Peak(alone), 0);
     // (A tenth more for where the mixer's steps fall.)
     EXPECT_LE(Peak(played), Peak(alone) * 11 / 10);
+}
+
+// A menu music track whose first audio page was written twice (no end of
+// the stream before it): it plays on past that page, as vorbisfile plays
+// it, instead of looping the page. Its first second is quiet, and the
+// page's samples all lie in it.
+TEST(MenuMusicOutput, AnAudioPageWrittenTwicePlaysOn)
+{
+    if (IsChild())
+        GTEST_SKIP();
+    TempDataHome home;
+    const long quiet = 22050;
+    const std::vector<uint8_t> music = EncodeVorbis(1, 22050, 0.3f, 3 * 22050, 7, 0, quiet);
+    const std::vector<size_t> ends = OggPageEnds(music);
+    // The first page that ends an audio packet (its granule position, at
+    // byte 6 of its header, above 0).
+    size_t page = 0;
+    int64_t granule = 0;
+    for (; page + 1 < ends.size() && granule <= 0; ++page) {
+        const size_t start = page == 0 ? 0 : ends[page - 1];
+        granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | music.at(start + 6 + static_cast<size_t>(i));
+    }
+    ASSERT_GT(granule, 0);
+    ASSERT_LT(granule, quiet) << "the first audio page lies in the quiet second";
+    std::vector<uint8_t> twice(music.begin(), music.begin() + static_cast<long>(ends[page - 1]));
+    twice.insert(twice.end(), music.begin() + static_cast<long>(ends[page - 2]), music.end());
+
+    long total = 0;
+    ASSERT_GT(LoudFrames(PlayedAsMenuMusic(home, "intact", music), &total), 0);
+    EXPECT_GT(LoudFrames(PlayedAsMenuMusic(home, "twice", twice), &total), 0) << "the music after the page is heard";
+}
+
+// The shipped menu music with a setup header the decoder would divide by
+// zero on, its pages numbered from 1: refused when it opens, as numbered
+// from 0, and the game goes on (the decoder would end it with SIGFPE).
+TEST(MenuMusicOutput, AFaultingSetupHeaderIsRefusedWhateverThePageNumbers)
+{
+    if (IsChild())
+        GTEST_SKIP();
+    TempDataHome home;
+    std::vector<uint8_t> music = ReadFileBytes(std::string(RZ_SOURCE_DIR) + "/assets/music/mainmenu.ogg");
+    ASSERT_EQ(music.at(809), 0xF7);
+    music[809] = 0x39;
+    MendOggChecksums(music);
+    long total = 0;
+    EXPECT_EQ(LoudFrames(PlayedAsMenuMusic(home, "refused", WithOggPageNumbersOffset(music, 1), true), &total), 0);
 }
 
 TEST(NoSoundDevice, GameRunsSilentlyAndLogsOnce)
@@ -252,7 +302,7 @@ TEST(SoundChild, PlayMenuMusic)
         mgr->Update(0.02f);
         SDL_Delay(20);
     }
-    EXPECT_TRUE(mgr->IsAnyMusicPlaying());
+    EXPECT_EQ(mgr->IsAnyMusicPlaying(), std::getenv("RZ_MUSIC_REFUSED") == nullptr);
     mgr->StopMusic();
     TSoundManager::DestroyInstance(); // closes the wave file
     fs::current_path(oldDir);

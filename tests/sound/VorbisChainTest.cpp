@@ -99,7 +99,7 @@ Bytes WithOpeningPageDamaged(Bytes link)
 
 struct ChainCase
 {
-    const char* name;
+    std::string name;
     Bytes file;
     // The link files whose sound is heard, one after the other.
     std::vector<Bytes> heard;
@@ -178,6 +178,26 @@ std::vector<ChainCase> ChainCases(const Material& m)
                      Cat({HeadersAlone(m.stereo, 9), m.mono, WithOggSerial(m.stereo, 10)}),
                      {m.mono},
                      thirdIsStereo});
+    // ... also where a later link ends the sound.
+    const Bytes otherCodec = ForeignOpeningPage(m.hint, 41);
+    const Bytes cutAfterFirstPage = Head(WithOggSerial(m.monoOther, 4), OggPageEnds(m.monoOther).at(0));
+    cases.push_back({"headers alone of stereo, mono, then another codec",
+                     Cat({HeadersAlone(m.stereo, 9), m.mono, otherCodec}),
+                     {m.mono},
+                     ": link 3 holds no Vorbis sound" + ends});
+    cases.push_back({"headers alone of stereo, mono, then a link cut after its first page",
+                     Cat({HeadersAlone(m.stereo, 9), m.mono, cutAfterFirstPage}),
+                     {m.mono},
+                     ": link 3 is cut short in its headers" + ends});
+    cases.push_back({"mono, headers alone, stereo, then another codec",
+                     Cat({m.mono, HeadersAlone(m.monoOther, 8), WithOggSerial(m.stereo, 9), otherCodec}),
+                     {m.mono},
+                     thirdIsStereo});
+    cases.push_back({"mono, headers alone twice, mono, stereo, then another codec",
+                     Cat({m.mono, HeadersAlone(m.monoOther, 8), HeadersAlone(m.monoOther, 10),
+                          WithOggSerial(m.monoOther, 11), WithOggSerial(m.stereo, 12), otherCodec}),
+                     {m.mono, m.monoOther},
+                     ": link 5 is 2 channels at 44100 Hz, not 1 at 22050 Hz like the first" + ends});
     cases.push_back({"an encoding of no samples between two links",
                      Cat({m.mono, EncodeVorbis(1, 22050, 0.3f, 0, 8), m.hint}),
                      {m.mono, m.hint},
@@ -228,6 +248,12 @@ std::vector<ChainCase> ChainCases(const Material& m)
                      Cat({Head(m.mono, monoPages.at(3)), stray, Tail(m.mono, monoPages.at(3)), m.hint}),
                      {m.mono, m.hint},
                      ""});
+    // A later link whose pages are not numbered from 0.
+    for (const uint32_t first : {1u, 1000u, 0x7FFFFFFBu})
+        cases.push_back({"a second link numbered from " + std::to_string(first),
+                         Cat({m.mono, WithOggPageNumbersOffset(WithOggSerial(m.monoOther, 8), first), m.hint}),
+                         {m.mono, m.monoOther, m.hint},
+                         ""});
     cases.push_back({"a link cut after its opening page, its serial number reused by the next",
                      Cat({m.mono, Head(WithOggSerial(m.monoOther, 4), otherPages.at(0)), WithOggSerial(m.hint, 4)}),
                      {m.mono},

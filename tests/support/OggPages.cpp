@@ -58,6 +58,18 @@ std::vector<uint8_t> WithOggSerial(std::vector<uint8_t> data, uint32_t serial)
     return data;
 }
 
+void OffsetOggPageNumbers(uint8_t* data, size_t size, uint32_t offset, size_t from)
+{
+    ForEachPage(data, size, [=](ogg_page& page) {
+        if (static_cast<size_t>(page.header - data) < from)
+            return;
+        const uint32_t number = static_cast<uint32_t>(ogg_page_pageno(&page)) + offset;
+        for (int i = 0; i < 4; ++i)
+            page.header[18 + i] = static_cast<unsigned char>(number >> (8 * i));
+        ogg_page_checksum_set(&page);
+    });
+}
+
 std::vector<uint8_t> ChainOggLinks(const std::vector<std::vector<uint8_t>>& links)
 {
     std::vector<uint8_t> chained;

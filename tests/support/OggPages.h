@@ -39,6 +39,16 @@ std::vector<uint8_t> ChainOggLinks(const std::vector<std::vector<uint8_t>>& link
 // written anew.
 std::vector<uint8_t> WithOggSerial(std::vector<uint8_t> data, uint32_t serial);
 
+// Adds offset to the number of every whole page that begins at or after
+// byte from (numbers wrap around at 2^32) and writes the check values of
+// those pages anew.
+void OffsetOggPageNumbers(uint8_t* data, size_t size, uint32_t offset, size_t from = 0);
+inline std::vector<uint8_t> WithOggPageNumbersOffset(std::vector<uint8_t> data, uint32_t offset, size_t from = 0)
+{
+    OffsetOggPageNumbers(data.data(), data.size(), offset, from);
+    return data;
+}
+
 // The packets of a file of one logical stream, each with the granule
 // position and end-of-stream flag it came with.
 struct OggPacketCopy

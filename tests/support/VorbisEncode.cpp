@@ -17,7 +17,7 @@ void Append(std::vector<uint8_t>& out, const ogg_page& page)
 } // namespace
 
 std::vector<uint8_t> EncodeVorbis(int channels, long rate, float quality, long frames, int serial,
-                                  size_t commentBytes)
+                                  size_t commentBytes, long quietFrames, int pageBytes)
 {
     std::vector<uint8_t> out;
     vorbis_info info;
@@ -56,11 +56,12 @@ std::vector<uint8_t> EncodeVorbis(int channels, long rate, float quality, long f
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
             for (long i = 0; i < count; ++i) {
                 const double t = static_cast<double>(done + i) / rate;
+                const double level = done + i < quietFrames ? 0.01 : 1.0;
                 for (int c = 0; c < channels; ++c) {
                     noise = noise * 1103515245u + 12345u;
-                    buffer[c][i] = static_cast<float>(0.3 * std::sin(2 * M_PI * (330 + 110 * c) * t) +
-                                                      0.2 * std::sin(2 * M_PI * 1250 * t) +
-                                                      0.05 * ((noise >> 16) / 32768.0 - 1.0));
+                    buffer[c][i] = static_cast<float>(level * (0.3 * std::sin(2 * M_PI * (330 + 110 * c) * t) +
+                                                               0.2 * std::sin(2 * M_PI * 1250 * t) +
+                                                               0.05 * ((noise >> 16) / 32768.0 - 1.0)));
                 }
             }
             vorbis_analysis_wrote(&dsp, static_cast<int>(count));
@@ -72,7 +73,7 @@ std::vector<uint8_t> EncodeVorbis(int channels, long rate, float quality, long f
             ogg_packet packet;
             while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
                 ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page))
+                while (ogg_stream_pageout_fill(&stream, &page, pageBytes))
                     Append(out, page);
             }
         }
