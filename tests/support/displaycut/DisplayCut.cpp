@@ -172,12 +172,13 @@ bool ServerHasWindow(Display* display, Window window)
 }
 
 // The window destroyed by another client, once the server has made it (the
-// program's requests up to here are on their way): asks nothing that could
-// fail, so no error reaches the program's handler.
-void DestroyFromOutside(Window window, const char* name)
+// program's requests up to here are on their way; `made`: a window the
+// program only names, made long since, not always a top-level one): asks
+// nothing that could fail, so no error reaches the program's handler.
+void DestroyFromOutside(Window window, const char* name, bool made)
 {
     if (Display* other = XOpenDisplay(std::getenv("DISPLAY"))) {
-        for (int step = 0; step < kWindowMadeSteps && !ServerHasWindow(other, window); ++step)
+        for (int step = 0; !made && step < kWindowMadeSteps && !ServerHasWindow(other, window); ++step)
             ::usleep(5000);
         XDestroyWindow(other, window);
         XSync(other, False);
@@ -359,7 +360,7 @@ int xcb_writev(xcb_connection_t* c, struct iovec* vector, int count, uint64_t re
         if (const uint32_t window = CutWindowAt(c, translate, bytes, at, header, length)) {
             iovec first{bytes.data(), at};
             const int sent = at > 0 ? real(c, &first, 1, before) : 1;
-            DestroyFromOutside(window, call);
+            DestroyFromOutside(window, call, translate);
             iovec rest{bytes.data() + at, total - at};
             const int rested = real(c, &rest, 1, requests - before);
             return std::min(sent, rested);
