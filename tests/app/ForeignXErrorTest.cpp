@@ -135,8 +135,11 @@ TEST_P(FrameDestroyedTest, InsideSdlsTranslationFromItIsTheWindowsLoss)
     // The failed translation, passed over; then the quit of a window gone.
     EXPECT_NE(log.find("X error 3 in request 40.0 about 0x"), std::string::npos) << log;
     EXPECT_NE(log.find("(a window not the game's): passed over"), std::string::npos) << log;
-    EXPECT_NE(log.find("the game window was destroyed by another program (destroyed): quit"), std::string::npos)
-        << log;
+    // (Learnt from the server's word, or from the next request about the
+    // window that fails, whichever comes first.)
+    const size_t quit = log.find("the game window was destroyed by another program (");
+    ASSERT_NE(quit, std::string::npos) << log;
+    EXPECT_NE(log.find("): quit\n", quit), std::string::npos) << log;
     EXPECT_EQ(log.find("while the game started"), std::string::npos) << log;
     // The quit's saves.
     const PathStamp settingsAfter = StampOfPath(UserFolder() + "/settings.dat");
