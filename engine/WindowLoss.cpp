@@ -1,7 +1,9 @@
 #include "engine/WindowLoss.h"
 
 #include "engine/DisplayLoss.h"
+#include "engine/Log.h"
 #include "engine/OwnWindows.h"
+#include "engine/XErrorKind.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -39,11 +41,9 @@ void NoteLost(int how)
 Display* gDisplay = nullptr;
 std::atomic<Window> gWindow{0};
 char gServer[256] = {};
-// The handler SDL's was put in over (it calls it when it can't handle an
-// error, and puts it back when it ends), and the one put in over SDL's.
-XErrorHandler gBeforeSdl = nullptr;
-XErrorHandler gSdlHandler = nullptr;
 bool gFilterSet = false;
+// The errors passed over so far (PassOver).
+std::atomic<unsigned> gPassedOver{0};
 // The window is being made, from SDL's making of it to its showing: SDL
 // makes the X window anew for a renderer that needs other window flags, so
 // while the renderer is made the window's number is not known. A window of
@@ -96,15 +96,15 @@ bool AboutTheWindow(const XErrorEvent* error)
 }
 
 // While the window is made: an error of a window gone, about a window of
-// the game's own (before the window exists, the connection isn't known) or
-// on the window's connection (the GL driver's drawables, and its errors
-// that name none).
+// the game's own (the GL driver's drawables are too), or one of the GL
+// driver's errors that name none. A window of another program's gone (a
+// window manager's frame) is not the game's: when the game's window went
+// with it, the server's word that it was destroyed ends the start.
 bool GoneWhileMade(Display* display, const XErrorEvent* error)
 {
     if (!gMaking.load() || !IsGoneError(error->error_code))
         return false;
-    return display == gDisplay || OwnResource(display, error->resourceid) ||
-           (error->resourceid == 0 && IsGlxGoneError(error->error_code));
+    return OwnResource(display, error->resourceid) || (error->resourceid == 0 && IsGlxGoneError(error->error_code));
 }
 
 // An error of a request waiting for a reply, before any handler sees it
@@ -160,23 +160,47 @@ bool TakeLossError(Display* display, const XErrorEvent* error)
     return true;
 }
 
-// Over SDL's handler while the window is watched.
-int OnXErrorOverSdl(Display* display, XErrorEvent* error)
+// Whether the resource is one of the game's: made on the connection, or the
+// watched window (SDL's second connection names it too).
+bool GamesResource(Display* display, unsigned long resource)
 {
-    if (TakeLossError(display, error))
-        return 0;
-    return gSdlHandler ? gSdlHandler(display, error) : 0;
+    return resource != 0 && (resource == gWindow.load() || OwnResource(display, resource) ||
+                             (gDisplay && SameServer(display) && OwnResource(gDisplay, resource)));
 }
 
-// Under SDL's handler: SDL puts it back before it closes its connections,
-// so an error about the window still on its way on one of them (SDL's
-// wake-up of its event wait, sent from another thread to the window after
-// it was gone) meets it there.
-int OnXErrorUnderSdl(Display* display, XErrorEvent* error)
+// Every error that is not the window's loss: noted in the log and passed
+// over, never handed on to Xlib's default handler (which prints it and ends
+// the process with exit()). A request that waited for a reply returns its
+// failure to its caller (SDL's translation of coordinates from a window
+// manager's frame then keeps the coordinates it had). A flood of them is
+// logged up to a bound.
+void PassOver(Display* display, const XErrorEvent* error)
 {
-    if (TakeLossError(display, error))
-        return 0;
-    return gBeforeSdl ? gBeforeSdl(display, error) : 0;
+    constexpr unsigned kLinesKept = 32;
+    const unsigned count = gPassedOver.fetch_add(1);
+    if (count > kLinesKept)
+        return;
+    if (count == kLinesKept) {
+        TLog::Instance()->Write("X errors: more are passed over without a line");
+        return;
+    }
+    const XErrorKind kind = SortXError(error->error_code, error->request_code,
+                                       GamesResource(display, error->resourceid) || error->resourceid == 0);
+    TLog::Instance()->Printf("X error %d in request %d.%d about 0x%lx (%s): passed over", error->error_code,
+                             error->request_code, error->minor_code, error->resourceid, XErrorKindText(kind));
+}
+
+// The game's handler: over SDL's while the window is watched (SDL's would
+// put the desktop's display mode back before it hands the error on), and
+// under it from before SDL starts its video. SDL puts the one under back
+// before it closes its connections, so an error about the window still on
+// its way on one of them (SDL's wake-up of its event wait, sent from
+// another thread to the window after it was gone) meets it there.
+int OnXError(Display* display, XErrorEvent* error)
+{
+    if (!TakeLossError(display, error))
+        PassOver(display, error);
+    return 0;
 }
 
 // Sees the window system's own events as SDL takes them in: the server's
@@ -289,9 +313,7 @@ bool StartWatch(SDL_Window* window)
     gDisplay = info.info.x11.display;
     gWindow = info.info.x11.window;
     QueryGlxErrors();
-    const XErrorHandler previous = XSetErrorHandler(OnXErrorOverSdl);
-    if (previous != OnXErrorOverSdl)
-        gSdlHandler = previous;
+    XSetErrorHandler(OnXError);
     return true;
 }
 
@@ -311,9 +333,7 @@ void StopFiltering()
 void PrepareWindowLossWatch()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    const XErrorHandler previous = XSetErrorHandler(OnXErrorUnderSdl);
-    if (previous != OnXErrorUnderSdl && previous != OnXErrorOverSdl)
-        gBeforeSdl = previous;
+    XSetErrorHandler(OnXError);
 #endif
 }
 

@@ -16,10 +16,17 @@
 
 struct SDL_Window;
 
-// Before SDL starts its video: a handler of the watch's own goes under the
+// Before SDL starts its video: the game's X error handler goes under the
 // one SDL puts in, so it is there again when SDL ends and closes its
-// connections to the server. Lets every error it does not take go on as
-// before.
+// connections to the server (the watch puts it over SDL's too, from the
+// window's making on). No X error reaches Xlib's default handler, which
+// prints it and ends the process with exit(): an error the watch does not
+// take as the window's loss (one about a window of another program's, such
+// as a window manager's frame gone while SDL translated coordinates from
+// it; the input focus SDL sets on a window not viewable yet; any other) is
+// noted in the log and passed over. When the game's window went with a
+// window manager's frame, the server's word that it was destroyed follows
+// and is taken as ever.
 void PrepareWindowLossWatch();
 // The window's making, in three steps, each on the main thread. Another
 // program destroying the window at any moment of it ends the start (with

@@ -4,6 +4,11 @@
 // without ending the process. The window is a real one on an X server of
 // the test's own; the errors are made as Xlib makes them (the GL library
 // makes some of its extension's errors itself, naming no resource).
+// Every other error (about a window of another program's, such as a window
+// manager's frame or the root window; the input focus set on a window not
+// viewable yet; any other of the game's requests) is noted in the log and
+// passed over: the process goes on, the window is not lost.
+#include "engine/Log.h"
 #include "engine/WindowLoss.h"
 #include "support/VirtualXServer.h"
 
@@ -17,6 +22,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +127,94 @@ TEST(WindowLossErrorTest, ErrorsAboutTheGoneWindowAreItsLoss)
         EndWindowLossWatch();
         SetWindowLostForTest(false);
     }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+namespace {
+
+struct PassedCase
+{
+    const char* label;
+    int code;
+    int request;
+    // Whom the error names.
+    enum class Names { TheWindow, TheRoot, AnotherProgramsWindow, Nothing } names;
+    // The words of the log line.
+    const char* kind;
+};
+
+} // namespace
+
+TEST(WindowLossErrorTest, ErrorsThatAreNotItsLossArePassedOver)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "no Xvfb";
+    VirtualXServer server;
+    ASSERT_FALSE(server.Display().empty());
+    const EnvValue driver("SDL_VIDEODRIVER", "x11");
+    const EnvValue display("DISPLAY", server.Display());
+    PrepareWindowLossWatch();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE);
+    Display* x = info.info.x11.display;
+    const Window xWindow = info.info.x11.window;
+    // A window of another client's on the same server.
+    Display* other = XOpenDisplay(server.Display().c_str());
+    ASSERT_NE(other, nullptr);
+    const Window foreign = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 80, 80, 0, 0, 0);
+    XSync(other, False);
+
+    using Names = PassedCase::Names;
+    const PassedCase cases[] = {
+        {"AFramesTranslationOfCoordinates", BadWindow, X_TranslateCoords, Names::AnotherProgramsWindow,
+         "a window not the game's"},
+        {"TheRootWindowsAttributes", BadWindow, X_GetWindowAttributes, Names::TheRoot, "a window not the game's"},
+        {"AnotherProgramsDrawing", BadDrawable, X_PutImage, Names::AnotherProgramsWindow, "a window not the game's"},
+        {"TheFocusOnTheWindowNotViewable", BadMatch, X_SetInputFocus, Names::TheWindow,
+         "the input focus set on a window not viewable yet"},
+        {"AValueRefused", BadValue, X_ConfigureWindow, Names::Nothing, "a request of the game's"},
+        {"AnAttributeOfTheWindow", BadMatch, X_ChangeWindowAttributes, Names::TheWindow, "a request of the game's"},
+    };
+    // Before the watch of the window, and while it watches.
+    for (const bool watched : {false, true}) {
+        if (watched)
+            WatchWindowLoss(window);
+        for (const PassedCase& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (watched ? ", watched" : ", not watched yet"));
+            const XErrorHandler handler = XSetErrorHandler(nullptr);
+            XSetErrorHandler(handler);
+            ASSERT_NE(handler, nullptr);
+            XErrorEvent error{};
+            error.display = x;
+            error.serial = NextRequest(x);
+            error.error_code = static_cast<unsigned char>(c.code);
+            error.request_code = static_cast<unsigned char>(c.request);
+            error.resourceid = c.names == Names::TheWindow               ? xWindow
+                               : c.names == Names::TheRoot               ? DefaultRootWindow(x)
+                               : c.names == Names::AnotherProgramsWindow ? foreign
+                                                                         : 0;
+            std::vector<std::string> lines;
+            {
+                const TLogCapture capture(lines);
+                // Xlib's default handler would end the process here.
+                EXPECT_EQ(handler(x, &error), 0);
+            }
+            EXPECT_FALSE(WindowLost());
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("X error " + std::to_string(c.code) + " in request " + std::to_string(c.request)),
+                      std::string::npos)
+                << lines[0];
+            EXPECT_NE(lines[0].find(std::string("(") + c.kind + "): passed over"), std::string::npos) << lines[0];
+        }
+    }
+    EndWindowLossWatch();
+    XDestroyWindow(other, foreign);
+    XCloseDisplay(other);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

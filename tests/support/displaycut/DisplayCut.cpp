@@ -11,7 +11,11 @@
 //                      WindowRequest: the program's first window of at least
 //                      64 x 64 pixels is destroyed by another client just
 //                      before a request of the program about it reaches the
-//                      server (counted from its making; any library's)
+//                      server (counted from its making; any library's), or
+//                      TranslateCoords: a window of another client's (a
+//                      window manager's frame, not a root) that the program
+//                      translates coordinates from is destroyed by another
+//                      client just before that request reaches the server
 //   RZ_CUT_ARM         a file: the calls are counted once it exists (unset:
 //                      from the start)
 //   RZ_CUT_AT          which call, counted from 1 once armed (default 1)
@@ -168,18 +172,19 @@ bool ServerHasWindow(Display* display, Window window)
 }
 
 // The window destroyed by another client, once the server has made it (the
-// program's requests up to here are on their way): asks nothing that could
-// fail, so no error reaches the program's handler.
-void DestroyFromOutside(Window window)
+// program's requests up to here are on their way; `made`: a window the
+// program only names, made long since, not always a top-level one): asks
+// nothing that could fail, so no error reaches the program's handler.
+void DestroyFromOutside(Window window, const char* name, bool made)
 {
     if (Display* other = XOpenDisplay(std::getenv("DISPLAY"))) {
-        for (int step = 0; step < kWindowMadeSteps && !ServerHasWindow(other, window); ++step)
+        for (int step = 0; !made && step < kWindowMadeSteps && !ServerHasWindow(other, window); ++step)
             ::usleep(5000);
         XDestroyWindow(other, window);
         XSync(other, False);
         XCloseDisplay(other);
     }
-    Tell("WindowRequest", "w");
+    Tell(name, "w");
 }
 
 // The request met the closed connection and came back to the driver.
@@ -195,6 +200,47 @@ template <typename F>
 F Real(const char* name)
 {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+// Whether the window is one of the connection's own or a root window.
+bool OwnOrRoot(xcb_connection_t* c, uint32_t window)
+{
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    if ((window & ~setup->resource_id_mask) == setup->resource_id_base)
+        return true;
+    for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup); screen.rem > 0; xcb_screen_next(&screen)) {
+        if (screen.data->root == window)
+            return true;
+    }
+    return false;
+}
+
+// The request that is cut at, at `at` in the batch: with "WindowRequest"
+// the RZ_CUT_AT-th about the program's first window, with "TranslateCoords"
+// the RZ_CUT_AT-th translation of coordinates from another client's window.
+// Returns the window to destroy, or 0.
+uint32_t CutWindowAt(xcb_connection_t* c, bool translate, const std::vector<uint8_t>& bytes, size_t at,
+                     size_t header, size_t length)
+{
+    const uint8_t major = bytes[at];
+    if (translate) {
+        // TranslateCoordinates: its source window, its destination, a point.
+        constexpr uint8_t kTranslateCoords = 40;
+        if (major != kTranslateCoords || header != 4 || length != 16)
+            return 0;
+        const uint32_t source = Field<uint32_t>(bytes, at + 4);
+        return !OwnOrRoot(c, source) && Wanted("TranslateCoords") ? source : 0;
+    }
+    if (major == 1 && header == 4 && length >= 32 && gWatchedWindow.load() == 0) {
+        // CreateWindow: the window, its parent, place and size.
+        if (Field<uint16_t>(bytes, at + 16) >= kShownSize && Field<uint16_t>(bytes, at + 18) >= kShownSize)
+            gWatchedWindow.store(Field<uint32_t>(bytes, at + 4));
+        return 0;
+    }
+    if (gWatchedWindow.load() != 0 && length >= header + 4 &&
+        Field<uint32_t>(bytes, at + header) == gWatchedWindow.load() && Wanted("WindowRequest"))
+        return gWatchedWindow.load();
+    return 0;
 }
 
 } // namespace
@@ -284,7 +330,8 @@ int xcb_writev(xcb_connection_t* c, struct iovec* vector, int count, uint64_t re
     using F = int (*)(xcb_connection_t*, struct iovec*, int, uint64_t);
     static const F real = Real<F>("xcb_writev");
     const char* call = std::getenv("RZ_CUT_CALL");
-    if (!call || std::strcmp(call, "WindowRequest") != 0 || gCut.load() || count < 0)
+    const bool translate = call && std::strcmp(call, "TranslateCoords") == 0;
+    if (!call || (!translate && std::strcmp(call, "WindowRequest") != 0) || gCut.load() || count < 0)
         return real(c, vector, count, requests);
     size_t total = 0;
     for (int i = 0; i < count; ++i)
@@ -310,16 +357,10 @@ int xcb_writev(xcb_connection_t* c, struct iovec* vector, int count, uint64_t re
         }
         if (length < header || at + length > total)
             break;
-        const uint8_t major = bytes[at];
-        if (major == 1 && header == 4 && length >= 32 && gWatchedWindow.load() == 0) {
-            // CreateWindow: the window, its parent, place and size.
-            if (Field<uint16_t>(bytes, at + 16) >= kShownSize && Field<uint16_t>(bytes, at + 18) >= kShownSize)
-                gWatchedWindow.store(Field<uint32_t>(bytes, at + 4));
-        } else if (gWatchedWindow.load() != 0 && length >= header + 4 &&
-                   Field<uint32_t>(bytes, at + header) == gWatchedWindow.load() && Wanted("WindowRequest")) {
+        if (const uint32_t window = CutWindowAt(c, translate, bytes, at, header, length)) {
             iovec first{bytes.data(), at};
             const int sent = at > 0 ? real(c, &first, 1, before) : 1;
-            DestroyFromOutside(gWatchedWindow.load());
+            DestroyFromOutside(window, call, translate);
             iovec rest{bytes.data() + at, total - at};
             const int rested = real(c, &rest, 1, requests - before);
             return std::min(sent, rested);
