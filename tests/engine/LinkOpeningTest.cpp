@@ -127,20 +127,21 @@ TEST_F(LinkOpeningTest, TheOpenersEndDecidesWheneverItComes)
         int status;
         bool late; // ends after its answer time
         Outcome outcome;
-        const char* line;
+        const char* verdict; // what the log says of the link at the end
     } cases[] = {
-        {"FailsAfterADelay", 3, false, Outcome::Failed, "no web browser answered for \"https://rizurude.example.org/\""},
-        {"FailsAfterItsAnswerTime", 4, true, Outcome::Failed, "no web browser answered for \"https://rizurude.example.org/\""},
-        {"EndsWellAfterADelay", 0, false, Outcome::Opened, "opened \"https://rizurude.example.org/\""},
-        {"RunsOnWithABrowserThenEndsWell", 0, true, Outcome::Opened, "opened \"https://rizurude.example.org/\""},
+        {"FailsAfterADelay", 3, false, Outcome::Failed, "no web browser answered for"},
+        {"FailsAfterItsAnswerTime", 4, true, Outcome::Failed, "no web browser answered for"},
+        {"EndsWellAfterADelay", 0, false, Outcome::Opened, "opened"},
+        {"RunsOnWithABrowserThenEndsWell", 0, true, Outcome::Opened, "opened"},
     };
+    const std::string link = "https://rizurude.example.org/";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         OpenerGate gate(mHome.Path());
         FakeOpener opener(OpenerGate::Body(c.status).c_str());
         LogLines log;
-        auto opening = TLinkOpening::Start("https://rizurude.example.org/", "xdg-open",
-                                           c.late ? std::chrono::milliseconds(1) : kOpenerPatience);
+        auto opening =
+            TLinkOpening::Start(link, "xdg-open", c.late ? std::chrono::milliseconds(1) : kOpenerPatience);
         ASSERT_GT(opening->Pid(), 0);
         ASSERT_TRUE(WaitFor([&] { return gate.Starts() == 1; }));
         if (c.late)
@@ -148,15 +149,16 @@ TEST_F(LinkOpeningTest, TheOpenersEndDecidesWheneverItComes)
         // Held at the gate: neither opened nor failed, however long it runs.
         EXPECT_EQ(opening->Check(), Outcome::Waiting);
         EXPECT_EQ(opening->Check(), Outcome::Waiting);
-        EXPECT_EQ(log.Count("still opening \"https://rizurude.example.org/\": xdg-open runs on"), c.late ? 1 : 0);
+        EXPECT_EQ(log.Count("still opening \"" + link + "\": xdg-open runs on"), c.late ? 1 : 0);
         EXPECT_EQ(log.Count("opened"), 0);
         EXPECT_EQ(log.Count("no web browser"), 0);
         gate.Open();
         EXPECT_EQ(Settled(*opening), c.outcome);
         EXPECT_TRUE(Reaped(opening->Pid()));
-        EXPECT_EQ(log.Count(c.line), 1);
+        EXPECT_EQ(log.Count(std::string(c.verdict) + " \"" + link + "\": xdg-open ended with status " +
+                            std::to_string(c.status) + " after "),
+                  1);
         EXPECT_EQ(log.Count(c.outcome == Outcome::Opened ? "no web browser" : "opened"), 0);
-        EXPECT_EQ(log.Count("ended with status " + std::to_string(c.status) + " after "), 1);
         EXPECT_EQ(opening->Check(), c.outcome);
         EXPECT_EQ(log.lines.size(), c.late ? 2u : 1u);
     }

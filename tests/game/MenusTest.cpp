@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -80,8 +81,8 @@ protected:
     }
 };
 
-// The opener that answers after a minute: only the patience given here
-// tells the game that it runs long.
+// The system's opener with an answer time of a millisecond: an opener held
+// at the test's gate outlives it.
 std::shared_ptr<TLinkOpening> ImpatientOpen(const std::string& link)
 {
     return TLinkOpening::Start(link, "xdg-open", std::chrono::milliseconds(1));
@@ -233,12 +234,10 @@ TEST_F(MenusTest, MorePagesAreOpenedOrTheBoxSaysNoBrowserAnswered)
         {"FeedbackOpened", "wgc", "printf '%s' \"$1\" > \"$RZ_OPENED.part\"; mv \"$RZ_OPENED.part\" \"$RZ_OPENED\"",
          false},
     };
-    Start();
-    SkipLogos();
-    ASSERT_TRUE(FramesUntil(MenuReady));
-    ClickWindow(TopScreenAs<TMainMenu>()->moreGamesButton);
-    ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMoreGamesWindow>() != nullptr; }));
-    auto* more = TopScreenAs<TMoreGamesWindow>();
+    TMoreGamesWindow* more = OpenMore();
+    ASSERT_NE(more, nullptr);
+    TMyWindow* sign = Child(more, "opening");
+    ASSERT_NE(sign, nullptr);
     const std::string opened = mHome.Path() + "/opened";
     setenv("RZ_OPENED", opened.c_str(), 1);
     for (const auto& c : cases) {
@@ -246,16 +245,10 @@ TEST_F(MenusTest, MorePagesAreOpenedOrTheBoxSaysNoBrowserAnswered)
         std::remove(opened.c_str());
         FakeOpener opener(c.opener);
         ClickWindow(Child(more, c.button));
-        // The opener runs in real time beside the frames; the patience only
-        // stops a hang.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (more->WaitingOpeners() > 0 && std::chrono::steady_clock::now() < until) {
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        FramesWhile([more] { return more->WaitingOpeners() > 0; });
         ASSERT_EQ(more->WaitingOpeners(), 0u);
         Frames(2);
-        EXPECT_FALSE(Child(more, "opening")->visible);
+        EXPECT_FALSE(sign->visible);
         auto* box = dynamic_cast<TMessageBoxOkWindow*>(TopPopup());
         ASSERT_EQ(box != nullptr, c.told);
         if (!c.told) {
