@@ -87,6 +87,13 @@ std::string DescribeEnd(int status)
     return "ended";
 }
 
+// A duration as the log gives it: seconds with one decimal.
+std::string Seconds(std::chrono::steady_clock::duration duration)
+{
+    const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
 } // namespace
 
 std::shared_ptr<TLinkOpening> TLinkOpening::Start(const std::string& text, const std::string& program,
@@ -117,7 +124,8 @@ TLinkOpening::TLinkOpening(std::string text, std::string program, pid_t pid, std
     : mText(std::move(text)),
       mProgram(std::move(program)),
       mPid(pid),
-      mDeadline(std::chrono::steady_clock::now() + answerTime),
+      mStarted(std::chrono::steady_clock::now()),
+      mAnswerTime(answerTime),
       mEnd(std::make_shared<End>())
 {
     // The waiting thread takes no signal: those sent to the game reach the
@@ -162,16 +170,19 @@ TLinkOpening::Outcome TLinkOpening::Check()
         status = mEnd->status;
         at = mEnd->at;
     }
-    if (ended && at <= mDeadline) {
+    if (ended) {
+        const std::string why = DescribeEnd(status) + " after " + Seconds(at - mStarted);
         // An end the game could not read is not called a failure.
         if (status < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            Settle(Outcome::Opened, DescribeEnd(status));
+            Settle(Outcome::Opened, why);
         else
-            Settle(Outcome::Failed, DescribeEnd(status));
-    } else if (ended || std::chrono::steady_clock::now() > mDeadline) {
-        // Still running when its time was up: it waits for the browser it
-        // started, whatever its end says later.
-        Settle(Outcome::Opened, "runs on with the browser");
+            Settle(Outcome::Failed, why);
+    } else if (!mLateSaid && std::chrono::steady_clock::now() - mStarted > mAnswerTime) {
+        // Either a browser it started and waits for, or a search for one
+        // that takes long: only its end tells which.
+        mLateSaid = true;
+        TLog::Instance()->Printf("still opening \"%s\": %s runs on after %s; its end tells whether a browser took it",
+                                 mText.c_str(), mProgram.c_str(), Seconds(mAnswerTime).c_str());
     }
     return mOutcome;
 }

@@ -4,11 +4,12 @@
 // argument (no shell ever reads the text), in a session of its own, with
 // nothing of the game's but its environment: no open file of the game (its
 // standard streams lead to /dev/null) and no blocked signal. Whether a
-// browser took the page is learnt from the opener's own end: it ends at once
-// with a failure when it finds nothing to open the page with, ends well once
-// a browser has it, or stays while the browser it started runs. The frame is
-// never held up for it: a thread of its own waits for the opener's end and
-// reaps it whenever that comes, so no finished opener is left behind.
+// browser took the page is learnt from the opener's own end, whenever it
+// comes: it ends with a failure when it finds nothing to open the page with
+// (at once, or after trying browsers for a while), ends well once a browser
+// has it, or stays while the browser it started runs. The frame is never
+// held up for it: a thread of its own waits for the opener's end and reaps
+// it, so no finished opener is left behind, and the main thread only looks.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -19,16 +20,16 @@ class TLinkOpening
 public:
     enum class Outcome
     {
-        Waiting, // the opener has neither ended nor had its time yet
-        Opened,  // it ended well, or still runs (a browser it waits for)
-        Failed,  // it could not start, or ended with a failure in its time
+        Waiting, // the opener runs: still looking, or a browser it waits for
+        Opened,  // it ended well
+        Failed,  // it could not start, or ended with a failure
     };
 
-    // The opener's time to say that it failed, once it has started.
+    // The opener's usual time to answer. One that runs longer is said so
+    // in the log once; its end still decides.
     static constexpr std::chrono::milliseconds kAnswerTime{10000};
 
     // Starts program (looked for in PATH) with text as its one argument.
-    // A failure only counts when the opener ends within answerTime.
     static std::shared_ptr<TLinkOpening> Start(const std::string& text, const std::string& program = "xdg-open",
                                                std::chrono::milliseconds answerTime = kAnswerTime);
     // An opening whose outcome (Opened or Failed) is known without a
@@ -38,8 +39,8 @@ public:
     TLinkOpening(const TLinkOpening&) = delete;
     TLinkOpening& operator=(const TLinkOpening&) = delete;
 
-    // Where the opening stands; logs once when the outcome is known. For the
-    // main thread.
+    // Where the opening stands; logs once when the outcome is known, and
+    // once when the opener outlives its answer time. For the main thread.
     Outcome Check();
     // The opener's process id; 0 when none was started.
     pid_t Pid() const { return mPid; }
@@ -52,7 +53,9 @@ private:
     std::string mText;
     std::string mProgram;
     pid_t mPid = 0;
-    std::chrono::steady_clock::time_point mDeadline;
+    std::chrono::steady_clock::time_point mStarted;
+    std::chrono::milliseconds mAnswerTime{0};
+    bool mLateSaid = false;
     Outcome mOutcome = Outcome::Waiting;
     // Shared with the thread that waits for the opener's end.
     std::shared_ptr<End> mEnd;

@@ -38,6 +38,7 @@ TMoreGamesWindow::TMoreGamesWindow()
         firstLink = record->mParam;
     if (const TUIBaseBox* record = holder ? holder->FindObject("wgc") : nullptr)
         secondLink = record->mParam;
+    ShowChild(kOpeningSign, false);
 }
 
 std::shared_ptr<TLinkOpening> TMoreGamesWindow::OpenLink(const std::string& link)
@@ -52,33 +53,38 @@ std::shared_ptr<TLinkOpening> TMoreGamesWindow::OpenLink(const std::string& link
 
 void TMoreGamesWindow::OpenOrSay(const std::string& link)
 {
-    std::shared_ptr<TLinkOpening> opening = OpenLink(link);
-    switch (opening->Check()) {
-    case TLinkOpening::Outcome::Failed:
-        SayNoBrowser();
-        break;
-    case TLinkOpening::Outcome::Waiting:
-        openings.push_back(std::move(opening));
-        break;
-    case TLinkOpening::Outcome::Opened:
-        break;
+    // A press while a page is being opened starts no second opener: the
+    // sign already says that one is on its way.
+    if (opening)
+        return;
+    std::shared_ptr<TLinkOpening> started = OpenLink(link);
+    const TLinkOpening::Outcome outcome = started->Check();
+    if (outcome == TLinkOpening::Outcome::Waiting) {
+        opening = std::move(started);
+        ShowChild(kOpeningSign, true);
+    } else {
+        Ended(outcome);
     }
 }
 
 bool TMoreGamesWindow::Update(float dt)
 {
     const bool result = TClassicWindow::Update(dt);
-    // The player learns when the page could not be shown; one box says it
-    // for every opener that failed meanwhile.
-    bool failed = false;
-    for (auto it = openings.begin(); it != openings.end();) {
-        const TLinkOpening::Outcome outcome = (*it)->Check();
-        failed = failed || outcome == TLinkOpening::Outcome::Failed;
-        it = outcome == TLinkOpening::Outcome::Waiting ? it + 1 : openings.erase(it);
+    if (opening) {
+        const TLinkOpening::Outcome outcome = opening->Check();
+        if (outcome != TLinkOpening::Outcome::Waiting) {
+            opening.reset();
+            Ended(outcome);
+        }
     }
-    if (failed)
-        SayNoBrowser();
     return result;
+}
+
+void TMoreGamesWindow::Ended(TLinkOpening::Outcome outcome)
+{
+    ShowChild(kOpeningSign, false);
+    if (outcome == TLinkOpening::Outcome::Failed)
+        SayNoBrowser();
 }
 
 void TMoreGamesWindow::SayNoBrowser()

@@ -1,12 +1,13 @@
 #pragma once
 // A full screen with two buttons that open the web pages named in its UI file
-// and a button back to the main menu.
+// and a button back to the main menu. One page is opened at a time: while
+// its opener runs, a sign (the UI file's "opening" label) says so and the
+// buttons start nothing more; one box says when it failed.
 #include "engine/LinkOpening.h"
 #include "gui/ClassicWindow.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class TMoreGamesWindow : public TClassicWindow
 {
@@ -26,18 +27,23 @@ public:
     using LinkOpener = std::shared_ptr<TLinkOpening> (*)(const std::string& link);
     static LinkOpener linkOpener;
 
-    // Opens the link; the player is told when it could not be opened, at
-    // once or when the opener says so.
+    // Opens the link unless a page is being opened already; the player is
+    // told when it could not be opened, at once or whenever the opener ends
+    // with a failure.
     void OpenOrSay(const std::string& link);
-    // Openers started from here that have not answered yet.
-    size_t WaitingOpeners() const { return openings.size(); }
+    // Openers started from here that have not ended yet (at most one).
+    size_t WaitingOpeners() const { return opening ? 1 : 0; }
+    // The label that says a page is being opened.
+    static constexpr const char* kOpeningSign = "opening";
 
     std::string firstLink;
     std::string secondLink;
 
 private:
     void SayNoBrowser();
+    // The opener ended: the sign goes, and the box comes when it failed.
+    void Ended(TLinkOpening::Outcome outcome);
 
-    // The pages whose opener has not answered yet.
-    std::vector<std::shared_ptr<TLinkOpening>> openings;
+    // The page whose opener runs, if any.
+    std::shared_ptr<TLinkOpening> opening;
 };

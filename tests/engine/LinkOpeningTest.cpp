@@ -3,6 +3,7 @@
 // argument, none of the game's files go with it, and its process is reaped.
 #include "engine/LinkOpening.h"
 #include "support/FakeOpener.h"
+#include "support/LogLines.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,12 @@ using Outcome = TLinkOpening::Outcome;
 using namespace std::chrono_literals;
 
 // Only keeps a broken build from hanging.
-constexpr auto kPatience = 60s;
+constexpr auto kOpenerPatience = 60s;
 
 template <class Condition>
 bool WaitFor(Condition condition)
 {
-    const auto until = std::chrono::steady_clock::now() + kPatience;
+    const auto until = std::chrono::steady_clock::now() + kOpenerPatience;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until)
             return false;
@@ -114,21 +115,53 @@ TEST_F(LinkOpeningTest, TheOpenerGetsTheTextAloneAndNoneOfTheGamesFiles)
     unsetenv("RZ_REPORT");
 }
 
-// An opener still running when its time is up waits for the browser it
-// started: its failing end later is the browser's, not a page left unopened,
-// and it is reaped all the same.
-TEST_F(LinkOpeningTest, AnOpenerThatOutlivesItsTimeHasOpenedThePage)
+// Whenever the opener ends, its end decides, and the log says only what is
+// known: "opened" of an opener that ended well, a failure of one that ended
+// with one, before or after its answer time; one that outlives its answer
+// time is said to run on, and is still watched until it ends.
+TEST_F(LinkOpeningTest, TheOpenersEndDecidesWheneverItComes)
 {
-    const std::string release = mHome.Path() + "/release";
-    setenv("RZ_RELEASE", release.c_str(), 1);
-    FakeOpener opener("n=0; while [ ! -e \"$RZ_RELEASE\" ] && [ $n -lt 6000 ]; do sleep 0.01; n=$((n+1)); done;"
-                      " exit 1");
-    auto opening = TLinkOpening::Start("https://rizurude.example.org/", "xdg-open", 50ms);
-    EXPECT_EQ(Settled(*opening), Outcome::Opened);
-    ASSERT_TRUE(WriteTextFile(release, "go"));
-    EXPECT_TRUE(Reaped(opening->Pid()));
-    EXPECT_EQ(opening->Check(), Outcome::Opened);
-    unsetenv("RZ_RELEASE");
+    const struct
+    {
+        const char* label;
+        int status;
+        bool late; // ends after its answer time
+        Outcome outcome;
+        const char* verdict; // what the log says of the link at the end
+    } cases[] = {
+        {"FailsAfterADelay", 3, false, Outcome::Failed, "no web browser answered for"},
+        {"FailsAfterItsAnswerTime", 4, true, Outcome::Failed, "no web browser answered for"},
+        {"EndsWellAfterADelay", 0, false, Outcome::Opened, "opened"},
+        {"RunsOnWithABrowserThenEndsWell", 0, true, Outcome::Opened, "opened"},
+    };
+    const std::string link = "https://rizurude.example.org/";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        OpenerGate gate(mHome.Path());
+        FakeOpener opener(OpenerGate::Body(c.status).c_str());
+        LogLines log;
+        auto opening =
+            TLinkOpening::Start(link, "xdg-open", c.late ? std::chrono::milliseconds(1) : kOpenerPatience);
+        ASSERT_GT(opening->Pid(), 0);
+        ASSERT_TRUE(WaitFor([&] { return gate.Starts() == 1; }));
+        if (c.late)
+            std::this_thread::sleep_for(5ms); // its answer time is over
+        // Held at the gate: neither opened nor failed, however long it runs.
+        EXPECT_EQ(opening->Check(), Outcome::Waiting);
+        EXPECT_EQ(opening->Check(), Outcome::Waiting);
+        EXPECT_EQ(log.Count("still opening \"" + link + "\": xdg-open runs on"), c.late ? 1 : 0);
+        EXPECT_EQ(log.Count("opened"), 0);
+        EXPECT_EQ(log.Count("no web browser"), 0);
+        gate.Open();
+        EXPECT_EQ(Settled(*opening), c.outcome);
+        EXPECT_TRUE(Reaped(opening->Pid()));
+        EXPECT_EQ(log.Count(std::string(c.verdict) + " \"" + link + "\": xdg-open ended with status " +
+                            std::to_string(c.status) + " after "),
+                  1);
+        EXPECT_EQ(log.Count(c.outcome == Outcome::Opened ? "no web browser" : "opened"), 0);
+        EXPECT_EQ(opening->Check(), c.outcome);
+        EXPECT_EQ(log.lines.size(), c.late ? 2u : 1u);
+    }
 }
 
 // The screen that started an opener may be left before the opener ends:

@@ -1,5 +1,6 @@
 // The logos, the game menu and the more-games screen, driven by real events
 // through the frame loop.
+#include "engine/Platform.h"
 #include "game/Board.h"
 #include "game/PalettePanel.h"
 #include "game/Stages.h"
@@ -12,10 +13,12 @@
 #include "gui/MessageBox.h"
 #include "game/RoadSupport.h"
 #include "support/FakeOpener.h"
+#include "support/LogLines.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -30,6 +33,66 @@ public:
 
 class MenusTest : public RoadFixture
 {
+protected:
+    // From the start to the more-games screen.
+    TMoreGamesWindow* OpenMore()
+    {
+        Start();
+        SkipLogos();
+        if (!FramesUntil(MenuReady))
+            return nullptr;
+        ClickWindow(TopScreenAs<TMainMenu>()->moreGamesButton);
+        FramesUntil([] { return TopScreenAs<TMoreGamesWindow>() != nullptr; });
+        return TopScreenAs<TMoreGamesWindow>();
+    }
+
+    // Frames while the condition holds and openers run in real time beside
+    // them; the minute only stops a hang.
+    void FramesWhile(const std::function<bool()>& condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (condition() && std::chrono::steady_clock::now() < until) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // The boxes up that say no browser answered.
+    static int NoBrowserBoxes()
+    {
+        int boxes = 0;
+        for (TMyWindow* popup : GetWindowManager()->Popups()) {
+            auto* box = dynamic_cast<TMessageBoxOkWindow*>(popup);
+            boxes += box && box->MessageWidget()->textKey == "MoreGamesNoBrowser";
+        }
+        return boxes;
+    }
+
+    // The pixels inside a window that differ between two frames.
+    static int ChangedPixels(const FramePixels& before, const FramePixels& after, const TMyWindow& window)
+    {
+        int sx = 0, sy = 0;
+        window.GetScreenPos(sx, sy);
+        int changed = 0;
+        for (int y = sy; y < sy + window.h; ++y)
+            for (int x = sx; x < sx + window.w; ++x)
+                changed += before.At(x, y) != after.At(x, y);
+        return changed;
+    }
+};
+
+// The system's opener with an answer time of a millisecond: an opener held
+// at the test's gate outlives it.
+std::shared_ptr<TLinkOpening> ImpatientOpen(const std::string& link)
+{
+    return TLinkOpening::Start(link, "xdg-open", std::chrono::milliseconds(1));
+}
+
+class ImpatientOpener
+{
+public:
+    ImpatientOpener() { TMoreGamesWindow::linkOpener = &ImpatientOpen; }
+    ~ImpatientOpener() { TMoreGamesWindow::linkOpener = &ShellOpen; }
 };
 
 TEST_F(MenusTest, APressSkipsTheFadingInLogoButNotTheFadingOutOne)
@@ -171,12 +234,10 @@ TEST_F(MenusTest, MorePagesAreOpenedOrTheBoxSaysNoBrowserAnswered)
         {"FeedbackOpened", "wgc", "printf '%s' \"$1\" > \"$RZ_OPENED.part\"; mv \"$RZ_OPENED.part\" \"$RZ_OPENED\"",
          false},
     };
-    Start();
-    SkipLogos();
-    ASSERT_TRUE(FramesUntil(MenuReady));
-    ClickWindow(TopScreenAs<TMainMenu>()->moreGamesButton);
-    ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMoreGamesWindow>() != nullptr; }));
-    auto* more = TopScreenAs<TMoreGamesWindow>();
+    TMoreGamesWindow* more = OpenMore();
+    ASSERT_NE(more, nullptr);
+    TMyWindow* sign = Child(more, "opening");
+    ASSERT_NE(sign, nullptr);
     const std::string opened = mHome.Path() + "/opened";
     setenv("RZ_OPENED", opened.c_str(), 1);
     for (const auto& c : cases) {
@@ -184,15 +245,10 @@ TEST_F(MenusTest, MorePagesAreOpenedOrTheBoxSaysNoBrowserAnswered)
         std::remove(opened.c_str());
         FakeOpener opener(c.opener);
         ClickWindow(Child(more, c.button));
-        // The opener runs in real time beside the frames; the patience only
-        // stops a hang.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (more->WaitingOpeners() > 0 && std::chrono::steady_clock::now() < until) {
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        FramesWhile([more] { return more->WaitingOpeners() > 0; });
         ASSERT_EQ(more->WaitingOpeners(), 0u);
         Frames(2);
+        EXPECT_FALSE(sign->visible);
         auto* box = dynamic_cast<TMessageBoxOkWindow*>(TopPopup());
         ASSERT_EQ(box != nullptr, c.told);
         if (!c.told) {
@@ -207,6 +263,91 @@ TEST_F(MenusTest, MorePagesAreOpenedOrTheBoxSaysNoBrowserAnswered)
         ASSERT_TRUE(FramesUntil([] { return TopPopup() == nullptr; }));
     }
     unsetenv("RZ_OPENED");
+}
+
+// A press on "Project" shows at once that the page is being opened; the
+// presses that follow while its opener runs start nothing more, and when it
+// fails one box says so.
+TEST_F(MenusTest, PressesWhileAPageIsBeingOpenedStartNoOtherOpener)
+{
+    TMoreGamesWindow* more = OpenMore();
+    ASSERT_NE(more, nullptr);
+    OpenerGate gate(mHome.Path());
+    FakeOpener opener(OpenerGate::Body(3).c_str());
+    LogLines log;
+    TMyWindow* project = Child(more, "wgp");
+    TMyWindow* sign = Child(more, "opening");
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(sign, nullptr);
+    int px = 0, py = 0;
+    project->GetScreenPos(px, py);
+    px += project->w / 2;
+    py += project->h / 2;
+
+    EXPECT_FALSE(sign->visible);
+    MoveTo(px, py);
+    Frames(2);
+    const FramePixels before = ReadFrame();
+    ButtonEvent(SDL_MOUSEBUTTONDOWN, px, py);
+    Frames(1);
+    ButtonEvent(SDL_MOUSEBUTTONUP, px, py);
+    Frames(1);
+    // The sign is drawn in the frame after the press, with the opener held.
+    EXPECT_TRUE(sign->visible);
+    EXPECT_GT(ChangedPixels(before, ReadFrame(), *sign), 100);
+    EXPECT_EQ(more->WaitingOpeners(), 1u);
+    for (int press = 1; press < 20; ++press)
+        Click(px, py);
+    EXPECT_TRUE(sign->visible);
+    EXPECT_EQ(NoBrowserBoxes(), 0);
+
+    gate.Open();
+    FramesWhile([&] { return more->WaitingOpeners() > 0 || NoBrowserBoxes() == 0; });
+    Frames(5);
+    EXPECT_EQ(gate.Starts(), 1);
+    EXPECT_EQ(NoBrowserBoxes(), 1);
+    EXPECT_FALSE(sign->visible);
+    EXPECT_EQ(log.Count("no web browser answered for \"" + more->firstLink + "\""), 1);
+    EXPECT_EQ(log.Count("opened"), 0);
+    auto* box = WaitPopup<TMessageBoxOkWindow>();
+    ASSERT_NE(box, nullptr);
+    ClickWindow(Child(box, "ok"));
+    ASSERT_TRUE(FramesUntil([] { return TopPopup() == nullptr; }));
+    Frames(5);
+    EXPECT_EQ(NoBrowserBoxes(), 0);
+}
+
+// An opener that fails after the game's patience has run out is still
+// watched: the sign stays while it runs, one box comes when it fails, and the
+// log never says the page was opened.
+TEST_F(MenusTest, AnOpenerThatFailsAfterThePatienceShowsOneBox)
+{
+    TMoreGamesWindow* more = OpenMore();
+    ASSERT_NE(more, nullptr);
+    ImpatientOpener impatient;
+    OpenerGate gate(mHome.Path());
+    FakeOpener opener(OpenerGate::Body(4).c_str());
+    LogLines log;
+    TMyWindow* sign = Child(more, "opening");
+    ASSERT_NE(sign, nullptr);
+    ClickWindow(Child(more, "wgc"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the patience is over
+    Frames(3);
+    EXPECT_EQ(log.Count("still opening \"" + more->secondLink + "\""), 1);
+    EXPECT_EQ(log.Count("opened"), 0);
+    EXPECT_EQ(more->WaitingOpeners(), 1u);
+    EXPECT_TRUE(sign->visible);
+    EXPECT_EQ(NoBrowserBoxes(), 0);
+
+    gate.Open();
+    FramesWhile([&] { return more->WaitingOpeners() > 0 || NoBrowserBoxes() == 0; });
+    Frames(5);
+    EXPECT_EQ(gate.Starts(), 1);
+    EXPECT_EQ(NoBrowserBoxes(), 1);
+    EXPECT_FALSE(sign->visible);
+    EXPECT_EQ(log.Count("no web browser answered for \"" + more->secondLink + "\": xdg-open ended with status 4"),
+              1);
+    EXPECT_EQ(log.Count("opened"), 0);
 }
 
 } // namespace
