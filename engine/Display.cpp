@@ -3,6 +3,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/WindowSize.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -205,6 +206,10 @@ void TPlatform::SetWindowMode(int width, int height, bool fullscreen)
     }
 
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    // A window manager that keeps the window at a size of its own (a
+    // maximised window) leaves the request unanswered: the game fills the
+    // size the window has.
+    AdoptWindowSystemSize(window);
     int actualWidth = 0;
     int actualHeight = 0;
     SDL_GetWindowSize(window, &actualWidth, &actualHeight);
