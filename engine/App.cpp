@@ -116,11 +116,14 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     const std::string title = TermText("GameName");
     // Made hidden, shown once its renderer is made (below): SDL waits for a
     // shown window to be mapped, and would wait forever for a window another
-    // program destroyed before the watch of its making knew it.
+    // program destroyed before the watch of its making knew it. Not asked to
+    // be maximised: the window has the size the settings give it (and says
+    // maximised only when its manager makes it so); whatever size it gets,
+    // the layout is fitted into it.
     WatchWindowCreation();
     g.mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  g.mRealResolutionWidth, g.mRealResolutionHeight,
-                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_MAXIMIZED);
+                                 SDL_WINDOW_HIDDEN);
 
     TLog::Instance()->Printf("create window mRealResolutionWidth =  %d  mRealResolutionHeight = %d",
                              GetWindowWidth(), GetWindowHeight());

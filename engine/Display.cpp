@@ -3,6 +3,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/WindowSize.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -185,6 +186,10 @@ void TPlatform::SetWindowMode(int width, int height, bool fullscreen)
             SDL_GetDisplayBounds(display, &screen);
         SDL_SetWindowPosition(window, screen.x, screen.y);
         SDL_SetWindowSize(window, width, height);
+        // Maximised first, as a window the size of the screen is: a window
+        // manager then takes it out of its frame as it makes it full
+        // screen (fluxbox otherwise leaves it below its title bar).
+        SDL_MaximizeWindow(window);
         log->Printf("SDL_SetWindowFullscreen  full = 1 w = %d h = %d", width, height);
         if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
             log->Printf("Error SDL_SetWindowFullscreen");
@@ -194,6 +199,10 @@ void TPlatform::SetWindowMode(int width, int height, bool fullscreen)
         if (SDL_SetWindowFullscreen(window, 0) != 0)
             log->Printf("Error SDL_SetWindowFullscreen");
         log->Printf("END SDL_SetWindowFullscreen = %d", static_cast<int>(SDL_GetTicks() - started));
+        // No longer maximised (as it was for full screen): a window of the
+        // windowed size would say so.
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0)
+            SDL_RestoreWindow(window);
         log->Printf("SDL_SetWindowSize  w = %d   h= %d ", width, height);
         // Give the system time to settle the window between the steps.
         SDL_Delay(100);
@@ -205,6 +214,10 @@ void TPlatform::SetWindowMode(int width, int height, bool fullscreen)
     }
 
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    // A window manager that keeps the window at a size of its own (a
+    // maximised window) leaves the request unanswered: the game fills the
+    // size the window has.
+    AdoptWindowSystemSize(window);
     int actualWidth = 0;
     int actualHeight = 0;
     SDL_GetWindowSize(window, &actualWidth, &actualHeight);

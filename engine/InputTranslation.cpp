@@ -118,10 +118,11 @@ void TranslateWindowEvent(const SDL_WindowEvent& window, InputMessages& out)
     switch (window.event) {
     case SDL_WINDOWEVENT_EXPOSED:
         if (g.mMinimized && !IsGameFullscreen() && !IsDirect3D()) {
-            if (sdlWindow) {
+            // Back at the size it had: a window is maximised by its
+            // manager or its player, never by the game (its state would
+            // say maximised at a size that is not the work area's).
+            if (sdlWindow)
                 SDL_RestoreWindow(sdlWindow);
-                SDL_MaximizeWindow(sdlWindow);
-            }
             g.mMinimized = false;
             log->Printf("SDL_RestoreWindow");
             log->Printf("Window %d exposed", static_cast<int>(window.windowID));
