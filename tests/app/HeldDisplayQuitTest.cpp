@@ -110,13 +110,14 @@ protected:
         return files;
     }
 
-    // Sends the signal and waits for the end; the exit code. The bound (ten
-    // minutes) only stops a game that never ends.
+    // Sends the signal and waits for the end; the exit code, -1 when it
+    // did not end. The bound (two minutes, where the watch acts within five
+    // seconds by its own measure) only stops a game that never ends.
     int QuitAndWait(int signal)
     {
         kill(mPid, signal);
         int status = 0;
-        for (int i = 0; i < 12000; ++i) {
+        for (int i = 0; i < 2400; ++i) {
             if (waitpid(mPid, &status, WNOHANG) == mPid) {
                 mPid = -1;
                 return ExitCode(status);
