@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Platform.h"
+#include "engine/QuitDeadline.h"
 #include "engine/QuitSignals.h"
 #include "engine/Renderer.h"
 #include "engine/SaveWriter.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -152,7 +154,9 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     UpdateLayoutMapping();
     platform->SetWindow(g.mWindow);
     StartSaveWriter();
-    // The start's steps take a quit from here on.
+    // The start's steps take a quit from here on, and the quit's end watch
+    // (when the program runs one) ends the process if they don't in time.
+    ArmQuitDeadline(WatchedConnectionSocket());
     watch.Done();
 
     return host.StartGame();
@@ -161,10 +165,20 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
 void ShutdownProgram()
 {
     EngineGlobals& g = Globals();
-    if (TAppHost* host = GetAppHost())
+    // The quit's saves first, then the rest (the host's FreeGlobals saves
+    // nothing new). The end watch leaves the saves their time, and ends the
+    // process if the shutdown after them is held (the window's destruction
+    // waits on the display).
+    QuitDeadlineShutdownBegun();
+    if (TAppHost* host = GetAppHost()) {
+        {
+            const TQuitSaving saving;
+            host->SaveForQuit();
+        }
         host->FreeGlobals();
-    else
+    } else {
         TAppHost().FreeGlobals();
+    }
     SetAppHost(nullptr);
     DisplayLossShutdownDone();
     // With the window or the connection gone, nothing more is handed to the
@@ -188,12 +202,16 @@ void ShutdownProgram()
 
 int RunProgram(TAppHost& host, const StartOptions& options)
 {
+    // A quit ends the process in time from the start's steps to the end of
+    // the shutdown, whatever holds the main thread.
+    auto deadline = std::make_unique<TQuitDeadline>();
     if (!StartProgram(host, options))
         return 1;
     Globals().mLastTicks = SDL_GetTicks();
     while (!Globals().mQuit)
         RunFrame();
     ShutdownProgram();
+    deadline.reset();
     // A worker that never came back may still be inside a library: the
     // process's exit handlers would free what it uses under it. With the
     // window system gone, SDL's video was not ended and Xlib's and the GL

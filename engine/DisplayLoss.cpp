@@ -3,6 +3,7 @@
 #include "engine/AppHost.h"
 #include "engine/DisplaySilence.h"
 #include "engine/Log.h"
+#include "engine/QuitDeadline.h"
 #include "engine/SaveWriter.h"
 #include "engine/WindowLoss.h"
 
@@ -89,9 +90,12 @@ void Say(const char* line)
 {
     if (!gTold.exchange(true))
         Say(line);
-    if (TAppHost* host = GetAppHost())
-        host->SaveForQuit();
-    StopSaveWriter();
+    {
+        const TQuitSaving saving;
+        if (TAppHost* host = GetAppHost())
+            host->SaveForQuit();
+        StopSaveWriter();
+    }
     std::fflush(nullptr);
     ::_exit(0);
 }
@@ -261,6 +265,17 @@ void EndIfDisplayLost()
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (gGone.load() && pthread_equal(pthread_self(), gMainThread))
         EndAfterLoss(gDisplay.load());
+#endif
+}
+
+int WatchedConnectionSocket()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = gDisplay.load();
+    // Read from the connection's record, not asked of Xlib.
+    return display ? ConnectionNumber(display) : -1;
+#else
+    return -1;
 #endif
 }
 

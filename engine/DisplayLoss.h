@@ -83,6 +83,10 @@ void EndIfDisplayLost();
 // (EndIfDisplayLost). Asks nothing of SDL.
 bool WindowSystemLostNow();
 
+// The socket of the watched window's connection, -1 for none (another
+// video driver, no window yet).
+int WatchedConnectionSocket();
+
 // True once the connection of the watched window was lost. Any thread may
 // ask.
 bool DisplayLost();

@@ -3,11 +3,19 @@
 #include "engine/Platform.h"
 
 #include <SDL.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <cstdarg>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 TLog* gLog = nullptr;
+// Held while the instance is deleted, and by WriteLast while it writes.
+std::timed_mutex gLife;
+// The log file's path once it was opened (under gLife): WriteLast appends
+// there after the log was closed.
+std::string gLastPath;
 constexpr size_t kLineBufferSize = 10240;
 thread_local std::vector<std::string>* tCapture = nullptr;
 } // namespace
@@ -40,8 +48,41 @@ TLog* TLog::Instance()
 
 void TLog::Destroy()
 {
+    std::lock_guard<std::timed_mutex> life(gLife);
     delete gLog;
     gLog = nullptr;
+}
+
+void TLog::WriteLast(const std::string& line, std::chrono::milliseconds patience)
+{
+    const std::string text = line + "\n";
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        done += static_cast<size_t>(written);
+    }
+    std::unique_lock<std::timed_mutex> life(gLife, std::defer_lock);
+    if (!life.try_lock_for(patience))
+        return;
+    if (!gLog) {
+        // Closed by the shutdown: the line goes after its last.
+        if (gLastPath.empty())
+            return;
+        const int fd = ::open(gLastPath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+        ::close(fd);
+        return;
+    }
+    std::unique_lock<std::timed_mutex> lock(gLog->mMutex, std::defer_lock);
+    if (!lock.try_lock_for(patience) || !gLog->mFolderReady)
+        return;
+    gLog->WriteToFile(line);
 }
 
 void TLog::Printf(const char* format, ...)
@@ -60,7 +101,7 @@ void TLog::Write(const std::string& line)
         tCapture->push_back(line);
         return;
     }
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<std::timed_mutex> lock(mMutex);
     SDL_Log("%s", line.c_str());
     if (!mFolderReady) {
         if (mPending.size() < 4096)
@@ -82,12 +123,15 @@ void TLog::WriteToFile(const std::string& line)
 void TLog::UserFolderReady()
 {
     const bool hasFolder = !TPlatform::Instance()->GetUserFolder().empty();
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<std::timed_mutex> lock(mMutex);
     mFolderReady = true;
     // Opened without following a link planted in its place.
     if (!hasFolder || !mFile.OpenFile("user:log.txt", true)) {
         mFile.Close();
         SDL_Log("the log file can't be written; the log goes to the terminal only");
+    } else {
+        std::lock_guard<std::timed_mutex> life(gLife);
+        gLastPath = ResolvePath("user:log.txt");
     }
     for (const std::string& line : mPending)
         WriteToFile(line);

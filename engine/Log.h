@@ -4,6 +4,7 @@
 // user folder exists are kept and written first when it does.
 #include "engine/Files.h"
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ public:
     void Printf(const char* format, ...) RZ_PRINTF_FORMAT(2, 3);
     // Writes one line as it is.
     void Write(const std::string& line);
+    // From a thread that is about to end the process while the main thread
+    // may be held anywhere: the line goes to stderr and, when the log and
+    // its lock can be had within patience, to the file. Asks nothing of SDL.
+    static void WriteLast(const std::string& line, std::chrono::milliseconds patience);
 
     // The user folder exists: open "user:log.txt" and write what came before.
     void UserFolderReady();
@@ -39,7 +44,7 @@ public:
 private:
     void WriteToFile(const std::string& line);
 
-    std::mutex mMutex;
+    std::timed_mutex mMutex;
     TFile mFile;
     bool mFolderReady = false;
     std::vector<std::string> mPending;

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Messages.h"
 #include "engine/Platform.h"
+#include "engine/QuitDeadline.h"
 #include "engine/QuitSignals.h"
 #include "engine/Renderer.h"
 #include "engine/WindowLoss.h"
@@ -195,6 +196,8 @@ void RunFrame()
     EngineGlobals& g = Globals();
     SDL_Event event;
     InputMessages messages;
+    // Not held: a quit asked for is taken below.
+    QuitDeadlineBeat();
     UpdateLayoutMapping();
     // A display found lost by a look of the game's since the last frame (a
     // quit watch's, during the start or a wait): SDL's events are not read

@@ -41,8 +41,14 @@ uint64_t Pack(int signal, int code, pid_t sender)
            static_cast<uint64_t>(static_cast<uint32_t>(sender)) << 32;
 }
 
-// The pipe a quit signal wakes, -1 for none.
+// The first quit signal since the signals were caught, packed the same way;
+// kept when the main thread takes it.
+std::atomic<uint64_t> gFirst{0};
+
+// The pipes a quit signal wakes, -1 for none: the start's watch's and the
+// quit's end watch's.
 std::atomic<int> gWakeFd{-1};
+std::atomic<int> gEndWakeFd{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only use lock-free atomics");
 
 // Runs on whichever thread the signal lands: notes the first signal and
@@ -50,15 +56,19 @@ static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only 
 void OnQuitSignal(int signal, siginfo_t* info, void*)
 {
     uint64_t none = 0;
-    gNoted.compare_exchange_strong(none, Pack(signal, info ? info->si_code : 0, info ? info->si_pid : 0));
-    const int wake = gWakeFd.load();
-    if (wake >= 0) {
-        const int saved = errno;
+    const uint64_t packed = Pack(signal, info ? info->si_code : 0, info ? info->si_pid : 0);
+    gNoted.compare_exchange_strong(none, packed);
+    none = 0;
+    gFirst.compare_exchange_strong(none, packed);
+    const int saved = errno;
+    for (const int wake : {gWakeFd.load(), gEndWakeFd.load()}) {
+        if (wake < 0)
+            continue;
         const char byte = 'q';
         // A full pipe already holds a wake.
         [[maybe_unused]] const ssize_t written = ::write(wake, &byte, 1);
-        errno = saved;
     }
+    errno = saved;
 }
 
 void OnBrokenPipe(int) {}
@@ -124,6 +134,7 @@ std::string ProcessName(pid_t pid)
 void CatchQuitSignals()
 {
     gNoted.store(0);
+    gFirst.store(0);
     // SDL would put its own handler in for SIGINT and SIGTERM where none is.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (gCaught)
@@ -159,6 +170,21 @@ void WakeOnQuitSignal(int fd)
 bool QuitSignalWaiting()
 {
     return gNoted.load() != 0;
+}
+
+void WakeEndWatchOnQuitSignal(int fd)
+{
+    gEndWakeFd.store(fd);
+}
+
+int FirstQuitSignal()
+{
+    return static_cast<int>(gFirst.load() & 0xff);
+}
+
+const char* QuitSignalName(int signal)
+{
+    return SignalName(signal);
 }
 
 bool TakeQuitSignal()

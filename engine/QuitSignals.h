@@ -50,6 +50,15 @@ void WakeOnQuitSignal(int fd);
 // A quit signal came and was not taken yet. Any thread may ask.
 bool QuitSignalWaiting();
 
+// The same for the quit's end watch (engine/QuitDeadline.h), a pipe of its
+// own; -1 stops that.
+void WakeEndWatchOnQuitSignal(int fd);
+// The first quit signal since CatchQuitSignals, whether taken or not; 0
+// while none came. Any thread may ask.
+int FirstQuitSignal();
+// "SIGTERM", "SIGINT", "SIGHUP" or "SIGQUIT"; null for any other signal.
+const char* QuitSignalName(int signal);
+
 // The log line of a quit by the signal number with the siginfo code and
 // sender's process id it came with, e.g. "quit: SIGHUP from process 1234
 // (bash)" (the sender's name when it is still running).

@@ -53,6 +53,12 @@ void TSaveWriter::Drain()
     mDone.wait(lock, [this] { return mQueue.empty() && !mBusy; });
 }
 
+bool TSaveWriter::DrainWithin(std::chrono::milliseconds patience)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    return mDone.wait_for(lock, patience, [this] { return mQueue.empty() && !mBusy; });
+}
+
 void TSaveWriter::WaitFor(const std::string& target)
 {
     std::unique_lock<std::mutex> lock(mMutex);
@@ -104,6 +110,8 @@ void TSaveWriter::Run()
 
 namespace {
 std::unique_ptr<TSaveWriter> gWriter;
+// Held while the writer is made or stopped, and by DrainSavesWithin.
+std::timed_mutex gWriterLife;
 } // namespace
 
 TSaveWriter* GetSaveWriter()
@@ -113,13 +121,28 @@ TSaveWriter* GetSaveWriter()
 
 void StartSaveWriter()
 {
+    std::lock_guard<std::timed_mutex> life(gWriterLife);
     if (!gWriter)
         gWriter = std::make_unique<TSaveWriter>();
 }
 
 void StopSaveWriter()
 {
+    std::lock_guard<std::timed_mutex> life(gWriterLife);
     gWriter.reset();
+}
+
+bool DrainSavesWithin(std::chrono::milliseconds patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    std::unique_lock<std::timed_mutex> life(gWriterLife, std::defer_lock);
+    // Not had in time: StopSaveWriter is writing what was queued.
+    if (!life.try_lock_until(deadline))
+        return false;
+    if (!gWriter)
+        return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return gWriter->DrainWithin(std::max(left, std::chrono::milliseconds(0)));
 }
 
 void DrainSaves()

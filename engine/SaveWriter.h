@@ -3,6 +3,7 @@
 // never holds up a frame. Files are written in the order they were first
 // handed over; a file handed over again while its older state still waits
 // is written once, with the newest state, in the older one's place.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -30,6 +31,8 @@ public:
     void Queue(const std::string& target, const std::string& name, std::vector<uint8_t> content);
     // Waits until every file handed over is written.
     void Drain();
+    // The same for at most patience; false when files still wait.
+    bool DrainWithin(std::chrono::milliseconds patience);
     // Waits until no write of target is queued or under way.
     void WaitFor(const std::string& target);
     // Drops a queued write of target and waits for one under way.
@@ -70,6 +73,10 @@ void StartSaveWriter();
 void StopSaveWriter();
 // Waits until every queued save is written (nothing when the writer is off).
 void DrainSaves();
+// From any thread, while the main thread may be held anywhere: waits at most
+// patience for every queued save to be written, by the writer's own thread
+// (also while StopSaveWriter empties it). False when files still wait.
+bool DrainSavesWithin(std::chrono::milliseconds patience);
 // Waits until a queued save of path (path scheme applies) is written.
 void WaitForSaveOf(const std::string& path);
 // A save of path (path scheme applies) is queued or being written: the file

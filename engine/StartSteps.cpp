@@ -2,6 +2,7 @@
 
 #include "engine/DisplayLoss.h"
 #include "engine/Log.h"
+#include "engine/QuitDeadline.h"
 #include "engine/QuitWatch.h"
 #include "engine/WorkerWait.h"
 
@@ -16,6 +17,8 @@ bool QuitAfterStartStep(const char* step)
     if (gHook)
         gHook(step);
     const bool looks = OnMainThread() && SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (OnMainThread())
+        QuitDeadlineBeat();
     // A display found lost is told as the start's quit before the process
     // ends on it.
     const bool lost = looks && TQuitWatch::LostNow();

@@ -2,6 +2,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/Log.h"
+#include "engine/QuitDeadline.h"
 #include "engine/QuitWatch.h"
 
 #include <SDL.h>
@@ -83,6 +84,9 @@ bool WaitForWorkerUnlessQuit(const std::function<bool(std::chrono::milliseconds 
     while (!done(std::chrono::milliseconds(0))) {
         if (gGaveUp.load())
             return false;
+        // Waiting, not held: the quit's patience bounds the wait.
+        if (mainThread)
+            QuitDeadlineBeat();
         if (!quit && QuitAskedOrQueued()) {
             quit = true;
             quitSeen = std::chrono::steady_clock::now();

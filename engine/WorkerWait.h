@@ -20,7 +20,9 @@
 #include "engine/WorkerThread.h"
 
 // How long a worker still has to come back once a quit was asked for.
-constexpr std::chrono::seconds kQuitPatience{3};
+// Well inside the quit's end watch's time (engine/QuitDeadline.h), so the
+// quit's saves are made after it.
+constexpr std::chrono::milliseconds kQuitPatience{1500};
 
 // Waits until done(slice) answers true; done waits at most slice for the
 // work and answers whether it is over. False when a quit was asked for
