@@ -50,7 +50,7 @@ bool WakePipe(int& readEnd, int& writeEnd)
     return made;
 }
 
-double Seconds(Clock::duration d)
+double SecondsOf(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
@@ -189,7 +189,7 @@ void TQuitDeadline::End(Cause cause, Clock::time_point asked)
     char text[128];
     if (silence.waiting && now - silence.since >= kSilentEnough) {
         std::snprintf(text, sizeof(text), "the display did not answer (no reply for %.1f seconds)",
-                      Seconds(now - silence.since));
+                      SecondsOf(now - silence.since));
         held = text;
     } else if (cause != Cause::DisplayClosed && socket >= 0 && ::ioctl(socket, SIOCOUTQ, &unsent) == 0 &&
                unsent > 0) {
@@ -200,7 +200,7 @@ void TQuitDeadline::End(Cause cause, Clock::time_point asked)
         held = "the main thread did not answer (held or busy)";
     }
     char head[128];
-    std::snprintf(head, sizeof(head), "quit: not ended %.1f seconds after ", Seconds(now - asked));
+    std::snprintf(head, sizeof(head), "quit: not ended %.1f seconds after ", SecondsOf(now - asked));
     std::string line = head + after + ", " + held + ": the game ends without it (";
     line += saved ? "everything was saved)"
                   : "the saves already queued are written; the settings and a stroke in progress are not saved)";
