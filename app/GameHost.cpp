@@ -1,7 +1,7 @@
 #include "app/GameHost.h"
 
 #include "app/GameApp.h"
-#include "engine/Log.h"
+#include "engine/files/Log.h"
 #include "game/Settings.h"
 #include "game/screens/PauseWindow.h"
 #include "gui/WindowManager.h"

@@ -3,7 +3,7 @@
 // every subsystem's data in the fixed order, opens the first screen, routes
 // the frame to the window manager, pauses the game while the window has no
 // focus and frees everything in teardown order.
-#include "engine/App.h"
+#include "engine/app/App.h"
 #include "gui/WindowHost.h"
 
 class TGameHost : public TWindowHost
@@ -27,7 +27,7 @@ public:
 // The one game host.
 TGameHost& GetGameHost();
 
-// Every start-up step with the game's host (see StartProgram in engine/App.h).
+// Every start-up step with the game's host (see StartProgram in engine/app/App.h).
 bool StartProgram(const StartOptions& options = StartOptions());
 
 // Loads every data file in the fixed order and opens the first screen.

@@ -2,10 +2,10 @@
 // - one frame of a full particle system (500 live particles: ageing,
 //   emission into freed places, motion with radial and tangential pulls);
 // - one step of a path mover along a 13-point spline path.
-#include "engine/ParticleRandom.h"
-#include "engine/ParticleSystem.h"
-#include "engine/PathMover.h"
-#include "engine/Trajectory.h"
+#include "engine/motion/ParticleRandom.h"
+#include "engine/motion/ParticleSystem.h"
+#include "engine/motion/PathMover.h"
+#include "engine/motion/Trajectory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // timing a measured part next to its baseline in the same iteration
 // (BenchClock.h).
 #include "BenchClock.h"
-#include "engine/Renderer.h"
+#include "engine/images/Renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -20,8 +20,8 @@
 //   opened again with its previews kept.
 #include "BenchClock.h"
 #include "BoardStage.h"
-#include "engine/Files.h"
-#include "engine/InputMessage.h"
+#include "engine/files/Files.h"
+#include "engine/app/InputMessage.h"
 #include "game/Board.h"
 #include "game/ColorByNumber.h"
 #include "game/PicturePreview.h"

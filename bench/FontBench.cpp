@@ -1,9 +1,9 @@
 // Measuring and drawing a 400-character paragraph with word wrap in the
 // default font, against a baseline of the same number of plain texture
 // copies in the same run.
-#include "engine/EngineGlobals.h"
-#include "engine/Renderer.h"
-#include "engine/TextureCache.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/Renderer.h"
+#include "engine/images/TextureCache.h"
 #include "gui/fonts/ImageFont.h"
 
 #include <SDL.h>

@@ -7,9 +7,9 @@
 // - drawing the picture with all its numbers at the fit and the maximum zoom
 //   into a 1366 x 768 software target, against an empty frame.
 #include "BenchClock.h"
-#include "engine/Platform.h"
-#include "engine/QuitWatch.h"
-#include "engine/Renderer.h"
+#include "engine/files/Platform.h"
+#include "engine/session/QuitWatch.h"
+#include "engine/images/Renderer.h"
 #include "game/ColorByNumber.h"
 
 #include <SDL.h>

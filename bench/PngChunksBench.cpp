@@ -5,7 +5,7 @@
 // file is 60 MB longer), not its parsing. The menu's background is the
 // picture; SDL_image alone, handed the whole file, is counted beside once.
 #include "BenchClock.h"
-#include "engine/ImageFile.h"
+#include "engine/images/ImageFile.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

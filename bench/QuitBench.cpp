@@ -15,9 +15,9 @@
 #include "BenchClock.h"
 #include "ScreenRoad.h"
 #include "XServerStage.h"
-#include "engine/App.h"
-#include "engine/EngineGlobals.h"
-#include "engine/MainLoop.h"
+#include "engine/app/App.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/MainLoop.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -5,9 +5,9 @@
 // - loading a 2048 x 2048 PNG as a texture with its alpha and colour maps,
 //   against decoding the same PNG with SDL_image alone.
 #include "BenchStage.h"
-#include "engine/Renderer.h"
-#include "engine/StaticImage.h"
-#include "engine/Texture.h"
+#include "engine/images/Renderer.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/images/Texture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -14,9 +14,9 @@
 //   turn, repeated.
 #include "BenchStage.h"
 
-#include "engine/Renderer.h"
-#include "engine/StaticImage.h"
-#include "engine/Texture.h"
+#include "engine/images/Renderer.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/images/Texture.h"
 #include "scene/Room.h"
 #include "scene/SceneStartup.h"
 #include "support/RoomFiles.h"

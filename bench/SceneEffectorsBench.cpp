@@ -4,7 +4,7 @@
 // software target; the baseline is the same frame of an empty room, timed
 // in the same iterations.
 #include "BenchStage.h"
-#include "engine/Renderer.h"
+#include "engine/images/Renderer.h"
 #include "scene/Room.h"
 #include "scene/SceneFactories.h"
 

@@ -1,9 +1,9 @@
 #include "ScreenRoad.h"
 
 #include "app/GameHost.h"
-#include "engine/App.h"
-#include "engine/EngineGlobals.h"
-#include "engine/MainLoop.h"
+#include "engine/app/App.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/MainLoop.h"
 #include "game/Board.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"

@@ -9,9 +9,9 @@
 // more about the machine than about the program.
 #include "BenchClock.h"
 #include "app/GameHost.h"
-#include "engine/App.h"
-#include "engine/EngineGlobals.h"
-#include "engine/MainLoop.h"
+#include "engine/app/App.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/MainLoop.h"
 #include "game/screens/MainMenu.h"
 #include "gui/WindowManager.h"
 #include "support/JpegScans.h"

@@ -2,9 +2,9 @@
 // second, next to libtheora's decode alone of the same clip. The combined
 // benchmark reports play/decode as "ratio" (1 means the conversion and the
 // upload cost nothing).
-#include "engine/Renderer.h"
-#include "engine/Texture.h"
-#include "engine/VideoWindow.h"
+#include "engine/images/Renderer.h"
+#include "engine/images/Texture.h"
+#include "engine/video/VideoWindow.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // Cross-fades two pairs of background images, holding each pair for a while.
 // The board keeps one and updates it every frame; with no images given it
 // stays idle.
-#include "engine/StaticImage.h"
+#include "engine/draw/StaticImage.h"
 
 #include <string>
 

@@ -3,12 +3,12 @@
 // paints, notices when every colour is complete, plays the completion effect,
 // judges stars and score, stores the result in the profile and opens the
 // level-complete window; then carries out the player's choice.
-#include "engine/BufferBin.h"
-#include "engine/Color.h"
-#include "engine/Point.h"
-#include "engine/TimedDrawList.h"
-#include "engine/Tween.h"
-#include "engine/UserInfoBase.h"
+#include "engine/files/BufferBin.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/Point.h"
+#include "engine/draw/TimedDrawList.h"
+#include "engine/motion/Tween.h"
+#include "engine/files/UserInfoBase.h"
 #include "game/BackCrossFader.h"
 #include "game/CellMoveList.h"
 #include "game/BoardBase.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The base of the board: a game shown by a room window. Every operation is an
 // empty default; the colouring board overrides what it needs.
-#include "engine/Timer.h"
+#include "engine/app/Timer.h"
 #include "gui/WindowEvents.h"
 
 #include <string>

@@ -1,11 +1,11 @@
 // The board's controls in the room window, pointer routing between palette,
 // pickers and picture, hints, colour pickers, progress captions, sounds and
 // tutorial hooks.
-#include "engine/EngineGlobals.h"
-#include "engine/Log.h"
-#include "engine/StringUtils.h"
-#include "engine/Texture.h"
-#include "engine/Utf.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/files/Log.h"
+#include "engine/text/StringUtils.h"
+#include "engine/images/Texture.h"
+#include "engine/text/Utf.h"
 #include "game/Board.h"
 #include "game/BoardScreens.h"
 #include "game/EffectRemover.h"

@@ -5,7 +5,7 @@
 // playing already) and marks its items; the list's listener hears once that
 // every cell has arrived. The board updates a list while it has one and
 // drops it when a level starts or play begins; this game makes none.
-#include "engine/Tween.h"
+#include "engine/motion/Tween.h"
 
 #include <memory>
 #include <vector>

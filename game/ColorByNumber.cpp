@@ -1,11 +1,11 @@
 #include "game/ColorByNumber.h"
 
-#include "engine/BufferBin.h"
-#include "engine/DrawState.h"
-#include "engine/Files.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/WorkStop.h"
+#include "engine/files/BufferBin.h"
+#include "engine/draw/DrawState.h"
+#include "engine/files/Files.h"
+#include "engine/files/Log.h"
+#include "engine/files/Platform.h"
+#include "engine/work/WorkStop.h"
 #include "game/PictureColors.h"
 #include "sound/SoundManager.h"
 

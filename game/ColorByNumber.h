@@ -6,9 +6,9 @@
 // job each (the model, the view on screen and the canvas of pixels and
 // textures); this class loads them together, turns pointer events into
 // painting and panning, and keeps the progress file.
-#include "engine/Color.h"
-#include "engine/Point.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/Point.h"
+#include "engine/draw/StaticImage.h"
 #include "game/ColorRegion.h"
 #include "game/PictureCanvas.h"
 #include "game/PictureFile.h"
@@ -59,12 +59,12 @@ public:
     // Loads the picture for play with its saved progress from the user's
     // folder. False (and logged) when the description or the id image can't
     // be read: the picture is then empty and never complete. Under a stop
-    // (engine/WorkStop.h, engine/QuitWatch.h) reading the files ends at its
+    // (engine/work/WorkStop.h, engine/session/QuitWatch.h) reading the files ends at its
     // next step once asked to: false, nothing kept, nothing logged.
     bool LoadPicture(const std::string& file, const std::string& userFolder);
     // Loads the picture as a still preview: the id map, the regions with
     // the player's progress and the outline surface; no textures. On a
-    // worker whose work is asked to stop (engine/WorkStop.h) the load ends
+    // worker whose work is asked to stop (engine/work/WorkStop.h) the load ends
     // at its next step: false, nothing kept, nothing logged.
     bool LoadPicturePreview(const std::string& file, const std::string& userFolder);
     // Renders the picture and its outline into a new texture of that size,

@@ -2,9 +2,9 @@
 // Reading colours from a colour-picker image (the play screen's background
 // and free-colour pickers): the image keeps a colour map of its own, and a
 // point is always held inside the image before its colour is read.
-#include "engine/Color.h"
-#include "engine/Point.h"
-#include "engine/Texture.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/Point.h"
+#include "engine/images/Texture.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One region of a colouring picture: where it lies, the key colour of its
 // pixels in the id image, its number and the colour it is painted with.
-#include "engine/Color.h"
+#include "engine/draw/Color.h"
 
 #include <cstdint>
 

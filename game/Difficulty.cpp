@@ -1,7 +1,7 @@
 #include "game/Difficulty.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Xml.h"
 
 #include <tinyxml.h>
 

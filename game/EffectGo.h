@@ -1,9 +1,9 @@
 #pragma once
 // A centred image that fades in, holds, then grows a little while fading out
 // (the level-complete text, the time bonus).
-#include "engine/DrawObject.h"
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "game/EffectHint.h"
 
-#include "engine/Angles.h"
+#include "engine/draw/Angles.h"
 
 #include <cmath>
 

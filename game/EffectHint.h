@@ -1,11 +1,11 @@
 #pragma once
 // The rolling-sparks hint of the scene layer: twenty bursts of six sparks
 // that circle a point and fade out.
-#include "engine/BlinkValue.h"
-#include "engine/DrawObject.h"
-#include "engine/StaticImage.h"
-#include "engine/TimedDrawList.h"
-#include "engine/Tween.h"
+#include "engine/motion/BlinkValue.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/draw/TimedDrawList.h"
+#include "engine/motion/Tween.h"
 
 class RollingParticle : public DrawObject
 {

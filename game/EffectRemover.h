@@ -1,8 +1,8 @@
 #pragma once
 // The hint flight: coloured sparks travel on arcs from the hint button to up
 // to five regions, one arc per target, every flight taking the same time.
-#include "engine/DrawObject.h"
-#include "engine/Point.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/Point.h"
 
 #include <memory>
 #include <vector>

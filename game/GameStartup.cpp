@@ -1,7 +1,7 @@
 #include "game/GameStartup.h"
 
-#include "engine/StartSteps.h"
-#include "engine/Xml.h"
+#include "engine/session/StartSteps.h"
+#include "engine/files/Xml.h"
 #include "game/Board.h"
 #include "game/BoardScreens.h"
 #include "game/Difficulty.h"

@@ -1,11 +1,11 @@
 #include "game/MapPreviews.h"
 
-#include "engine/Files.h"
-#include "engine/Renderer.h"
-#include "engine/SaveWriter.h"
-#include "engine/SdlWorkerScope.h"
-#include "engine/WorkStop.h"
-#include "engine/WorkerWait.h"
+#include "engine/files/Files.h"
+#include "engine/images/Renderer.h"
+#include "engine/files/SaveWriter.h"
+#include "engine/work/SdlWorkerScope.h"
+#include "engine/work/WorkStop.h"
+#include "engine/work/WorkerWait.h"
 #include "game/ColorByNumber.h"
 
 #include <SDL.h>

@@ -5,8 +5,8 @@
 // kept, so a page seen before opens with its previews at once; a kept
 // preview is shown again only while its picture's progress file is the one
 // it was made from.
-#include "engine/Texture.h"
-#include "engine/WorkerThread.h"
+#include "engine/images/Texture.h"
+#include "engine/work/WorkerThread.h"
 #include "game/PicturePreview.h"
 
 #include <sys/types.h>

@@ -1,8 +1,8 @@
 #pragma once
 // The view panel: a small back image with a point in its middle; refreshing
 // it asks its listener to centre the picture.
-#include "engine/DrawObject.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/StaticImage.h"
 
 class TVelmoraOffsetTableListener;
 

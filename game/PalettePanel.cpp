@@ -1,8 +1,8 @@
 #include "game/PalettePanel.h"
 
-#include "engine/DrawState.h"
-#include "engine/WorkStop.h"
-#include "engine/Renderer.h"
+#include "engine/draw/DrawState.h"
+#include "engine/work/WorkStop.h"
+#include "engine/images/Renderer.h"
 #include "game/NumberSheet.h"
 #include "game/Tilesets.h"
 

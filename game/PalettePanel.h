@@ -3,10 +3,10 @@
 // swatches, four to a row. A click selects an open colour; completed colours
 // are marked and can't be selected; the selection moves on when the selected
 // colour becomes complete.
-#include "engine/Color.h"
-#include "engine/DrawObject.h"
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "gui/WindowEvents.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
 #include "game/PictureCanvas.h"
 
-#include "engine/EngineGlobals.h"
-#include "engine/Files.h"
-#include "engine/Renderer.h"
-#include "engine/WorkStop.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/files/Files.h"
+#include "engine/images/Renderer.h"
+#include "engine/work/WorkStop.h"
 #include "game/NumberSheet.h"
 #include "game/PictureColors.h"
 #include "game/PictureModel.h"

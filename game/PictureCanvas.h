@@ -7,7 +7,7 @@
 // picture into a texture of its own. No copy of the picture's pixels is kept
 // besides its texture: a change computes the pixels of its rectangle and
 // updates that part.
-#include "engine/StaticImage.h"
+#include "engine/draw/StaticImage.h"
 #include "game/ColorRegion.h"
 #include "game/PackedColorMap.h"
 #include "game/PictureComposite.h"

@@ -2,7 +2,7 @@
 // Packed colours of the picture model: R | G << 8 | B << 16 | A << 24 (the
 // memory order R, G, B, A of an ABGR8888 surface), each component a float
 // 0..1 times 255, truncated.
-#include "engine/Color.h"
+#include "engine/draw/Color.h"
 #include "game/PackedColorMap.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "game/PictureComposite.h"
 
-#include "engine/EngineGlobals.h"
-#include "engine/Renderer.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/Renderer.h"
 
 #include <SDL.h>
 

@@ -3,7 +3,7 @@
 // own pixel layout, that keeps the picture's composed layers (net, picture,
 // numbers, outline) between frames, so a frame with nothing new copies it
 // once instead of drawing every layer again.
-#include "engine/FrameCache.h"
+#include "engine/draw/FrameCache.h"
 #include "game/ColorRegion.h"
 
 struct SDL_Renderer;

@@ -1,12 +1,12 @@
 #include "game/PictureFile.h"
 
-#include "engine/Files.h"
-#include "engine/ImageFile.h"
-#include "engine/Log.h"
-#include "engine/StringUtils.h"
-#include "engine/WorkStop.h"
-#include "engine/WorkerWait.h"
-#include "engine/Xml.h"
+#include "engine/files/Files.h"
+#include "engine/images/ImageFile.h"
+#include "engine/files/Log.h"
+#include "engine/text/StringUtils.h"
+#include "engine/work/WorkStop.h"
+#include "engine/work/WorkerWait.h"
+#include "engine/files/Xml.h"
 #include "game/PictureColors.h"
 
 #include <SDL_image.h>

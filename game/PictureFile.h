@@ -64,7 +64,7 @@ struct PictureFiles
 // index; any other is converted pixel by pixel, with the same values. False,
 // with a line in the log, when the description has no regions or can't be
 // read, or the id image can't be loaded; a missing outline is logged only.
-// On a worker whose work is asked to stop (engine/WorkStop.h) it ends at its
+// On a worker whose work is asked to stop (engine/work/WorkStop.h) it ends at its
 // next step (a region, a row of pixels, a read of an image being decoded):
 // false, nothing made, nothing logged.
 bool LoadPictureFiles(const std::string& file, bool preview, PictureFiles& out);
@@ -84,7 +84,7 @@ std::vector<uint32_t> BuildPaletteFrom(const std::vector<ColorRegion>& regions);
 // Regions whose number said otherwise, and those whose number lay outside
 // the palette, are logged once per kind: the first with the file and its
 // index, and how many in all. Answers how many were wrong. Stopped work
-// (engine/WorkStop.h) ends at its next region and logs nothing.
+// (engine/work/WorkStop.h) ends at its next region and logs nothing.
 int CheckRegionNumbers(const std::string& file, const std::vector<uint32_t>& palette,
                        std::vector<ColorRegion>& regions);
 // Clamps region and number rectangles to the image; logs the first region

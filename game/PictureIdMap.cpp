@@ -1,6 +1,6 @@
 #include "game/PictureIdMap.h"
 
-#include "engine/WorkStop.h"
+#include "engine/work/WorkStop.h"
 #include "game/PackedColorMap.h"
 
 #include <SDL.h>

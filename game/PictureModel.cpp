@@ -1,7 +1,7 @@
 #include "game/PictureModel.h"
 
-#include "engine/BufferBin.h"
-#include "engine/WorkStop.h"
+#include "engine/files/BufferBin.h"
+#include "engine/work/WorkStop.h"
 #include "game/PictureColors.h"
 #include "game/PictureFile.h"
 

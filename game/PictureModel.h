@@ -3,7 +3,7 @@
 // palette made from their colours, which regions are painted and with what,
 // the id map that tells the region under a picture pixel, and the progress
 // file's bytes. Plain data and rules, no renderer.
-#include "engine/Color.h"
+#include "engine/draw/Color.h"
 #include "game/ColorRegion.h"
 #include "game/PictureIdMap.h"
 
@@ -44,7 +44,7 @@ public:
     // fill is left out: its regions are blank (painted from the start, no
     // number) and the others are numbered by the palette that remains.
     // Stops half-way when the calling thread's work is asked to stop (see
-    // engine/WorkStop.h): the load is then dropped.
+    // engine/work/WorkStop.h): the load is then dropped.
     void BuildPalette();
     void UpdateColorComplete();
     // True when every colour is complete (also when there are none).

@@ -1,6 +1,6 @@
 #include "game/PicturePreview.h"
 
-#include "engine/WorkStop.h"
+#include "engine/work/WorkStop.h"
 #include "game/ColorByNumber.h"
 #include "game/PackedColorMap.h"
 #include "game/PictureColors.h"

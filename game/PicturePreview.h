@@ -35,7 +35,7 @@ PictureSurfacePtr ComposePreview(const SDL_Surface* picture, const SDL_Surface* 
 // colour it was given), and the outline, averaged down to the box as
 // ComposePreview does, lies over it. Null for a model without an id map or
 // an empty size, and when the calling thread's work is asked to stop (see
-// engine/WorkStop.h; a row is a step).
+// engine/work/WorkStop.h; a row is a step).
 PictureSurfacePtr ComposePicturePreview(const PictureModel& model, const SDL_Surface* outline, int size);
 
 // Loads the picture's preview with the player's progress through loader

@@ -3,7 +3,7 @@
 // in, the zoom with its limits, the origin, the committed pan and the drag of
 // a pan in progress, the numbers' opacity, and the mapping between screen
 // points and picture pixels. Plain arithmetic, no renderer.
-#include "engine/Point.h"
+#include "engine/draw/Point.h"
 #include "game/ColorRegion.h"
 
 class PictureView

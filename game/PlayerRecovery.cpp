@@ -1,11 +1,11 @@
 #include "game/PlayerRecovery.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/StringUtils.h"
-#include "engine/Terms.h"
-#include "engine/Utf.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
+#include "engine/files/Platform.h"
+#include "engine/text/StringUtils.h"
+#include "engine/text/Terms.h"
+#include "engine/text/Utf.h"
 
 #include <sys/stat.h>
 

@@ -2,10 +2,10 @@
 // The fly-hint bubble: one of a few hint lines, chosen at random, shown in a
 // bubble that fades in, holds and fades out. While a tutorial bubble is up it
 // waits unseen, so only one hint shows at a time.
-#include "engine/Color.h"
-#include "engine/DrawObject.h"
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "gui/TextWidgets.h"
 
 #include <string>

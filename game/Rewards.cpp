@@ -1,7 +1,7 @@
 #include "game/Rewards.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Xml.h"
 #include "game/Stages.h"
 
 #include <tinyxml.h>

@@ -2,7 +2,7 @@
 // Achievements from "rewards.xml": each is earned once a play counter
 // reaches its value. The counters live in one process-wide record that the
 // board updates; earned flags last for the run only.
-#include "engine/StaticImage.h"
+#include "engine/draw/StaticImage.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
 #include "game/Settings.h"
 
-#include "engine/Display.h"
-#include "engine/EngineGlobals.h"
-#include "engine/LayoutMapping.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
+#include "engine/session/Display.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/LayoutMapping.h"
+#include "engine/files/Log.h"
+#include "engine/files/Platform.h"
 
 Resolution ComputeRealResolution(int desktopWidth, int desktopHeight, bool portrait, bool fullscreen)
 {

@@ -1,8 +1,8 @@
 #include "game/Stages.h"
 
-#include "engine/Log.h"
-#include "engine/StringUtils.h"
-#include "engine/Xml.h"
+#include "engine/files/Log.h"
+#include "engine/text/StringUtils.h"
+#include "engine/files/Xml.h"
 
 #include <tinyxml.h>
 

@@ -2,8 +2,8 @@
 // The game's content from "stages.xml": picture levels grouped into stages,
 // one stage list per game mode, the frames drawn on the map, tileset rules
 // per game type and the secret records applied to levels.
-#include "engine/Point.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/Point.h"
+#include "engine/draw/StaticImage.h"
 
 #include <memory>
 #include <string>

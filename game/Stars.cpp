@@ -1,7 +1,7 @@
 #include "game/Stars.h"
 
-#include "engine/StringUtils.h"
-#include "engine/Terms.h"
+#include "engine/text/StringUtils.h"
+#include "engine/text/Terms.h"
 
 #include <algorithm>
 #include <cmath>

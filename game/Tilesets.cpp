@@ -1,6 +1,6 @@
 #include "game/Tilesets.h"
 
-#include "engine/Xml.h"
+#include "engine/files/Xml.h"
 #include "gui/fonts/FontTable.h"
 
 #include <tinyxml.h>

@@ -2,7 +2,7 @@
 // Tilesets: named sets of tile images with a preview, read from
 // "tilesets/tilesets.xml" and one description file per tileset. Exactly one
 // is current; its tile images are loaded when it is selected.
-#include "engine/StaticImage.h"
+#include "engine/draw/StaticImage.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "game/UserInfo.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
 #include "game/Rewards.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The current user's profile as the game sees it: the engine's profile base
 // plus the difficulty, the game mode, one progress record per mode with the
 // best result of every picture, and the play screen's background settings.
-#include "engine/UserInfoBase.h"
+#include "engine/files/UserInfoBase.h"
 #include "game/Difficulty.h"
 #include "game/Stages.h"
 

@@ -1,8 +1,8 @@
 #include "gui/Button.h"
 
-#include "engine/Cursors.h"
-#include "engine/DrawState.h"
-#include "engine/Renderer.h"
+#include "engine/draw/Cursors.h"
+#include "engine/draw/DrawState.h"
+#include "engine/images/Renderer.h"
 #include "gui/ui/UIButtonRecords.h"
 
 #include <algorithm>

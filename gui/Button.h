@@ -3,10 +3,10 @@
 // per state (normal, over, down, disabled), an optional caption, a listener
 // that may veto clicks, and a slide to a point and back. The refill button is
 // disabled after each use until its refill has run to full.
-#include "engine/Color.h"
-#include "engine/MoveTween.h"
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/Color.h"
+#include "engine/motion/MoveTween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "gui/TextWidgets.h"
 #include "gui/Window.h"
 #include "gui/ui/UIStyle.h"

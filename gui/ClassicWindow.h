@@ -3,8 +3,8 @@
 // gives its background image, size, place and fade; the other records give
 // its widgets. It fades in when shown, out when hidden, and closes with a
 // result.
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "gui/Listeners.h"
 #include "gui/Window.h"
 

@@ -3,7 +3,7 @@
 // made by dragging, a horizontal scroll that keeps the caret in view, limits
 // on length and width and a one-step undo (Ctrl+Z, again to redo). Its edit
 // listener may refuse keys, characters and changes and hears of Enter.
-#include "engine/Color.h"
+#include "engine/draw/Color.h"
 #include "gui/TextWidgets.h"
 #include "gui/Window.h"
 

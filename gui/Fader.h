@@ -2,8 +2,8 @@
 // Screen transitions. TFaderShadow darkens the screen with the shade image,
 // tells its listener when the screen is covered (the screens change then),
 // clears again and tells when it has finished.
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "gui/Listeners.h"
 
 class TFader

@@ -3,7 +3,7 @@
 // place (first horizontally, then vertically), stays for a time or until it
 // is closed, and flies out to another point, telling its listener at each
 // step. A click on any of its buttons closes it with the button's id.
-#include "engine/Tween.h"
+#include "engine/motion/Tween.h"
 #include "gui/ClassicWindow.h"
 
 #include <string>

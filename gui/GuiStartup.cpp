@@ -1,8 +1,8 @@
 #include "gui/GuiStartup.h"
 
-#include "engine/Log.h"
-#include "engine/TextureCache.h"
-#include "engine/Xml.h"
+#include "engine/files/Log.h"
+#include "engine/images/TextureCache.h"
+#include "engine/files/Xml.h"
 #include "gui/ResourceList.h"
 #include "gui/TutorialWindow.h"
 #include "gui/WindowManager.h"

@@ -1,8 +1,8 @@
 #include "gui/MyImage.h"
 
-#include "engine/Cursors.h"
-#include "engine/DrawState.h"
-#include "engine/Texture.h"
+#include "engine/draw/Cursors.h"
+#include "engine/draw/DrawState.h"
+#include "engine/images/Texture.h"
 #include "gui/ui/UITextRecords.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 // An image widget: a main image (natural size or fitted into the rectangle),
 // an optional "checked" image and a second image drawn over it.
-#include "engine/Color.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/StaticImage.h"
 #include "gui/Window.h"
 
 #include <string>

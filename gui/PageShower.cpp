@@ -1,7 +1,7 @@
 #include "gui/PageShower.h"
 
-#include "engine/Cursors.h"
-#include "engine/DrawState.h"
+#include "engine/draw/Cursors.h"
+#include "engine/draw/DrawState.h"
 #include "gui/ui/UIButtonRecords.h"
 
 TPointPageShower::TPointPageShower(TMyWindow* parentWindow) : TMyWindow(parentWindow) {}

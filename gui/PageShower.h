@@ -2,7 +2,7 @@
 // A row of points, one per page, the current one highlighted; a click on a
 // point selects its page. The point image's left half is the normal point,
 // its right half the current-page point.
-#include "engine/StaticImage.h"
+#include "engine/draw/StaticImage.h"
 #include "gui/Listeners.h"
 #include "gui/Window.h"
 

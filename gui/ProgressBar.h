@@ -3,8 +3,8 @@
 // to the progress, end) over a back image, with a caption. When the progress
 // reaches the maximum the bar completes: it plays its sound once and shows
 // only the back (or its completion image) and the caption.
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "gui/TextWidgets.h"
 #include "gui/Window.h"
 #include "gui/ui/UIStyle.h"

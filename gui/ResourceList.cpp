@@ -1,8 +1,8 @@
 #include "gui/ResourceList.h"
 
-#include "engine/Log.h"
-#include "engine/TextureCache.h"
-#include "engine/WorkerWait.h"
+#include "engine/files/Log.h"
+#include "engine/images/TextureCache.h"
+#include "engine/work/WorkerWait.h"
 
 #include <tinyxml.h>
 

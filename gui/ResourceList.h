@@ -1,9 +1,9 @@
 #pragma once
 // Images preloaded at start-up from "resources.xml" and kept for the whole
 // run. Static images given a name look here first.
-#include "engine/CadrImage.h"
-#include "engine/StaticImage.h"
-#include "engine/Xml.h"
+#include "engine/draw/CadrImage.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/files/Xml.h"
 
 #include <memory>
 #include <string>

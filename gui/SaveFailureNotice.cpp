@@ -1,8 +1,8 @@
 #include "gui/SaveFailureNotice.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Platform.h"
-#include "engine/Terms.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Platform.h"
+#include "engine/text/Terms.h"
 #include "gui/MessageBox.h"
 #include "gui/SaveFaultText.h"
 #include "gui/WindowManager.h"

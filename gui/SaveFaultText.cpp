@@ -1,6 +1,6 @@
 #include "gui/SaveFaultText.h"
 
-#include "engine/Terms.h"
+#include "engine/text/Terms.h"
 #include "gui/MessageBox.h"
 
 namespace {

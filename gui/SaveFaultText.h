@@ -3,7 +3,7 @@
 // table whose "$$" stands for the cause, and a cause that names the folder
 // ("... is a link, not a folder.", "... can't be written."), shown in a
 // message box with room for a long folder name.
-#include "engine/UserFolderFault.h"
+#include "engine/files/UserFolderFault.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // The darkening image a screen puts behind an open fly window. It fades in to
 // its target alpha and then either stays or fades out again at once; Hide
 // fades it out.
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 
 class TShadow
 {

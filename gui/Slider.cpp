@@ -1,7 +1,7 @@
 #include "gui/Slider.h"
 
-#include "engine/Cursors.h"
-#include "engine/DrawState.h"
+#include "engine/draw/Cursors.h"
+#include "engine/draw/DrawState.h"
 #include "gui/ui/UITextRecords.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // A horizontal slider: a back image with a track between two margins and a
 // thumb; reports its value to a slider listener while dragged and on release.
-#include "engine/StaticImage.h"
+#include "engine/draw/StaticImage.h"
 #include "gui/Listeners.h"
 #include "gui/Window.h"
 

@@ -1,10 +1,10 @@
 #include "gui/TextWidgets.h"
 
-#include "engine/Cursors.h"
-#include "engine/DrawState.h"
-#include "engine/Renderer.h"
-#include "engine/Terms.h"
-#include "engine/Utf.h"
+#include "engine/draw/Cursors.h"
+#include "engine/draw/DrawState.h"
+#include "engine/images/Renderer.h"
+#include "engine/text/Terms.h"
+#include "engine/text/Utf.h"
 #include "gui/fonts/FontTable.h"
 #include "gui/ui/UITextRecords.h"
 

@@ -2,7 +2,7 @@
 // Text labels: one text drawn with a bitmap font inside the widget's
 // rectangle, on one line or word-wrapped, normally the localised text of a
 // key of the text table.
-#include "engine/Color.h"
+#include "engine/draw/Color.h"
 #include "gui/Window.h"
 
 #include <memory>

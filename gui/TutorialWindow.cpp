@@ -1,9 +1,9 @@
 #include "gui/TutorialWindow.h"
 
-#include "engine/Cursors.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/UserInfoBase.h"
+#include "engine/draw/Cursors.h"
+#include "engine/files/Log.h"
+#include "engine/images/Renderer.h"
+#include "engine/files/UserInfoBase.h"
 #include "gui/Button.h"
 #include "gui/TextWidgets.h"
 #include "gui/UiSound.h"

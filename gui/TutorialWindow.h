@@ -5,8 +5,8 @@
 // pointer events and passes them on to the window it explains, so the player
 // can act underneath; a dismissed hint is remembered in the player's profile
 // under "IHelpShown" and not shown to that player again.
-#include "engine/BlinkValue.h"
-#include "engine/StaticImage.h"
+#include "engine/motion/BlinkValue.h"
+#include "engine/draw/StaticImage.h"
 #include "gui/FlyWindow.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "gui/Window.h"
 
-#include "engine/Cursors.h"
-#include "engine/DrawState.h"
-#include "engine/Timer.h"
+#include "engine/draw/Cursors.h"
+#include "engine/draw/DrawState.h"
+#include "engine/app/Timer.h"
 #include "gui/UiSound.h"
 
 #include <algorithm>

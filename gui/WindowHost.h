@@ -3,7 +3,7 @@
 // step, drawing and the render targets go to the window manager; a focus
 // change pauses or resumes every window. A frame in which the windows show
 // what they showed is not drawn (the window manager keeps its frame).
-#include "engine/AppHost.h"
+#include "engine/app/AppHost.h"
 
 class TWindowHost : public TAppHost
 {

@@ -1,10 +1,10 @@
 #include "gui/WindowManager.h"
 
-#include "engine/DrawState.h"
-#include "engine/EngineGlobals.h"
-#include "engine/Messages.h"
-#include "engine/Renderer.h"
-#include "engine/Timer.h"
+#include "engine/draw/DrawState.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/Messages.h"
+#include "engine/images/Renderer.h"
+#include "engine/app/Timer.h"
 
 #include <SDL.h>
 

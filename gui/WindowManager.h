@@ -11,8 +11,8 @@
 // rectangle of what it draws changes (a live area, such as the picture while
 // its view moves): the kept frame is copied and only that rectangle is drawn
 // anew over it.
-#include "engine/FrameCache.h"
-#include "engine/InputMessage.h"
+#include "engine/draw/FrameCache.h"
+#include "engine/app/InputMessage.h"
 #include "gui/Fader.h"
 #include "gui/Listeners.h"
 #include "gui/Window.h"

@@ -1,7 +1,7 @@
 #include "scene/CadrEffector.h"
 
-#include "engine/CadrImage.h"
-#include "engine/Xml.h"
+#include "engine/draw/CadrImage.h"
+#include "engine/files/Xml.h"
 #include "scene/EffectorListener.h"
 #include "scene/EffectorTarget.h"
 

@@ -1,8 +1,8 @@
 #include "scene/CatchGhostEffect.h"
 
-#include "engine/Particle.h"
-#include "engine/PathMover.h"
-#include "engine/Trajectory.h"
+#include "engine/motion/Particle.h"
+#include "engine/motion/PathMover.h"
+#include "engine/motion/Trajectory.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // The ghost catcher's sparkle burst: trails of green sparkles that arc from
 // the point of use. TEffectCatchGhost is one trail, TEffectCatchGhostFull the
 // burst of six.
-#include "engine/DrawObject.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/StaticImage.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "scene/Effector.h"
 
-#include "engine/BufferBin.h"
-#include "engine/DrawObject.h"
-#include "engine/Log.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/files/Log.h"
+#include "engine/files/Xml.h"
 #include "scene/EffectorListener.h"
 #include "scene/EffectorTarget.h"
 #include "scene/Repeater.h"

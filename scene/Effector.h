@@ -3,7 +3,7 @@
 // channels (x, y, angle, alpha, uniform scale, scale x, scale y). Each frame
 // the bound object's update runs the effector, which writes the values of
 // its running channels into the object.
-#include "engine/ValueTrack.h"
+#include "engine/motion/ValueTrack.h"
 #include "scene/Repeater.h"
 
 #include <memory>

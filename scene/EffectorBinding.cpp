@@ -1,6 +1,6 @@
 #include "scene/EffectorBinding.h"
 
-#include "engine/Log.h"
+#include "engine/files/Log.h"
 #include "scene/Effector.h"
 #include "scene/Object.h"
 

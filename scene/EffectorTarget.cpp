@@ -1,6 +1,6 @@
 #include "scene/EffectorTarget.h"
 
-#include "engine/CadrImage.h"
+#include "engine/draw/CadrImage.h"
 #include "scene/Object.h"
 
 // The DrawObject position fields hold the raw position; scene objects add

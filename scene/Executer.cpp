@@ -1,6 +1,6 @@
 #include "scene/Executer.h"
 
-#include "engine/Log.h"
+#include "engine/files/Log.h"
 #include "game/EffectHint.h"
 #include "scene/ItemsList.h"
 #include "scene/Object.h"

@@ -5,11 +5,11 @@
 // per frame, draws the objects in three layer passes and routes the mouse to
 // them, top-most first. It listens to its own objects and passes their
 // reports on to an optional scene listener. Rooms derive from it.
-#include "engine/DrawObject.h"
-#include "engine/StaticImage.h"
-#include "engine/Texture.h"
-#include "engine/TimedDrawList.h"
-#include "engine/Tween.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/images/Texture.h"
+#include "engine/draw/TimedDrawList.h"
+#include "engine/motion/Tween.h"
 #include "scene/GameSpaceListener.h"
 #include "scene/ObjectListener.h"
 #include "scene/SceneTypes.h"

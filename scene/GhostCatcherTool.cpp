@@ -1,6 +1,6 @@
 #include "scene/GhostCatcherTool.h"
 
-#include "engine/Xml.h"
+#include "engine/files/Xml.h"
 
 #include <tinyxml.h>
 

@@ -4,8 +4,8 @@
 // pointing finger, a pulsing glow and a row of eye lamps; applied, it plays
 // its own video at the point of use, lights its eyes, hides the finger for
 // half a second and may burst into green sparkle trails.
-#include "engine/BlinkValue.h"
-#include "engine/StaticImage.h"
+#include "engine/motion/BlinkValue.h"
+#include "engine/draw/StaticImage.h"
 #include "scene/CatchGhostEffect.h"
 #include "scene/Tool.h"
 #include "scene/objects/VideoObject.h"

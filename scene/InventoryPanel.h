@@ -2,8 +2,8 @@
 // The host's inventory panel: tool cells in two rows, which room hints query
 // to point at a tool. A host that uses tools creates it; the scene layer
 // reaches it through one pointer and checks it for null.
-#include "engine/BlinkValue.h"
-#include "engine/StaticImage.h"
+#include "engine/motion/BlinkValue.h"
+#include "engine/draw/StaticImage.h"
 
 #include <vector>
 

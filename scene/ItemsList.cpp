@@ -1,8 +1,8 @@
 #include "scene/ItemsList.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
+#include "engine/files/Xml.h"
 #include "scene/GameSpace.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/ItemsListListener.h"

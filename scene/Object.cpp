@@ -1,9 +1,9 @@
 #include "scene/Object.h"
 
-#include "engine/Angles.h"
-#include "engine/Log.h"
-#include "engine/StaticImage.h"
-#include "engine/Xml.h"
+#include "engine/draw/Angles.h"
+#include "engine/files/Log.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/files/Xml.h"
 #include "scene/Effector.h"
 #include "scene/SceneCoordinate.h"
 #include "scene/StepLists.h"

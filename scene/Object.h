@@ -9,7 +9,7 @@
 // left and top edge, which add the draw type's offset, the texture centre and
 // the owner space's offset. Code that moves an object reads RawX/RawY and
 // writes SetPosition; it never feeds GetX/GetY back into SetPosition.
-#include "engine/DrawObject.h"
+#include "engine/draw/DrawObject.h"
 #include "scene/SceneTypes.h"
 
 #include <memory>

@@ -2,11 +2,11 @@
 // children.
 #include "scene/Object.h"
 
-#include "engine/Point.h"
-#include "engine/Renderer.h"
-#include "engine/StaticImage.h"
-#include "engine/Texture.h"
-#include "engine/UserInfoBase.h"
+#include "engine/draw/Point.h"
+#include "engine/images/Renderer.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/images/Texture.h"
+#include "engine/files/UserInfoBase.h"
 #include "scene/Effector.h"
 #include "scene/Executer.h"
 #include "scene/GameSpace.h"

@@ -1,10 +1,10 @@
 // TObject: input, counters, tools, reactions and saved state.
 #include "scene/Object.h"
 
-#include "engine/BufferBin.h"
-#include "engine/SaveStream.h"
-#include "engine/UserInfoBase.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveStream.h"
+#include "engine/files/UserInfoBase.h"
+#include "engine/files/Xml.h"
 #include "scene/Executer.h"
 #include "scene/GameSpace.h"
 #include "scene/GameSpaceCommand.h"

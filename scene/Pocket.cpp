@@ -1,8 +1,8 @@
 #include "scene/Pocket.h"
 
-#include "engine/Renderer.h"
-#include "engine/UserInfoBase.h"
-#include "engine/Xml.h"
+#include "engine/images/Renderer.h"
+#include "engine/files/UserInfoBase.h"
+#include "engine/files/Xml.h"
 #include "gui/Fader.h"
 #include "scene/EffectorKinds.h"
 #include "scene/Object.h"

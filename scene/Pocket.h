@@ -3,7 +3,7 @@
 // opens over its owner (zooming in from the point that opened it, with the
 // owner darkened behind it), takes the input and drawing first while open,
 // and zooms out towards that point when closed. Pockets nest.
-#include "engine/StaticImage.h"
+#include "engine/draw/StaticImage.h"
 #include "scene/Room.h"
 
 #include <cfloat>

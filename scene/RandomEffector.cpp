@@ -1,9 +1,9 @@
 #include "scene/RandomEffector.h"
 
-#include "engine/DrawObject.h"
-#include "engine/Log.h"
-#include "engine/StringUtils.h"
-#include "engine/Xml.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/files/Log.h"
+#include "engine/text/StringUtils.h"
+#include "engine/files/Xml.h"
 
 namespace {
 

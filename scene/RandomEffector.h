@@ -5,8 +5,8 @@
 // TRandomEffector starts from the object's own values, TRandomEffectorOwnSV
 // draws its start values from ranges of its own before each programme.
 // Draws use the runtime's rand(), so srand() fixes the programmes.
-#include "engine/Xml.h"
-#include "engine/Timer.h"
+#include "engine/files/Xml.h"
+#include "engine/app/Timer.h"
 #include "scene/Effector.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
 #include "scene/Repeater.h"
 
-#include "engine/BufferBin.h"
-#include "engine/SaveStream.h"
-#include "engine/StringUtils.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveStream.h"
+#include "engine/text/StringUtils.h"
+#include "engine/files/Xml.h"
 #include "scene/Effector.h"
 
 std::unique_ptr<TRepeater> CreateRepeater(const TiXmlElement* element, TEffector& effector)

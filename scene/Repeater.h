@@ -1,7 +1,7 @@
 #pragma once
 // Repeaters restart their effector now and then, so an ambient animation
 // plays after random pauses instead of once or in a strict loop.
-#include "engine/Timer.h"
+#include "engine/app/Timer.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "scene/Room.h"
 
-#include "engine/Cursors.h"
-#include "engine/ImageFile.h"
-#include "engine/Log.h"
-#include "engine/Xml.h"
+#include "engine/draw/Cursors.h"
+#include "engine/images/ImageFile.h"
+#include "engine/files/Log.h"
+#include "engine/files/Xml.h"
 #include "gui/Fader.h"
 #include "scene/Effector.h"
 #include "scene/ItemsList.h"

@@ -2,7 +2,7 @@
 // Rooms: game spaces loaded from one room file. TBaseRoom adds item lists,
 // the show tip and the room-wide update and drawing rules; TRoom adds the
 // room file, pockets, tools, activation and the music on show.
-#include "engine/TimedDrawList.h"
+#include "engine/draw/TimedDrawList.h"
 #include "scene/EffectorListener.h"
 #include "scene/GameSpace.h"
 #include "scene/ItemsListListener.h"

@@ -2,7 +2,7 @@
 // completion and the done checks.
 #include "scene/Room.h"
 
-#include "engine/UserInfoBase.h"
+#include "engine/files/UserInfoBase.h"
 #include "scene/Effector.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/ItemsList.h"

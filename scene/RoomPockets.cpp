@@ -2,9 +2,9 @@
 // the shade behind them, and the tools that open pockets.
 #include "scene/Room.h"
 
-#include "engine/Log.h"
-#include "engine/UserInfoBase.h"
-#include "engine/Xml.h"
+#include "engine/files/Log.h"
+#include "engine/files/UserInfoBase.h"
+#include "engine/files/Xml.h"
 #include "gui/Fader.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/Object.h"

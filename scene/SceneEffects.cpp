@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/Angles.h"
-#include "engine/StringUtils.h"
+#include "engine/draw/Angles.h"
+#include "engine/text/StringUtils.h"
 
 namespace {
 

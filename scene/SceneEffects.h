@@ -4,12 +4,12 @@
 // over an object's rectangle) and the back-arrow hint. Each is owned by its
 // object or room, updated with dt, drawn with its own alpha, and reports
 // through its finished flag when it may go.
-#include "engine/BlinkValue.h"
-#include "engine/DrawObject.h"
-#include "engine/MoveTween.h"
-#include "engine/StaticImage.h"
-#include "engine/TimedDrawList.h"
-#include "engine/Tween.h"
+#include "engine/motion/BlinkValue.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/motion/MoveTween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/draw/TimedDrawList.h"
+#include "engine/motion/Tween.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "scene/SceneItem.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Xml.h"
 #include "scene/GameSpace.h"
 #include "scene/Object.h"
 #include "scene/StepLists.h"

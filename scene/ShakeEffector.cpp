@@ -1,8 +1,8 @@
 #include "scene/ShakeEffector.h"
 
-#include "engine/DrawObject.h"
-#include "engine/StringUtils.h"
-#include "engine/Trajectory.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/text/StringUtils.h"
+#include "engine/motion/Trajectory.h"
 #include "scene/EffectorTarget.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // TShakeEffector: shakes its object about its position (right, up,
 // down-left, up-left and back, with random reach and timing) until stopped,
 // then brings it back home.
-#include "engine/MoveTween.h"
+#include "engine/motion/MoveTween.h"
 #include "scene/Effector.h"
 
 class TShakeEffector : public TEffector

@@ -1,6 +1,6 @@
 #include "scene/ShowPocketEffector.h"
 
-#include "engine/DrawObject.h"
+#include "engine/draw/DrawObject.h"
 #include "scene/EffectorListener.h"
 
 #include <cmath>

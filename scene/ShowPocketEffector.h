@@ -1,8 +1,8 @@
 #pragma once
 // TShowPocketEffector: zooms a pocket in from a point, or out towards it.
 // The pocket that owns it writes the fields, then starts and binds it.
-#include "engine/MoveTween.h"
-#include "engine/Tween.h"
+#include "engine/motion/MoveTween.h"
+#include "engine/motion/Tween.h"
 #include "scene/Effector.h"
 
 class TShowPocketEffectorListener;

@@ -5,8 +5,8 @@
 // file loads what it can and is logged once.
 #include "scene/GameSpace.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
 #include "scene/Effector.h"
 #include "scene/ItemsList.h"
 #include "scene/Object.h"

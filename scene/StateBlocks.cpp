@@ -1,6 +1,6 @@
 #include "scene/StateBlocks.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 
 void SaveStateBlock(TBaseBuffer& buffer, const StateWriter& save)
 {

@@ -1,7 +1,7 @@
 #include "scene/StepLists.h"
 
-#include "engine/Log.h"
-#include "engine/StringUtils.h"
+#include "engine/files/Log.h"
+#include "engine/text/StringUtils.h"
 
 #include <algorithm>
 #include <cstdlib>

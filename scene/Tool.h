@@ -3,8 +3,8 @@
 // in a room and applies to scene objects; it may be assembled from parts or
 // offered as variants (subtools) until assembled. Tools are read from the
 // "tool" elements of room files into tool lists.
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "scene/SceneTypes.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The scene objects a room shows only through the lens of a held viewing
 // tool: each frame the room hands them the lens (or takes it away) and
 // updates them only while the lens covers them.
-#include "engine/Texture.h"
+#include "engine/images/Texture.h"
 
 class TToolViewTarget
 {

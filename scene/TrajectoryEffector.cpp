@@ -1,7 +1,7 @@
 #include "scene/TrajectoryEffector.h"
 
-#include "engine/DrawObject.h"
-#include "engine/Xml.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/files/Xml.h"
 
 TTrajectoryEffector::TTrajectoryEffector(const TTrajectoryEffector& other)
     : TEffector(other)

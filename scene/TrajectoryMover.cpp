@@ -1,8 +1,8 @@
 #include "scene/TrajectoryMover.h"
 
-#include "engine/Log.h"
-#include "engine/StringUtils.h"
-#include "engine/Xml.h"
+#include "engine/files/Log.h"
+#include "engine/text/StringUtils.h"
+#include "engine/files/Xml.h"
 #include "scene/SceneCoordinate.h"
 
 TTrajectoryMover::TTrajectoryMover()

@@ -3,8 +3,8 @@
 // paths from a trajectory file or a loop built from a box ("ellipse"), in a
 // given time; the trajectory effector copies that point and the path's
 // direction into its object.
-#include "engine/PathMover.h"
-#include "engine/TrajectoryLibrary.h"
+#include "engine/motion/PathMover.h"
+#include "engine/motion/TrajectoryLibrary.h"
 
 #include <memory>
 #include <string>

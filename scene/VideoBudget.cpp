@@ -1,7 +1,7 @@
 #include "scene/VideoBudget.h"
 
-#include "engine/Log.h"
-#include "engine/VideoWindow.h"
+#include "engine/files/Log.h"
+#include "engine/video/VideoWindow.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "sound/OggStream.h"
 
-#include "engine/Files.h"
-#include "engine/Log.h"
-#include "engine/WorkStop.h"
-#include "engine/WorkerWait.h"
+#include "engine/files/Files.h"
+#include "engine/files/Log.h"
+#include "engine/work/WorkStop.h"
+#include "engine/work/WorkerWait.h"
 #include "sound/VorbisFileSource.h"
 #include "sound/VorbisScan.h"
 

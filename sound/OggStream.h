@@ -18,7 +18,7 @@ public:
     // Opens path. A missing file gives null without a message; a file that is
     // not Ogg Vorbis, or one whose headers would make the decoder fault,
     // gives null and is reported in the log. The opening reads answer to the
-    // calling thread's work stop (engine/WorkStop.h), and on the main thread
+    // calling thread's work stop (engine/work/WorkStop.h), and on the main thread
     // to a quit as an image's decoding does: given up, it gives null without
     // a message (the file may be fine).
     static std::unique_ptr<TOggFile> Open(const std::string& path);

@@ -1,8 +1,8 @@
 #include "sound/SoundEntry.h"
 
-#include "engine/Files.h"
-#include "engine/Log.h"
-#include "engine/Xml.h"
+#include "engine/files/Files.h"
+#include "engine/files/Log.h"
+#include "engine/files/Xml.h"
 #include "sound/SoundBackend.h"
 
 #include <algorithm>

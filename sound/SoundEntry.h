@@ -1,7 +1,7 @@
 #pragma once
 // One sound of a playlist: an Ogg Vorbis file with its own volume, loop count
 // and start delay, played through the sound back end.
-#include "engine/Timer.h"
+#include "engine/app/Timer.h"
 #include "engine/common/SharedPtr.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "sound/SoundManager.h"
 
-#include "engine/Log.h"
-#include "engine/Xml.h"
+#include "engine/files/Log.h"
+#include "engine/files/Xml.h"
 #include "sound/OpenALDevice.h"
 
 #include <algorithm>

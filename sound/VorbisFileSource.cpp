@@ -1,6 +1,6 @@
 #include "sound/VorbisFileSource.h"
 
-#include "engine/WorkStop.h"
+#include "engine/work/WorkStop.h"
 #include "sound/FileReads.h"
 
 #include <algorithm>

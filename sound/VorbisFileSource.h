@@ -38,7 +38,7 @@ public:
     // The offset in the file of an offset vorbisfile was shown.
     off_t FileOffset(off_t shown) const;
     // While set, every read is a step of the calling thread's work
-    // (engine/WorkStop.h) and fails once it was asked to stop.
+    // (engine/work/WorkStop.h) and fails once it was asked to stop.
     void AnswerStop(bool answer) { mAnswerStop = answer; }
     // Tests: the furthest byte of the file any read reached.
     off_t FurthestRead() const { return mFurthest; }

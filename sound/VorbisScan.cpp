@@ -1,6 +1,6 @@
 #include "sound/VorbisScan.h"
 
-#include "engine/WorkStop.h"
+#include "engine/work/WorkStop.h"
 #include "sound/FileReads.h"
 #include "sound/VorbisDecoderCheck.h"
 #include "sound/VorbisSetup.h"

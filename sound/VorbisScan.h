@@ -15,7 +15,7 @@ struct VorbisScanResult
     // What in the file's setup headers would make libvorbis fault (see
     // CheckVorbisSetup), empty when nothing would.
     std::string fault;
-    // The calling thread's work was asked to stop (engine/WorkStop.h)
+    // The calling thread's work was asked to stop (engine/work/WorkStop.h)
     // before the scan was over: nothing else here holds.
     bool stopped = false;
     // The pages the decoder is shown, as runs of bytes from the beginning of
@@ -85,7 +85,7 @@ struct VorbisScanResult
 // Reads the open descriptor from start on without moving its offset, as far
 // as its end; with firstStreamOnly it stops once the first Vorbis stream
 // found there (the one vorbisfile decodes) is checked. Every read is a step
-// of the calling thread's work (engine/WorkStop.h).
+// of the calling thread's work (engine/work/WorkStop.h).
 VorbisScanResult FindVorbisSetupFault(int fd, off_t start = 0, bool firstStreamOnly = false);
 
 // Tests: how many setup headers were checked since the start (headers found

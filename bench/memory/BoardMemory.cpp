@@ -8,7 +8,7 @@
 // the board with the shipped picture of the most regions and draws frames.
 // The renderer is the benchmark stage's (see BoardStage.h).
 #include "BoardStage.h"
-#include "engine/Texture.h"
+#include "engine/images/Texture.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

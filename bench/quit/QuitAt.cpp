@@ -10,11 +10,11 @@
 // shutdown ended and when the process was about to end.
 #include "BenchClock.h"
 #include "ScreenRoad.h"
-#include "engine/App.h"
-#include "engine/DisplayLoss.h"
-#include "engine/EngineGlobals.h"
-#include "engine/MainLoop.h"
-#include "engine/WorkerWait.h"
+#include "engine/app/App.h"
+#include "engine/session/DisplayLoss.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/MainLoop.h"
+#include "engine/work/WorkerWait.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -7,9 +7,9 @@
 //   first_frame <CLOCK_MONOTONIC ns> main_cpu <ns> process_cpu <ns>
 // The process then ends at once: its shutdown is left out of the figure.
 #include "app/GameHost.h"
-#include "engine/App.h"
-#include "engine/EngineGlobals.h"
-#include "engine/MainLoop.h"
+#include "engine/app/App.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/MainLoop.h"
 #include "game/screens/MainMenu.h"
 #include "gui/WindowManager.h"
 

@@ -1,24 +1,24 @@
-#include "engine/App.h"
+#include "engine/app/App.h"
 
-#include "engine/AppHost.h"
-#include "engine/Display.h"
-#include "engine/DisplayLoss.h"
-#include "engine/DisplaySilenceWatch.h"
-#include "engine/EngineGlobals.h"
-#include "engine/LayoutMapping.h"
-#include "engine/Log.h"
-#include "engine/MainLoop.h"
-#include "engine/Platform.h"
-#include "engine/QuitDeadline.h"
-#include "engine/QuitSignals.h"
-#include "engine/Renderer.h"
-#include "engine/SaveWriter.h"
-#include "engine/StartWatch.h"
-#include "engine/Terms.h"
-#include "engine/Utf.h"
-#include "engine/VideoStart.h"
-#include "engine/WindowLoss.h"
-#include "engine/WorkerWait.h"
+#include "engine/app/AppHost.h"
+#include "engine/session/Display.h"
+#include "engine/session/DisplayLoss.h"
+#include "engine/session/DisplaySilenceWatch.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/LayoutMapping.h"
+#include "engine/files/Log.h"
+#include "engine/app/MainLoop.h"
+#include "engine/files/Platform.h"
+#include "engine/session/QuitDeadline.h"
+#include "engine/session/QuitSignals.h"
+#include "engine/images/Renderer.h"
+#include "engine/files/SaveWriter.h"
+#include "engine/session/StartWatch.h"
+#include "engine/text/Terms.h"
+#include "engine/text/Utf.h"
+#include "engine/session/VideoStart.h"
+#include "engine/session/WindowLoss.h"
+#include "engine/work/WorkerWait.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -140,7 +140,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     // done, below).
     WatchDisplayLoss(g.mWindow);
     // The window destroyed by another program while it is made ends the
-    // start (engine/WindowLoss.h).
+    // start (engine/session/WindowLoss.h).
     WatchRendererMaking(g.mWindow);
     CreateRenderer();
     WatchWindowShowing(g.mWindow);

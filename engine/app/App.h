@@ -1,6 +1,6 @@
 #pragma once
 // The program's shell: start-up, the frame loop and shutdown. The host
-// (engine/AppHost.h) brings the program's application object, data and
+// (engine/app/AppHost.h) brings the program's application object, data and
 // windows.
 class TAppHost;
 
@@ -24,6 +24,6 @@ int RunProgram(TAppHost& host, const StartOptions& options = StartOptions());
 bool StartProgram(TAppHost& host, const StartOptions& options = StartOptions());
 
 // The host's FreeGlobals, then the renderer, the window, the image loader and
-// SDL; with the window system gone (engine/DisplayLoss.h) only the host's
+// SDL; with the window system gone (engine/session/DisplayLoss.h) only the host's
 // FreeGlobals, and the process is to end with _exit.
 void ShutdownProgram();

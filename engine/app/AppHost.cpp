@@ -1,16 +1,16 @@
-#include "engine/AppHost.h"
+#include "engine/app/AppHost.h"
 
-#include "engine/Cursors.h"
-#include "engine/EngineGlobals.h"
-#include "engine/GameApp.h"
-#include "engine/Log.h"
-#include "engine/Messages.h"
-#include "engine/Platform.h"
-#include "engine/SaveWriter.h"
-#include "engine/Terms.h"
-#include "engine/TrajectoryLibrary.h"
-#include "engine/WorkerWait.h"
-#include "engine/Xml.h"
+#include "engine/draw/Cursors.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/GameApp.h"
+#include "engine/files/Log.h"
+#include "engine/app/Messages.h"
+#include "engine/files/Platform.h"
+#include "engine/files/SaveWriter.h"
+#include "engine/text/Terms.h"
+#include "engine/motion/TrajectoryLibrary.h"
+#include "engine/work/WorkerWait.h"
+#include "engine/files/Xml.h"
 
 namespace {
 TAppHost* gHost = nullptr;

@@ -3,8 +3,8 @@
 // renderer, the frame and the application task; the host brings the
 // application object, the data and the windows. Every operation has an empty
 // default, so a test can run frames with a host that only routes messages.
-#include "engine/InputMessage.h"
-#include "engine/Timer.h"
+#include "engine/app/InputMessage.h"
+#include "engine/app/Timer.h"
 
 class TGameAppBase;
 

@@ -1,4 +1,4 @@
-#include "engine/EngineGlobals.h"
+#include "engine/app/EngineGlobals.h"
 
 EngineGlobals& Globals()
 {

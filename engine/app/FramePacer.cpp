@@ -1,8 +1,8 @@
-#include "engine/FramePacer.h"
+#include "engine/app/FramePacer.h"
 
-#include "engine/EngineGlobals.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/files/Log.h"
+#include "engine/images/Renderer.h"
 
 #include <SDL.h>
 

@@ -1,9 +1,9 @@
-#include "engine/GameApp.h"
+#include "engine/app/GameApp.h"
 
-#include "engine/AppHost.h"
-#include "engine/Display.h"
-#include "engine/EngineGlobals.h"
-#include "engine/Log.h"
+#include "engine/app/AppHost.h"
+#include "engine/session/Display.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/files/Log.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The application object: start-up measurements and the holder of the 16 ms
 // task that updates the windows.
-#include "engine/Timer.h"
+#include "engine/app/Timer.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,14 +1,14 @@
-#include "engine/InputTranslation.h"
+#include "engine/app/InputTranslation.h"
 
-#include "engine/AppHost.h"
-#include "engine/Display.h"
-#include "engine/DrawState.h"
-#include "engine/EngineGlobals.h"
-#include "engine/FrameCache.h"
-#include "engine/LayoutMapping.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Utf.h"
+#include "engine/app/AppHost.h"
+#include "engine/session/Display.h"
+#include "engine/draw/DrawState.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/draw/FrameCache.h"
+#include "engine/app/LayoutMapping.h"
+#include "engine/files/Log.h"
+#include "engine/images/Renderer.h"
+#include "engine/text/Utf.h"
 
 #include <SDL.h>
 

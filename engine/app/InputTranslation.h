@@ -1,7 +1,7 @@
 #pragma once
 // From SDL events to the engine's input messages, and from window to design
 // coordinates.
-#include "engine/InputMessage.h"
+#include "engine/app/InputMessage.h"
 
 union SDL_Event;
 

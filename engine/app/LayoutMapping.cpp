@@ -1,7 +1,7 @@
-#include "engine/LayoutMapping.h"
+#include "engine/app/LayoutMapping.h"
 
-#include "engine/EngineGlobals.h"
-#include "engine/Renderer.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/Renderer.h"
 
 #include <SDL.h>
 #include <algorithm>

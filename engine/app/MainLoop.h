@@ -1,9 +1,9 @@
 #pragma once
 // One frame of the program: events in, update, draw. The frame hands the
 // messages, the windows' step, the drawing and focus changes to the host
-// (engine/AppHost.h).
-#include "engine/InputMessage.h"
-#include "engine/InputTranslation.h"
+// (engine/app/AppHost.h).
+#include "engine/app/InputMessage.h"
+#include "engine/app/InputTranslation.h"
 
 #include <cstdint>
 #include <functional>

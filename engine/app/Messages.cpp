@@ -1,7 +1,7 @@
-#include "engine/Messages.h"
+#include "engine/app/Messages.h"
 
-#include "engine/Log.h"
-#include "engine/Timer.h"
+#include "engine/files/Log.h"
+#include "engine/app/Timer.h"
 
 #include <algorithm>
 

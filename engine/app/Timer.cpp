@@ -1,6 +1,6 @@
-#include "engine/Timer.h"
+#include "engine/app/Timer.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 
 #include <SDL.h>
 

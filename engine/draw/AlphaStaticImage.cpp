@@ -1,4 +1,4 @@
-#include "engine/AlphaStaticImage.h"
+#include "engine/draw/AlphaStaticImage.h"
 
 AlphaStaticImage::AlphaStaticImage()
 {

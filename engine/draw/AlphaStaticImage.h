@@ -1,8 +1,8 @@
 #pragma once
 // A static image whose opacity fades over time, after an optional delay, and
 // can blink back and forth.
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 
 class AlphaStaticImageListener
 {

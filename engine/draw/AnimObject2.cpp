@@ -1,6 +1,6 @@
-#include "engine/AnimObject2.h"
+#include "engine/draw/AnimObject2.h"
 
-#include "engine/IniReaders.h"
+#include "engine/files/IniReaders.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // AnimObject2: a sprite description read from an INI file. It holds the
 // frame ids, per-frame delays, scales, angles and colours that its owner
 // plays; it neither updates nor draws by itself.
-#include "engine/DrawObject.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/StaticImage.h"
 
 #include <string>
 #include <vector>

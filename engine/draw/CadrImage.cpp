@@ -1,10 +1,10 @@
-#include "engine/CadrImage.h"
+#include "engine/draw/CadrImage.h"
 
-#include "engine/Angles.h"
-#include "engine/BufferBin.h"
-#include "engine/ImageFile.h"
-#include "engine/SaveStream.h"
-#include "engine/Xml.h"
+#include "engine/draw/Angles.h"
+#include "engine/files/BufferBin.h"
+#include "engine/images/ImageFile.h"
+#include "engine/files/SaveStream.h"
+#include "engine/files/Xml.h"
 
 #include <tinyxml.h>
 

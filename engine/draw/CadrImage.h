@@ -1,9 +1,9 @@
 #pragma once
 // TCadrImage: a sheet of equally sized frames laid out in rows in one
 // texture, played at a fixed time per frame a given number of times.
-#include "engine/DrawObject.h"
-#include "engine/Renderer.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/images/Renderer.h"
+#include "engine/draw/StaticImage.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
-#include "engine/CadrImage2.h"
+#include "engine/draw/CadrImage2.h"
 
-#include "engine/Angles.h"
-#include "engine/Xml.h"
+#include "engine/draw/Angles.h"
+#include "engine/files/Xml.h"
 
 #include <tinyxml.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // TCadrImage2: cycles through separate images, each with its own offset, at
 // a fixed time per frame.
-#include "engine/DrawObject.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/StaticImage.h"
 
 #include <memory>
 #include <string>

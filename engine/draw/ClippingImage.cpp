@@ -1,4 +1,4 @@
-#include "engine/ClippingImage.h"
+#include "engine/draw/ClippingImage.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A static image drawn through a clip rectangle (renderer logical units).
-#include "engine/Renderer.h"
-#include "engine/StaticImage.h"
+#include "engine/images/Renderer.h"
+#include "engine/draw/StaticImage.h"
 
 class TClippingImage : public StaticImage
 {

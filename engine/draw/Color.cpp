@@ -1,4 +1,4 @@
-#include "engine/Color.h"
+#include "engine/draw/Color.h"
 
 void ColorRGBA::SetBytes(unsigned red, unsigned green, unsigned blue, unsigned alpha)
 {

@@ -1,10 +1,10 @@
-#include "engine/Cursors.h"
+#include "engine/draw/Cursors.h"
 
-#include "engine/DrawState.h"
-#include "engine/Files.h"
-#include "engine/ImageFile.h"
-#include "engine/Log.h"
-#include "engine/Xml.h"
+#include "engine/draw/DrawState.h"
+#include "engine/files/Files.h"
+#include "engine/images/ImageFile.h"
+#include "engine/files/Log.h"
+#include "engine/files/Xml.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

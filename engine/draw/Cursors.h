@@ -3,8 +3,8 @@
 // cursor (an image the game draws over every frame, optionally animated from
 // a frame sheet) and as a system cursor (the same image handed to the
 // operating system). TGameCursors holds them all and switches by name.
-#include "engine/Renderer.h"
-#include "engine/StaticImage.h"
+#include "engine/images/Renderer.h"
+#include "engine/draw/StaticImage.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/DrawObject.h"
+#include "engine/draw/DrawObject.h"
 
 void DrawObject::SetPosition(float px, float py, bool positionIsCentre)
 {

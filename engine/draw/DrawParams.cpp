@@ -1,4 +1,4 @@
-#include "engine/DrawParams.h"
+#include "engine/draw/DrawParams.h"
 
 DrawParams::DrawParams(DrawPoint position, float drawAlpha, float scale, int drawFlags)
     : alpha(drawAlpha), flags(drawFlags)

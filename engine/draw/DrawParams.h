@@ -1,7 +1,7 @@
 #pragma once
 // The parameter record of every textured draw (see TTexture::Draw).
-#include "engine/Color.h"
-#include "engine/Matrix3.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/Matrix3.h"
 
 // Bits of DrawParams::flags.
 enum DrawFlags : int

@@ -1,7 +1,7 @@
-#include "engine/DrawState.h"
+#include "engine/draw/DrawState.h"
 
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 
 #include <algorithm>
 #include <atomic>

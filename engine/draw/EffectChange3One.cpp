@@ -1,6 +1,6 @@
-#include "engine/EffectChange3One.h"
+#include "engine/draw/EffectChange3One.h"
 
-#include "engine/StringUtils.h"
+#include "engine/text/StringUtils.h"
 
 #include <cstdlib>
 

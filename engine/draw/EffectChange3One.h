@@ -1,9 +1,9 @@
 #pragma once
 // EffectChange3One: a coloured ring that grows and fades, once, a number of
 // times or for ever.
-#include "engine/DrawObject.h"
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 
 #include <string>
 

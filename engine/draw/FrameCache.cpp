@@ -1,7 +1,7 @@
-#include "engine/FrameCache.h"
+#include "engine/draw/FrameCache.h"
 
-#include "engine/EngineGlobals.h"
-#include "engine/Renderer.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/Renderer.h"
 
 #include <SDL.h>
 

@@ -3,8 +3,8 @@
 // output's own pixel layout and at its pixel size: drawing goes into it as it
 // would go to the window (same scale, cleared with the same colour), and one
 // unblended copy puts it back pixel for pixel.
-#include "engine/Renderer.h"
-#include "engine/Texture.h"
+#include "engine/images/Renderer.h"
+#include "engine/images/Texture.h"
 
 #include <cstdint>
 

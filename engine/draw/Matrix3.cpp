@@ -1,4 +1,4 @@
-#include "engine/Matrix3.h"
+#include "engine/draw/Matrix3.h"
 
 Matrix3& Matrix3::operator=(const Matrix3& other)
 {

@@ -1,7 +1,7 @@
-#include "engine/StaticImage.h"
+#include "engine/draw/StaticImage.h"
 
-#include "engine/EngineGlobals.h"
-#include "engine/TextureCache.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/TextureCache.h"
 
 #include <algorithm>
 #include <cmath>

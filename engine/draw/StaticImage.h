@@ -2,9 +2,9 @@
 // A textured draw object: one texture (optionally a part of it) placed by its
 // top-left corner or its centre, scaled, rotated, tinted, faded and blended,
 // with pixel-exact hit tests from the texture's alpha map.
-#include "engine/DrawObject.h"
-#include "engine/DrawParams.h"
-#include "engine/Texture.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/DrawParams.h"
+#include "engine/images/Texture.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "engine/TimeCadrImage.h"
+#include "engine/draw/TimeCadrImage.h"
 
-#include "engine/BufferBin.h"
-#include "engine/SaveStream.h"
-#include "engine/StringUtils.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveStream.h"
+#include "engine/text/StringUtils.h"
+#include "engine/files/Xml.h"
 
 void TTimeCadrImage::LoadTimes(const TiXmlElement* element)
 {

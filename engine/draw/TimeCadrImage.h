@@ -1,7 +1,7 @@
 #pragma once
 // TTimeCadrImage: a frame sheet whose steps each last their own time.
-#include "engine/CadrImage.h"
-#include "engine/Timer.h"
+#include "engine/draw/CadrImage.h"
+#include "engine/app/Timer.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "engine/TimedDrawList.h"
+#include "engine/draw/TimedDrawList.h"
 
-#include "engine/DrawObject.h"
+#include "engine/draw/DrawObject.h"
 
 TimedDrawList::~TimedDrawList()
 {

@@ -1,9 +1,9 @@
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 
-#include "engine/Files.h"
-#include "engine/Log.h"
-#include "engine/SaveWriter.h"
-#include "engine/StringUtils.h"
+#include "engine/files/Files.h"
+#include "engine/files/Log.h"
+#include "engine/files/SaveWriter.h"
+#include "engine/text/StringUtils.h"
 
 #include <array>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "engine/Files.h"
+#include "engine/files/Files.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/SaveWriter.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
+#include "engine/files/Platform.h"
+#include "engine/files/SaveWriter.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "engine/IniFile.h"
+#include "engine/files/IniFile.h"
 
-#include "engine/Files.h"
-#include "engine/StringUtils.h"
+#include "engine/files/Files.h"
+#include "engine/text/StringUtils.h"
 
 #include <climits>
 #include <cstdio>

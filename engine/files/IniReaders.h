@@ -1,8 +1,8 @@
 #pragma once
 // Readers for INI values beyond those of IniSection: decimal fractions and
 // comma-separated lists.
-#include "engine/IniFile.h"
-#include "engine/StringUtils.h"
+#include "engine/files/IniFile.h"
+#include "engine/text/StringUtils.h"
 
 #include <cstdlib>
 #include <string>

@@ -2,7 +2,7 @@
 // The log: "log.txt" in the user folder, written anew at each start. Every
 // line also goes to SDL's log and is flushed at once. Lines written before the
 // user folder exists are kept and written first when it does.
-#include "engine/Files.h"
+#include "engine/files/Files.h"
 
 #include <chrono>
 #include <mutex>

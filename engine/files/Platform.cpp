@@ -1,6 +1,6 @@
-#include "engine/Platform.h"
+#include "engine/files/Platform.h"
 
-#include "engine/Log.h"
+#include "engine/files/Log.h"
 
 #include <SDL.h>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #pragma once
 // The platform object: executable folder, folder names of the user folder,
 // and the game window.
-#include "engine/LinkOpening.h"
-#include "engine/UserFolderFault.h"
+#include "engine/session/LinkOpening.h"
+#include "engine/files/UserFolderFault.h"
 
 #include <memory>
 #include <string>

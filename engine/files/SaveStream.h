@@ -3,7 +3,7 @@
 // integers little-endian, booleans as one byte, floats as value x 1000 rounded to the
 // nearest integer.
 // Works with any buffer that offers WriteByte(int) and ReadByte().
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 
 #include <cstdint>
 #include <limits>

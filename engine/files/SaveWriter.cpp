@@ -1,8 +1,8 @@
-#include "engine/SaveWriter.h"
+#include "engine/files/SaveWriter.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Files.h"
-#include "engine/SdlWorkerScope.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Files.h"
+#include "engine/work/SdlWorkerScope.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "engine/UserFolderFault.h"
+#include "engine/files/UserFolderFault.h"
 
-#include "engine/StartWatch.h"
-#include "engine/StringUtils.h"
+#include "engine/session/StartWatch.h"
+#include "engine/text/StringUtils.h"
 
 #include <cerrno>
 #include <cstdlib>

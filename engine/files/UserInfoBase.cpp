@@ -1,7 +1,7 @@
-#include "engine/UserInfoBase.h"
+#include "engine/files/UserInfoBase.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "engine/Xml.h"
+#include "engine/files/Xml.h"
 
-#include "engine/Files.h"
-#include "engine/Log.h"
-#include "engine/StringUtils.h"
-#include "engine/WorkStop.h"
-#include "engine/XmlSteps.h"
+#include "engine/files/Files.h"
+#include "engine/files/Log.h"
+#include "engine/text/StringUtils.h"
+#include "engine/work/WorkStop.h"
+#include "engine/files/XmlSteps.h"
 
 #include <tinyxml.h>
 
@@ -141,7 +141,7 @@ TextParse Failed(std::string error, int line)
     return parse;
 }
 
-// Work that answers to a stop (engine/WorkStop.h) has every line, every
+// Work that answers to a stop (engine/work/WorkStop.h) has every line, every
 // piece of markup measured and every node parsed as a step of its own, and
 // ends at the first step after the stop with the document emptied.
 TextParse ParseText(TiXmlDocument& doc, const std::string& content)

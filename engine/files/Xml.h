@@ -4,8 +4,8 @@
 // that read a file and let it go, typed attribute readers with defaults and
 // alternative names, the small text grammars those readers accept, and
 // TXmlAttributes, an element's attributes as a name-to-value map.
-#include "engine/Color.h"
-#include "engine/Point.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/Point.h"
 
 #include <map>
 #include <memory>
@@ -28,7 +28,7 @@ struct FloatPoint
 // element, or null. A file that can't be opened or parsed is logged
 // ("File not found ...") and leaves holder empty; a document without any
 // element stays in holder and gives null. Work that answers to a stop
-// (engine/WorkStop.h) parses the text a node at a time and ends at its next
+// (engine/work/WorkStop.h) parses the text a node at a time and ends at its next
 // step once asked to: holder empty, nothing logged.
 TiXmlElement* LoadXmlFile(const std::string& path, std::unique_ptr<TiXmlDocument>& holder);
 // Deepest element nesting a document may have.
@@ -65,7 +65,7 @@ int XmlNestingDepth(const std::string& text);
 // refused before parsing. False on failure, with the reason in error when given.
 // Work that answers to a stop ends at its next step (false, doc emptied); its
 // document is the one TinyXML builds, without the nodes' rows and columns
-// (engine/XmlSteps.h), and a failed one holds its error at no row.
+// (engine/files/XmlSteps.h), and a failed one holds its error at no row.
 bool ParseXmlText(TiXmlDocument& doc, const std::string& content, std::string* error);
 // Parses text already read into a new document kept by holder; returns its
 // first element, or null (and holder empty) when the text does not parse.

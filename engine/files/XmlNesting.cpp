@@ -12,9 +12,9 @@
 // The document is always parsed as UTF-8 (ParseXmlText), where the parser
 // takes a lead byte together with the bytes its sequence would hold, even
 // when they are markup: "\xF0</a" is one character of text to it.
-#include "engine/Xml.h"
-#include "engine/WorkStop.h"
-#include "engine/XmlSteps.h"
+#include "engine/files/Xml.h"
+#include "engine/work/WorkStop.h"
+#include "engine/files/XmlSteps.h"
 
 #include <tinyxml.h>
 
@@ -26,7 +26,7 @@ namespace {
 
 constexpr size_t kNone = std::string::npos;
 // A run of text or of a value this many bytes long is a step of its own
-// (engine/WorkStop.h).
+// (engine/work/WorkStop.h).
 constexpr size_t kBytesPerStep = 1 << 16;
 
 class NestingWalk

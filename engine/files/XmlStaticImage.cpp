@@ -1,7 +1,7 @@
 // Reading a positioned image's shared attributes from its XML element.
-#include "engine/Xml.h"
+#include "engine/files/Xml.h"
 
-#include "engine/StaticImage.h"
+#include "engine/draw/StaticImage.h"
 
 #include <tinyxml.h>
 

@@ -14,9 +14,9 @@
 // own, a character at a time from the first byte, so the row where it
 // reaches a node's start plus the row a document parse of that node alone
 // gives its error is the row the whole document's parse gives it.
-#include "engine/XmlSteps.h"
+#include "engine/files/XmlSteps.h"
 
-#include "engine/WorkStop.h"
+#include "engine/work/WorkStop.h"
 
 #include <tinyxml.h>
 

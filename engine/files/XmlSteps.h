@@ -1,6 +1,6 @@
 #pragma once
 // Parsing a document a node at a time, for work that answers to a stop
-// (engine/WorkStop.h): TinyXML parses a whole document in one call, so a
+// (engine/work/WorkStop.h): TinyXML parses a whole document in one call, so a
 // large file would hold a stop for as long as it takes. Here every element
 // with content has its start tag, and then each of its children, parsed by
 // TinyXML's own node parsers one at a time, with a step between two nodes;

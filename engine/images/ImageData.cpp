@@ -1,7 +1,7 @@
-#include "engine/ImageData.h"
+#include "engine/images/ImageData.h"
 
-#include "engine/JpegScans.h"
-#include "engine/PngChunks.h"
+#include "engine/images/JpegScans.h"
+#include "engine/images/PngChunks.h"
 
 #include <zlib.h>
 

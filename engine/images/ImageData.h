@@ -3,7 +3,7 @@
 // The decoders spend time in proportion to such data, not to the image: a
 // PNG's compressed pixel data is inflated to its end even when it goes on
 // long past the last row, and every scan of a JPEG walks every block of
-// the components it codes again (engine/JpegScans.h). Read from the file's
+// the components it codes again (engine/images/JpegScans.h). Read from the file's
 // structure, but for a PNG's pixel data, which is inflated (and thrown away)
 // up to one byte past the rows its header needs. A PNG's chunks that can't
 // change its pixels are no concern here: they are never handed to the

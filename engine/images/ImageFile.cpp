@@ -1,14 +1,14 @@
-#include "engine/ImageFile.h"
+#include "engine/images/ImageFile.h"
 
-#include "engine/Files.h"
-#include "engine/ImageData.h"
-#include "engine/ImageStream.h"
-#include "engine/Log.h"
-#include "engine/PngChunks.h"
-#include "engine/PngCutShort.h"
-#include "engine/SdlWorkerScope.h"
-#include "engine/WorkStop.h"
-#include "engine/WorkerWait.h"
+#include "engine/files/Files.h"
+#include "engine/images/ImageData.h"
+#include "engine/images/ImageStream.h"
+#include "engine/files/Log.h"
+#include "engine/images/PngChunks.h"
+#include "engine/images/PngCutShort.h"
+#include "engine/work/SdlWorkerScope.h"
+#include "engine/work/WorkStop.h"
+#include "engine/work/WorkerWait.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -61,7 +61,7 @@ size_t ImageFilesDecoded();
 // Decoding ahead of time. While one lives, the image files it was given are
 // decoded on worker threads; LoadImageSurface of one of these paths then
 // takes the decoded surface (waiting for it when needed, unless a quit is
-// asked for meanwhile: see engine/WorkerWait.h) and writes the log
+// asked for meanwhile: see engine/work/WorkerWait.h) and writes the log
 // lines its decoding wrote at that moment, so the log reads as if the file had
 // been decoded there. What nobody took is freed with it. Use it on the main
 // thread, for files that are about to be loaded one after the other.

@@ -1,6 +1,6 @@
-#include "engine/ImageStream.h"
+#include "engine/images/ImageStream.h"
 
-#include "engine/WorkStop.h"
+#include "engine/work/WorkStop.h"
 
 #include <SDL.h>
 

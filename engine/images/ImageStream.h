@@ -14,7 +14,7 @@
 struct SDL_RWops;
 
 // A read-only stream over bytes that must outlive it. Once the work of the
-// calling thread is asked to stop (engine/WorkStop.h), every read fails and
+// calling thread is asked to stop (engine/work/WorkStop.h), every read fails and
 // gives zeros, so a long decoding gives up at its next read. Null when SDL
 // can't make one; the decoder closes it.
 SDL_RWops* ImageStream(const std::string& bytes);

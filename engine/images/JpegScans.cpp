@@ -1,4 +1,4 @@
-#include "engine/JpegScans.h"
+#include "engine/images/JpegScans.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // One walk over a PNG's chunks, by their lengths from the signature to the
 // end chunk, giving the bytes its decoder is handed and the chunk list the
-// loader's checks read (engine/ImageData.h, engine/PngCutShort.h).
+// loader's checks read (engine/images/ImageData.h, engine/images/PngCutShort.h).
 //
 // The decoder is handed only the chunks that can change the pixels it
 // gives: the header, the palette, the transparency, the pixel data and the

@@ -1,4 +1,4 @@
-#include "engine/PngCutShort.h"
+#include "engine/images/PngCutShort.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 // length claims, up to 2 GB, before it found out. A file cut short after its
 // pixel data (in a chunk after the last IDAT, or in its end chunk) is whole
 // as far as the decoder reads it, and is no concern here.
-#include "engine/PngChunks.h"
+#include "engine/images/PngChunks.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "engine/Renderer.h"
+#include "engine/images/Renderer.h"
 
-#include "engine/EngineGlobals.h"
-#include "engine/Log.h"
-#include "engine/Texture.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/files/Log.h"
+#include "engine/images/Texture.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one SDL renderer bound to the main window, the render scale from the
 // design size to the window, and solid rectangles.
-#include "engine/Color.h"
+#include "engine/draw/Color.h"
 
 #include <cstdint>
 

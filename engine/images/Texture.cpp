@@ -1,14 +1,14 @@
-#include "engine/Texture.h"
+#include "engine/images/Texture.h"
 
-#include "engine/Angles.h"
-#include "engine/DisplayLoss.h"
-#include "engine/DrawState.h"
-#include "engine/Files.h"
-#include "engine/ImageFile.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
-#include "engine/StringUtils.h"
+#include "engine/draw/Angles.h"
+#include "engine/session/DisplayLoss.h"
+#include "engine/draw/DrawState.h"
+#include "engine/files/Files.h"
+#include "engine/images/ImageFile.h"
+#include "engine/files/Log.h"
+#include "engine/files/Platform.h"
+#include "engine/images/Renderer.h"
+#include "engine/text/StringUtils.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A texture of the renderer loaded by name, with optional per-texel alpha and
 // colour maps kept in memory, and TexturePtr, the shared handle to it.
-#include "engine/DrawParams.h"
+#include "engine/draw/DrawParams.h"
 
 #include <cstddef>
 #include <cstdint>

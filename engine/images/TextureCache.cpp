@@ -1,4 +1,4 @@
-#include "engine/TextureCache.h"
+#include "engine/images/TextureCache.h"
 
 #include <memory>
 #include <unordered_map>

@@ -2,8 +2,8 @@
 // The process-wide texture cache: one texture per name while anybody holds
 // it. The cache itself keeps no texture alive. A load that finds the texture
 // alive gives it the alpha and colour maps its switches ask for.
-#include "engine/ImageFile.h"
-#include "engine/Texture.h"
+#include "engine/images/ImageFile.h"
+#include "engine/images/Texture.h"
 
 #include <memory>
 #include <string>

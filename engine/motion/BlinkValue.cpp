@@ -1,4 +1,4 @@
-#include "engine/BlinkValue.h"
+#include "engine/motion/BlinkValue.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A four-phase pulse A -> B -> C -> B -> A; the output is tween.current.
-#include "engine/Tween.h"
+#include "engine/motion/Tween.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "engine/MoveTween.h"
+#include "engine/motion/MoveTween.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Linear move of a point along a list of segments, each followed by an
 // optional hold.
-#include "engine/Tween.h"
+#include "engine/motion/Tween.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "engine/Particle.h"
+#include "engine/motion/Particle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 // Velocity and fade step are given per 1/60 s ("per update" at 60 frames a
 // second) and scaled by the real frame time, so a spark lives as long at
 // any display rate.
-#include "engine/DrawObject.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/StaticImage.h"
 
 #include <cstdint>
 #include <string>

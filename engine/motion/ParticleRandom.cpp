@@ -1,4 +1,4 @@
-#include "engine/ParticleRandom.h"
+#include "engine/motion/ParticleRandom.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,9 +1,9 @@
-#include "engine/ParticleSystem.h"
+#include "engine/motion/ParticleSystem.h"
 
-#include "engine/DrawParams.h"
-#include "engine/IniReaders.h"
-#include "engine/ParticleRandom.h"
-#include "engine/TextureCache.h"
+#include "engine/draw/DrawParams.h"
+#include "engine/files/IniReaders.h"
+#include "engine/motion/ParticleRandom.h"
+#include "engine/images/TextureCache.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,10 +9,10 @@
 // 60 frames a second); motion is scaled by the real frame time, so an effect
 // looks the same at any display rate. Life, size, spin and colour changes
 // are per second.
-#include "engine/Color.h"
-#include "engine/Point.h"
-#include "engine/Renderer.h"
-#include "engine/Texture.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/Point.h"
+#include "engine/images/Renderer.h"
+#include "engine/images/Texture.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/PathMover.h"
+#include "engine/motion/PathMover.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // points, at a constant speed or over a given time, optionally turning to
 // face its direction. It draws nothing: its owner reads the position, angle
 // and scale and draws its own image there.
-#include "engine/DrawObject.h"
-#include "engine/Spline.h"
-#include "engine/Trajectory.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/motion/Spline.h"
+#include "engine/motion/Trajectory.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "engine/Spline.h"
+#include "engine/motion/Spline.h"
 
-#include "engine/Log.h"
+#include "engine/files/Log.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "engine/Trajectory.h"
+#include "engine/motion/Trajectory.h"
 
-#include "engine/Spline.h"
+#include "engine/motion/Spline.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
-#include "engine/TrajectoryLibrary.h"
+#include "engine/motion/TrajectoryLibrary.h"
 
-#include "engine/Files.h"
-#include "engine/Log.h"
+#include "engine/files/Files.h"
+#include "engine/files/Log.h"
 
 #include <cstdint>
 #include <cstring>

@@ -6,7 +6,7 @@
 // int32 point count n, a 20-byte NUL-terminated name, then n point records
 // of 28 bytes: int32 x, int32 y, then float scale, angle, angle weight,
 // scale weight and segment length (IEEE single precision).
-#include "engine/Trajectory.h"
+#include "engine/motion/Trajectory.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/Tween.h"
+#include "engine/motion/Tween.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 // Linear animation of one float, embedded by value in its users and stepped
 // from their Update with the frame's elapsed seconds.
-#include "engine/SaveStream.h"
-#include "engine/Timer.h"
+#include "engine/files/SaveStream.h"
+#include "engine/app/Timer.h"
 
 class Tween;
 

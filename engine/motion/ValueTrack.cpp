@@ -1,4 +1,4 @@
-#include "engine/ValueTrack.h"
+#include "engine/motion/ValueTrack.h"
 
 #include <cmath>
 

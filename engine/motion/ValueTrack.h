@@ -2,7 +2,7 @@
 // A float following keyframes (values at key times), optionally looping.
 // Set-up: Clear, append to times and values, set loops, segmentIndex = 0,
 // finished = false, SetSegment(0).
-#include "engine/Tween.h"
+#include "engine/motion/Tween.h"
 
 #include <cstddef>
 #include <vector>

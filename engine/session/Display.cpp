@@ -1,9 +1,9 @@
-#include "engine/Display.h"
+#include "engine/session/Display.h"
 
-#include "engine/EngineGlobals.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/WindowSize.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/files/Log.h"
+#include "engine/files/Platform.h"
+#include "engine/session/WindowSize.h"
 
 #include <SDL.h>
 #include <algorithm>

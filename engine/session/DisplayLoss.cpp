@@ -1,11 +1,11 @@
-#include "engine/DisplayLoss.h"
+#include "engine/session/DisplayLoss.h"
 
-#include "engine/AppHost.h"
-#include "engine/DisplaySilence.h"
-#include "engine/Log.h"
-#include "engine/QuitDeadline.h"
-#include "engine/SaveWriter.h"
-#include "engine/WindowLoss.h"
+#include "engine/app/AppHost.h"
+#include "engine/session/DisplaySilence.h"
+#include "engine/files/Log.h"
+#include "engine/session/QuitDeadline.h"
+#include "engine/files/SaveWriter.h"
+#include "engine/session/WindowLoss.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -327,7 +327,7 @@ namespace {
 // look, the loss ends the process as Xlib's handler would, before the NULL
 // goes back to a caller that reads it. A NULL for an error reply leaves
 // the connection sound and goes back as it is. Each wait is also one for the
-// measure of the display's silence (engine/DisplaySilence.h).
+// measure of the display's silence (engine/session/DisplaySilence.h).
 void* TakeReply(xcb_connection_t* connection, void* reply)
 {
     if (reply == nullptr && connection != nullptr && gInstalled.load() && tOwnLook == 0 &&

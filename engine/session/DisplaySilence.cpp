@@ -1,4 +1,4 @@
-#include "engine/DisplaySilence.h"
+#include "engine/session/DisplaySilence.h"
 
 void TDisplaySilence::Asked(Clock::time_point now)
 {

@@ -3,7 +3,7 @@
 // of the process for the X server (the connection's setup, each reply,
 // each event waited for, whoever asks: Xlib, SDL, the GL driver) passes
 // through libxcb's calls that the program defines over libxcb's own
-// (engine/DisplayLoss.cpp, engine/XcbWaits.cpp); each notes here when it
+// (engine/session/DisplayLoss.cpp, engine/session/XcbWaits.cpp); each notes here when it
 // begins and when it comes back (TDisplayWait). The display is silent while
 // a wait is outstanding and nothing has come back since that wait began or
 // since the last answer, whichever is later: a display that answers every

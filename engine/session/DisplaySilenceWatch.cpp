@@ -1,7 +1,7 @@
-#include "engine/DisplaySilenceWatch.h"
+#include "engine/session/DisplaySilenceWatch.h"
 
-#include "engine/DisplaySilence.h"
-#include "engine/StderrTee.h"
+#include "engine/session/DisplaySilence.h"
+#include "engine/session/StderrTee.h"
 
 #include <system_error>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Tells on stderr a display that keeps the game waiting without a word
-// (engine/DisplaySilence.h): a thread of its own, from before SDL connects
+// (engine/session/DisplaySilence.h): a thread of its own, from before SDL connects
 // until the start's steps are done, says its line once the display has been
 // silent for the given time, and again only after the display has answered
 // and gone silent once more. The waits go on: a stalled link may still

@@ -1,6 +1,6 @@
-#include "engine/LinkOpening.h"
+#include "engine/session/LinkOpening.h"
 
-#include "engine/Log.h"
+#include "engine/files/Log.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "engine/OwnWindows.h"
+#include "engine/session/OwnWindows.h"
 
 #include <SDL_config.h>
 

@@ -1,10 +1,10 @@
-#include "engine/QuitDeadline.h"
+#include "engine/session/QuitDeadline.h"
 
-#include "engine/DisplayLoss.h"
-#include "engine/DisplaySilence.h"
-#include "engine/Log.h"
-#include "engine/QuitSignals.h"
-#include "engine/SaveWriter.h"
+#include "engine/session/DisplayLoss.h"
+#include "engine/session/DisplaySilence.h"
+#include "engine/files/Log.h"
+#include "engine/session/QuitSignals.h"
+#include "engine/files/SaveWriter.h"
 
 #include <algorithm>
 #include <atomic>

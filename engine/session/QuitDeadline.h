@@ -5,7 +5,7 @@
 // thread; that thread may be held where it can't look (a reply of an X
 // server that stopped answering: a stalled ssh forwarding, a server held in
 // a debugger) or busy a long time with work that asks nothing of the
-// display. Once a quit is asked for (a quit signal, engine/QuitSignals.h;
+// display. Once a quit is asked for (a quit signal, engine/session/QuitSignals.h;
 // the connection to the display closed, as the watch sees on the
 // connection's socket without asking Xlib; the shutdown begun), the main
 // thread has kAnswerTime from the quit, or from the last time it showed it

@@ -1,6 +1,6 @@
-#include "engine/QuitSignals.h"
+#include "engine/session/QuitSignals.h"
 
-#include "engine/Log.h"
+#include "engine/files/Log.h"
 
 #include <SDL.h>
 

@@ -10,7 +10,7 @@
 // was. SDL's own handler for SIGINT and SIGTERM is never put in. Before the
 // start's steps look, while the game connects to the display and makes its
 // window, the start's watch thread ends the start instead
-// (engine/StartWatch.h).
+// (engine/session/StartWatch.h).
 //
 // A quit signal the game inherits as ignored stays ignored, as every program
 // is expected to leave it: started under nohup, a hang-up does not end the
@@ -45,12 +45,12 @@ bool TakeQuitSignal();
 
 // A quit signal that comes from here on also writes a byte to fd (the
 // write end of a non-blocking pipe); -1 stops that. For a thread that
-// waits for a quit where the main thread can't look (engine/StartWatch.h).
+// waits for a quit where the main thread can't look (engine/session/StartWatch.h).
 void WakeOnQuitSignal(int fd);
 // A quit signal came and was not taken yet. Any thread may ask.
 bool QuitSignalWaiting();
 
-// The same for the quit's end watch (engine/QuitDeadline.h), a pipe of its
+// The same for the quit's end watch (engine/session/QuitDeadline.h), a pipe of its
 // own; -1 stops that.
 void WakeEndWatchOnQuitSignal(int fd);
 // The first quit signal since CatchQuitSignals, whether taken or not; 0

@@ -1,9 +1,9 @@
-#include "engine/QuitWatch.h"
+#include "engine/session/QuitWatch.h"
 
-#include "engine/DisplayLoss.h"
-#include "engine/InputTranslation.h"
-#include "engine/QuitSignals.h"
-#include "engine/WindowLoss.h"
+#include "engine/session/DisplayLoss.h"
+#include "engine/app/InputTranslation.h"
+#include "engine/session/QuitSignals.h"
+#include "engine/session/WindowLoss.h"
 
 #include <SDL.h>
 

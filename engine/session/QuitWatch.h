@@ -1,13 +1,13 @@
 #pragma once
 // A long load on the main thread that answers to a quit asked for while it
-// runs. The main loop only sees a quit (a quit signal, engine/QuitSignals.h,
+// runs. The main loop only sees a quit (a quit signal, engine/session/QuitSignals.h,
 // a window's close, Alt+F4, the window destroyed by another program, the
 // connection to the display lost) when the load is over; under
-// a TQuitWatchScope the load's steps (engine/WorkStop.h) look into SDL's
+// a TQuitWatchScope the load's steps (engine/work/WorkStop.h) look into SDL's
 // event queue now and then, and once a quit waits there the load ends at its
 // next step as a stopped worker's does. The queue is only looked at: every
 // event stays where it was, for the loop to handle in its order.
-#include "engine/WorkStop.h"
+#include "engine/work/WorkStop.h"
 
 class TQuitWatch : public TWorkStop
 {

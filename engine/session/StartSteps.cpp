@@ -1,10 +1,10 @@
-#include "engine/StartSteps.h"
+#include "engine/session/StartSteps.h"
 
-#include "engine/DisplayLoss.h"
-#include "engine/Log.h"
-#include "engine/QuitDeadline.h"
-#include "engine/QuitWatch.h"
-#include "engine/WorkerWait.h"
+#include "engine/session/DisplayLoss.h"
+#include "engine/files/Log.h"
+#include "engine/session/QuitDeadline.h"
+#include "engine/session/QuitWatch.h"
+#include "engine/work/WorkerWait.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The start's own steps (the interface, the fonts, the sounds, the
 // settings, ...) answer a quit as the frames do. Between two steps the start
-// looks into SDL's event queue the way a long load does (engine/QuitWatch.h),
+// looks into SDL's event queue the way a long load does (engine/session/QuitWatch.h),
 // leaving every event where it is, and ends there once a quit waits in it or
 // a wait for a worker saw one: the main loop then takes the quit from the
 // queue and the program shuts down as at any quit.

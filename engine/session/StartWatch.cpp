@@ -1,6 +1,6 @@
-#include "engine/StartWatch.h"
+#include "engine/session/StartWatch.h"
 
-#include "engine/QuitSignals.h"
+#include "engine/session/QuitSignals.h"
 
 #include <atomic>
 #include <cerrno>

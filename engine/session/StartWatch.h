@@ -1,11 +1,11 @@
 #pragma once
 // The start's watch, a thread of its own from the moment the quit signals
 // are caught until the start's steps look for a quit themselves
-// (engine/StartSteps.h). Until then the main thread may wait where it can't
+// (engine/session/StartSteps.h). Until then the main thread may wait where it can't
 // look: for a display that accepts the connection and never answers
 // (XOpenDisplay under SDL's video start), for a window being made, for the
 // disk. Meanwhile:
-// - a quit signal (engine/QuitSignals.h) ends the process at once, with
+// - a quit signal (engine/session/QuitSignals.h) ends the process at once, with
 //   exit code 0: nothing was read yet that a quit would save, and nothing
 //   is written for it, not even a line in the log; a file the start is
 //   writing for the moment only (the user folder's write check) is gone

@@ -1,4 +1,4 @@
-#include "engine/StderrTee.h"
+#include "engine/session/StderrTee.h"
 
 #include <algorithm>
 #include <atomic>

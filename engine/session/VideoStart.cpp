@@ -1,8 +1,8 @@
-#include "engine/VideoStart.h"
+#include "engine/session/VideoStart.h"
 
-#include "engine/StartWatch.h"
-#include "engine/XServerAnswer.h"
-#include "engine/XcbWaits.h"
+#include "engine/session/StartWatch.h"
+#include "engine/session/XServerAnswer.h"
+#include "engine/session/XcbWaits.h"
 
 #include <SDL.h>
 
@@ -195,7 +195,7 @@ bool StartVideo(TStartWatch& watch)
     }
     const bool triesX = Set(facts.display) && ListNames(chosen ? namedList : ours, "x11");
     // The X server's silence is measured by its waits and told by the
-    // start's silence watch (engine/DisplaySilenceWatch.h); another
+    // start's silence watch (engine/session/DisplaySilenceWatch.h); another
     // display's only by how long SDL's start takes.
     if (!triesX) {
         watch.WarnIfStillWaiting(std::chrono::seconds(kDisplayPatienceSeconds),

@@ -17,7 +17,7 @@
 // server's reason. A display that takes the connection and doesn't answer
 // is waited for, and said on stderr once it has been silent for
 // kDisplayPatienceSeconds (an X server by the start's silence watch,
-// engine/DisplaySilenceWatch.h; another display by the start's watch, over
+// engine/session/DisplaySilenceWatch.h; another display by the start's watch, over
 // the whole of SDL's start).
 #include <string>
 #include <vector>

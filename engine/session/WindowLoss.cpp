@@ -1,9 +1,9 @@
-#include "engine/WindowLoss.h"
+#include "engine/session/WindowLoss.h"
 
-#include "engine/DisplayLoss.h"
-#include "engine/Log.h"
-#include "engine/OwnWindows.h"
-#include "engine/XErrorKind.h"
+#include "engine/session/DisplayLoss.h"
+#include "engine/files/Log.h"
+#include "engine/session/OwnWindows.h"
+#include "engine/session/XErrorKind.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -108,7 +108,7 @@ bool GoneWhileMade(Display* display, const XErrorEvent* error)
 }
 
 // An error of a request waiting for a reply, before any handler sees it
-// (engine/OwnWindows.h): while the window is made, a window gone ends the
+// (engine/session/OwnWindows.h): while the window is made, a window gone ends the
 // start here, before SDL or the GL driver go on with the reply they never
 // got (under a handler of SDL's own, which takes every error: SDL reads the
 // window's attributes for the GL context, the driver its size).
@@ -267,7 +267,7 @@ bool WasDestroyed(unsigned long window)
 }
 
 // The server's word that a window of the game's own was destroyed, read
-// while the window is made (engine/OwnWindows.h): kept; when it is the
+// while the window is made (engine/session/OwnWindows.h): kept; when it is the
 // window being shown, the start ends here, on the main thread (SDL may be
 // waiting for the window to map).
 void OnOwnWindowDestroyed(unsigned long window)
@@ -419,7 +419,7 @@ bool WindowLostNow()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     // The look checks each of its requests: a lost connection met here is
-    // only noted (engine/DisplayLoss.h), and the caller takes it as a quit.
+    // only noted (engine/session/DisplayLoss.h), and the caller takes it as a quit.
     const TOwnDisplayLook look;
     if (gFilterSet && gDisplay && !gLost.load() && !DisplayLost() && ServerSaidMore()) {
         // Reads what the server has sent without waiting for more, and takes

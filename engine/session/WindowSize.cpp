@@ -1,8 +1,8 @@
-#include "engine/WindowSize.h"
+#include "engine/session/WindowSize.h"
 
-#include "engine/DisplayLoss.h"
-#include "engine/LayoutMapping.h"
-#include "engine/Log.h"
+#include "engine/session/DisplayLoss.h"
+#include "engine/app/LayoutMapping.h"
+#include "engine/files/Log.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -26,7 +26,7 @@ bool ReadWindowSystemSize(SDL_Window* window, WindowPixels& size)
     if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
         !info.info.x11.display || info.info.x11.window == 0)
         return false;
-    // A lost connection met here is only noted (engine/DisplayLoss.h); an
+    // A lost connection met here is only noted (engine/session/DisplayLoss.h); an
     // error about a window gone goes to the window's watch.
     const TOwnDisplayLook look;
     if (DisplayLost())

@@ -5,7 +5,7 @@
 // it asked for, and the renderer draws a picture of that size into a corner
 // of the larger window. Here the window system's own word on the window's
 // size is read and handed to SDL, so the layout is fitted into the window
-// as it is (engine/LayoutMapping.h).
+// as it is (engine/app/LayoutMapping.h).
 struct SDL_Window;
 
 struct WindowPixels

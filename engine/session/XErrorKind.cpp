@@ -1,4 +1,4 @@
-#include "engine/XErrorKind.h"
+#include "engine/session/XErrorKind.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // What an X error that is not the game window's loss is, for the line the
-// log gives it before it is passed over (engine/WindowLoss.cpp). Knows only
+// log gives it before it is passed over (engine/session/WindowLoss.cpp). Knows only
 // the protocol's numbers: no Xlib here.
 
 enum class XErrorKind {

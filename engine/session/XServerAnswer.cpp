@@ -1,4 +1,4 @@
-#include "engine/XServerAnswer.h"
+#include "engine/session/XServerAnswer.h"
 
 #include <xcb/xcb.h>
 

@@ -1,7 +1,7 @@
-#include "engine/XcbWaits.h"
+#include "engine/session/XcbWaits.h"
 
-#include "engine/DisplaySilence.h"
-#include "engine/StderrTee.h"
+#include "engine/session/DisplaySilence.h"
+#include "engine/session/StderrTee.h"
 
 #include <xcb/xcb.h>
 

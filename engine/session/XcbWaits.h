@@ -3,9 +3,9 @@
 // libxcb's own (exported: CMakeLists.txt, rizurude_game_program; libxcb's
 // connecting calls and Xlib reach them through the libraries' symbol
 // tables). Each is a wait for the display, for the silence measure
-// (engine/DisplaySilence.h). A connection setup made where the words of a
+// (engine/session/DisplaySilence.h). A connection setup made where the words of a
 // refusal are kept (TKeepConnectionWords) runs with stderr through a tee
-// (engine/StderrTee.h): libxcb says a server's refusal only there, in the
+// (engine/session/StderrTee.h): libxcb says a server's refusal only there, in the
 // server's own words.
 #include <string>
 

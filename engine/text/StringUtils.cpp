@@ -1,6 +1,6 @@
-#include "engine/StringUtils.h"
+#include "engine/text/StringUtils.h"
 
-#include "engine/Utf.h"
+#include "engine/text/Utf.h"
 
 #include <cmath>
 #include <climits>

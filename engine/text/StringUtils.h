@@ -2,8 +2,8 @@
 // Small string and number helpers shared across the engine and the game:
 // formatting, splitting and trimming, path components, byte/wide conversions and
 // strict number parsers for wide text. Byte strings hold UTF-8 where they
-// carry text; wide strings are UTF-16 (see engine/Utf.h).
-#include "engine/Log.h"
+// carry text; wide strings are UTF-16 (see engine/text/Utf.h).
+#include "engine/files/Log.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/Utf.h"
+#include "engine/text/Utf.h"
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;

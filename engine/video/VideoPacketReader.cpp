@@ -1,4 +1,4 @@
-#include "engine/VideoPacketReader.h"
+#include "engine/video/VideoPacketReader.h"
 
 #include <algorithm>
 #include <cstring>

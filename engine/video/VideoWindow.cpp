@@ -1,8 +1,8 @@
-#include "engine/VideoWindow.h"
+#include "engine/video/VideoWindow.h"
 
-#include "engine/Files.h"
-#include "engine/Log.h"
-#include "engine/VideoYuv.h"
+#include "engine/files/Files.h"
+#include "engine/files/Log.h"
+#include "engine/video/VideoYuv.h"
 
 #include <SDL.h>
 

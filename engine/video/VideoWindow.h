@@ -4,8 +4,8 @@
 // current frame to be converted into the texture after each advance. A video
 // with alpha carries its picture side by side: colour on the left half, the
 // opacity as a grey matte on the right half.
-#include "engine/Texture.h"
-#include "engine/VideoPacketReader.h"
+#include "engine/images/Texture.h"
+#include "engine/video/VideoPacketReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/VideoYuv.h"
+#include "engine/video/VideoYuv.h"
 
 #include <algorithm>
 

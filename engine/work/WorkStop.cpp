@@ -1,4 +1,4 @@
-#include "engine/WorkStop.h"
+#include "engine/work/WorkStop.h"
 
 namespace {
 thread_local TWorkStop* tStop = nullptr;

@@ -1,9 +1,9 @@
-#include "engine/WorkerWait.h"
+#include "engine/work/WorkerWait.h"
 
-#include "engine/EngineGlobals.h"
-#include "engine/Log.h"
-#include "engine/QuitDeadline.h"
-#include "engine/QuitWatch.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/files/Log.h"
+#include "engine/session/QuitDeadline.h"
+#include "engine/session/QuitWatch.h"
 
 #include <SDL.h>
 

@@ -16,11 +16,11 @@
 #include <memory>
 #include <optional>
 
-#include "engine/WorkStop.h"
-#include "engine/WorkerThread.h"
+#include "engine/work/WorkStop.h"
+#include "engine/work/WorkerThread.h"
 
 // How long a worker still has to come back once a quit was asked for.
-// Well inside the quit's end watch's time (engine/QuitDeadline.h), so the
+// Well inside the quit's end watch's time (engine/session/QuitDeadline.h), so the
 // quit's saves are made after it.
 constexpr std::chrono::milliseconds kQuitPatience{1500};
 

@@ -1,8 +1,8 @@
 #include "game/screens/DemoPicture.h"
 
-#include "engine/Log.h"
-#include "engine/WorkerWait.h"
-#include "engine/Xml.h"
+#include "engine/files/Log.h"
+#include "engine/work/WorkerWait.h"
+#include "engine/files/Xml.h"
 #include "game/ColorByNumber.h"
 #include "game/PictureFile.h"
 

@@ -2,9 +2,9 @@
 // The main menu's self-colouring pictures: every region of a picture fades in
 // with its final colour, one after another in one of five orders; a finished
 // picture stays for two seconds and starts over in a random order.
-#include "engine/DrawObject.h"
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 #include "game/screens/HelpPageSet.h"
 
-#include "engine/Terms.h"
-#include "engine/Xml.h"
+#include "engine/text/Terms.h"
+#include "engine/files/Xml.h"
 #include "gui/TextWidgets.h"
 
 #include <tinyxml.h>

@@ -1,9 +1,9 @@
 #pragma once
 // Pages of help read from a file ("help.xml"): texts in boxes, still images
 // and frame animations, shown one page at a time at an origin.
-#include "engine/CadrImage.h"
-#include "engine/Color.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/CadrImage.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/StaticImage.h"
 
 #include <memory>
 #include <string>

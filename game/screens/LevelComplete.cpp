@@ -1,8 +1,8 @@
 #include "game/screens/LevelComplete.h"
 
-#include "engine/EffectChange3One.h"
-#include "engine/StringUtils.h"
-#include "engine/Terms.h"
+#include "engine/draw/EffectChange3One.h"
+#include "engine/text/StringUtils.h"
+#include "engine/text/Terms.h"
 #include "game/Board.h"
 #include "game/Stages.h"
 #include "game/Stars.h"

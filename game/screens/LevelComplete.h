@@ -3,8 +3,8 @@
 // by the level's preview type, the run's score and stars (earned ones are
 // revealed one by one with sparkles), and buttons to repeat, go to the main
 // menu or go on to the next picture.
-#include "engine/StaticImage.h"
-#include "engine/TimedDrawList.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/draw/TimedDrawList.h"
 #include "game/LevelResult.h"
 #include "game/StarStats.h"
 #include "gui/FlyWindow.h"

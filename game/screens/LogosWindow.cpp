@@ -1,9 +1,9 @@
 #include "game/screens/LogosWindow.h"
 
-#include "engine/Display.h"
-#include "engine/Files.h"
-#include "engine/Log.h"
-#include "engine/StringUtils.h"
+#include "engine/session/Display.h"
+#include "engine/files/Files.h"
+#include "engine/files/Log.h"
+#include "engine/text/StringUtils.h"
 #include "game/screens/Navigation.h"
 #include "gui/WindowManager.h"
 

@@ -2,8 +2,8 @@
 // The maker's logo images, one after another: each fades in, shows for a
 // while (zooming slowly) and fades out; a click skips the one showing. Then
 // the main menu takes the window's place.
-#include "engine/AlphaStaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/AlphaStaticImage.h"
+#include "engine/motion/Tween.h"
 #include "gui/ClassicWindow.h"
 
 #include <string>

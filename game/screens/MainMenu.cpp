@@ -1,9 +1,9 @@
 #include "game/screens/MainMenu.h"
 
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/Terms.h"
-#include "engine/Xml.h"
+#include "engine/files/Log.h"
+#include "engine/files/Platform.h"
+#include "engine/text/Terms.h"
+#include "engine/files/Xml.h"
 #include "game/Board.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"

@@ -1,9 +1,9 @@
 #include "game/screens/MapWindow.h"
 
-#include "engine/Angles.h"
-#include "engine/Cursors.h"
-#include "engine/DrawState.h"
-#include "engine/Log.h"
+#include "engine/draw/Angles.h"
+#include "engine/draw/Cursors.h"
+#include "engine/draw/DrawState.h"
+#include "engine/files/Log.h"
 #include "game/Board.h"
 #include "game/Settings.h"
 #include "game/Stages.h"

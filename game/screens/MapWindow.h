@@ -5,8 +5,8 @@
 // stay locked until every picture of the first has a best score. A locked
 // stage's page can be looked at: its boxes carry a lock and a note says what
 // opens them. Choosing a picture of an open stage opens it on the board.
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "game/MapPreviews.h"
 #include "gui/ClassicWindow.h"
 #include "gui/Listeners.h"

@@ -1,7 +1,7 @@
 #include "game/screens/MoreGames.h"
 
-#include "engine/Log.h"
-#include "engine/Platform.h"
+#include "engine/files/Log.h"
+#include "engine/files/Platform.h"
 #include "game/screens/Navigation.h"
 #include "gui/MessageBox.h"
 #include "gui/WindowManager.h"

@@ -3,7 +3,7 @@
 // and a button back to the main menu. One page is opened at a time: while
 // its opener runs, a sign (the UI file's "opening" label) says so and the
 // buttons start nothing more; one box says when it failed.
-#include "engine/LinkOpening.h"
+#include "engine/session/LinkOpening.h"
 #include "gui/ClassicWindow.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "game/screens/OptionsWindow.h"
 
-#include "engine/Cursors.h"
-#include "engine/EngineGlobals.h"
+#include "engine/draw/Cursors.h"
+#include "engine/app/EngineGlobals.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"
 #include "gui/Button.h"

@@ -1,6 +1,6 @@
 #include "game/screens/RoomWindow.h"
 
-#include "engine/DrawState.h"
+#include "engine/draw/DrawState.h"
 #include "game/screens/Navigation.h"
 #include "gui/WindowManager.h"
 #include "game/Board.h"

@@ -1,7 +1,7 @@
 #include "game/screens/TutorialHooks.h"
 
-#include "engine/EngineGlobals.h"
-#include "engine/Renderer.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/Renderer.h"
 #include "game/Board.h"
 #include "game/BoardScreens.h"
 #include "game/UserInfo.h"

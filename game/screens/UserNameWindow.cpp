@@ -2,7 +2,7 @@
 
 #include "game/screens/Navigation.h"
 #include "gui/WindowManager.h"
-#include "engine/Terms.h"
+#include "engine/text/Terms.h"
 #include "gui/Button.h"
 #include "gui/EditBox.h"
 #include "gui/fonts/ImageFont.h"

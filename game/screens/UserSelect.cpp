@@ -1,6 +1,6 @@
 #include "game/screens/UserSelect.h"
 
-#include "engine/StringUtils.h"
+#include "engine/text/StringUtils.h"
 #include "game/Settings.h"
 #include "game/screens/Navigation.h"
 #include "gui/Button.h"

@@ -2,10 +2,10 @@
 
 #include "gui/fonts/DescPrefetch.h"
 
-#include "engine/Files.h"
-#include "engine/Log.h"
-#include "engine/Utf.h"
-#include "engine/StringUtils.h"
+#include "engine/files/Files.h"
+#include "engine/files/Log.h"
+#include "engine/text/Utf.h"
+#include "engine/text/StringUtils.h"
 
 namespace {
 

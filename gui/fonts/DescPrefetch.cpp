@@ -1,8 +1,8 @@
 #include "gui/fonts/DescPrefetch.h"
 
-#include "engine/Files.h"
-#include "engine/Log.h"
-#include "engine/WorkerWait.h"
+#include "engine/files/Files.h"
+#include "engine/files/Log.h"
+#include "engine/work/WorkerWait.h"
 
 #include <future>
 #include <map>

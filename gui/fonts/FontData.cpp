@@ -1,9 +1,9 @@
 #include "gui/fonts/FontData.h"
 
-#include "engine/Log.h"
-#include "engine/Utf.h"
-#include "engine/StringUtils.h"
-#include "engine/WorkerWait.h"
+#include "engine/files/Log.h"
+#include "engine/text/Utf.h"
+#include "engine/text/StringUtils.h"
+#include "engine/work/WorkerWait.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "gui/fonts/FontImage.h"
 
-#include "engine/EngineGlobals.h"
-#include "engine/TextureCache.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/TextureCache.h"
 
 FontImagePtr LoadFontImage(const std::string& path)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The image of a font layer and the one drawing primitive the fonts use.
-#include "engine/Texture.h"
+#include "engine/images/Texture.h"
 
 #include <string>
 

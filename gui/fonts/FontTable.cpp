@@ -1,7 +1,7 @@
 #include "gui/fonts/FontTable.h"
 
-#include "engine/Log.h"
-#include "engine/WorkerWait.h"
+#include "engine/files/Log.h"
+#include "engine/work/WorkerWait.h"
 
 #include <tinyxml.h>
 

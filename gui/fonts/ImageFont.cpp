@@ -1,6 +1,6 @@
 #include "gui/fonts/ImageFont.h"
 
-#include "engine/StringUtils.h"
+#include "engine/text/StringUtils.h"
 
 #include <algorithm>
 #include <climits>

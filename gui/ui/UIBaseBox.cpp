@@ -1,6 +1,6 @@
 #include "gui/ui/UIBaseBox.h"
 
-#include "engine/EngineGlobals.h"
+#include "engine/app/EngineGlobals.h"
 
 #include <tinyxml.h>
 

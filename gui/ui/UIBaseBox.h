@@ -2,9 +2,9 @@
 // The base of every object record of a UI description: name, kind, rectangle,
 // colour, alignment, sounds, creation flag and free parameters. Positions and
 // sizes may be given in design pixels or as fractions of the design size.
-#include "engine/Color.h"
-#include "engine/Point.h"
-#include "engine/Xml.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/Point.h"
+#include "engine/files/Xml.h"
 #include "gui/ui/UIStyle.h"
 
 #include <string>

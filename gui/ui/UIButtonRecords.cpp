@@ -1,6 +1,6 @@
 #include "gui/ui/UIButtonRecords.h"
 
-#include "engine/Log.h"
+#include "engine/files/Log.h"
 
 void TUIMyButton::Read(const TiXmlElement* e)
 {

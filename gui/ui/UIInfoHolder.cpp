@@ -1,6 +1,6 @@
 #include "gui/ui/UIInfoHolder.h"
 
-#include "engine/Xml.h"
+#include "engine/files/Xml.h"
 #include "gui/ui/UIButtonRecords.h"
 #include "gui/ui/UITextRecords.h"
 #include "gui/ui/UIWindowRecords.h"

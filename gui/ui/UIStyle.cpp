@@ -1,6 +1,6 @@
 #include "gui/ui/UIStyle.h"
 
-#include "engine/Xml.h"
+#include "engine/files/Xml.h"
 
 void ReadUIRect(const TiXmlElement* element, const char* name, UIRect& rect)
 {

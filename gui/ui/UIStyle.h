@@ -1,7 +1,7 @@
 #pragma once
 // Named bundles of values that UI description objects take over through
 // their "style" attribute.
-#include "engine/Color.h"
+#include "engine/draw/Color.h"
 
 #include <climits>
 #include <string>

@@ -1,10 +1,10 @@
 #include "scene/objects/AnimObjects.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
-#include "engine/SaveStream.h"
-#include "engine/WorkerWait.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
+#include "engine/files/SaveStream.h"
+#include "engine/work/WorkerWait.h"
+#include "engine/files/Xml.h"
 #include "scene/objects/LightObjects.h"
 
 #include <tinyxml.h>

@@ -4,9 +4,9 @@
 // straight lines), a plain object that passes the mouse to its children in
 // order, a focuser that fades in and out on each start, and an image that
 // stretches up and down from its bottom edge.
-#include "engine/CadrImage.h"
-#include "engine/MoveTween.h"
-#include "engine/Tween.h"
+#include "engine/draw/CadrImage.h"
+#include "engine/motion/MoveTween.h"
+#include "engine/motion/Tween.h"
 #include "scene/Object.h"
 
 #include <memory>

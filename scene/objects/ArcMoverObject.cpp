@@ -1,9 +1,9 @@
 #include "scene/objects/ArcMoverObject.h"
 
-#include "engine/Angles.h"
-#include "engine/BufferBin.h"
-#include "engine/SaveStream.h"
-#include "engine/Xml.h"
+#include "engine/draw/Angles.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveStream.h"
+#include "engine/files/Xml.h"
 #include "scene/GameSpace.h"
 #include "scene/SceneCoordinate.h"
 #include "sound/SoundManager.h"

@@ -1,9 +1,9 @@
 #include "scene/objects/BalanceObject.h"
 
-#include "engine/Angles.h"
-#include "engine/BufferBin.h"
-#include "engine/SaveStream.h"
-#include "engine/Xml.h"
+#include "engine/draw/Angles.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveStream.h"
+#include "engine/files/Xml.h"
 #include "scene/objects/ClockObject.h"
 #include "scene/objects/Placement.h"
 #include "scene/objects/SliderObject.h"

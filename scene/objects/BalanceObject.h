@@ -3,8 +3,8 @@
 // that two balance sliders show as a ratio of the full scale. Reaching half
 // the scale, turning the arrow back near its upper bound after a start, and
 // the balance's effector ending each report a set of event reactions.
-#include "engine/MoveTween.h"
-#include "engine/Tween.h"
+#include "engine/motion/MoveTween.h"
+#include "engine/motion/Tween.h"
 #include "scene/objects/ContainerObjects.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 #include "scene/objects/BallShooterObject.h"
 
-#include "engine/BufferBin.h"
-#include "engine/SaveStream.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveStream.h"
+#include "engine/files/Xml.h"
 #include "scene/objects/AnimObjects.h"
 #include "scene/objects/Placement.h"
 #include "scene/objects/SliderObject.h"

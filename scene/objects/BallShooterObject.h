@@ -4,7 +4,7 @@
 // back onto the spring. Falling onto the moving target it rides along, and
 // once the target has carried it past the release x it flies to the final
 // point and the minigame is solved.
-#include "engine/MoveTween.h"
+#include "engine/motion/MoveTween.h"
 #include "scene/objects/BallShot.h"
 #include "scene/objects/ContainerObjects.h"
 

@@ -2,7 +2,7 @@
 // The flight of the ball shooter's projectile, in fixed steps of 1/60 s: the
 // authored speed (design units per step) and slowdown (per step) keep their
 // meaning and a shot flies the same at any frame rate.
-#include "engine/SaveStream.h"
+#include "engine/files/SaveStream.h"
 #include "scene/Object.h"
 
 class TBallShot

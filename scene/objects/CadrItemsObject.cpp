@@ -1,8 +1,8 @@
 #include "scene/objects/CadrItemsObject.h"
 
-#include "engine/BufferBin.h"
-#include "engine/SaveStream.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveStream.h"
+#include "engine/files/Xml.h"
 
 #include <tinyxml.h>
 

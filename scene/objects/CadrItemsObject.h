@@ -1,7 +1,7 @@
 #pragma once
 // TCadrItemsObject: a frame animation made of its children, shown one at a
 // time for a fixed time each, a given number of times through.
-#include "engine/Tween.h"
+#include "engine/motion/Tween.h"
 #include "scene/Object.h"
 
 class TCadrItemsObject : public TObject

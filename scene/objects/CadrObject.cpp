@@ -1,10 +1,10 @@
 #include "scene/objects/CadrObject.h"
 
-#include "engine/BufferBin.h"
-#include "engine/SaveStream.h"
-#include "engine/Texture.h"
-#include "engine/TimeCadrImage.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveStream.h"
+#include "engine/images/Texture.h"
+#include "engine/draw/TimeCadrImage.h"
+#include "engine/files/Xml.h"
 #include "sound/SoundManager.h"
 
 #include <tinyxml.h>

@@ -2,7 +2,7 @@
 // Frame-sheet objects: TCadrObject plays a sheet of frames (evenly timed, or
 // with a time per frame) with an optional sound; TDoubleHOCadrObject plays it
 // only for a limited time, with a ticking clock while the time runs.
-#include "engine/CadrImage.h"
+#include "engine/draw/CadrImage.h"
 #include "scene/Object.h"
 
 #include <memory>

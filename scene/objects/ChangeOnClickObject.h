@@ -4,10 +4,10 @@
 // or by a soft blend in and out (TBlendingObject); a strip of pictures that
 // slides like a wheel (TSlideImageRotator); and two parents that report their
 // after-event reactions once every changer shows its wanted picture.
-#include "engine/AlphaStaticImage.h"
-#include "engine/BlinkValue.h"
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/AlphaStaticImage.h"
+#include "engine/motion/BlinkValue.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "scene/objects/ContainerObjects.h"
 
 #include <memory>

@@ -4,8 +4,8 @@
 // only inside a range and only while the button is held), the clock that
 // holds them and reports when every hand is right (TClockObject), and a
 // decorative hand that ticks on by itself (TMovingClockArrowObject).
-#include "engine/Timer.h"
-#include "engine/Tween.h"
+#include "engine/app/Timer.h"
+#include "engine/motion/Tween.h"
 #include "scene/Object.h"
 
 #include <string>

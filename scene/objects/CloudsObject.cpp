@@ -1,10 +1,10 @@
 #include "scene/objects/CloudsObject.h"
 
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Texture.h"
-#include "engine/WorkerWait.h"
-#include "engine/Xml.h"
+#include "engine/files/Log.h"
+#include "engine/images/Renderer.h"
+#include "engine/images/Texture.h"
+#include "engine/work/WorkerWait.h"
+#include "engine/files/Xml.h"
 #include "scene/SceneCoordinate.h"
 
 #include <algorithm>

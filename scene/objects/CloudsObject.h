@@ -1,7 +1,7 @@
 #pragma once
 // A back picture and two tiled cloud layers that scroll endlessly inside a
 // rectangle, horizontally or vertically.
-#include "engine/StaticImage.h"
+#include "engine/draw/StaticImage.h"
 #include "scene/Object.h"
 
 #include <string>

@@ -3,8 +3,8 @@
 // adds its item to the collection; TNoteCollectionObject shows a
 // collection's picture and TNoteCollectionItemObject one item's picture and
 // value, both dimmed until something of theirs is collected.
-#include "engine/Messages.h"
-#include "engine/Tween.h"
+#include "engine/app/Messages.h"
+#include "engine/motion/Tween.h"
 #include "scene/Object.h"
 
 #include <memory>

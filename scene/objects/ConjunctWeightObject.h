@@ -2,8 +2,8 @@
 // Conjunct weights slide back and forth along a row of points; a click moves
 // one a point further and drags the weights linked to it along. Their parent
 // is solved when all of them stand at one point index.
-#include "engine/MoveTween.h"
-#include "engine/Point.h"
+#include "engine/motion/MoveTween.h"
+#include "engine/draw/Point.h"
 #include "scene/Object.h"
 #include "scene/objects/ContainerObjects.h"
 

@@ -1,7 +1,7 @@
 #include "scene/objects/ContainerObjects.h"
 
-#include "engine/BufferBin.h"
-#include "engine/SaveStream.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveStream.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "scene/objects/DialogObject.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 
 void TDialogObject::Start(int step, int px, int py)
 {

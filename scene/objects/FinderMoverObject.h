@@ -1,7 +1,7 @@
 #pragma once
 // TFinderMoverObject: a mover that shows a counter, found and total items
 // separated by a slash, in its first text child beside itself.
-#include "engine/Tween.h"
+#include "engine/motion/Tween.h"
 #include "scene/objects/MoverObject.h"
 
 class TFinderMoverObject : public TMoverObject

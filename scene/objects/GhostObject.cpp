@@ -1,10 +1,10 @@
 #include "scene/objects/GhostObject.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Display.h"
-#include "engine/SaveStream.h"
-#include "engine/StaticImage.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/session/Display.h"
+#include "engine/files/SaveStream.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/files/Xml.h"
 #include "scene/StepLists.h"
 #include "scene/Tool.h"
 

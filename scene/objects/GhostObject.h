@@ -4,7 +4,7 @@
 // and while the tool moves over them they glide to a random point near home.
 // TGhostObject is a video cut out by the lens; TInfraredObject is a still
 // image composed texel by texel through the lens into a texture of its own.
-#include "engine/MoveTween.h"
+#include "engine/motion/MoveTween.h"
 #include "scene/ToolView.h"
 #include "scene/objects/VideoObject.h"
 

@@ -3,7 +3,7 @@
 // back towards its start and, landing on the moving barrier, rides it until
 // the barrier reaches a given x; then it flies to the delivery point,
 // disappears and reports.
-#include "engine/MoveTween.h"
+#include "engine/motion/MoveTween.h"
 #include "scene/Object.h"
 
 #include <string>

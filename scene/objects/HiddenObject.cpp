@@ -1,9 +1,9 @@
 #include "scene/objects/HiddenObject.h"
 
-#include "engine/BufferBin.h"
-#include "engine/SaveStream.h"
-#include "engine/StaticImage.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveStream.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/files/Xml.h"
 #include "scene/GameSpace.h"
 
 #include <tinyxml.h>

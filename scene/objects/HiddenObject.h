@@ -3,8 +3,8 @@
 // fades, swings between two values or flashes when it is started or clicked
 // and which reports its after-event reactions when a single run ends; and
 // TDoubleScoreObject, a plain object that only carries a time value.
-#include "engine/BlinkValue.h"
-#include "engine/Tween.h"
+#include "engine/motion/BlinkValue.h"
+#include "engine/motion/Tween.h"
 #include "scene/Object.h"
 
 #include <string>

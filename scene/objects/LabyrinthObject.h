@@ -2,7 +2,7 @@
 // The maze: a ball stands in one cell of a grid; a press on another cell of
 // its row or column rolls it there when no wall lies in between. The ball
 // resting on the exit cell solves the maze (again on every later arrival).
-#include "engine/MoveTween.h"
+#include "engine/motion/MoveTween.h"
 #include "scene/Object.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "scene/objects/LightObjects.h"
 
-#include "engine/StaticImage.h"
-#include "engine/Xml.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/files/Xml.h"
 
 #include <cmath>
 #include <cstdlib>

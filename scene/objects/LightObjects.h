@@ -3,8 +3,8 @@
 // whose alpha flickers between two bounds in eased random steps, a window of
 // texture coordinates that repeats the texture across its borders, and that
 // window scrolling vertically by one texture height per period.
-#include "engine/Timer.h"
-#include "engine/Tween.h"
+#include "engine/app/Timer.h"
+#include "engine/motion/Tween.h"
 #include "scene/Object.h"
 
 class TLightObject : public TObject

@@ -1,8 +1,8 @@
 #include "scene/objects/MapObject.h"
 
-#include "engine/Texture.h"
-#include "engine/UserInfoBase.h"
-#include "engine/Xml.h"
+#include "engine/images/Texture.h"
+#include "engine/files/UserInfoBase.h"
+#include "engine/files/Xml.h"
 #include "gui/TextWidgets.h"
 #include "gui/WindowManager.h"
 #include "scene/GameSpaceRegistry.h"

@@ -2,9 +2,9 @@
 // One location of a travel map drawn as a scene. Its id names a room of the
 // space registry; its pictures tell whether that room is still unavailable
 // (new), open, or visited, and a click on an open location leads there.
-#include "engine/AlphaStaticImage.h"
-#include "engine/MoveTween.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/AlphaStaticImage.h"
+#include "engine/motion/MoveTween.h"
+#include "engine/draw/StaticImage.h"
 #include "scene/Object.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "scene/objects/MorphingObjects.h"
 
-#include "engine/Log.h"
-#include "engine/Texture.h"
-#include "engine/WorkerWait.h"
-#include "engine/Xml.h"
+#include "engine/files/Log.h"
+#include "engine/images/Texture.h"
+#include "engine/work/WorkerWait.h"
+#include "engine/files/Xml.h"
 #include "scene/SceneCoordinate.h"
 
 #include <algorithm>

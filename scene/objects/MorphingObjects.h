@@ -3,9 +3,9 @@
 // two alphas without end, with pauses between the fades; the double form
 // fades the object's own image the other way; the second form cross-fades
 // two pictures of its own.
-#include "engine/AlphaStaticImage.h"
-#include "engine/Timer.h"
-#include "engine/Tween.h"
+#include "engine/draw/AlphaStaticImage.h"
+#include "engine/app/Timer.h"
+#include "engine/motion/Tween.h"
 #include "engine/common/SharedPtr.h"
 #include "scene/Object.h"
 

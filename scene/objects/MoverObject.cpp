@@ -1,9 +1,9 @@
 #include "scene/objects/MoverObject.h"
 
-#include "engine/BufferBin.h"
-#include "engine/SaveStream.h"
-#include "engine/StringUtils.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveStream.h"
+#include "engine/text/StringUtils.h"
+#include "engine/files/Xml.h"
 #include "scene/SceneCoordinate.h"
 
 #include <tinyxml.h>

@@ -3,8 +3,8 @@
 // trigger (a counted click, a start, or the previous arrival when it keeps
 // going) and reports its after-event reactions on each arrival; TTargetObject
 // wobbles on a fixed cross around its home and tells whether it is near home.
-#include "engine/MoveTween.h"
-#include "engine/Point.h"
+#include "engine/motion/MoveTween.h"
+#include "engine/draw/Point.h"
 #include "scene/Object.h"
 
 #include <vector>

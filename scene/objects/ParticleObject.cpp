@@ -1,9 +1,9 @@
 #include "scene/objects/ParticleObject.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
-#include "engine/StaticImage.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/files/Xml.h"
 
 TParticleObject::TParticleObject() = default;
 

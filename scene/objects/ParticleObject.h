@@ -1,8 +1,8 @@
 #pragma once
 // A particle system run by a scene object, emitting from the object's
 // rectangle or from an outline polygon once the object has been started.
-#include "engine/ParticleSystem.h"
-#include "engine/Point.h"
+#include "engine/motion/ParticleSystem.h"
+#include "engine/draw/Point.h"
 #include "scene/Object.h"
 
 #include <memory>

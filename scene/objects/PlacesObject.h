@@ -6,8 +6,8 @@
 // picture family (TPlacesObject) a piece's picture is its own image and the
 // exchanged pictures glide home; in the item family (TPlacesItemsObject) the
 // pictures are the piece's children, one shown at a time.
-#include "engine/MoveTween.h"
-#include "engine/StaticImage.h"
+#include "engine/motion/MoveTween.h"
+#include "engine/draw/StaticImage.h"
 #include "scene/ToolSource.h"
 #include "scene/objects/ContainerObjects.h"
 

@@ -2,9 +2,9 @@
 // Puzzle controls: light check buttons that stay pushed, a panel of buttons
 // to press in a set order, a combination lock made of slide rotators and an
 // object that takes several tools, one per part.
-#include "engine/StaticImage.h"
-#include "engine/Timer.h"
-#include "engine/Tween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/app/Timer.h"
+#include "engine/motion/Tween.h"
 #include "scene/objects/ChangeOnClickObject.h"
 #include "scene/objects/ContainerObjects.h"
 

@@ -1,6 +1,6 @@
 #include "scene/objects/PuzzleState.h"
 
-#include "engine/Xml.h"
+#include "engine/files/Xml.h"
 #include "scene/GameSpace.h"
 #include "scene/Object.h"
 

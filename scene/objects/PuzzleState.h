@@ -2,7 +2,7 @@
 // Small pieces shared by the puzzle kinds: the "img" picture elements they
 // read, and the sound they play through the scene they belong to. (The
 // 16-bit fields of their saved state are the save stream's.)
-#include "engine/SaveStream.h"
+#include "engine/files/SaveStream.h"
 #include "scene/objects/SoundObjects.h"
 
 #include <cstdint>

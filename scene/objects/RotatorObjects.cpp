@@ -1,12 +1,12 @@
 #include "scene/objects/RotatorObjects.h"
 
-#include "engine/Angles.h"
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
-#include "engine/Messages.h"
-#include "engine/SaveStream.h"
-#include "engine/WorkerWait.h"
-#include "engine/Xml.h"
+#include "engine/draw/Angles.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
+#include "engine/app/Messages.h"
+#include "engine/files/SaveStream.h"
+#include "engine/work/WorkerWait.h"
+#include "engine/files/Xml.h"
 #include <tinyxml.h>
 
 #include <cmath>

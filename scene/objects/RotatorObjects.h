@@ -2,8 +2,8 @@
 // Kinds that turn an image: the asterix spins its own image endlessly once
 // started; the rotator turns an image of its own through a set number of
 // turns each time it is started and reports when the turn is done.
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "scene/Object.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 // A countdown in a saved state: the time it has left (thousandths) and
 // whether it runs, in the timer's own saved form. Read back, it runs the
 // time left from nothing elapsed.
-#include "engine/SaveStream.h"
-#include "engine/Timer.h"
+#include "engine/files/SaveStream.h"
+#include "engine/app/Timer.h"
 
 inline void SaveCountdown(TBaseBuffer& buffer, const TTimer& timer)
 {

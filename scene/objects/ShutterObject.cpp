@@ -1,7 +1,7 @@
 #include "scene/objects/ShutterObject.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Xml.h"
 #include "scene/objects/CadrObject.h"
 
 #include <tinyxml.h>

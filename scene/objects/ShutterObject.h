@@ -3,7 +3,7 @@
 // left, then its ball (the frame-animated descendant "sh_ball") plays while it
 // moves down. The end of each stage is reported as an event step: 1 after the
 // slide, 0 after the ball.
-#include "engine/MoveTween.h"
+#include "engine/motion/MoveTween.h"
 #include "scene/Object.h"
 
 class TCadrObject;

@@ -1,8 +1,8 @@
 #include "scene/objects/SimpleControlObjects.h"
 
-#include "engine/StaticImage.h"
-#include "engine/Texture.h"
-#include "engine/Xml.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/images/Texture.h"
+#include "engine/files/Xml.h"
 #include "scene/GameSpace.h"
 
 #include <tinyxml.h>

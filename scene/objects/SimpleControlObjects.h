@@ -2,8 +2,8 @@
 // Small controls of a scene: an invisible polygon hot spot, a hover
 // highlight, a start counter, a delayed click, a push button with a pressed
 // picture and a slide show of the object's children.
-#include "engine/Point.h"
-#include "engine/Tween.h"
+#include "engine/draw/Point.h"
+#include "engine/motion/Tween.h"
 #include "scene/Object.h"
 
 #include <memory>

@@ -3,8 +3,8 @@
 // from 0 to 1. The plain slider picks the thumb up with one press and drops
 // it with the next; the drag slider drops it on the release; the springed
 // slider then springs back to its default value.
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "scene/Object.h"
 
 #include <string>

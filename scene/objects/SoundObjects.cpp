@@ -1,7 +1,7 @@
 #include "scene/objects/SoundObjects.h"
 
-#include "engine/Xml.h"
-#include "engine/SaveStream.h"
+#include "engine/files/Xml.h"
+#include "engine/files/SaveStream.h"
 #include "scene/GameSpace.h"
 #include "scene/objects/SavedCountdown.h"
 #include "sound/SoundManager.h"

@@ -2,7 +2,7 @@
 // Sound kinds: an object that plays the sound named by its id while it is
 // shown and unlocked, and one that plays a sound after each of a list of
 // delays, once or for ever.
-#include "engine/Timer.h"
+#include "engine/app/Timer.h"
 #include "scene/Object.h"
 
 #include <string>

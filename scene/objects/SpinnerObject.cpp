@@ -1,9 +1,9 @@
 #include "scene/objects/SpinnerObject.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
-#include "engine/StringUtils.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
+#include "engine/text/StringUtils.h"
+#include "engine/files/Xml.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
 #include "scene/SceneCoordinate.h"

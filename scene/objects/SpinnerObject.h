@@ -4,9 +4,9 @@
 // reports and locks its spinners once each shows its correct picture
 // (TSpinnerSequenceObject); and an echo that mirrors one spinner's position
 // with pictures of its own (TSpinnerEchoObject).
-#include "engine/ClippingImage.h"
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/draw/ClippingImage.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "scene/objects/ContainerObjects.h"
 
 #include <memory>

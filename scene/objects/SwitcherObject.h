@@ -2,8 +2,8 @@
 // A scene object that steps through a list of frame pictures, each with its
 // own position: a step jumps to the next frame or cross-fades to it, and in
 // run mode the next step follows by itself after a delay.
-#include "engine/Point.h"
-#include "engine/Tween.h"
+#include "engine/draw/Point.h"
+#include "engine/motion/Tween.h"
 #include "scene/Object.h"
 
 #include <memory>

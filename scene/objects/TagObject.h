@@ -2,7 +2,7 @@
 // The fifteen puzzle: a 4 x 4 board of cells holding fifteen picture tiles
 // and one gap. A press on a tile next to the gap slides it there; the board
 // reports when every tile stands in its home cell.
-#include "engine/MoveTween.h"
+#include "engine/motion/MoveTween.h"
 #include "scene/Object.h"
 
 #include <array>

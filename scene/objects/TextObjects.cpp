@@ -1,8 +1,8 @@
 #include "scene/objects/TextObjects.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Texture.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/images/Texture.h"
+#include "engine/files/Xml.h"
 #include "gui/TextWidgets.h"
 #include "gui/ui/UIInfoHolder.h"
 #include "gui/ui/UITextRecords.h"

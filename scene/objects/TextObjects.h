@@ -1,8 +1,8 @@
 #pragma once
 // Scene objects that carry text: a line drawn with a bitmap font, an info
 // text, and an info text with a two-picture switch and a preview picture.
-#include "engine/Point.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/Point.h"
+#include "engine/draw/StaticImage.h"
 #include "scene/Object.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 #include "scene/objects/TrajectoryImageObject.h"
 
-#include "engine/Angles.h"
-#include "engine/Log.h"
-#include "engine/TrajectoryLibrary.h"
-#include "engine/WorkerWait.h"
-#include "engine/Xml.h"
+#include "engine/draw/Angles.h"
+#include "engine/files/Log.h"
+#include "engine/motion/TrajectoryLibrary.h"
+#include "engine/work/WorkerWait.h"
+#include "engine/files/Xml.h"
 #include "scene/SceneCoordinate.h"
 
 #include <tinyxml.h>

@@ -2,13 +2,13 @@
 // An animated image (a frame sheet or keyframed images) that travels along a
 // path, optionally turning with it, carries particle emitters behind and in
 // front of it, and starts its journey again after a pause.
-#include "engine/CadrImage.h"
-#include "engine/CadrImage2.h"
-#include "engine/DrawObject.h"
-#include "engine/MoveTween.h"
-#include "engine/ParticleSystem.h"
-#include "engine/PathMover.h"
-#include "engine/Tween.h"
+#include "engine/draw/CadrImage.h"
+#include "engine/draw/CadrImage2.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/motion/MoveTween.h"
+#include "engine/motion/ParticleSystem.h"
+#include "engine/motion/PathMover.h"
+#include "engine/motion/Tween.h"
 #include "scene/Object.h"
 
 #include <memory>

@@ -5,8 +5,8 @@
 // posts commands, counts like a click and may schedule a repeat.
 // TFinishVideoWrapperObject reports its event reactions after a pass of the
 // video object it contains.
-#include "engine/Tween.h"
-#include "engine/VideoWindow.h"
+#include "engine/motion/Tween.h"
+#include "engine/video/VideoWindow.h"
 #include "scene/Object.h"
 #include "scene/VideoBudget.h"
 

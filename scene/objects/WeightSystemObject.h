@@ -3,8 +3,8 @@
 // (TWeightPartObject) that turns towards the heavier side. Weight items are
 // scene objects whose tag is their weight; the player drops them onto a
 // plate with the tool that stands for the item.
-#include "engine/Messages.h"
-#include "engine/Tween.h"
+#include "engine/app/Messages.h"
+#include "engine/motion/Tween.h"
 #include "scene/Object.h"
 
 #include <string>

@@ -9,8 +9,8 @@
 // the display, which the quit's end watch ends ("... the game ends without
 // it"); with the server ended, the loss is a quit as ever.
 #include "app/GameHost.h"
-#include "engine/App.h"
-#include "engine/ImageFile.h"
+#include "engine/app/App.h"
+#include "engine/images/ImageFile.h"
 #include "support/HangGuard.h"
 #include "support/TestEnv.h"
 #include "support/VirtualXServer.h"

@@ -5,9 +5,9 @@
 // file, a FIFO, another user's folder, a folder the player owns but can't
 // write, a home folder that doesn't exist) runs the whole game in this
 // process by real SDL events, as an ordinary player.
-#include "engine/Log.h"
-#include "engine/SaveWriter.h"
-#include "engine/Terms.h"
+#include "engine/files/Log.h"
+#include "engine/files/SaveWriter.h"
+#include "engine/text/Terms.h"
 #include "game/Settings.h"
 #include "gui/MessageBox.h"
 #include "gui/SaveFaultText.h"

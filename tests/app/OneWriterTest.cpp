@@ -6,12 +6,12 @@
 // other is the built program, each with the shipped assets. Both run as an
 // ordinary user, whom a file's permissions can keep out.
 #include "app/GameHost.h"
-#include "engine/EngineGlobals.h"
-#include "engine/LayoutMapping.h"
-#include "engine/Log.h"
-#include "engine/MainLoop.h"
-#include "engine/Platform.h"
-#include "engine/Terms.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/LayoutMapping.h"
+#include "engine/files/Log.h"
+#include "engine/app/MainLoop.h"
+#include "engine/files/Platform.h"
+#include "engine/text/Terms.h"
 #include "game/Settings.h"
 #include "game/screens/MainMenu.h"
 #include "gui/MessageBox.h"

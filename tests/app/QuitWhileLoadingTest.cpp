@@ -12,10 +12,10 @@
 // log tells only what is so: a quit's giving up is not put down to time, and
 // a worker that answered late, before the quit, is not left behind.
 #include "app/GameHost.h"
-#include "engine/EngineGlobals.h"
-#include "engine/ImageFile.h"
-#include "engine/MainLoop.h"
-#include "engine/WorkerWait.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/ImageFile.h"
+#include "engine/app/MainLoop.h"
+#include "engine/work/WorkerWait.h"
 #include "game/screens/MainMenu.h"
 #include "gui/WindowManager.h"
 #include "sound/OpenALDevice.h"

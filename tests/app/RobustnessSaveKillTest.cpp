@@ -2,8 +2,8 @@
 // process saves in a loop and is killed at arbitrary moments; after each kill
 // the file on disk loads with a good check value and holds one whole
 // generation, and no leftover temporary files pile up beside it.
-#include "engine/BufferBin.h"
-#include "engine/Platform.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Platform.h"
 #include "game/Settings.h"
 #include "support/TestEnv.h"
 

@@ -6,8 +6,8 @@
 // must be left byte for byte as they were when the start had not read them
 // yet; once it read the settings, the quit saves them as every quit does.
 #include "app/GameHost.h"
-#include "engine/App.h"
-#include "engine/StartSteps.h"
+#include "engine/app/App.h"
+#include "engine/session/StartSteps.h"
 #include "game/QuitWays.h"
 #include "game/Settings.h"
 #include "support/HangGuard.h"

@@ -3,9 +3,9 @@
 // was loaded where its window asked for it: the same start with an empty
 // preload list.
 #include "app/GameHost.h"
-#include "engine/EngineGlobals.h"
-#include "engine/MainLoop.h"
-#include "engine/Renderer.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/MainLoop.h"
+#include "engine/images/Renderer.h"
 #include "game/screens/MainMenu.h"
 #include "gui/ResourceList.h"
 #include "gui/WindowManager.h"

@@ -30,9 +30,9 @@
 // with exit code 1 and one line, and nothing in the user folder but its log
 // changes. The window destroyed from within those requests is met the same
 // way (the driver takes its failed size read as it is).
-#include "engine/Platform.h"
-#include "engine/StartSteps.h"
-#include "engine/WindowLoss.h"
+#include "engine/files/Platform.h"
+#include "engine/session/StartSteps.h"
+#include "engine/session/WindowLoss.h"
 #include "game/RoadSupport.h"
 #include "game/screens/HelpWindow.h"
 #include "game/screens/LevelComplete.h"

@@ -3,7 +3,7 @@
 // operation byte picks one read; once they are used up the remaining content
 // is read as strings. Nested buffers are read the same way with the
 // operations that follow.
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "fuzz/FuzzEnv.h"
 
 #include <cstring>

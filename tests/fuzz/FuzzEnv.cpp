@@ -1,7 +1,7 @@
 #include "fuzz/FuzzEnv.h"
 
-#include "engine/Files.h"
-#include "engine/Renderer.h"
+#include "engine/files/Files.h"
+#include "engine/images/Renderer.h"
 #include "support/PngBytes.h"
 #include "support/TestEnv.h"
 

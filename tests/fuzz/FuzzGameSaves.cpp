@@ -3,7 +3,7 @@
 // Byte 0 picks the file (even: settings, odd: profile); the rest is the
 // data after the check value, which the target puts in front. Whatever is
 // read must survive being written and read again.
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "fuzz/FuzzEnv.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"

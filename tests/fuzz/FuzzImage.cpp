@@ -7,8 +7,8 @@
 // nothing.
 #include "fuzz/FuzzEnv.h"
 
-#include "engine/Files.h"
-#include "engine/ImageFile.h"
+#include "engine/files/Files.h"
+#include "engine/images/ImageFile.h"
 
 #include <SDL.h>
 

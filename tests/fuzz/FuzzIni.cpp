@@ -1,7 +1,7 @@
 // INI reader. The input is parsed as file content and, through the file
 // layer, as a file; both must give the same sections and keys, and every
 // look-up answers.
-#include "engine/IniFile.h"
+#include "engine/files/IniFile.h"
 #include "fuzz/FuzzEnv.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 // value; the target puts the right check value in front so that the body
 // reader sees every input, writes the file and loads it. What was read must
 // survive being written and read again.
-#include "engine/BufferBin.h"
-#include "engine/UserInfoBase.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/UserInfoBase.h"
 #include "fuzz/FuzzEnv.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // animation names in it may point at the game's own assets. Every room that
 // loads is shown, updated, clicked and drawn, and its saved state must load
 // into a fresh room of the same file and save again to the same bytes.
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "fuzz/FuzzEnv.h"
 #include "fuzz/RoomRun.h"
 #include "scene/Room.h"

@@ -27,8 +27,8 @@
 // makes a time-out.
 //   FUZZ_ROOMEDITS_OUT=<file> writes the edited room there (to reproduce a
 //   finding with the room host).
-#include "engine/BufferBin.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Xml.h"
 #include "fuzz/FuzzEnv.h"
 #include "fuzz/RoomRun.h"
 #include "scene/Object.h"

@@ -2,7 +2,7 @@
 // rooms (the main menu's room and the sample rooms); the rest is a saved
 // state loaded into that room, which is then updated, clicked, drawn and
 // saved again. A state that doesn't fit its room loads what it can.
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "fuzz/FuzzEnv.h"
 #include "fuzz/RoomRun.h"
 #include "support/RoomFiles.h"

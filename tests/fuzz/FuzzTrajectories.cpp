@@ -1,8 +1,8 @@
 // "trajectories.dat" reader. The input is the file's bytes; every path read
 // is then moved, scaled and measured, and followed by path movers in each
 // of their modes, as the game's effects and scenes use them.
-#include "engine/PathMover.h"
-#include "engine/TrajectoryLibrary.h"
+#include "engine/motion/PathMover.h"
+#include "engine/motion/TrajectoryLibrary.h"
 #include "fuzz/FuzzEnv.h"
 
 #include <string>

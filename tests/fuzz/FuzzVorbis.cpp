@@ -7,7 +7,7 @@
 // of ending at the page check; one change in eight also renumbers the pages
 // from a place on (a stream numbered from 1, 1000, or just below the
 // numbers' wrap-around at 2^31 or 2^32, pages numbered anew inside a link).
-#include "engine/Files.h"
+#include "engine/files/Files.h"
 #include "fuzz/FuzzEnv.h"
 #include "sound/OggStream.h"
 #include "support/OggPages.h"

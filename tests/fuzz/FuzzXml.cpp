@@ -2,9 +2,9 @@
 // every element is then read with every typed reader, for each of its
 // attribute names, and the document is handed to the UI description loader
 // and the text table as the game would.
-#include "engine/StaticImage.h"
-#include "engine/Terms.h"
-#include "engine/Xml.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/text/Terms.h"
+#include "engine/files/Xml.h"
 #include "fuzz/FuzzEnv.h"
 #include "gui/ui/UIInfoHolder.h"
 

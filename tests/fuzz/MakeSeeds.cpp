@@ -3,11 +3,11 @@
 // text the game reads (XML, font descriptors, INI files), plus the game's own
 // XML files and font descriptors.
 //   fuzz_seeds <folder>
-#include "engine/BufferBin.h"
-#include "engine/Files.h"
-#include "engine/Trajectory.h"
-#include "engine/TrajectoryLibrary.h"
-#include "engine/UserInfoBase.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Files.h"
+#include "engine/motion/Trajectory.h"
+#include "engine/motion/TrajectoryLibrary.h"
+#include "engine/files/UserInfoBase.h"
 #include "fuzz/FuzzEnv.h"
 #include "support/HostileRooms.h"
 #include "support/RoomFiles.h"

@@ -1,7 +1,7 @@
 // The board's short-lived effects and its view panel, stepped with fixed
 // frame times.
-#include "engine/PathMover.h"
-#include "engine/Trajectory.h"
+#include "engine/motion/PathMover.h"
+#include "engine/motion/Trajectory.h"
 #include "game/BoardListeners.h"
 #include "game/EffectGo.h"
 #include "game/EffectHint.h"

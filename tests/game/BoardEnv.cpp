@@ -1,9 +1,9 @@
 #include "BoardEnv.h"
 
-#include "engine/AppHost.h"
-#include "engine/EngineGlobals.h"
-#include "engine/Renderer.h"
-#include "engine/Terms.h"
+#include "engine/app/AppHost.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/Renderer.h"
+#include "engine/text/Terms.h"
 #include "game/Board.h"
 #include "game/BoardScreens.h"
 #include "game/Difficulty.h"

@@ -4,7 +4,7 @@
 // UI records, fonts, stages, star conditions, difficulty presets, sounds,
 // tilesets, a fresh player and the window manager. Input goes in as the main
 // loop's messages.
-#include "engine/InputMessage.h"
+#include "engine/app/InputMessage.h"
 #include "support/TestEnv.h"
 
 #include <SDL.h>

@@ -4,8 +4,8 @@
 // the level-complete window and what follows it.
 #include "BoardEnv.h"
 
-#include "engine/Files.h"
-#include "engine/Utf.h"
+#include "engine/files/Files.h"
+#include "engine/text/Utf.h"
 #include "game/Board.h"
 #include "game/EffectGo.h"
 #include "game/EffectRemover.h"

@@ -1,8 +1,8 @@
 #include "PictureFixture.h"
 
-#include "engine/EngineGlobals.h"
-#include "engine/Files.h"
-#include "engine/Renderer.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/files/Files.h"
+#include "engine/images/Renderer.h"
 #include "game/PictureColors.h"
 #include "game/PicturePreview.h"
 

@@ -1,5 +1,5 @@
 #include "PictureEnv.h"
-#include "engine/TextureCache.h"
+#include "engine/images/TextureCache.h"
 #include "game/ColorPicker.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "ContentCheck.h"
 
-#include "engine/StringUtils.h"
-#include "engine/Utf.h"
-#include "engine/Xml.h"
+#include "engine/text/StringUtils.h"
+#include "engine/text/Utf.h"
+#include "engine/files/Xml.h"
 #include "gui/fonts/FontData.h"
 #include "sound/OggStream.h"
 

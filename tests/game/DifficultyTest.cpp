@@ -1,6 +1,6 @@
 #include "GameTestSupport.h"
-#include "engine/BufferBin.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Xml.h"
 #include "game/Difficulty.h"
 
 #include <gtest/gtest.h>

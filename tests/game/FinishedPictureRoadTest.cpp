@@ -5,9 +5,9 @@
 // again, and the window's buttons and Escape lead off the board. On a board
 // in play Escape opens the game menu and closes it again. A stored score
 // that no game gives (a crafted profile) is shown inside the window's border.
-#include "engine/BufferBin.h"
-#include "engine/Files.h"
-#include "engine/SaveWriter.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Files.h"
+#include "engine/files/SaveWriter.h"
 #include "game/PictureFile.h"
 #include "game/Rewards.h"
 #include "game/RoadSupport.h"

@@ -2,9 +2,9 @@
 // spare, at both screen sizes: the bar's border and the text are found in
 // the drawn pixels.
 #include "BoardEnv.h"
-#include "engine/EngineGlobals.h"
-#include "engine/Renderer.h"
-#include "engine/Terms.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/Renderer.h"
+#include "engine/text/Terms.h"
 #include "game/Board.h"
 #include "game/QuadrelHintText.h"
 

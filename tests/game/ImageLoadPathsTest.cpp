@@ -10,9 +10,9 @@
 // missing: the same images are decoded and the same thing is shown.
 #include "PictureFixture.h"
 
-#include "engine/ImageData.h"
-#include "engine/ImageFile.h"
-#include "engine/StaticImage.h"
+#include "engine/images/ImageData.h"
+#include "engine/images/ImageFile.h"
+#include "engine/draw/StaticImage.h"
 #include "game/MapPreviews.h"
 #include "game/screens/DemoPicture.h"
 #include "gui/GuiStartup.h"

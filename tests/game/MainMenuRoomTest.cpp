@@ -1,7 +1,7 @@
 // The main menu's background room in the running game: drawn under the
 // menu from the first frames, updated every frame, quiet about the menu's
 // music, and harmless when "mainmenu.xml" is missing or broken.
-#include "engine/Renderer.h"
+#include "engine/images/Renderer.h"
 #include "game/RoadSupport.h"
 #include "game/screens/OptionsWindow.h"
 #include "gui/Button.h"

@@ -14,8 +14,8 @@
 #include "game/RoadSupport.h"
 #include "CollidingPicture.h"
 #include "QuitWays.h"
-#include "engine/WorkStop.h"
-#include "engine/WorkerWait.h"
+#include "engine/work/WorkStop.h"
+#include "engine/work/WorkerWait.h"
 
 #include "support/HangGuard.h"
 #include "support/WorkerGate.h"

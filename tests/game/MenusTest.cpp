@@ -1,6 +1,6 @@
 // The logos, the game menu and the more-games screen, driven by real events
 // through the frame loop.
-#include "engine/Platform.h"
+#include "engine/files/Platform.h"
 #include "game/Board.h"
 #include "game/PalettePanel.h"
 #include "game/Stages.h"

@@ -1,7 +1,7 @@
 // The options dialog and the focus pause, driven by real SDL events through
 // the frame loop.
-#include "engine/Cursors.h"
-#include "engine/EngineGlobals.h"
+#include "engine/draw/Cursors.h"
+#include "engine/app/EngineGlobals.h"
 #include "game/screens/OptionsWindow.h"
 #include "game/screens/PauseWindow.h"
 #include "gui/Button.h"

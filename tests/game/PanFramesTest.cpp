@@ -6,9 +6,9 @@
 // the picture's opaque part, within the blending of the scaled drawing; and
 // the drag's frames go through the picture's live view (the kept frame
 // copied, the view drawn anew).
-#include "engine/EngineGlobals.h"
-#include "engine/Cursors.h"
-#include "engine/LayoutMapping.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/draw/Cursors.h"
+#include "engine/app/LayoutMapping.h"
 #include "game/RoadSupport.h"
 #include "game/Settings.h"
 #include "game/UserInfo.h"

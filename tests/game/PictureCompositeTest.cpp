@@ -8,7 +8,7 @@
 #include "PictureEnv.h"
 #include "PictureFixture.h"
 
-#include "engine/Renderer.h"
+#include "engine/images/Renderer.h"
 #include "game/ColorByNumber.h"
 
 #include <SDL.h>

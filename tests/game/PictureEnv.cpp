@@ -1,6 +1,6 @@
 #include "PictureEnv.h"
 
-#include "engine/Renderer.h"
+#include "engine/images/Renderer.h"
 
 #include <tinyxml.h>
 

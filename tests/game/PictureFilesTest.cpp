@@ -1,7 +1,7 @@
 // A picture's id map is the same whichever way the id image is read: straight
 // from a paletted image's indexes or by converting every pixel.
 #include "PictureEnv.h"
-#include "engine/ImageFile.h"
+#include "engine/images/ImageFile.h"
 #include "game/PictureFile.h"
 
 #include <SDL.h>

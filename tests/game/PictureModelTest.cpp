@@ -1,5 +1,5 @@
 // The picture's model and view on their own: no window, no renderer.
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "game/PictureColors.h"
 #include "game/PictureModel.h"
 #include "game/PictureView.h"

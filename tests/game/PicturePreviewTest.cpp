@@ -3,7 +3,7 @@
 // average of the picture pixels it covers; and a picture's preview composed
 // at the box's size from its id map, against that full composition.
 #include "PictureEnv.h"
-#include "engine/SaveWriter.h"
+#include "engine/files/SaveWriter.h"
 #include "game/ColorByNumber.h"
 #include "game/PictureColors.h"
 #include "game/PicturePreview.h"

@@ -3,8 +3,8 @@
 // letter case), and deletes the current and the last player together with
 // their files; a damaged settings file never hands one player's profile or
 // pictures to a new one.
-#include "engine/SaveWriter.h"
-#include "engine/Terms.h"
+#include "engine/files/SaveWriter.h"
+#include "engine/text/Terms.h"
 #include "game/PictureFile.h"
 #include "game/Settings.h"
 #include "game/Stages.h"

@@ -5,8 +5,8 @@
 // its finished normal game, a volume changed in the options, quit; then a
 // second start that finds all of it again. Both start-ups log their loading
 // steps in the same order.
-#include "engine/Files.h"
-#include "engine/SaveWriter.h"
+#include "engine/files/Files.h"
+#include "engine/files/SaveWriter.h"
 #include "game/RoadSupport.h"
 #include "game/Settings.h"
 #include "game/Stages.h"

@@ -8,8 +8,8 @@
 #include "support/TestEnv.h"
 #include "support/WorkSteps.h"
 
-#include "engine/Log.h"
-#include "engine/WorkStop.h"
+#include "engine/files/Log.h"
+#include "engine/work/WorkStop.h"
 #include "game/ColorByNumber.h"
 #include "game/PicturePreview.h"
 

@@ -4,8 +4,8 @@
 // from closed), SIGQUIT (Ctrl+\ in that terminal); and the connection to
 // the display lost, as Xlib would tell it. The game's handler turns a signal
 // into SDL's quit event.
-#include "engine/DisplayLoss.h"
-#include "engine/EngineGlobals.h"
+#include "engine/session/DisplayLoss.h"
+#include "engine/app/EngineGlobals.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

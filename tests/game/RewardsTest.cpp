@@ -1,5 +1,5 @@
 #include "GameTestSupport.h"
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "game/Rewards.h"
 #include "game/Stages.h"
 

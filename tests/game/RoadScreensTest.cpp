@@ -1,7 +1,7 @@
 // Pieces of the road screens on their own: the logo list, the more-games
 // links, the name window's characters and the self-colouring demo picture.
-#include "engine/Files.h"
-#include "engine/Platform.h"
+#include "engine/files/Files.h"
+#include "engine/files/Platform.h"
 #include "game/screens/DemoPicture.h"
 #include "game/screens/LogosWindow.h"
 #include "game/screens/MoreGames.h"

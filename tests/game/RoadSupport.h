@@ -3,9 +3,9 @@
 // it the way a player does: real SDL events (mouse, keys, typed text) through
 // the frame loop with a fixed time step.
 #include "app/GameHost.h"
-#include "engine/EngineGlobals.h"
-#include "engine/MainLoop.h"
-#include "engine/Renderer.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/MainLoop.h"
+#include "engine/images/Renderer.h"
 #include "game/Board.h"
 #include "game/QuitWays.h"
 #include "game/MapPreviews.h"

@@ -2,8 +2,8 @@
 // The whole-program test fixture: runs the built game as its own process in
 // a run folder whose assets/ mirrors the shipped one through links, so single
 // files can be replaced, and reads its log.
-#include "engine/BufferBin.h"
-#include "engine/Platform.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Platform.h"
 #include "game/Settings.h"
 #include "support/TestEnv.h"
 

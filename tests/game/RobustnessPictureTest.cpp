@@ -2,7 +2,7 @@
 // either loads what it can or fails cleanly (logged, empty, never complete,
 // nothing saved), and clicking and drawing it never crash.
 #include "PictureEnv.h"
-#include "engine/Platform.h"
+#include "engine/files/Platform.h"
 #include "game/ColorByNumber.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A player profile that fails to load leaves the player with the defaults,
 // never with a mix of the damaged file and what was there before.
-#include "engine/BufferBin.h"
-#include "engine/Platform.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Platform.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
 #include "game/UserInfo.h"

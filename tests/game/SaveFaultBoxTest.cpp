@@ -4,7 +4,7 @@
 // caption and clear of its button.
 #include "BoardEnv.h"
 
-#include "engine/Terms.h"
+#include "engine/text/Terms.h"
 #include "gui/MessageBox.h"
 #include "gui/SaveFaultText.h"
 #include "gui/WindowManager.h"

@@ -4,9 +4,9 @@
 // finished picture whose result can't be saved says so on its level-complete
 // window; saves that fail again after having worked are told again, and a
 // run of failures raises no box for each stroke.
-#include "engine/BufferBin.h"
-#include "engine/SaveWriter.h"
-#include "engine/Terms.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveWriter.h"
+#include "engine/text/Terms.h"
 #include "game/RoadSupport.h"
 #include "game/screens/LevelComplete.h"
 #include "gui/MessageBox.h"

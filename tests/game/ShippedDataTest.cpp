@@ -2,10 +2,10 @@
 // playable picture with star ids that exist, base names are unique, the
 // difficulty presets, rewards and tilesets are complete.
 #include "GameTestSupport.h"
-#include "engine/Files.h"
-#include "engine/Utf.h"
-#include "engine/Terms.h"
-#include "engine/Xml.h"
+#include "engine/files/Files.h"
+#include "engine/text/Utf.h"
+#include "engine/text/Terms.h"
+#include "engine/files/Xml.h"
 #include "game/Difficulty.h"
 #include "game/Rewards.h"
 #include "game/Stages.h"

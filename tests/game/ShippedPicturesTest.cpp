@@ -1,5 +1,5 @@
 #include "PictureEnv.h"
-#include "engine/Files.h"
+#include "engine/files/Files.h"
 #include "game/ColorByNumber.h"
 #include "game/PalettePanel.h"
 #include "game/PictureColors.h"

@@ -1,5 +1,5 @@
 #include "GameTestSupport.h"
-#include "engine/Terms.h"
+#include "engine/text/Terms.h"
 #include "game/Stars.h"
 
 #include <gtest/gtest.h>

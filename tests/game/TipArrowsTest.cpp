@@ -4,8 +4,8 @@
 // swatch. What lies just past each arrow's tip is looked up where the board
 // draws it, and read back from the drawn frame.
 #include "BoardEnv.h"
-#include "engine/Terms.h"
-#include "engine/Xml.h"
+#include "engine/text/Terms.h"
+#include "engine/files/Xml.h"
 #include "game/Board.h"
 #include "game/UserInfo.h"
 #include "game/screens/TutorialHooks.h"

@@ -3,7 +3,7 @@
 #include "gui/Button.h"
 #include "gui/ClassicWindow.h"
 #include "gui/FlyWindow.h"
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "gui/MessageBox.h"
 #include "gui/SaveFailureNotice.h"
 #include "gui/Shadow.h"

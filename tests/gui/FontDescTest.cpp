@@ -1,4 +1,4 @@
-#include "engine/Utf.h"
+#include "engine/text/Utf.h"
 #include "gui/fonts/FontData.h"
 #include "support/LogLines.h"
 #include "support/TestEnv.h"

@@ -1,7 +1,7 @@
 // Font descriptors carry free numbers: rectangles, widths, offsets and
 // spacing may be as large as an int holds. Reading and laying out such fonts
 // must neither wrap around nor overflow (the sanitizer build stops on that).
-#include "engine/Utf.h"
+#include "engine/text/Utf.h"
 #include "gui/fonts/FontData.h"
 #include "gui/TextWidgets.h"
 #include "gui/fonts/ImageFont.h"

@@ -5,7 +5,7 @@
 #include "support/LogLines.h"
 #include "support/RenderFixture.h"
 
-#include "engine/TextureCache.h"
+#include "engine/images/TextureCache.h"
 #include "gui/GuiStartup.h"
 #include "gui/fonts/FontTable.h"
 

@@ -3,9 +3,9 @@
 // list change, texture change or lost render target) shows on the very next
 // frame; windows that don't answer for themselves are drawn every frame; and
 // the pixels always equal those of drawing every window.
-#include "engine/DrawState.h"
-#include "engine/InputMessage.h"
-#include "engine/Renderer.h"
+#include "engine/draw/DrawState.h"
+#include "engine/app/InputMessage.h"
+#include "engine/images/Renderer.h"
 #include "gui/MyImage.h"
 #include "gui/TextWidgets.h"
 #include "gui/support/GuiTestEnv.h"

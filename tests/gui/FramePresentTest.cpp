@@ -4,8 +4,8 @@
 // nothing the update runs is due); any message, a window that changes, an
 // exposed, resized or refocused window and lost render targets bring one
 // present, whose pixels are those of drawing every window.
-#include "engine/MainLoop.h"
-#include "engine/Messages.h"
+#include "engine/app/MainLoop.h"
+#include "engine/app/Messages.h"
 #include "gui/support/GuiTestEnv.h"
 #include "gui/support/SdlEvents.h"
 #include "gui/support/SwatchWindow.h"

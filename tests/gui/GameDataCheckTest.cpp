@@ -1,6 +1,6 @@
 // Checks over the game's own UI, font and preload files: they parse, object
 // names are unique within a file, and every image and font they name exists.
-#include "engine/Xml.h"
+#include "engine/files/Xml.h"
 #include "gui/fonts/FontTable.h"
 #include "support/TestEnv.h"
 #include "gui/support/HeadlessCanvas.h"

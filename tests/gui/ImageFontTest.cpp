@@ -1,4 +1,4 @@
-#include "engine/Utf.h"
+#include "engine/text/Utf.h"
 #include "gui/fonts/FontTable.h"
 #include "gui/fonts/ImageFont.h"
 #include "support/TestEnv.h"

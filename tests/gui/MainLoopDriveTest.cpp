@@ -1,7 +1,7 @@
 // A screen from a UI file and a message box over it, driven by real SDL events
 // through the frame loop: the loop translates the events and hands every
 // message to the window manager.
-#include "engine/MainLoop.h"
+#include "engine/app/MainLoop.h"
 #include "gui/Button.h"
 #include "gui/ClassicWindow.h"
 #include "gui/MessageBox.h"

@@ -1,5 +1,5 @@
-#include "engine/Log.h"
-#include "engine/TextureCache.h"
+#include "engine/files/Log.h"
+#include "engine/images/TextureCache.h"
 #include "gui/ResourceList.h"
 #include "support/TestEnv.h"
 #include "gui/support/HeadlessCanvas.h"

@@ -2,11 +2,11 @@
 // told it (a folder that can't be written), and falls back to the general
 // message where not. A save that fails on the save writer's thread reaches
 // the screen at the next frame, with no other save needed.
-#include "engine/BufferBin.h"
-#include "engine/MainLoop.h"
-#include "engine/Platform.h"
-#include "engine/SaveWriter.h"
-#include "engine/Terms.h"
+#include "engine/files/BufferBin.h"
+#include "engine/app/MainLoop.h"
+#include "engine/files/Platform.h"
+#include "engine/files/SaveWriter.h"
+#include "engine/text/Terms.h"
 #include "gui/MessageBox.h"
 #include "gui/SaveFailureNotice.h"
 #include "gui/support/GuiTestEnv.h"

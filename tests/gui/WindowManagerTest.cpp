@@ -1,7 +1,7 @@
 // The window manager driven by scripted input messages and a manual time step
 // against windows that record every call.
-#include "engine/Cursors.h"
-#include "engine/InputMessage.h"
+#include "engine/draw/Cursors.h"
+#include "engine/app/InputMessage.h"
 #include "gui/Fader.h"
 #include "gui/WindowManager.h"
 #include "gui/support/RecordingWindow.h"

@@ -4,8 +4,8 @@
 // object lists the room reports and logs every report, flag, state, profile
 // pair and command it receives. The room_host program runs it; end-to-end
 // tests drive it with real SDL events.
-#include "engine/InputMessage.h"
-#include "engine/UserInfoBase.h"
+#include "engine/app/InputMessage.h"
+#include "engine/files/UserInfoBase.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/GameSpaceListener.h"
 #include "scene/GameSpaceRegistry.h"

@@ -3,7 +3,7 @@
 // and a press on it leaves the room and shows it again.
 #include "RoomHost.h"
 
-#include "engine/Renderer.h"
+#include "engine/images/Renderer.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
 #include "scene/SceneEffects.h"

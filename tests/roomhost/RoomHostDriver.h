@@ -5,7 +5,7 @@
 // logged and drew.
 #include "RoomHost.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "gui/support/SdlEvents.h"
 #include "support/TestEnv.h"
 

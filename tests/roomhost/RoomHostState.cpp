@@ -1,9 +1,9 @@
 // The room host's saved state, its tools and what it draws over the room.
 #include "RoomHost.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Renderer.h"
-#include "engine/StaticImage.h"
+#include "engine/files/BufferBin.h"
+#include "engine/images/Renderer.h"
+#include "engine/draw/StaticImage.h"
 #include "scene/ItemsList.h"
 #include "scene/Object.h"
 #include "scene/Pocket.h"

@@ -2,8 +2,8 @@
 // Small helpers for the effector tests: effectors read from XML text, a
 // target whose drawn position differs from its raw one, fixed-step runs,
 // and a listener that counts what it hears.
-#include "engine/DrawObject.h"
-#include "engine/Log.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/files/Log.h"
 #include "scene/Effector.h"
 #include "scene/EffectorListener.h"
 #include "scene/EffectorKinds.h"

@@ -1,7 +1,7 @@
 // The trajectory, shake, frame and pocket-zoom effectors.
 #include "EffectorFixtures.h"
 
-#include "engine/CadrImage.h"
+#include "engine/draw/CadrImage.h"
 #include "scene/CadrEffector.h"
 #include "scene/ShakeEffector.h"
 #include "scene/ShowPocketEffector.h"

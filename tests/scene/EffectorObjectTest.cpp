@@ -4,7 +4,7 @@
 #include "EffectorFixtures.h"
 
 #include "support/RenderFixture.h"
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "scene/CadrEffector.h"
 #include "scene/Object.h"
 #include "scene/Room.h"

@@ -2,7 +2,7 @@
 // start, single keys, raw positions, clones and saved state.
 #include "EffectorFixtures.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 
 #include <cmath>
 #include <typeinfo>

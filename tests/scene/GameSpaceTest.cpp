@@ -4,9 +4,9 @@
 // clips or read past the effector list.
 #include "SceneTestSupport.h"
 
-#include "engine/Renderer.h"
-#include "engine/StaticImage.h"
-#include "engine/Texture.h"
+#include "engine/images/Renderer.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/images/Texture.h"
 #include "scene/Effector.h"
 #include "scene/Object.h"
 #include "scene/Room.h"

@@ -7,7 +7,7 @@
 #include "SceneTestSupport.h"
 #include "support/LogLines.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "scene/Effector.h"
 #include "scene/EffectorBinding.h"
 #include "scene/GameSpaceCommand.h"

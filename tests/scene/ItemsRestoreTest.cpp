@@ -9,7 +9,7 @@
 #include "SceneTestSupport.h"
 #include "SceneRecorder.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/ItemsList.h"
 #include "scene/Object.h"

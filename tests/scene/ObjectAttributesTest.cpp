@@ -1,8 +1,8 @@
 // A scene object's attribute vocabulary: names, aliases, derived rules, step
 // lists and frame cutting, one table of cases; and where each draw type puts
 // the drawn rectangle.
-#include "engine/BufferBin.h"
-#include "engine/Xml.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Xml.h"
 #include "scene/Object.h"
 #include "scene/StepLists.h"
 

@@ -2,7 +2,7 @@
 // of draws, ranges, relative offsets, returns to start, regeneration.
 #include "EffectorFixtures.h"
 
-#include "engine/StringUtils.h"
+#include "engine/text/StringUtils.h"
 #include "scene/RandomEffector.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // saved state, and clones that each get a repeater of their own.
 #include "EffectorFixtures.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "scene/Repeater.h"
 
 #include <cstdlib>

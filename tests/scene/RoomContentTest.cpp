@@ -4,9 +4,9 @@
 // object it names is in the room, puzzles that would count as solved with
 // no pieces have some, and the room plays for a while without a loader
 // complaining.
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
-#include "engine/TrajectoryLibrary.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
+#include "engine/motion/TrajectoryLibrary.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
 #include "scene/SceneFactories.h"

@@ -6,7 +6,7 @@
 #include "roomhost/RoomHost.h"
 #include "roomhost/RoomHostDriver.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/ItemsList.h"
 #include "scene/Object.h"

@@ -5,9 +5,9 @@
 // however many objects name it.
 #include "SceneTestSupport.h"
 
-#include "engine/ImageFile.h"
-#include "engine/StaticImage.h"
-#include "engine/Texture.h"
+#include "engine/images/ImageFile.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/images/Texture.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
 #include "support/DamagedImages.h"

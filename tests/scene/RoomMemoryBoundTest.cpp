@@ -6,8 +6,8 @@
 // of either stays within the bound docs/rooms.md declares.
 #include "SceneTestSupport.h"
 
-#include "engine/CadrImage.h"
-#include "engine/VideoWindow.h"
+#include "engine/draw/CadrImage.h"
+#include "engine/video/VideoWindow.h"
 #include "scene/Room.h"
 #include "scene/SceneStartup.h"
 #include "scene/VideoBudget.h"

@@ -5,8 +5,8 @@
 #include "GoldenBytes.h"
 #include "SceneTestSupport.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
 #include "scene/Object.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"

@@ -2,7 +2,7 @@
 // Test helpers for the scene's interaction: a scene listener and command
 // handler that record what a room reports, a hidden-object profile that
 // records the pairs it is given, and a room loaded from an XML text.
-#include "engine/UserInfoBase.h"
+#include "engine/files/UserInfoBase.h"
 #include "scene/Executer.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/GameSpaceListener.h"

@@ -4,7 +4,7 @@
 // carry from where they were taken.
 #include "SceneTestSupport.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "scene/Room.h"
 #include "scene/Tool.h"
 #include "scene/ToolSource.h"

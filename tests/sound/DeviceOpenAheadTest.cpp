@@ -4,9 +4,9 @@
 // nobody plays on, so the opening is said to be given up for the quit, even
 // where its own patience ran out while the quit waited. Either way the
 // worker counts as busy while it is held and not once it came back.
-#include "engine/EngineGlobals.h"
-#include "engine/Log.h"
-#include "engine/WorkerWait.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/files/Log.h"
+#include "engine/work/WorkerWait.h"
 #include "sound/OpenALDevice.h"
 #include "support/HangGuard.h"
 #include "support/TestEnv.h"

@@ -1,6 +1,6 @@
 // The OpenAL back end on OpenAL Soft's null output: streaming, ends, loops,
 // playback numbers, corrupt files and decoder errors.
-#include "engine/Log.h"
+#include "engine/files/Log.h"
 #include "sound/OpenALDevice.h"
 #include "sound/SoundManager.h"
 #include "support/TestEnv.h"

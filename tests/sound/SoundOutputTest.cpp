@@ -2,7 +2,7 @@
 // configuration (OpenAL reads it once per process): once writing the mix to a
 // wave file to prove that played sounds reach the output, and once with no
 // usable device at all.
-#include "engine/Log.h"
+#include "engine/files/Log.h"
 #include "sound/OpenALDevice.h"
 #include "sound/SoundManager.h"
 #include "support/OggPages.h"

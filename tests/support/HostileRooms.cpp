@@ -1,7 +1,7 @@
 #include "support/HostileRooms.h"
 
-#include "engine/Tween.h"
-#include "engine/Xml.h"
+#include "engine/motion/Tween.h"
+#include "engine/files/Xml.h"
 
 #include <tinyxml.h>
 

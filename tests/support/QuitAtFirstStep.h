@@ -1,11 +1,11 @@
 #pragma once
 // Work on the main thread meeting a quit: SDL's video runs (so that the
 // main thread's loads and decodings answer to a quit), a quit is pushed at
-// the first step of the work (engine/WorkStop.h), and every step then takes
+// the first step of the work (engine/work/WorkStop.h), and every step then takes
 // at least a few milliseconds, so that the quit's patience runs out after a
 // known number of steps however fast the machine is.
-#include "engine/WorkStop.h"
-#include "engine/WorkerWait.h"
+#include "engine/work/WorkStop.h"
+#include "engine/work/WorkerWait.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 #include "support/RenderFixture.h"
 
-#include "engine/Renderer.h"
+#include "engine/images/Renderer.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>

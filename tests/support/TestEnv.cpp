@@ -1,7 +1,7 @@
 #include "support/TestEnv.h"
 
-#include "engine/Platform.h"
-#include "engine/Utf.h"
+#include "engine/files/Platform.h"
+#include "engine/text/Utf.h"
 
 #include <algorithm>
 #include <cstdlib>

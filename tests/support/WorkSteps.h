@@ -1,8 +1,8 @@
 #pragma once
-// Counts the steps of work under a stop (engine/WorkStop.h) through the step
+// Counts the steps of work under a stop (engine/work/WorkStop.h) through the step
 // hook, and asks a stop for at a chosen step. The hook is the process's: one
 // counter at a time.
-#include "engine/WorkStop.h"
+#include "engine/work/WorkStop.h"
 
 class WorkStepCounter
 {

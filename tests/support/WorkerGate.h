@@ -3,7 +3,7 @@
 // test opens it, as a library that never comes back would hold them. A test
 // keeps its gate for the whole process: a worker left behind may reach the
 // hook after its test ended.
-#include "engine/WorkerWait.h"
+#include "engine/work/WorkerWait.h"
 
 #include <chrono>
 #include <condition_variable>

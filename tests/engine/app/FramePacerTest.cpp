@@ -1,4 +1,4 @@
-#include "engine/FramePacer.h"
+#include "engine/app/FramePacer.h"
 
 #include <gtest/gtest.h>
 

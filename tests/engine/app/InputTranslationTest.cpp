@@ -1,8 +1,8 @@
 // SDL events in, InputMessages out; and the conversion of mouse positions to
 // design coordinates.
-#include "engine/EngineGlobals.h"
-#include "engine/GameApp.h"
-#include "engine/MainLoop.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/GameApp.h"
+#include "engine/app/MainLoop.h"
 #include "support/TestEnv.h"
 
 #include <SDL.h>

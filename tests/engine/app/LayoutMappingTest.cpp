@@ -1,10 +1,10 @@
 // The one mapping of the design layout into the window: the fit, the drawing
 // through it and the pointer through it agree.
-#include "engine/EngineGlobals.h"
-#include "engine/GameApp.h"
-#include "engine/InputTranslation.h"
-#include "engine/LayoutMapping.h"
-#include "engine/Renderer.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/app/GameApp.h"
+#include "engine/app/InputTranslation.h"
+#include "engine/app/LayoutMapping.h"
+#include "engine/images/Renderer.h"
 #include "support/TestEnv.h"
 
 #include <SDL.h>

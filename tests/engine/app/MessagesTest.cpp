@@ -1,4 +1,4 @@
-#include "engine/Messages.h"
+#include "engine/app/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "support/RenderFixture.h"
 
-#include "engine/AnimObject2.h"
-#include "engine/BufferBin.h"
-#include "engine/CadrImage.h"
-#include "engine/CadrImage2.h"
-#include "engine/IniFile.h"
-#include "engine/SaveStream.h"
-#include "engine/TimeCadrImage.h"
+#include "engine/draw/AnimObject2.h"
+#include "engine/files/BufferBin.h"
+#include "engine/draw/CadrImage.h"
+#include "engine/draw/CadrImage2.h"
+#include "engine/files/IniFile.h"
+#include "engine/files/SaveStream.h"
+#include "engine/draw/TimeCadrImage.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

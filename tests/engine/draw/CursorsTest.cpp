@@ -1,9 +1,9 @@
 #include "support/HostileAssets.h"
 #include "support/RenderFixture.h"
 
-#include "engine/Cursors.h"
-#include "engine/EngineGlobals.h"
-#include "engine/ImageFile.h"
+#include "engine/draw/Cursors.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/ImageFile.h"
 
 #include <gtest/gtest.h>
 

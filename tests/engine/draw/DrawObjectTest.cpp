@@ -1,5 +1,5 @@
-#include "engine/Color.h"
-#include "engine/DrawObject.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/DrawObject.h"
 
 #include <gtest/gtest.h>
 

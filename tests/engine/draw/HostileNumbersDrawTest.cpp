@@ -4,11 +4,11 @@
 // handed to SDL (whose whole-pixel conversions overflow) as it is.
 #include "support/RenderFixture.h"
 
-#include "engine/CadrImage.h"
-#include "engine/ClippingImage.h"
-#include "engine/ImageFile.h"
-#include "engine/TextureCache.h"
-#include "engine/Xml.h"
+#include "engine/draw/CadrImage.h"
+#include "engine/draw/ClippingImage.h"
+#include "engine/images/ImageFile.h"
+#include "engine/images/TextureCache.h"
+#include "engine/files/Xml.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -1,9 +1,9 @@
 #include "support/RenderFixture.h"
 
-#include "engine/AlphaStaticImage.h"
-#include "engine/ClippingImage.h"
-#include "engine/EngineGlobals.h"
-#include "engine/StaticImage.h"
+#include "engine/draw/AlphaStaticImage.h"
+#include "engine/draw/ClippingImage.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/draw/StaticImage.h"
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

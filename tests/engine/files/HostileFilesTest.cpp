@@ -2,11 +2,11 @@
 // non-regular files in place of data, links planted where the game writes,
 // a user folder that belongs to someone else, and missing or odd
 // environment variables for the application-data folder.
-#include "engine/BufferBin.h"
-#include "engine/Files.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/TrajectoryLibrary.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Files.h"
+#include "engine/files/Log.h"
+#include "engine/files/Platform.h"
+#include "engine/motion/TrajectoryLibrary.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

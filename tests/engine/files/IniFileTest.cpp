@@ -1,4 +1,4 @@
-#include "engine/IniFile.h"
+#include "engine/files/IniFile.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

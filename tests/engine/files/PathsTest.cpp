@@ -1,5 +1,5 @@
-#include "engine/Files.h"
-#include "engine/Utf.h"
+#include "engine/files/Files.h"
+#include "engine/text/Utf.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

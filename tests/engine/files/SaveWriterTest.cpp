@@ -1,6 +1,6 @@
-#include "engine/BufferBin.h"
-#include "engine/Files.h"
-#include "engine/SaveWriter.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Files.h"
+#include "engine/files/SaveWriter.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // itself: nothing is made inside the folder for it, another holder makes the
 // folder in use, and no program the game starts keeps it once the game lets
 // it go.
-#include "engine/Platform.h"
+#include "engine/files/Platform.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "engine/BufferBin.h"
-#include "engine/Messages.h"
-#include "engine/Timer.h"
-#include "engine/UserInfoBase.h"
+#include "engine/files/BufferBin.h"
+#include "engine/app/Messages.h"
+#include "engine/app/Timer.h"
+#include "engine/files/UserInfoBase.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

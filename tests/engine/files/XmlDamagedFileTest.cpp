@@ -1,7 +1,7 @@
 // Damaged XML files: the layer reads the bytes of a file and never lets the
 // parser run past them, also when the file ends inside a UTF-8 sequence;
 // otherwise it reads every file as TinyXML's own file loader does.
-#include "engine/Xml.h"
+#include "engine/files/Xml.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // builds, over many small texts made of the pieces where the two could part:
 // names starting with any byte, end tags, quotes, UTF-8 lead bytes,
 // entities, comments, CDATA sections, declarations and other markup.
-#include "engine/Xml.h"
+#include "engine/files/Xml.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

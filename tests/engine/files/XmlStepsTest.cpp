@@ -4,10 +4,10 @@
 // shipped, the damaged and hostile texts the layer is tested with and many
 // small texts made of the pieces where the two could part. A stopped parse
 // gives nothing and says nothing.
-#include "engine/Log.h"
-#include "engine/WorkStop.h"
-#include "engine/Xml.h"
-#include "engine/XmlSteps.h"
+#include "engine/files/Log.h"
+#include "engine/work/WorkStop.h"
+#include "engine/files/Xml.h"
+#include "engine/files/XmlSteps.h"
 #include "support/TestEnv.h"
 #include "support/WorkSteps.h"
 

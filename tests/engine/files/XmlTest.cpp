@@ -1,5 +1,5 @@
-#include "engine/StaticImage.h"
-#include "engine/Xml.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/files/Xml.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -17,12 +17,12 @@
 #include "support/PngStreams.h"
 #include "support/RenderFixture.h"
 
-#include "engine/Cursors.h"
-#include "engine/ImageData.h"
-#include "engine/ImageFile.h"
-#include "engine/PngChunks.h"
-#include "engine/JpegScans.h"
-#include "engine/TextureCache.h"
+#include "engine/draw/Cursors.h"
+#include "engine/images/ImageData.h"
+#include "engine/images/ImageFile.h"
+#include "engine/images/PngChunks.h"
+#include "engine/images/JpegScans.h"
+#include "engine/images/TextureCache.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

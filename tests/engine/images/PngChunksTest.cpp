@@ -10,10 +10,10 @@
 #include "support/RenderFixture.h"
 #include "support/SurfaceContents.h"
 
-#include "engine/ImageData.h"
-#include "engine/ImageFile.h"
-#include "engine/PngChunks.h"
-#include "engine/PngCutShort.h"
+#include "engine/images/ImageData.h"
+#include "engine/images/ImageFile.h"
+#include "engine/images/PngChunks.h"
+#include "engine/images/PngCutShort.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -12,9 +12,9 @@
 #include "support/PngStreams.h"
 #include "support/RenderFixture.h"
 
-#include "engine/ImageFile.h"
-#include "engine/ImageStream.h"
-#include "engine/TextureCache.h"
+#include "engine/images/ImageFile.h"
+#include "engine/images/ImageStream.h"
+#include "engine/images/TextureCache.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -11,9 +11,9 @@
 #include "support/PngStreams.h"
 #include "support/RenderFixture.h"
 
-#include "engine/ImageData.h"
-#include "engine/ImageFile.h"
-#include "engine/PngChunks.h"
+#include "engine/images/ImageData.h"
+#include "engine/images/ImageFile.h"
+#include "engine/images/PngChunks.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

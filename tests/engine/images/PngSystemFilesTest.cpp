@@ -7,8 +7,8 @@
 #include "support/RenderFixture.h"
 #include "support/SurfaceContents.h"
 
-#include "engine/ImageFile.h"
-#include "engine/PngChunks.h"
+#include "engine/images/ImageFile.h"
+#include "engine/images/PngChunks.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

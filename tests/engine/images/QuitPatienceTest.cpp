@@ -5,8 +5,8 @@
 // quit). The decoder here reads a PNG of thousands of one-byte IDAT chunks,
 // and each of its reads is made slow, so the quit's patience runs out
 // however fast the machine is.
-#include "engine/ImageFile.h"
-#include "engine/Log.h"
+#include "engine/images/ImageFile.h"
+#include "engine/files/Log.h"
 #include "support/QuitAtFirstStep.h"
 #include "support/TestEnv.h"
 

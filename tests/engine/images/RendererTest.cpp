@@ -1,8 +1,8 @@
 #include "support/RenderFixture.h"
 
-#include "engine/DrawParams.h"
-#include "engine/EngineGlobals.h"
-#include "engine/Renderer.h"
+#include "engine/draw/DrawParams.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/Renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // pixels and maps of the image converted by SDL and uploaded whole.
 #include "support/RenderFixture.h"
 
-#include "engine/Renderer.h"
-#include "engine/TextureCache.h"
+#include "engine/images/Renderer.h"
+#include "engine/images/TextureCache.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "support/RenderFixture.h"
 
-#include "engine/TextureCache.h"
+#include "engine/images/TextureCache.h"
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "support/RenderFixture.h"
 
-#include "engine/TextureCache.h"
+#include "engine/images/TextureCache.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // rectangle: its pixels on screen must be the ones its texture would give.
 #include "support/RenderFixture.h"
 
-#include "engine/Renderer.h"
-#include "engine/TextureCache.h"
+#include "engine/images/Renderer.h"
+#include "engine/images/TextureCache.h"
 
 #include <gtest/gtest.h>
 

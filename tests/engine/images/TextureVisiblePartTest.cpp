@@ -8,9 +8,9 @@
 // without blending.
 #include "support/RenderFixture.h"
 
-#include "engine/Renderer.h"
-#include "engine/Texture.h"
-#include "engine/TextureCache.h"
+#include "engine/images/Renderer.h"
+#include "engine/images/Texture.h"
+#include "engine/images/TextureCache.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -3,9 +3,9 @@
 // particle description finds its texture and rectangles.
 #include "support/RenderFixture.h"
 
-#include "engine/ParticleSystem.h"
-#include "engine/TextureCache.h"
-#include "engine/TrajectoryLibrary.h"
+#include "engine/motion/ParticleSystem.h"
+#include "engine/images/TextureCache.h"
+#include "engine/motion/TrajectoryLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "support/RenderFixture.h"
 
-#include "engine/EffectChange3One.h"
-#include "engine/Particle.h"
-#include "engine/ParticleRandom.h"
-#include "engine/ParticleSystem.h"
-#include "engine/TextureCache.h"
+#include "engine/draw/EffectChange3One.h"
+#include "engine/motion/Particle.h"
+#include "engine/motion/ParticleRandom.h"
+#include "engine/motion/ParticleSystem.h"
+#include "engine/images/TextureCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Paths come from a data file and from callers: coordinates at the ends of
 // the int range, huge or non-finite factors and lengths must give held
 // values and bounded work, never wrapped numbers or a stalled frame.
-#include "engine/PathMover.h"
-#include "engine/Trajectory.h"
-#include "engine/TrajectoryLibrary.h"
+#include "engine/motion/PathMover.h"
+#include "engine/motion/Trajectory.h"
+#include "engine/motion/TrajectoryLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "support/TestEnv.h"
 
-#include "engine/Files.h"
-#include "engine/PathMover.h"
-#include "engine/Spline.h"
-#include "engine/Trajectory.h"
-#include "engine/TrajectoryLibrary.h"
+#include "engine/files/Files.h"
+#include "engine/motion/PathMover.h"
+#include "engine/motion/Spline.h"
+#include "engine/motion/Trajectory.h"
+#include "engine/motion/TrajectoryLibrary.h"
 
 #include <gtest/gtest.h>
 

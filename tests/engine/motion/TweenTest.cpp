@@ -1,9 +1,9 @@
-#include "engine/BlinkValue.h"
-#include "engine/DrawObject.h"
-#include "engine/MoveTween.h"
-#include "engine/TimedDrawList.h"
-#include "engine/Tween.h"
-#include "engine/ValueTrack.h"
+#include "engine/motion/BlinkValue.h"
+#include "engine/draw/DrawObject.h"
+#include "engine/motion/MoveTween.h"
+#include "engine/draw/TimedDrawList.h"
+#include "engine/motion/Tween.h"
+#include "engine/motion/ValueTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -464,7 +464,7 @@ TEST(TimedDrawListTest, ClearDeletesOnlyOwnedObjects)
 
 } // namespace
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "support/TestEnv.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // answers each wait late never is silent for longer than one wait. Its watch
 // tells a silence once it is long enough, once per silence, past a tee that
 // takes stderr.
-#include "engine/DisplaySilence.h"
-#include "engine/DisplaySilenceWatch.h"
-#include "engine/StderrTee.h"
+#include "engine/session/DisplaySilence.h"
+#include "engine/session/DisplaySilenceWatch.h"
+#include "engine/session/StderrTee.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

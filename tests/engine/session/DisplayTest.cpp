@@ -1,8 +1,8 @@
 // Windowed size from the screen's modes, and the real size set up before the
 // window exists.
-#include "engine/Display.h"
-#include "engine/EngineGlobals.h"
-#include "engine/Log.h"
+#include "engine/session/Display.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/files/Log.h"
 #include "support/TestEnv.h"
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
 // A page handed to the desktop's opener: what the opener's own end says
 // decides whether a browser took it, the text reaches it untouched as its one
 // argument, none of the game's files go with it, and its process is reaped.
-#include "engine/LinkOpening.h"
+#include "engine/session/LinkOpening.h"
 #include "support/FakeOpener.h"
 #include "support/LogLines.h"
 #include "support/TestEnv.h"

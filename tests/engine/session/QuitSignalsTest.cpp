@@ -3,8 +3,8 @@
 // queue, seen by the quit watch; SDL starting and ending leaves the handlers
 // alone; once they are released the signals are handled as before; and a
 // signal ignored before stays ignored.
-#include "engine/QuitSignals.h"
-#include "engine/QuitWatch.h"
+#include "engine/session/QuitSignals.h"
+#include "engine/session/QuitWatch.h"
 #include "support/LogLines.h"
 #include "support/QuitSignalCases.h"
 

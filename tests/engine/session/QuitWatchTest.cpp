@@ -2,9 +2,9 @@
 // events, or the game window found destroyed by another program, stops the
 // work under the watch at its first step, events that are not a quit leave
 // it running, and the queue keeps every event in its order for the loop.
-#include "engine/QuitWatch.h"
-#include "engine/WindowLoss.h"
-#include "engine/WorkStop.h"
+#include "engine/session/QuitWatch.h"
+#include "engine/session/WindowLoss.h"
+#include "engine/work/WorkStop.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // one that came before the watch began; a file made under the end's hold is
 // gone first; once the watch is done the signal waits for the start's
 // steps; a wait not answered in time is told on stderr.
-#include "engine/QuitSignals.h"
-#include "engine/StartWatch.h"
+#include "engine/session/QuitSignals.h"
+#include "engine/session/StartWatch.h"
 #include "support/QuitSignalCases.h"
 #include "support/TestEnv.h"
 

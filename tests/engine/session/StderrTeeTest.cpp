@@ -4,9 +4,9 @@
 // server refuses is made through one: libxcb's line with the server's
 // reason still reaches stderr, and the game keeps the reason; a setup
 // waiting for its answer is a wait for the display.
-#include "engine/DisplaySilence.h"
-#include "engine/StderrTee.h"
-#include "engine/XcbWaits.h"
+#include "engine/session/DisplaySilence.h"
+#include "engine/session/StderrTee.h"
+#include "engine/session/XcbWaits.h"
 #include "support/SilentDisplay.h"
 #include "support/TestEnv.h"
 #include "support/VirtualXServer.h"

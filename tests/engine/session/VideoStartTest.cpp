@@ -2,8 +2,8 @@
 // SDL is given when the user named none, where the Wayland socket is looked
 // for, and the one line a start without a display ends with, whatever the
 // environment or the server holds.
-#include "engine/VideoStart.h"
-#include "engine/XServerAnswer.h"
+#include "engine/session/VideoStart.h"
+#include "engine/session/XServerAnswer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 // manager's frame or the root window; the input focus set on a window not
 // viewable yet; any other of the game's requests) is noted in the log and
 // passed over: the process goes on, the window is not lost.
-#include "engine/Log.h"
-#include "engine/WindowLoss.h"
+#include "engine/files/Log.h"
+#include "engine/session/WindowLoss.h"
 #include "support/VirtualXServer.h"
 
 // Before Xlib, whose macros (None, Bool) would break it.

@@ -2,7 +2,7 @@
 // the connection, one that refuses it (its reason taken, and not said on
 // the test's stderr by libxcb), one that never answers (given up after the
 // limit); stderr is the test's own again afterwards.
-#include "engine/XServerAnswer.h"
+#include "engine/session/XServerAnswer.h"
 #include "support/SilentDisplay.h"
 #include "support/TestEnv.h"
 #include "support/VirtualXServer.h"

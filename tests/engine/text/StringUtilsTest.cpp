@@ -1,4 +1,4 @@
-#include "engine/StringUtils.h"
+#include "engine/text/StringUtils.h"
 
 #include <gtest/gtest.h>
 

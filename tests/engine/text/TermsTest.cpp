@@ -1,4 +1,4 @@
-#include "engine/Terms.h"
+#include "engine/text/Terms.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

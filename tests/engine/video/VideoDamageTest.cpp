@@ -1,4 +1,4 @@
-#include "engine/VideoWindow.h"
+#include "engine/video/VideoWindow.h"
 
 #include "VideoTestSupport.h"
 

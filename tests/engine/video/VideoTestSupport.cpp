@@ -1,6 +1,6 @@
 #include "VideoTestSupport.h"
 
-#include "engine/Renderer.h"
+#include "engine/images/Renderer.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // textures for videos and read their texels back.
 #include "support/RenderFixture.h"
 
-#include "engine/Texture.h"
+#include "engine/images/Texture.h"
 #include "support/TheoraClip.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // holds only those still running then. A thread given up with its shared
 // state keeps the state until the process ends, so the worker never frees
 // what its owner made (nor reaches freed memory while it still runs).
-#include "engine/WorkerWait.h"
+#include "engine/work/WorkerWait.h"
 #include "support/HangGuard.h"
 #include "support/WorkerGate.h"
 

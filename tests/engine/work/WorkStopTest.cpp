@@ -7,10 +7,10 @@
 #include "support/TestEnv.h"
 #include "support/WorkSteps.h"
 
-#include "engine/ImageFile.h"
-#include "engine/Log.h"
-#include "engine/SdlWorkerScope.h"
-#include "engine/WorkStop.h"
+#include "engine/images/ImageFile.h"
+#include "engine/files/Log.h"
+#include "engine/work/SdlWorkerScope.h"
+#include "engine/work/WorkStop.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

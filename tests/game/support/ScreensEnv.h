@@ -4,9 +4,9 @@
 // game's "settings.xml" and the settings with one player; real SDL events go
 // through the frame loop to the window manager.
 #include "app/GameHost.h"
-#include "engine/MainLoop.h"
-#include "engine/Terms.h"
-#include "engine/Xml.h"
+#include "engine/app/MainLoop.h"
+#include "engine/text/Terms.h"
+#include "engine/files/Xml.h"
 #include "game/BoardScreens.h"
 #include "game/Difficulty.h"
 #include "game/Settings.h"

@@ -3,9 +3,9 @@
 // pixels as the last frame left them, the frame drawn again as the loop
 // draws it (through the kept frame, or with every window drawn), and where
 // two of them differ.
-#include "engine/AppHost.h"
-#include "engine/MainLoop.h"
-#include "engine/Renderer.h"
+#include "engine/app/AppHost.h"
+#include "engine/app/MainLoop.h"
+#include "engine/images/Renderer.h"
 #include "gui/WindowManager.h"
 
 #include <SDL.h>

@@ -4,8 +4,8 @@
 // canvas of the design size as the engine's renderer, the game's fonts and a
 // recorder of the GUI's sounds. Everything is torn down in the right order:
 // windows, fonts and cursors before the canvas.
-#include "engine/Cursors.h"
-#include "engine/Xml.h"
+#include "engine/draw/Cursors.h"
+#include "engine/files/Xml.h"
 #include "gui/UiSound.h"
 #include "gui/WindowHost.h"
 #include "gui/WindowManager.h"

@@ -2,8 +2,8 @@
 // A hidden window with a software renderer drawing into a target texture
 // whose pixels the tests read back. The renderer is the engine's while the
 // canvas lives; textures drawn on it must be released before it goes.
-#include "engine/EngineGlobals.h"
-#include "engine/Renderer.h"
+#include "engine/app/EngineGlobals.h"
+#include "engine/images/Renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -2,10 +2,10 @@
 // A window that fills its rectangle with its colour and answers for itself:
 // it keeps still unless told it animates, and it may wait for a time of its
 // own (a countdown its update would run).
-#include "engine/Color.h"
-#include "engine/DrawState.h"
-#include "engine/Renderer.h"
-#include "engine/Timer.h"
+#include "engine/draw/Color.h"
+#include "engine/draw/DrawState.h"
+#include "engine/images/Renderer.h"
+#include "engine/app/Timer.h"
 #include "gui/Window.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "../SceneRecorder.h"
 #include "../SceneTestSupport.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Log.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/Log.h"
 #include "scene/GameSpace.h"
 
 #include <memory>

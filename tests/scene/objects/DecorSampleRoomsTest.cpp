@@ -1,9 +1,9 @@
 // The shipped rooms that use the decoration kinds: the sample rooms and the
 // main menu's room load whole, every object is built and finds its images,
 // descriptions and paths, and they run without complaint.
-#include "engine/Log.h"
-#include "engine/StaticImage.h"
-#include "engine/TrajectoryLibrary.h"
+#include "engine/files/Log.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/TrajectoryLibrary.h"
 #include "scene/Object.h"
 #include "scene/Room.h"
 #include "scene/SceneFactories.h"

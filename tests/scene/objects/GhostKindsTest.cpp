@@ -4,9 +4,9 @@
 // catcher's trails, and saved state written back byte for byte.
 #include "scene/SceneTestSupport.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Renderer.h"
-#include "engine/StaticImage.h"
+#include "engine/files/BufferBin.h"
+#include "engine/images/Renderer.h"
+#include "engine/draw/StaticImage.h"
 #include "scene/GameSpaceCommand.h"
 #include "scene/GameSpaceRegistry.h"
 #include "scene/InventoryPanel.h"

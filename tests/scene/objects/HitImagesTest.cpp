@@ -5,8 +5,8 @@
 // file first without a map.
 #include "PuzzleKindsFixture.h"
 
-#include "engine/StaticImage.h"
-#include "engine/Texture.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/images/Texture.h"
 #include "scene/objects/ChangeOnClickObject.h"
 #include "scene/objects/PlacesObject.h"
 #include "scene/objects/PuzzleControlObjects.h"

@@ -3,8 +3,8 @@
 // faults of each.
 #include "ItemKindsSupport.h"
 
-#include "engine/SaveStream.h"
-#include "engine/Messages.h"
+#include "engine/files/SaveStream.h"
+#include "engine/app/Messages.h"
 #include "scene/GameSpaceRegistry.h"
 #include "scene/SceneFactories.h"
 #include "scene/objects/ArcMoverObject.h"

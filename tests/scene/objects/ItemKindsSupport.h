@@ -3,7 +3,7 @@
 // a fixed-step clock and the object lookup.
 #include "../SceneRecorder.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 
 #include <cstdint>
 #include <string>

@@ -6,11 +6,11 @@
 // saved form, built here from values of their own.
 #include "PuzzleKindsFixture.h"
 
-#include "engine/BlinkValue.h"
-#include "engine/MoveTween.h"
-#include "engine/SaveStream.h"
-#include "engine/StaticImage.h"
-#include "engine/Tween.h"
+#include "engine/motion/BlinkValue.h"
+#include "engine/motion/MoveTween.h"
+#include "engine/files/SaveStream.h"
+#include "engine/draw/StaticImage.h"
+#include "engine/motion/Tween.h"
 #include "scene/SceneFactories.h"
 #include "scene/objects/AnimObjects.h"
 #include "scene/objects/ArcMoverObject.h"

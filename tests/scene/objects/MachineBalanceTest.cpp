@@ -2,12 +2,12 @@
 // shooter driven through its handle at three frame rates.
 #include "../SceneRecorder.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "scene/objects/BalanceObject.h"
 #include "scene/objects/BallShooterObject.h"
 #include "scene/objects/ClockObject.h"
 #include "scene/objects/SliderObject.h"
-#include "engine/Angles.h"
+#include "engine/draw/Angles.h"
 
 #include <algorithm>
 #include <string>

@@ -2,8 +2,8 @@
 // parity, slides and solved detection, damaged element contents and saves.
 #include "../SceneRecorder.h"
 
-#include "engine/BufferBin.h"
-#include "engine/SaveStream.h"
+#include "engine/files/BufferBin.h"
+#include "engine/files/SaveStream.h"
 #include "scene/objects/LabyrinthObject.h"
 #include "scene/objects/TagObject.h"
 

@@ -2,7 +2,7 @@
 // the gun ball's flights and ride on its barrier.
 #include "../SceneRecorder.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "scene/objects/BallShot.h"
 #include "scene/objects/GunBallObject.h"
 

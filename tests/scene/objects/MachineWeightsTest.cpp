@@ -3,12 +3,12 @@
 #include "../SceneRecorder.h"
 #include "../SceneTestSupport.h"
 
-#include "engine/BufferBin.h"
-#include "engine/Messages.h"
-#include "engine/SaveStream.h"
+#include "engine/files/BufferBin.h"
+#include "engine/app/Messages.h"
+#include "engine/files/SaveStream.h"
 #include "scene/objects/ConjunctWeightObject.h"
 #include "scene/objects/WeightSystemObject.h"
-#include "engine/Angles.h"
+#include "engine/draw/Angles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // under way and restored into a fresh room host: played on for the same
 // frames with the same input, the restored room reports what the room that
 // was never saved reports, in the same order, and ends on the same frame.
-#include "engine/SaveStream.h"
+#include "engine/files/SaveStream.h"
 #include "roomhost/RoomHost.h"
 #include "roomhost/RoomHostDriver.h"
 #include "scene/Room.h"

@@ -7,7 +7,7 @@
 
 #include "scene/objects/ClockObject.h"
 #include "scene/objects/SliderObject.h"
-#include "engine/Angles.h"
+#include "engine/draw/Angles.h"
 
 #include <cmath>
 

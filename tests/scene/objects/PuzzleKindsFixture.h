@@ -5,7 +5,7 @@
 #include "../SceneRecorder.h"
 #include "../SceneTestSupport.h"
 
-#include "engine/BufferBin.h"
+#include "engine/files/BufferBin.h"
 #include "scene/GameSpaceCommand.h"
 
 #include <gtest/gtest.h>

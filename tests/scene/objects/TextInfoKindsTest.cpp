@@ -2,7 +2,7 @@
 // draw, what a press does and what they save.
 #include "TextKindsFixture.h"
 
-#include "engine/Terms.h"
+#include "engine/text/Terms.h"
 #include "gui/GuiStartup.h"
 #include "gui/TextWidgets.h"
 #include "gui/Window.h"
