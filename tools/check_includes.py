@@ -7,6 +7,9 @@ hint effect, the game may use the scene's public headers (scene/*.h), and
 the screens open each other through game/screens/Navigation.h, never
 including another screen's class header. Prints every include that breaks a
 rule and exits with 1.
+
+The window system's headers (Xlib's, xcb's, SDL_syswm.h) are included
+only under engine/session/; the tests, not checked here, keep theirs.
 """
 import pathlib
 import re
@@ -23,6 +26,9 @@ RULES = [  # (file pattern, allowed include pattern), the first match applies
 ]
 # Headers of game/screens/ that are not screens: any screen may include them.
 SCREEN_HELPERS = r"game/screens/(Navigation|DemoPicture|HelpPageSet|TutorialHooks)\.h$"
+# The window system's own headers: the display's and the session's room alone.
+WINDOW_SYSTEM = re.compile(r'^\s*#\s*include\s*[<"](X11/|xcb/|(SDL2/)?SDL_syswm\.h)')
+WINDOW_SYSTEM_ROOM = "engine/session/"
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+/[^"]+)"')
 
 
@@ -47,6 +53,10 @@ def main():
                 continue
             name = path.relative_to(root).as_posix()
             for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                if WINDOW_SYSTEM.match(line) and not name.startswith(WINDOW_SYSTEM_ROOM):
+                    print(f"{name}:{number}: includes a window system header outside {WINDOW_SYSTEM_ROOM}",
+                          file=sys.stderr)
+                    failed = True
                 match = INCLUDE.match(line)
                 if match and not allowed(name, match.group(1)):
                     print(f'{name}:{number}: includes "{match.group(1)}", beyond its floor', file=sys.stderr)
