@@ -11,6 +11,7 @@
 // which must be inside five seconds.
 #include "ProgramRun.h"
 #include "support/QuitSignalCases.h"
+#include "support/QuitWatch.h"
 #include "support/VirtualXServer.h"
 #include "support/XProxy.h"
 
@@ -75,25 +76,6 @@ std::vector<HeldCase> AllCases()
     return cases;
 }
 
-// The watch's line: "quit: not ended S seconds after ...: the game ends
-// without it (...)"; empty when the log has none.
-std::vector<std::string> WatchLines(const std::string& text)
-{
-    std::vector<std::string> found;
-    for (const std::string& line : TextLines(text))
-        if (line.find("the game ends without it") != std::string::npos)
-            found.push_back(line);
-    return found;
-}
-
-// The seconds the line says the quit waited before the watch ended it.
-double WaitedSeconds(const std::string& line)
-{
-    const std::string head = "quit: not ended ";
-    const size_t at = line.find(head);
-    return at == std::string::npos ? -1.0 : std::atof(line.c_str() + at + head.size());
-}
-
 class HeldDisplayQuitTest : public ProgramRun, public ::testing::WithParamInterface<HeldCase>
 {
 protected:
@@ -101,14 +83,7 @@ protected:
     std::string LogPath() const { return UserFolder() + "/log.txt"; }
 
     // The player's files (all but the log), byte for byte.
-    std::map<std::string, std::string> PlayerFiles() const
-    {
-        std::map<std::string, std::string> files;
-        for (const fs::directory_entry& entry : fs::directory_iterator(UserFolder()))
-            if (entry.is_regular_file() && entry.path().filename() != "log.txt")
-                files[entry.path().filename().string()] = ReadTextFile(entry.path().string());
-        return files;
-    }
+    std::map<std::string, std::string> PlayerFiles() const { return PlayerFilesUnder(UserFolder()); }
 
     // Sends the signal and waits for the end; the exit code, -1 when it
     // did not end. The bound (two minutes, where the watch acts within five
@@ -126,19 +101,6 @@ protected:
         }
         return -1;
     }
-};
-
-// Keeps a server stopped with SIGSTOP until it goes on.
-class StoppedServer
-{
-public:
-    explicit StoppedServer(pid_t server) : mServer(server) { kill(mServer, SIGSTOP); }
-    ~StoppedServer() { kill(mServer, SIGCONT); }
-    StoppedServer(const StoppedServer&) = delete;
-    StoppedServer& operator=(const StoppedServer&) = delete;
-
-private:
-    pid_t mServer;
 };
 
 TEST_P(HeldDisplayQuitTest, TheQuitEndsTheGameWithoutTheDisplay)
