@@ -19,6 +19,7 @@
 #include "support/QuitWatch.h"
 #include "support/VirtualXServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -165,8 +166,13 @@ TEST_P(BoardHeldDisplayQuitTest, TheQuitEndsTheGameWithoutTheDisplay)
     // What the player has on disk: the picture's progress among it.
     const std::string folder = mHome.UserFolder();
     const std::map<std::string, std::string> before = PlayerFilesUnder(folder);
+    // The settings and the profile in the user folder, the picture's
+    // progress in the player's folder below it.
     ASSERT_TRUE(before.count("settings.dat")) << Output();
-    ASSERT_GE(before.size(), 3u) << "no picture progress or profile saved: " << Output();
+    ASSERT_GE(before.size(), 3u) << "no profile saved: " << Output();
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(),
+                            [](const auto& file) { return file.first.find('/') != std::string::npos; }))
+        << "no picture progress saved: " << Output();
 
     std::unique_ptr<StoppedServer> stopped = std::make_unique<StoppedServer>(server.Pid());
     const char word = 1;
