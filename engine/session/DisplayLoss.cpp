@@ -5,7 +5,6 @@
 #include "engine/files/Log.h"
 #include "engine/session/QuitDeadline.h"
 #include "engine/files/SaveWriter.h"
-#include "engine/session/WindowLoss.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -293,18 +292,9 @@ std::string DisplayLossCause()
     return std::string("X server ") + gServer;
 }
 
-bool WindowSystemLostNow()
+bool DisplayConnectionGone()
 {
-    // The look first: a display lost is met in it.
-    const bool lost = WindowLostNow() || DisplayLost();
-    if (lost)
-        EndIfDisplayLost();
-    return lost;
-}
-
-bool WindowSystemGone()
-{
-    return gGone.load() || WindowLostOnServer();
+    return gGone.load();
 }
 
 void SetDisplayLostForTest(bool lost)

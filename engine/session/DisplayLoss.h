@@ -78,11 +78,6 @@ void EndForWindowGoneInLibrary(const char* cause);
 // driver anything more.
 void EndIfDisplayLost();
 
-// The game's own look, on the main thread: true when the window or the
-// display was found lost; a display lost for real ends the process here
-// (EndIfDisplayLost). Asks nothing of SDL.
-bool WindowSystemLostNow();
-
 // The socket of the watched window's connection, -1 for none (another
 // video driver, no window yet).
 int WatchedConnectionSocket();
@@ -94,12 +89,9 @@ bool DisplayLost();
 // there.
 std::string DisplayLossCause();
 
-// Nothing may be handed to the video driver any more: the connection to the
-// server was lost, or the server said the window was destroyed (or a request
-// on it failed because it was gone). SDL would draw, upload, flush its
-// batched drawing or wait for the server's answers for a window that is gone.
-// The marks for tests don't count: nothing is gone under the driver then.
-bool WindowSystemGone();
+// True once the connection to the server was lost for real (the marks for
+// tests don't count). Any thread may ask.
+bool DisplayConnectionGone();
 
 // Marks the display as lost as Xlib's word would (tests); false clears the
 // mark.

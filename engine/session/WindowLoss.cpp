@@ -482,3 +482,17 @@ void SetWindowLostForTest(bool lost)
     gHow.store(0);
     gLost.store(lost);
 }
+
+bool WindowSystemLostNow()
+{
+    // The look first: a display lost is met in it.
+    const bool lost = WindowLostNow() || DisplayLost();
+    if (lost)
+        EndIfDisplayLost();
+    return lost;
+}
+
+bool WindowSystemGone()
+{
+    return DisplayConnectionGone() || WindowLostOnServer();
+}

@@ -85,3 +85,15 @@ void EndWindowLossWatch();
 // Marks the window as lost as an X error about it would (tests); false
 // clears the mark.
 void SetWindowLostForTest(bool lost);
+
+// The game's own look, on the main thread: true when the window or the
+// display was found lost; a display lost for real ends the process here
+// (EndIfDisplayLost). Asks nothing of SDL.
+bool WindowSystemLostNow();
+
+// Nothing may be handed to the video driver any more: the connection to the
+// server was lost, or the server said the window was destroyed (or a request
+// on it failed because it was gone). SDL would draw, upload, flush its
+// batched drawing or wait for the server's answers for a window that is gone.
+// The marks for tests don't count: nothing is gone under the driver then.
+bool WindowSystemGone();
