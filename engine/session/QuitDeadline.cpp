@@ -4,13 +4,13 @@
 #include "engine/session/DisplaySilence.h"
 #include "engine/files/Log.h"
 #include "engine/session/QuitSignals.h"
+#include "engine/session/WakePipe.h"
 #include "engine/files/SaveWriter.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -39,15 +39,13 @@ constexpr std::chrono::milliseconds kSavePatience{1000};
 // A display silent this long is said to be why the quit did not end.
 constexpr std::chrono::milliseconds kSilentEnough{1000};
 
-// The pipe that wakes the watch, made once and kept: a signal handler that
-// read its number just before a watch ended may still write to it.
+// The watch's wake pipe, made once and kept (engine/session/WakePipe.h).
 bool WakePipe(int& readEnd, int& writeEnd)
 {
-    static int fds[2] = {-1, -1};
-    static const bool made = ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0;
-    readEnd = fds[0];
-    writeEnd = fds[1];
-    return made;
+    static const TWakePipe pipe = TWakePipe::Make();
+    readEnd = pipe.read;
+    writeEnd = pipe.write;
+    return pipe.read >= 0;
 }
 
 double SecondsOf(Clock::duration d)
@@ -96,11 +94,7 @@ TQuitDeadline::~TQuitDeadline()
 
 void TQuitDeadline::Wake()
 {
-    if (mWakeWrite < 0)
-        return;
-    const char byte = 'w';
-    // A full pipe already holds a wake.
-    [[maybe_unused]] const ssize_t written = ::write(mWakeWrite, &byte, 1);
+    WakeThrough(mWakeWrite);
 }
 
 void TQuitDeadline::Run()
@@ -152,9 +146,7 @@ void TQuitDeadline::Run()
             cause = Cause::DisplayClosed;
             asked = Clock::now();
         }
-        char drained[64];
-        while (::read(mWakeRead, drained, sizeof(drained)) > 0) {
-        }
+        DrainWakes(mWakeRead);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/session/QuitSignals.h"
 
 #include "engine/files/Log.h"
+#include "engine/session/WakePipe.h"
 
 #include <SDL.h>
 
@@ -61,13 +62,8 @@ void OnQuitSignal(int signal, siginfo_t* info, void*)
     none = 0;
     gFirst.compare_exchange_strong(none, packed);
     const int saved = errno;
-    for (const int wake : {gWakeFd.load(), gEndWakeFd.load()}) {
-        if (wake < 0)
-            continue;
-        const char byte = 'q';
-        // A full pipe already holds a wake.
-        [[maybe_unused]] const ssize_t written = ::write(wake, &byte, 1);
-    }
+    for (const int wake : {gWakeFd.load(), gEndWakeFd.load()})
+        WakeThrough(wake);
     errno = saved;
 }
 

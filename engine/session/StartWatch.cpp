@@ -1,10 +1,10 @@
 #include "engine/session/StartWatch.h"
 
 #include "engine/session/QuitSignals.h"
+#include "engine/session/WakePipe.h"
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <poll.h>
 #include <system_error>
 #include <unistd.h>
@@ -17,15 +17,13 @@ std::mutex gEndGuard;
 // A watch is on: a quit signal ends the process.
 std::atomic<bool> gWatching{false};
 
-// The pipe that wakes the watch, made once and kept: a signal handler that
-// read its number just before a watch ended may still write to it.
+// The watch's wake pipe, made once and kept (engine/session/WakePipe.h).
 bool WakePipe(int& readEnd, int& writeEnd)
 {
-    static int fds[2] = {-1, -1};
-    static const bool made = ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0;
-    readEnd = fds[0];
-    writeEnd = fds[1];
-    return made;
+    static const TWakePipe pipe = TWakePipe::Make();
+    readEnd = pipe.read;
+    writeEnd = pipe.write;
+    return pipe.read >= 0;
 }
 
 void WriteAll(int fd, const std::string& text)
@@ -105,11 +103,7 @@ void TStartWatch::Done()
 
 void TStartWatch::Wake()
 {
-    if (mWakeWrite < 0)
-        return;
-    const char byte = 'w';
-    // A full pipe already holds a wake.
-    [[maybe_unused]] const ssize_t written = ::write(mWakeWrite, &byte, 1);
+    WakeThrough(mWakeWrite);
 }
 
 bool TStartWatch::EndIfQuitSignal()
@@ -143,9 +137,7 @@ void TStartWatch::Run()
         }
         pollfd wake{mWakeRead, POLLIN, 0};
         ::poll(&wake, 1, timeout);
-        char drained[64];
-        while (::read(mWakeRead, drained, sizeof(drained)) > 0) {
-        }
+        DrainWakes(mWakeRead);
         std::string line;
         {
             std::lock_guard<std::mutex> lock(mMutex);
