@@ -10,7 +10,7 @@
 // connection's socket without asking Xlib; the shutdown begun), the main
 // thread has kAnswerTime from the quit, or from the last time it showed it
 // was not held (QuitDeadlineBeat: a frame begun, a start step done, a wait
-// for a worker that looked for the quit), to reach the quit's saves, and at
+// for a worker or a decoding on the main thread that looked for the quit), to reach the quit's saves, and at
 // most kAnswerCap from the quit; saves it has begun, and the rest of the
 // shutdown after them, have until kEndTime. If it has not,
 // the watch ends the process itself: one line in the log and on stderr
@@ -27,7 +27,7 @@ class TQuitDeadline
 {
 public:
     static constexpr std::chrono::milliseconds kAnswerTime{2500};
-    static constexpr std::chrono::milliseconds kAnswerCap{3500};
+    static constexpr std::chrono::milliseconds kAnswerCap{4000};
     static constexpr std::chrono::milliseconds kEndTime{4500};
 
     // Starts the thread, not watching yet; it is the process's watch while

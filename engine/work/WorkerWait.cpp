@@ -132,6 +132,9 @@ void TQuitPatience::Look()
     // decoding never looks, and could never be stopped before its end.
     if (++mSteps % TQuitWatch::kStepsPerLook != 0)
         return;
+    // Working and looking for the quit, not held: the quit's patience
+    // bounds the work.
+    QuitDeadlineBeat();
     if (!mQuitSeen && QuitAskedOrQueued()) {
         mQuitSeen = true;
         mSeen = std::chrono::steady_clock::now();

@@ -126,7 +126,7 @@ TEST_P(NoDisplayTest, SaysSoAndEndsBeforeItTakesTheUserFolder)
     EXPECT_EQ(StopAndWait(SIGTERM), 0) << Output();
     const std::string log = ReadTextFile(userFolder + "/log.txt");
     EXPECT_EQ(log.find("in use by another copy"), std::string::npos) << log;
-    EXPECT_TRUE(fs::is_regular_file(userFolder + "/settings.dat"));
+    EXPECT_TRUE(fs::is_regular_file(userFolder + "/settings.dat")) << Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoDisplayTest, ::testing::ValuesIn(kNoDisplayCases),
