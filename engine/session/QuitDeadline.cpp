@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <linux/sockios.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <string>
 #include <system_error>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +33,26 @@ std::atomic<int> gSaving{0};
 std::atomic<bool> gSaved{false};
 // The main thread's last beat, in steady_clock ticks.
 std::atomic<std::chrono::steady_clock::rep> gBeat{0};
+
+// The main thread's processor clock, known once the watch is armed.
+clockid_t gMainClock{};
+std::atomic<bool> gHaveMainClock{false};
+// How often the watch looks at the main thread's processor time while a
+// quit waits, and how much of it counts as work (a thread blocked on the
+// display uses none; one only slowed by a busy machine keeps using some).
+constexpr std::chrono::milliseconds kLookEvery{100};
+constexpr long long kWorkNs = 1000000;
+
+// The main thread's processor time in nanoseconds; -1 when unknown.
+long long MainThreadCpu()
+{
+    if (!gHaveMainClock.load())
+        return -1;
+    timespec t{};
+    if (::clock_gettime(gMainClock, &t) != 0)
+        return -1;
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
 
 // How long the end waits for the log's lock and for the save writer.
 constexpr std::chrono::milliseconds kLogPatience{250};
@@ -101,6 +123,9 @@ void TQuitDeadline::Run()
 {
     Cause cause = Cause::None;
     Clock::time_point asked{};
+    // The main thread's processor time at the quit and at the last look.
+    long long cpuAtQuit = -1;
+    long long cpuSeen = -1;
     for (;;) {
         int connection = -1;
         bool armed = false;
@@ -117,8 +142,10 @@ void TQuitDeadline::Run()
                     cause = Cause::DisplayClosed;
                 else if (mShutdown)
                     cause = Cause::Shutdown;
-                if (cause != Cause::None)
+                if (cause != Cause::None) {
                     asked = Clock::now();
+                    cpuAtQuit = cpuSeen = MainThreadCpu();
+                }
             }
         }
         int timeout = -1;
@@ -127,16 +154,31 @@ void TQuitDeadline::Run()
             // Saves begun are left until the end's time; none begun, only
             // until the answer's.
             const bool saving = gSaving.load() > 0 || gSaved.load();
+            // A main thread that works (uses the processor) is not held,
+            // however slowly a busy machine lets it go; kAnswerCap of its
+            // work after the quit is all it has. Without its clock, the cap
+            // is counted on the wall.
+            const long long cpu = cpuSeen >= 0 ? MainThreadCpu() : -1;
+            if (cpu >= 0 && cpu - cpuSeen >= kWorkNs) {
+                QuitDeadlineBeat();
+                cpuSeen = cpu;
+            }
             const Clock::time_point beat{Clock::duration(gBeat.load())};
-            const Clock::time_point due =
-                saving ? asked + kEndTime : std::min(std::max(asked, beat) + kAnswerTime, asked + kAnswerCap);
+            Clock::time_point due = saving ? asked + kEndTime : std::max(asked, beat) + kAnswerTime;
+            if (!saving) {
+                if (cpu < 0)
+                    due = std::min(due, asked + kAnswerCap);
+                else if (cpu - cpuAtQuit >= std::chrono::nanoseconds(kAnswerCap).count())
+                    due = now;
+            }
             if (now >= due) {
                 // Saves begun meanwhile get their time.
                 if (!saving && (gSaving.load() > 0 || gSaved.load()))
                     continue;
                 End(cause, asked);
             }
-            timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+            timeout = static_cast<int>(
+                std::min(std::chrono::ceil<std::chrono::milliseconds>(due - now), kLookEvery).count());
         }
         pollfd fds[2] = {{mWakeRead, POLLIN, 0}, {connection, POLLRDHUP, 0}};
         const nfds_t count = connection >= 0 && cause == Cause::None ? 2 : 1;
@@ -206,6 +248,11 @@ void ArmQuitDeadline(int connection)
     std::lock_guard<std::mutex> guard(gWatchGuard);
     if (!gWatch)
         return;
+    clockid_t clock{};
+    if (::pthread_getcpuclockid(::pthread_self(), &clock) == 0) {
+        gMainClock = clock;
+        gHaveMainClock.store(true);
+    }
     {
         std::lock_guard<std::mutex> lock(gWatch->mMutex);
         gWatch->mArmed = true;

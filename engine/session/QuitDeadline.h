@@ -10,9 +10,11 @@
 // connection's socket without asking Xlib; the shutdown begun), the main
 // thread has kAnswerTime from the quit, or from the last time it showed it
 // was not held (QuitDeadlineBeat: a frame begun, a start step done, a wait
-// for a worker or a decoding on the main thread that looked for the quit), to reach the quit's saves, and at
-// most kAnswerCap from the quit; saves it has begun, and the rest of the
-// shutdown after them, have until kEndTime. If it has not,
+// for a worker or a decoding on the main thread that looked for the quit,
+// any use of the processor), to reach the quit's saves, and at most
+// kAnswerCap of its processor time after the quit (a main thread only
+// slowed by a busy machine still makes its saves); saves it has begun, and
+// the rest of the shutdown after them, have until kEndTime. If it has not,
 // the watch ends the process itself: one line in the log and on stderr
 // naming the cause (the display not answering, its loss, or the main thread
 // held) and what is lost (the main thread's own saves, when it never made
