@@ -7,6 +7,7 @@
 #include "sound/VorbisFileSource.h"
 #include "sound/VorbisScan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -41,59 +42,34 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
     // libvorbis trusts the counts of a setup header, and a damaged one can
     // make it divide by zero or never end decoding: such a file is refused
     // before the decoder reads it.
-    const VorbisScanResult scan = FindVorbisSetupFault(fd);
+    VorbisScanResult scan = FindVorbisSetupFault(fd);
     if (scan.stopped)
         return nullptr;
     if (!scan.fault.empty()) {
         LogFault(path, scan.fault);
         return nullptr;
     }
-    // vorbisfile is shown the pages alone, as far as the links it can open,
-    // each link with serial numbers of its own: it refuses a whole file for
-    // a link after the first whose headers are not whole, or that holds no
-    // audio, decodes a link with another's headers where two carry one
-    // serial number, and junk between two links would cost it far more than
-    // its reading.
-    source->Show(scan.pageRuns, scan.serialPatches);
-    source->AnswerStop(true);
+    // vorbisfile is shown one link at a time, its pages alone, as far as
+    // the links it can open: it refuses a whole file for a link after the
+    // first whose headers are not whole, or that holds no audio, decodes a
+    // link with another's headers where two carry one serial number, keeps
+    // every link's headers it was shown while the file is open, and junk
+    // between two links would cost it far more than its reading.
     std::unique_ptr<TOggFile> ogg(new TOggFile(path, std::move(source)));
     ogg->mSoundEnd = scan.endWhy;
-    ogg->mLinkNumbers = scan.shownLinks;
-    if (ov_open_callbacks(ogg->mSource.get(), &ogg->mDecoder, nullptr, 0, TVorbisFileSource::Callbacks()) < 0) {
-        // A failed open leaves the decoder zeroed, which ov_clear accepts.
-        if (!WorkStopRequested())
+    ogg->mRuns = std::move(scan.pageRuns);
+    ogg->mLinks = std::move(scan.shownLinks);
+    ogg->mFirstLinkHoldsAudio = scan.firstLinkAudio;
+    ogg->mSource->AnswerStop(true);
+    std::string linkFault;
+    if (!ogg->OpenLink(0, linkFault)) {
+        if (!linkFault.empty())
+            LogFault(path, linkFault);
+        else if (!WorkStopRequested())
             TLog::Instance()->Printf("Cannot open ogg file %s", path.c_str());
-        return nullptr;
+        return nullptr; // the destructor clears the decoder and closes the file
     }
-    // vorbisfile finds the links of a chained file by seeking about it, and
-    // may find one that the reading from the start passed over (a page hidden
-    // in another one's body): a link whose headers the scan did not check
-    // where vorbisfile read them is checked there.
-    // (The first link, read from the start, was checked above.)
     OggVorbis_File& decoder = ogg->mDecoder;
-    for (int link = 1; ov_seekable(&decoder) && link < ov_streams(&decoder); ++link) {
-        const off_t at = ogg->mSource->FileOffset(static_cast<off_t>(decoder.offsets[link]));
-        if (scan.Checked(at, decoder.serialnos[link]))
-            continue;
-        const VorbisScanResult again = FindVorbisSetupFault(fd, at, true);
-        if (again.stopped)
-            return nullptr;
-        if (!again.fault.empty()) {
-            LogFault(path, again.fault);
-            return nullptr; // the destructor clears the decoder and closes the file
-        }
-    }
-    // vorbisfile ends the open of a chained file with its decoder still set
-    // for the last link whose headers it read, and its seek to the first
-    // link's audio then takes a first page that is also the link's last (a
-    // short effect's) for a last page alone, whose samples it passes over:
-    // reading would begin with the second link. From the file's start every
-    // link's samples come, as after a rewind.
-    if (ogg->SeekToStart() != 0) {
-        if (!WorkStopRequested())
-            TLog::Instance()->Printf("Cannot open ogg file %s", path.c_str());
-        return nullptr;
-    }
     // Given up while vorbisfile read on without noticing.
     if (WorkStopRequested())
         return nullptr;
@@ -121,56 +97,108 @@ off_t TOggFile::FurthestRead() const
     return mSource->FurthestRead();
 }
 
+bool TOggFile::OpenLink(size_t shown, std::string& fault)
+{
+    // A failed open leaves the decoder zeroed, which ov_clear accepts.
+    ov_clear(&mDecoder);
+    mLinksMadeAgain.clear();
+    mLink = shown;
+    std::vector<std::pair<off_t, off_t>> runs;
+    if (shown < mLinks.size()) {
+        const auto first = mRuns.begin() + static_cast<long>(mLinks[shown].firstRun);
+        runs.assign(first, first + static_cast<long>(mLinks[shown].runCount));
+    }
+    // (No link: vorbisfile says what it makes of nothing.)
+    mSource->Show(runs);
+    if (ov_open_callbacks(mSource.get(), &mDecoder, nullptr, 0, TVorbisFileSource::Callbacks()) < 0)
+        return false;
+    // vorbisfile looks for the last page by seeking about, and may find
+    // one hidden in another one's body, of another stream: it then looks
+    // for links there by bisection, and may find one the reading from the
+    // start passed over. Its headers, which the scan did not check where
+    // vorbisfile read them, are checked there. (The first, read from the
+    // start, was checked.)
+    for (int link = 1; ov_seekable(&mDecoder) && link < ov_streams(&mDecoder); ++link) {
+        const off_t at = mSource->FileOffset(static_cast<off_t>(mDecoder.offsets[link]));
+        const VorbisScanResult again = FindVorbisSetupFault(mSource->Descriptor(), at, true);
+        if (again.stopped)
+            return false;
+        if (!again.fault.empty()) {
+            fault = again.fault;
+            return false;
+        }
+    }
+    // vorbisfile ends the open of a file of several links with its decoder
+    // still set for the last one whose headers it read, and its seek to the
+    // first link's audio then takes a first page that is also the link's
+    // last (a short effect's) for a last page alone, whose samples it
+    // passes over. From the start every link's samples come.
+    return SeekToStart() == 0;
+}
+
+bool TOggFile::NextLink()
+{
+    if (mLink + 1 >= mLinks.size()) {
+        // The end of what vorbisfile is shown, before a link it could not
+        // open.
+        if (!mSoundEnd.empty())
+            Report(mSoundEnd);
+        return false;
+    }
+    std::string fault;
+    if (OpenLink(mLink + 1, fault))
+        return true;
+    Report("link " + std::to_string(LinkNumber(0)) + " can't be read");
+    return false;
+}
+
 void TOggFile::Report(const std::string& what)
 {
     if (mLinkReported)
         return;
     mLinkReported = true;
     // A first link none of whose samples came before this one's is named.
-    const std::string lost = mFirstLinkLost && !mFirstLinkLostSaid
-                                 ? "link " + std::to_string(LinkNumber(0)) + " could not be read, and "
+    const std::string lost = mFirstLinkLost && !mFirstLinkLostSaid && !mLinks.empty()
+                                 ? "link " + std::to_string(mLinks.front().number + 1) + " could not be read, and "
                                  : "";
     TLog::Instance()->Printf("\"%s\": %s%s; the sound ends there", mPath.c_str(), lost.c_str(), what.c_str());
 }
 
-int TOggFile::LinkNumber(int link)
+int TOggFile::LinkNumber(int section) const
 {
-    // Where vorbisfile found other links than the scan showed it, its own
-    // count is all there is.
-    if (mLinkNumbers.size() != static_cast<size_t>(ov_streams(&mDecoder)) || link < 0 ||
-        static_cast<size_t>(link) >= mLinkNumbers.size())
-        return link + 1;
-    return mLinkNumbers[static_cast<size_t>(link)] + 1;
+    const int shown = mLink < mLinks.size() ? mLinks[mLink].number : static_cast<int>(mLink);
+    return shown + 1 + std::max(section, 0);
 }
 
-bool TOggFile::SameFormat(int link)
+bool TOggFile::SameFormat(int section)
 {
-    const vorbis_info* info = ov_info(&mDecoder, link);
+    const vorbis_info* info = ov_info(&mDecoder, section);
     if (info && info->channels == mChannels && info->rate == mRate)
         return true;
     char what[160];
     if (info)
         std::snprintf(what, sizeof what, "link %d is %d channel%s at %ld Hz, not %d at %ld Hz like the first",
-                      LinkNumber(link), info->channels, info->channels == 1 ? "" : "s", info->rate, mChannels, mRate);
+                      LinkNumber(section), info->channels, info->channels == 1 ? "" : "s", info->rate, mChannels,
+                      mRate);
     else
-        std::snprintf(what, sizeof what, "link %d can't be read", LinkNumber(link));
+        std::snprintf(what, sizeof what, "link %d can't be read", LinkNumber(section));
     Report(what);
     return false;
 }
 
-void TOggFile::NoteLink(int link)
+void TOggFile::NoteLink()
 {
-    if (link == 0) {
+    if (mLink == 0 && mDecoder.current_link == 0) {
         mFirstLinkHeard = true;
         return;
     }
     // libvorbis handed out no sample of a first link that holds some.
-    if (!mFirstLinkHeard && !mFirstLinkLost && ov_pcm_total(&mDecoder, 0) > 0) {
+    if (!mFirstLinkHeard && !mFirstLinkLost && mFirstLinkHoldsAudio) {
         mFirstLinkLost = true;
-        if (SameFormat(link)) {
+        if (SameFormat(mDecoder.current_link)) {
             mFirstLinkLostSaid = true;
             TLog::Instance()->Printf("\"%s\": link %d could not be read; the sound begins with link %d", mPath.c_str(),
-                                     LinkNumber(0), LinkNumber(link));
+                                     mLinks.front().number + 1, LinkNumber(mDecoder.current_link));
         }
     }
 }
@@ -179,27 +207,29 @@ long TOggFile::Read(char* dst, int size)
 {
     if (mDecoderFailed)
         return OV_EBADLINK;
-    if (mLinkEnded)
-        return 0;
-    int section = 0;
-    // 16-bit words, little-endian, signed.
-    const long result = ov_read(&mDecoder, dst, size, 0, 2, 1, &section);
-    // The read that fails to make a link's decoder; the next one reads on
-    // with the decoder made from the books libvorbis kept.
-    if (result == OV_EBADLINK && !mLinksMadeAgain.insert(mDecoder.current_link).second)
-        mDecoderFailed = true;
-    // vorbisfile hands one link's samples at a time.
-    if (result > 0) {
-        NoteLink(section);
-        if (!SameFormat(section)) {
-            mLinkEnded = true;
-            return 0;
+    while (!mLinkEnded) {
+        int section = 0;
+        // 16-bit words, little-endian, signed.
+        const long result = ov_read(&mDecoder, dst, size, 0, 2, 1, &section);
+        // The read that fails to make a link's decoder; the next one reads
+        // on with the decoder made from the books libvorbis kept.
+        if (result == OV_EBADLINK && !mLinksMadeAgain.insert(mDecoder.current_link).second)
+            mDecoderFailed = true;
+        if (result < 0)
+            return result;
+        if (result > 0) {
+            NoteLink();
+            if (!SameFormat(section)) {
+                mLinkEnded = true;
+                return 0;
+            }
+            return result;
         }
+        // The end of the link's pages: on with the next link.
+        if (!NextLink())
+            mLinkEnded = true;
     }
-    // The end of what vorbisfile was shown, before a link it could not open.
-    if (result == 0 && !mSoundEnd.empty())
-        Report(mSoundEnd);
-    return result;
+    return 0;
 }
 
 int TOggFile::SeekToStart()
@@ -207,9 +237,9 @@ int TOggFile::SeekToStart()
     // vorbisfile's seek to a place inside the link it is decoding, where a
     // page of another stream's beginning comes before the link's own (a
     // picture stream's), clears the stream it gathers the link's pages in
-    // and then goes on gathering into it: nothing comes, and it reads on to
-    // the last link, whose samples alone then come. Sent out of every link
-    // first (to the end, which reads nothing), it finds the link afresh.
+    // and then goes on gathering into it: nothing comes. Sent out of every
+    // link first (to the end, which reads nothing), it finds the link
+    // afresh.
     if (mDecoder.ready_state >= STREAMSET && mDecoder.current_link == 0) {
         const int result = ov_raw_seek(&mDecoder, mDecoder.end);
         if (result != 0)
@@ -222,7 +252,14 @@ bool TOggFile::Rewind()
 {
     if (mDecoderFailed)
         return false;
-    const int result = SeekToStart();
+    int result = 0;
+    if (mLink == 0 && mDecoder.ready_state >= OPENED) {
+        result = SeekToStart();
+    } else {
+        // Back to the first link, shown alone again.
+        std::string fault;
+        result = OpenLink(0, fault) ? 0 : OV_EBADLINK;
+    }
     if (result == OV_EBADLINK)
         mDecoderFailed = true;
     if (result == 0) {

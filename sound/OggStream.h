@@ -1,10 +1,13 @@
 #pragma once
 // An Ogg Vorbis file decoded with vorbisfile, as a PCM source.
 #include "sound/PcmSource.h"
+#include "sound/VorbisScan.h"
 
 #include <sys/types.h>
 #include <vorbis/vorbisfile.h>
 
+#include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
 #include <utility>
@@ -39,15 +42,24 @@ public:
 private:
     TOggFile(const std::string& path, std::unique_ptr<TVorbisFileSource> source);
 
-    // vorbisfile's raw seek to the file's first byte; its result.
+    // Shows vorbisfile the link at that place among those shown (from 0),
+    // alone, and reads from its start; a failure's line in fault when the
+    // link's headers would make the decoder fault. The decoder is cleared
+    // first.
+    bool OpenLink(size_t shown, std::string& fault);
+    // The link after the one read ends: reading goes on with the next one
+    // shown, if any.
+    bool NextLink();
+    // vorbisfile's raw seek to the link's first byte; its result.
     int SeekToStart();
-    // The number in the file (from 1) of the link vorbisfile numbers so
-    // (from 0): the links passed over are not shown to it.
-    int LinkNumber(int link);
-    // Whether the samples of the link are of the first link's format.
-    bool SameFormat(int link);
-    // Samples of the link came.
-    void NoteLink(int link);
+    // The number in the file (from 1) of the link vorbisfile reads, and of
+    // the links it found in what it was shown (one, but where pages hidden
+    // in others' bodies make it find more): the links passed over count.
+    int LinkNumber(int section) const;
+    // Whether the samples of vorbisfile's link are of the first link's format.
+    bool SameFormat(int section);
+    // Samples of vorbisfile's link came.
+    void NoteLink();
     // Says once why the sound ends.
     void Report(const std::string& what);
 
@@ -58,7 +70,8 @@ private:
     // libvorbis could not make the decoder of a link: the check at opening
     // found the codebook it stops at, and the decoder it makes from what it
     // kept at the next read safe; it makes that one at every later read of
-    // the link. The links whose decoder failed once, by number.
+    // the link. The links of what vorbisfile was shown whose decoder failed
+    // once since, by vorbisfile's number.
     std::set<int> mLinksMadeAgain;
     // A failure no such read explains (a link's decoder failing twice, a
     // seek that failed): the file is not read again.
@@ -71,11 +84,17 @@ private:
     // Those of a later link came first (reported once).
     bool mFirstLinkLost = false;
     bool mFirstLinkLostSaid = false;
+    // The first link shown holds pages of audio.
+    bool mFirstLinkHoldsAudio = false;
     // Why the sound ends before the file's last link ("link 3 is cut short
     // in its headers"); empty when it ends with the file.
     std::string mSoundEnd;
-    // The links shown to vorbisfile, by their place in the file (from 0).
-    std::vector<int> mLinkNumbers;
+    // The pages of the links shown to vorbisfile, link by link, and the
+    // links, in order.
+    std::deque<std::pair<off_t, off_t>> mRuns;
+    std::deque<VorbisScanResult::ShownLink> mLinks;
+    // The one vorbisfile is shown now.
+    size_t mLink = 0;
     int mChannels = 0;
     long mRate = 0;
 };

@@ -17,8 +17,7 @@ TVorbisFileSource::~TVorbisFileSource()
         ::close(mFd);
 }
 
-void TVorbisFileSource::Show(const std::vector<std::pair<off_t, off_t>>& runs,
-                             const std::vector<VorbisScanResult::SerialPatch>& patches)
+void TVorbisFileSource::Show(const std::vector<std::pair<off_t, off_t>>& runs)
 {
     mRuns.clear();
     mEnd = 0;
@@ -28,26 +27,7 @@ void TVorbisFileSource::Show(const std::vector<std::pair<off_t, off_t>>& runs,
         mRuns.push_back({mEnd, run.first, run.second});
         mEnd += run.second - run.first;
     }
-    mPatches = patches;
     mPosition = 0;
-}
-
-void TVorbisFileSource::Patch(unsigned char* bytes, off_t at, size_t count) const
-{
-    // A page's serial number is bytes 14-17 of its header, its check value
-    // bytes 22-25.
-    constexpr off_t kSerialAt = 14, kChecksumAt = 22, kPatchEnd = 26;
-    const off_t end = at + static_cast<off_t>(count);
-    auto it = std::lower_bound(mPatches.begin(), mPatches.end(), at - kPatchEnd + 1,
-                               [](const VorbisScanResult::SerialPatch& p, off_t from) { return p.page < from; });
-    for (; it != mPatches.end() && it->page < end; ++it) {
-        const std::pair<off_t, uint32_t> fields[] = {{it->page + kSerialAt, it->serial},
-                                                     {it->page + kChecksumAt, it->checksum}};
-        for (const auto& [field, value] : fields)
-            for (off_t i = 0; i < 4; ++i)
-                if (field + i >= at && field + i < end)
-                    bytes[field + i - at] = static_cast<unsigned char>(value >> (8 * i));
-    }
 }
 
 const TVorbisFileSource::Run& TVorbisFileSource::RunAt(off_t shown) const
@@ -106,7 +86,6 @@ size_t TVorbisFileSource::Read(void* dst, size_t size, size_t count, void* sourc
             return 0; // errno tells
         if (got <= 0)
             break; // the file grew shorter
-        self->Patch(static_cast<unsigned char*>(dst) + done, at, static_cast<size_t>(got));
         done += static_cast<size_t>(got);
         self->mFurthest = std::max(self->mFurthest, at + static_cast<off_t>(got));
     }

@@ -1,20 +1,16 @@
 #pragma once
 // The bytes of an open sound file as vorbisfile reads them (its callbacks).
-// vorbisfile is shown only the file's Ogg pages, one run after the other,
-// as if nothing were between them, and the file as ending where the sound
-// does (after the last page, or where a link it could not open begins);
-// a link whose stream repeats the serial number of a link before it is
-// shown with a serial number of its own, which vorbisfile needs to tell
-// the two apart (it takes the last page's serial number for the first
-// link's as the sign of a file of one link). It
-// looks for the last page by searching back from the end a block at a time
-// and reading forward again each time, and for each link of a chained file
-// by bisection, reading forward from every guess to the next page: junk
-// after the last page or between two links (the zeros of a file extended by
-// a crash, a copy's reserved room, two files joined with a hole between
-// them) would cost it the square of its length.
-#include "sound/VorbisScan.h"
-
+// vorbisfile is shown one link of the file at a time: that link's Ogg pages,
+// one run after the other, as if nothing were between them, and the file as
+// ending after its last page. Shown a whole chained file, it would keep the
+// headers of every link (tens of kilobytes each) for as long as the file is
+// open, and take a link whose stream repeats the serial number of the link
+// before it (files joined with cat) for that link going on. It looks for the
+// last page by searching back from the end a block at a time and reading
+// forward again each time: junk after the last page (the zeros of a file
+// extended by a crash, a copy's reserved room) would cost it the square of
+// its length.
+#include <cstddef>
 #include <sys/types.h>
 #include <vorbis/vorbisfile.h>
 
@@ -31,10 +27,9 @@ public:
     TVorbisFileSource& operator=(const TVorbisFileSource&) = delete;
 
     int Descriptor() const { return mFd; }
-    // The runs of the file shown, [begin, end) each, in order, and the
-    // pages shown with another serial number, by offset.
-    void Show(const std::vector<std::pair<off_t, off_t>>& runs,
-              const std::vector<VorbisScanResult::SerialPatch>& patches);
+    // The runs of the file shown, [begin, end) each, in order; shown from
+    // their start.
+    void Show(const std::vector<std::pair<off_t, off_t>>& runs);
     // The offset in the file of an offset vorbisfile was shown.
     off_t FileOffset(off_t shown) const;
     // While set, every read is a step of the calling thread's work
@@ -60,13 +55,9 @@ private:
     };
     // The run that holds the shown offset (shown < mEnd).
     const Run& RunAt(off_t shown) const;
-    // Writes the patched serial numbers and check values over the bytes of
-    // the file read from offset at.
-    void Patch(unsigned char* bytes, off_t at, size_t count) const;
 
     int mFd;
     std::vector<Run> mRuns;
-    std::vector<VorbisScanResult::SerialPatch> mPatches;
     off_t mEnd = 0; // of what is shown
     off_t mPosition = 0;
     off_t mFurthest = 0;

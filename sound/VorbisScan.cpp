@@ -10,11 +10,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -55,6 +56,37 @@ bool BeginsHeaderPacket(const ogg_page& page)
     for (int type : {0x01, 0x03, 0x05})
         if (IsVorbisHeader(page.body, page.body_len, type))
             return true;
+    return false;
+}
+
+// Whether a packet that begins on the page is a Vorbis header packet
+// (identification, comment or setup), wherever on the page it begins.
+bool CarriesHeaderPacket(const ogg_page& page)
+{
+    if (page.header_len < 27)
+        return false;
+    const int segments = page.header[26];
+    if (page.header_len < 27 + segments)
+        return false;
+    bool begins = !ogg_page_continued(&page);
+    long at = 0;
+    for (int i = 0; i < segments;) {
+        // The packet's bytes on this page: its segments up to one below 255.
+        long bytes = 0;
+        int j = i;
+        for (; j < segments; ++j) {
+            bytes += page.header[27 + j];
+            if (page.header[27 + j] < 255)
+                break;
+        }
+        if (begins && at + bytes <= page.body_len)
+            for (int type : {0x01, 0x03, 0x05})
+                if (IsVorbisHeader(page.body + at, bytes, type))
+                    return true;
+        at += bytes;
+        begins = true;
+        i = j + 1;
+    }
     return false;
 }
 
@@ -104,8 +136,7 @@ constexpr size_t kMaxOpenStreams = 64;
 class HeaderCollector
 {
 public:
-    HeaderCollector(int serial, int shown, off_t linkStart, size_t link, PassedHeaders& passed)
-        : mLinkStart(linkStart), mLink(link), mShown(shown), mPassed(passed)
+    HeaderCollector(int serial, PassedHeaders& passed) : mSerial(serial), mPassed(passed)
     {
         ogg_stream_init(&mStream, serial);
         // As vorbisfile gathers a stream: its first page may have any
@@ -198,7 +229,7 @@ public:
     bool Read() const { return mRead; }
     // Why the headers gathered so far are not those of a stream libvorbis
     // reads, as a line of the log says it after "link N".
-    std::string Flaw() const
+    const char* Flaw() const
     {
         const auto is = [this](size_t i, int type) {
             return i < mHeaders.size() &&
@@ -212,11 +243,7 @@ public:
             return "lacks its setup header";
         return "has headers the decoder can't read";
     }
-    // Its serial number as shown to the decoder.
-    int Shown() const { return mShown; }
-    off_t LinkStart() const { return mLinkStart; }
-    // The place of its link among the links found, from 0.
-    size_t Link() const { return mLink; }
+    int Serial() const { return mSerial; }
 
 private:
     // A page that only carries on the second packet (the comment header),
@@ -239,9 +266,7 @@ private:
     ogg_stream_state mStream{};
     // The last segment taken was a whole one: its packet goes on.
     bool mPacketGoesOn = false;
-    off_t mLinkStart;
-    size_t mLink;
-    int mShown;
+    int mSerial;
     PassedHeaders& mPassed;
     bool mChecked = false;
     bool mRead = false;
@@ -262,181 +287,198 @@ size_t VorbisSetupsChecked()
     return gSetupsChecked.load();
 }
 
-bool VorbisScanResult::Checked(off_t offset, long serial) const
-{
-    return std::binary_search(checked.begin(), checked.end(), std::make_pair(offset, serial));
-}
-
 namespace {
 
 // The most bytes one Ogg page takes: its header with 255 lacing values,
 // each of 255 body bytes.
 constexpr long kMaxPageBytes = 27 + 255 + 255 * 255;
 
-// A whole page read, where it lies and how it is shown.
-struct PageSeen
-{
-    off_t at = 0;
-    off_t end = 0;
-    // Its link, -1 before the first one.
-    int link = -1;
-    // Its serial number is that of a stream that began in its link.
-    bool own = true;
-    // Shown with another serial number and check value.
-    bool patched = false;
-    uint32_t serial = 0;
-    uint32_t checksum = 0;
-};
-
 // What the pages of one stream of a link have shown so far: the number of
 // the last, whether one carried the end-of-stream mark, the furthest
 // granule position before that mark, and each page by its number and check
-// value (a page written again is known by them).
+// value (a page written again is known by them). The pages numbered one
+// after the other, as a stream's pages come, cost their check value alone;
+// those met out of that order (written again, swapped, numbered anew) are
+// kept beside, as many as kMaxPagesAside.
 class StreamPages
 {
 public:
+    static constexpr size_t kMaxPagesAside = 65536;
+
     void Take(const ogg_page& page)
     {
+        const uint32_t number = static_cast<uint32_t>(ogg_page_pageno(&page));
+        const uint32_t checksum = Checksum(page);
+        if (mInOrder.empty())
+            mFirst = number;
+        if (number == mFirst + static_cast<uint32_t>(mInOrder.size()))
+            mInOrder.push_back(checksum);
+        else if (!Holds(page) && mAside.size() < kMaxPagesAside)
+            mAside.emplace(number, checksum);
         last = ogg_page_pageno(&page);
         if (ogg_page_eos(&page))
             ended = true;
         else if (!ended)
             mBeforeEnd = std::max(mBeforeEnd, static_cast<int64_t>(ogg_page_granulepos(&page)));
-        mSeen.insert(Key(page));
     }
-    bool Holds(const ogg_page& page) const { return mSeen.count(Key(page)) != 0; }
-    // Whether the page ends a packet further on than every page before the
-    // end-of-stream mark: a page of the stream that came after its last one
-    // (the two swapped).
-    bool GoesOnBeforeEnd(const ogg_page& page) const
+
+    // Whether the page, a page of the stream that has not begun a link of
+    // its own, begins a link of the stream's serial number whose opening
+    // page was lost. A page that carries a header packet where audio
+    // belongs does, unless it is a copy of a page met before (a header page
+    // written twice); after the end-of-stream mark, a copy too (the same
+    // bytes as two files joined whose second lost its opening page). After
+    // the mark, so does a page numbered at or before the last one met that
+    // is no copy of a page met before, unless it ends a packet further on
+    // than every page before the mark (the last two pages swapped) or ends
+    // no packet and its number is none met before (the page before the
+    // end-of-stream page put after it).
+    bool Restarts(const ogg_page& page) const
     {
+        const bool copy = Holds(page);
+        if (CarriesHeaderPacket(page))
+            return ended || !copy;
+        if (!ended || copy || !AtOrBefore(ogg_page_pageno(&page), last))
+            return false;
         const int64_t granule = ogg_page_granulepos(&page);
-        return granule != -1 && granule > mBeforeEnd;
+        if (granule == -1)
+            return NumberMet(static_cast<uint32_t>(ogg_page_pageno(&page)));
+        return granule <= mBeforeEnd;
     }
 
     long last = 0;
     bool ended = false;
 
 private:
-    int64_t mBeforeEnd = -1;
-
-    static uint64_t Key(const ogg_page& page)
+    static uint32_t Checksum(const ogg_page& page)
     {
         uint32_t checksum = 0;
         for (int i = 0; i < 4; ++i)
             checksum |= static_cast<uint32_t>(page.header[22 + i]) << (8 * i);
-        return static_cast<uint64_t>(static_cast<uint32_t>(ogg_page_pageno(&page))) << 32 | checksum;
+        return checksum;
     }
 
-    std::unordered_set<uint64_t> mSeen;
+    // The place of the number in the pages met in order, or their count.
+    size_t InOrderPlace(uint32_t number) const
+    {
+        const size_t place = static_cast<uint32_t>(number - mFirst);
+        return place < mInOrder.size() ? place : mInOrder.size();
+    }
+
+    bool Holds(const ogg_page& page) const
+    {
+        const uint32_t number = static_cast<uint32_t>(ogg_page_pageno(&page));
+        const uint32_t checksum = Checksum(page);
+        const size_t place = InOrderPlace(number);
+        if (place < mInOrder.size() && mInOrder[place] == checksum)
+            return true;
+        const auto range = mAside.equal_range(number);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == checksum)
+                return true;
+        return false;
+    }
+
+    bool NumberMet(uint32_t number) const
+    {
+        return InOrderPlace(number) < mInOrder.size() || mAside.count(number) != 0;
+    }
+
+    uint32_t mFirst = 0;
+    // In blocks: no copy of the whole when it grows.
+    std::deque<uint32_t> mInOrder;
+    std::unordered_multimap<uint32_t, uint32_t> mAside;
+    int64_t mBeforeEnd = -1;
 };
 
-// The serial numbers of the streams of the link being read, as read and as
-// shown to the decoder, and those shown for the links before it.
+// The serial numbers of the streams of the link being read.
 class LinkSerials
 {
 public:
-    void NewLink()
-    {
-        mEarlier.insert(mCurrentShown.begin(), mCurrentShown.end());
-        mCurrent.clear();
-        mCurrentShown.clear();
-    }
+    void NewLink() { mCurrent.clear(); }
     bool Holds(int serial) const { return mCurrent.count(serial) != 0; }
-    // A stream of the link begins: it is shown with its own serial number
-    // unless a link before showed that one; then with the next one free
-    // from a count of its own (a file of the same link joined a thousand
-    // times looks for each link's once).
-    void Add(int serial)
-    {
-        uint32_t shown = static_cast<uint32_t>(serial);
-        if (Used(shown)) {
-            shown = mNextFree;
-            while (Used(shown))
-                ++shown;
-            mNextFree = shown + 1;
-        }
-        mCurrent[serial] = shown;
-        mCurrentShown.insert(shown);
-    }
-    uint32_t Shown(int serial) const { return mCurrent.at(serial); }
+    void Add(int serial) { mCurrent.insert(serial); }
 
 private:
-    bool Used(uint32_t shown) const { return mEarlier.count(shown) != 0 || mCurrentShown.count(shown) != 0; }
-
-    std::map<int, uint32_t> mCurrent;
-    std::set<uint32_t> mCurrentShown;
-    std::set<uint32_t> mEarlier;
-    uint32_t mNextFree = 1;
+    std::set<int> mCurrent;
 };
 
-// The page's check value with the serial number shown in its header.
-uint32_t ChecksumWithSerial(const ogg_page& page, uint32_t serial)
+// What became of the first Vorbis stream that began in a link.
+struct LinkState
 {
-    std::vector<unsigned char> header(page.header, page.header + page.header_len);
-    for (int i = 0; i < 4; ++i)
-        header[14 + static_cast<size_t>(i)] = static_cast<unsigned char>(serial >> (8 * i));
-    ogg_page copy = page;
-    copy.header = header.data();
-    ogg_page_checksum_set(&copy);
-    return static_cast<uint32_t>(header[22]) | static_cast<uint32_t>(header[23]) << 8 |
-           static_cast<uint32_t>(header[24]) << 16 | static_cast<uint32_t>(header[25]) << 24;
-}
+    int serial = 0;      // of that stream
+    bool vorbis = false; // a stream began with a Vorbis identification header
+    bool whole = false;  // and its three headers were read and checked
+    bool audio = false;  // and a page of its audio followed them
+    // It begins with a page of a stream whose headers did not come in it
+    // (see StreamPages::Restarts).
+    bool openingLost = false;
+    // Why its headers are not whole, or null.
+    const char* flaw = nullptr;
+    // Its runs: the last runCount of the runs so far.
+    uint32_t runCount = 0;
+};
 
-// Which links the decoder is shown: the sound ends at the first later link
-// it can't open, and passes over one with no audio (vorbisfile, looking for
-// the first audio page of such a link, takes the next link's opening page
-// and then can't open the file).
-void ChooseLinks(VorbisScanResult& result, std::vector<bool>& passedOver)
+// Which links the decoder is shown, told each link as it ends: the sound
+// ends at the first later link it can't open, and passes over one with no
+// audio (vorbisfile, looking for the first audio page of such a link, takes
+// the next link's opening page and then can't open the file). Only the
+// links shown keep their runs.
+class LinkChooser
 {
-    passedOver.assign(result.links.size(), false);
-    for (size_t i = 1; i < result.links.size(); ++i) {
-        const VorbisScanResult::Link& link = result.links[i];
-        const std::string name = "link " + std::to_string(i + 1) + " ";
-        if (link.openingLost || !link.vorbis || !link.whole) {
-            result.endLink = static_cast<int>(i);
-            result.endWhy = name + (link.openingLost ? "is missing its opening page"
-                                    : link.vorbis    ? link.flaw
-                                                     : "holds no Vorbis sound");
-            break;
+public:
+    explicit LinkChooser(VorbisScanResult& result) : mResult(result) {}
+
+    void LinkEnds(size_t place, const LinkState& link)
+    {
+        auto& runs = mResult.pageRuns;
+        const uint32_t firstRun = static_cast<uint32_t>(runs.size() - link.runCount);
+        const bool ended = mResult.endLink >= 0;
+        bool shown = false;
+        if (place == 0) {
+            mFirstHeadersAlone = link.whole && !link.audio;
+            mResult.firstLinkAudio = link.audio;
+            shown = true;
+        } else if (!ended && (link.openingLost || !link.vorbis || !link.whole)) {
+            mResult.endLink = static_cast<int>(place);
+            mResult.endWhy = "link " + std::to_string(place + 1) + " " +
+                             (link.openingLost ? "is missing its opening page"
+                              : link.vorbis    ? (link.flaw ? link.flaw : "")
+                                               : "holds no Vorbis sound");
+        } else if (!ended) {
+            shown = link.audio;
+            mLaterHeard = mLaterHeard || shown;
         }
-        passedOver[i] = !link.audio;
-    }
-    // So is a first link of headers alone, when a link after it is heard:
-    // the sound takes the format of the first link heard.
-    const size_t shownEnd = result.endLink >= 0 ? static_cast<size_t>(result.endLink) : result.links.size();
-    if (!result.links.empty() && result.links[0].whole && !result.links[0].audio)
-        for (size_t i = 1; i < shownEnd && !passedOver[0]; ++i)
-            passedOver[0] = !passedOver[i];
-    for (size_t i = 0; i < shownEnd; ++i)
-        if (!passedOver[i])
-            result.shownLinks.push_back(static_cast<int>(i));
-}
-
-// The runs and serial patches of the pages shown.
-void ShowPages(VorbisScanResult& result, const std::vector<PageSeen>& pages, off_t start)
-{
-    std::vector<bool> passedOver;
-    ChooseLinks(result, passedOver);
-    std::vector<std::pair<off_t, off_t>>& runs = result.pageRuns;
-    for (const PageSeen& page : pages) {
-        if (result.endLink >= 0 && page.link >= result.endLink)
-            break;
-        if (!page.own || (page.link >= 0 && passedOver[static_cast<size_t>(page.link)]))
-            continue;
-        // What comes before the first page stays: vorbisfile looks for it
-        // in the first 64 kB alone (unless the first link is passed over).
-        if (runs.empty())
-            runs.emplace_back(passedOver.empty() || !passedOver[0] ? start : page.at, page.end);
-        else if (page.at == runs.back().second || (runs.size() >= VorbisScanResult::kManyRuns &&
-                                                   page.at - runs.back().second < VorbisScanResult::kKeptJunkBytes))
-            runs.back().second = page.end;
+        if (shown && link.runCount > 0)
+            mResult.shownLinks.push_back({static_cast<int>(place), firstRun, link.runCount});
         else
-            runs.emplace_back(page.at, page.end);
-        if (page.patched)
-            result.serialPatches.push_back({page.at, page.serial, page.checksum});
+            runs.resize(firstRun);
     }
-}
+
+    // After the last link: a first link of headers alone is passed over
+    // when a link after it is heard (the sound takes the format of the first
+    // link heard). What comes before the first page stays: vorbisfile looks
+    // for it in the first 64 kB alone.
+    void End(off_t start)
+    {
+        auto& shown = mResult.shownLinks;
+        if (!shown.empty() && shown.front().number == 0) {
+            if (mFirstHeadersAlone && mLaterHeard) {
+                shown.pop_front();
+                mResult.firstLinkAudio = false;
+            } else {
+                mResult.pageRuns[shown.front().firstRun].first = start;
+            }
+        }
+        if (!shown.empty() && shown.front().number != 0)
+            mResult.firstLinkAudio = true; // a later link is shown for its audio
+    }
+
+private:
+    VorbisScanResult& mResult;
+    bool mFirstHeadersAlone = false;
+    bool mLaterHeard = false;
+};
 
 } // namespace
 
@@ -450,21 +492,40 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
     std::map<int, std::unique_ptr<HeaderCollector>> open;
     std::optional<int> chosen; // serial number of the first Vorbis stream
     std::string& fault = result.fault;
-    std::vector<PageSeen> pages;
+    auto& runs = result.pageRuns;
     LinkSerials serials;
+    LinkChooser chooser(result);
+    // The link being read, and how many began (it is the last).
+    LinkState link;
+    size_t links = 0;
     // The pages of each stream of the link so far.
     std::map<int, StreamPages> streamPages;
     off_t offset = start;    // of the next byte read
     off_t pageStart = start; // of the next byte the page search looks at
-    off_t linkStart = start;
-    off_t fileEnd = -1; // once read
+    off_t fileEnd = -1;      // once read
     bool lastWasBeginning = false;
     // A stream's headers end unread: its link's Vorbis stream, if it is
     // that one, is not whole.
-    auto unfinished = [&result](const HeaderCollector& stream) {
-        VorbisScanResult::Link& link = result.links[stream.Link()];
-        if (stream.IsVorbis() && link.serial == stream.Shown() && !link.whole && link.flaw.empty())
+    auto unfinished = [&link](const HeaderCollector& stream) {
+        if (stream.IsVorbis() && link.serial == stream.Serial() && !link.whole && !link.flaw)
             link.flaw = stream.Flaw();
+    };
+    // A link begins at the page at: the headers of the streams of the link
+    // before end with it. The pages before the first link are the first
+    // link's.
+    auto newLink = [&](bool openingLost) {
+        for (const auto& stream : open)
+            unfinished(*stream.second);
+        open.clear();
+        if (links > 0)
+            chooser.LinkEnds(links - 1, link);
+        const uint32_t before = links == 0 ? static_cast<uint32_t>(runs.size()) : 0;
+        link = LinkState();
+        link.openingLost = openingLost;
+        link.runCount = before;
+        ++links;
+        serials.NewLink();
+        streamPages.clear();
     };
     while (fault.empty()) {
         ogg_page page;
@@ -512,78 +573,54 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         const bool beginning = ogg_page_bos(&page) != 0;
         const bool opens = OpensHeaders(page);
         const bool ofTheLink = serials.Holds(serial);
-        if (beginning && (lastWasBeginning ? ofTheLink && opens : opens || !ofTheLink)) {
-            linkStart = at;
-            result.links.push_back({at, 0, false, false, false, std::string()});
-            serials.NewLink();
-            // The headers of a stream end with its link.
-            for (const auto& stream : open)
-                unfinished(*stream.second);
-            open.clear();
-            streamPages.clear();
-        }
+        if (beginning && (lastWasBeginning ? ofTheLink && opens : opens || !ofTheLink))
+            newLink(false);
         lastWasBeginning = beginning;
-        // After the end-of-stream page of the link's Vorbis stream, its
-        // pages start again (header packets where audio belongs, or a page
-        // numbered at or before the last that is no copy of one already
-        // come and ends no packet further on than the pages before the end
-        // mark): a link of that serial number whose opening page was lost
-        // begins here. Decoded as the stream before it going on, its audio
-        // would be read with that stream's headers. Without the end mark
-        // before them, pages met again (written twice, swapped, a header
-        // page repeated, audio numbered anew) are the stream going on, as
-        // the decoder reads it.
-        if (!result.links.empty() && serials.Holds(serial) && open.count(serial) == 0) {
-            const VorbisScanResult::Link& link = result.links.back();
+        // The link's Vorbis stream, its headers all in, starts again: a link
+        // of that serial number whose opening page was lost begins here (see
+        // StreamPages::Restarts), whether or not the link before it ended
+        // with its end-of-stream page (a link cut short, then joined).
+        // Decoded as the stream before it going on, its audio would be read
+        // with that stream's headers. Other pages met again are the stream
+        // going on, as the decoder reads it.
+        if (links > 0 && serials.Holds(serial) && open.count(serial) == 0) {
             const auto known = streamPages.find(serial);
-            const bool restarts =
-                known != streamPages.end() && known->second.ended &&
-                (BeginsHeaderPacket(page) || (AtOrBefore(ogg_page_pageno(&page), known->second.last) &&
-                                              !known->second.Holds(page) && !known->second.GoesOnBeforeEnd(page)));
-            if (link.whole && link.serial == static_cast<int>(serials.Shown(serial)) && restarts) {
-                linkStart = at;
-                VorbisScanResult::Link lost{at, 0, false, false, false, std::string()};
-                lost.openingLost = true;
-                result.links.push_back(lost);
-                serials.NewLink();
-                for (const auto& stream : open)
-                    unfinished(*stream.second);
-                open.clear();
-                streamPages.clear();
-            }
+            if (link.whole && link.serial == serial && known != streamPages.end() && known->second.Restarts(page))
+                newLink(true);
         }
         if (serials.Holds(serial))
             streamPages[serial].Take(page);
-        const int linkIndex = static_cast<int>(result.links.size()) - 1;
         // vorbisfile hands every page of a stream's serial number to it
         // until its headers are whole, a page marked as a beginning too;
         // a beginning of a serial number new to the link starts a stream.
         if (beginning && !serials.Holds(serial)) {
             serials.Add(serial);
-            open[serial] = std::make_unique<HeaderCollector>(serial, static_cast<int>(serials.Shown(serial)), linkStart,
-                                                             result.links.size() - 1, passed);
+            open[serial] = std::make_unique<HeaderCollector>(serial, passed);
             if (open.size() > kMaxOpenStreams) {
                 fault = "too many streams starting at once";
                 break;
             }
         }
-        PageSeen seen{at, pageStart, linkIndex, true, false, 0, 0};
-        if (linkIndex >= 0) {
-            seen.own = serials.Holds(serial);
-            if (seen.own && serials.Shown(serial) != static_cast<uint32_t>(serial)) {
-                seen.patched = true;
-                seen.serial = serials.Shown(serial);
-                seen.checksum = ChecksumWithSerial(page, seen.serial);
+        // The decoder is shown the pages of the link's own streams (and
+        // those before the first link).
+        const bool own = links == 0 || serials.Holds(serial);
+        if (own) {
+            const bool extends = links > 0 ? link.runCount > 0 : !runs.empty();
+            if (extends && (at == runs.back().second || (runs.size() >= VorbisScanResult::kManyRuns &&
+                                                         at - runs.back().second < VorbisScanResult::kKeptJunkBytes))) {
+                runs.back().second = pageStart;
+            } else {
+                runs.emplace_back(at, pageStart);
+                if (links > 0)
+                    ++link.runCount;
             }
         }
-        pages.push_back(seen);
         auto it = open.find(serial);
-        if (it == open.end() || !seen.own) {
+        if (it == open.end() || !own) {
             // A page of the link's Vorbis stream after its headers.
-            if (linkIndex >= 0 && seen.own) {
-                VorbisScanResult::Link& link = result.links[static_cast<size_t>(linkIndex)];
-                if (link.whole && link.serial == static_cast<int>(serials.Shown(serial)) &&
-                    ogg_page_granulepos(&page) != -1 && !BeginsHeaderPacket(page))
+            if (links > 0 && own) {
+                if (link.whole && link.serial == serial && ogg_page_granulepos(&page) != -1 &&
+                    !BeginsHeaderPacket(page))
                     link.audio = true;
             }
             continue;
@@ -594,16 +631,12 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         // identification header, in the file and in each link.
         if (!chosen && stream.IsVorbis())
             chosen = serial;
-        VorbisScanResult::Link& link = result.links[stream.Link()];
-        const int shown = stream.Shown();
         if (stream.IsVorbis() && !link.vorbis) {
             link.vorbis = true;
-            link.serial = shown;
+            link.serial = serial;
         }
         if (state == HeaderCollector::State::kDone) {
-            if (stream.IsVorbis() && stream.Checked())
-                result.checked.emplace_back(stream.LinkStart(), shown);
-            if (stream.IsVorbis() && link.serial == shown) {
+            if (stream.IsVorbis() && link.serial == serial) {
                 link.whole = stream.Checked() && stream.Read();
                 if (!link.whole)
                     link.flaw = stream.Flaw();
@@ -616,8 +649,8 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
     for (const auto& stream : open)
         unfinished(*stream.second);
     ogg_sync_clear(&sync);
-    std::sort(result.checked.begin(), result.checked.end());
-    if (!firstStreamOnly && fault.empty() && !result.stopped)
-        ShowPages(result, pages, start);
+    if (links > 0)
+        chooser.LinkEnds(links - 1, link);
+    chooser.End(start);
     return result;
 }

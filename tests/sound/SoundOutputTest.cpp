@@ -10,9 +10,12 @@
 #include "support/VorbisEncode.h"
 
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +176,84 @@ TEST(MenuMusicOutput, ALinkWhoseOpeningPageWasLostMakesNoNoise)
     EXPECT_LE(Peak(played), Peak(alone) * 11 / 10);
 }
 
+// The root mean square of the wave file's samples, -1 without data.
+double Rms(const std::string& wav)
+{
+    const size_t at = wav.find("data");
+    if (at == std::string::npos || at + 10 > wav.size())
+        return -1;
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = at + 8; i + 2 <= wav.size(); i += 2, ++n) {
+        int16_t sample;
+        std::memcpy(&sample, wav.data() + i, 2);
+        sum += static_cast<double>(sample) * sample;
+    }
+    return std::sqrt(sum / static_cast<double>(n));
+}
+
+// The loudest sample of vorbisfile's decode of the file alone.
+int DecodedPeak(const std::string& path)
+{
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0)
+        return -1;
+    int peak = 0;
+    int section = 0;
+    char buffer[4096];
+    for (int i = 0; i < 100000; ++i) {
+        const long got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section);
+        if (got <= 0)
+            break;
+        for (long j = 0; j + 2 <= got; j += 2) {
+            int16_t sample;
+            std::memcpy(&sample, buffer + j, 2);
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+    }
+    ov_clear(&file);
+    return peak;
+}
+
+// The shipped menu music cut after its fourth page (a download that stopped,
+// its end-of-stream page never written), then joined with a link of its
+// serial number, mono at 8000 Hz, whose opening page was lost: the cut music
+// loops as loud as alone and as vorbisfile decodes it, the second link is
+// never heard (decoded with the music's headers it was noise louder than the
+// music), and the log says where the sound ends, once.
+TEST(MenuMusicOutput, TheMusicCutShortAndJoinedWithALinkThatLostItsOpeningPageMakesNoNoise)
+{
+    if (IsChild())
+        GTEST_SKIP();
+    TempDataHome home;
+    const std::vector<uint8_t> music = ReadFileBytes(std::string(RZ_SOURCE_DIR) + "/assets/music/mainmenu.ogg");
+    const std::vector<size_t> ends = OggPageEnds(music);
+    ASSERT_GT(ends.size(), 5u);
+    const std::vector<uint8_t> cut(music.begin(), music.begin() + static_cast<long>(ends[3]));
+    const int serial = static_cast<int>(music[14] | music[15] << 8 | music[16] << 16 | static_cast<uint32_t>(music[17]) << 24);
+    const std::vector<uint8_t> second = EncodeVorbis(1, 8000, 0.3f, 4 * 8000, serial);
+    std::vector<uint8_t> joined = cut;
+    joined.insert(joined.end(), second.begin() + static_cast<long>(OggPageEnds(second).at(0)), second.end());
+    const std::string cutPath = home.Path() + "/cut.ogg";
+    ASSERT_TRUE(WriteFileBytes(cutPath, cut));
+
+    const std::string alone = PlayedAsMenuMusic(home, "alone", cut);
+    const std::string played = PlayedAsMenuMusic(home, "joined", joined);
+    long total = 0;
+    ASSERT_GT(LoudFrames(alone, &total), 0);
+    ASSERT_GT(LoudFrames(played, &total), 0) << "the music is heard";
+    const int decoded = DecodedPeak(cutPath);
+    ASSERT_GT(decoded, 0);
+    // (A tenth more for where the mixer's steps fall.)
+    EXPECT_LE(Peak(played), std::max(Peak(alone), decoded) * 11 / 10);
+    EXPECT_LE(Rms(played), Rms(alone) * 1.5);
+    const std::string log = ReadTextFile(home.UserFolder() + "/log.txt");
+    const std::string line = "\"assets/music/menu.ogg\": link 2 is missing its opening page; the sound ends there\n";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said once\n" << log;
+}
+
 // A menu music track whose first audio page was written twice (no end of
 // the stream before it): it plays on past that page, as vorbisfile plays
 // it, instead of looping the page. Its first second is quiet, and the
@@ -294,6 +375,7 @@ TEST(SoundChild, PlayMenuMusic)
         GTEST_SKIP();
     const fs::path oldDir = fs::current_path();
     fs::current_path(std::getenv("RZ_GAME_DIR"));
+    TLog::Instance()->UserFolderReady();
     TSoundManager* mgr = TSoundManager::Instance();
     ASSERT_TRUE(TAlSoundDevice::Instance()->HasContext());
     mgr->ReadSoundFile("sounds.xml");

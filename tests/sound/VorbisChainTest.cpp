@@ -280,6 +280,45 @@ std::vector<ChainCase> ChainCases(const Material& m)
                      {m.mono},
                      noOpening});
 
+    // A link cut short (no end-of-stream page: a download that stopped, a
+    // copy cut off), then a link of its serial number that lost its opening
+    // page, joined with cat: the second link's header packets, where the
+    // first one's audio would go on, tell where it begins.
+    const std::vector<size_t> longPages = OggPageEnds(m.longMono);
+    const std::vector<size_t> stereoPages = OggPageEnds(m.longStereo);
+    const Bytes cutMono = Head(m.longMono, longPages.at(5));
+    const Bytes otherWithoutOpening = Tail(WithOggSerial(m.monoOther, 7), otherPages.at(0));
+    const Bytes stereoWithoutOpening = Tail(m.longStereo, stereoPages.at(0));
+    cases.push_back({"a link cut short, then one of one format without its opening page",
+                     Cat({cutMono, otherWithoutOpening, m.hint}),
+                     {cutMono},
+                     noOpening});
+    cases.push_back({"a link cut short, then one of another format without its opening page",
+                     Cat({cutMono, stereoWithoutOpening}),
+                     {cutMono},
+                     noOpening});
+    cases.push_back({"a link cut inside a page, then one of another format without its opening page",
+                     Cat({Head(m.longMono, longPages.at(5) + 300), stereoWithoutOpening}),
+                     {cutMono},
+                     noOpening});
+    // A bad sector (512 bytes of zeros) across the join of two links of one
+    // serial number: the first one's last pages and the second one's
+    // opening page are lost.
+    for (const auto& [second, format] : {std::make_pair(WithOggSerial(m.monoOther, 7), "one format"),
+                                         std::make_pair(m.longStereo, "another format")}) {
+        Bytes joined = Cat({m.longMono, second});
+        const size_t sectorEnd = m.longMono.size() + OggPageEnds(second).at(0);
+        EXPECT_LT(sectorEnd - 512, longPages.back()) << "the sector cuts the first link's last page";
+        std::fill(joined.begin() + static_cast<long>(sectorEnd - 512), joined.begin() + static_cast<long>(sectorEnd), 0);
+        size_t kept = 0;
+        while (kept + 1 < longPages.size() && longPages[kept + 1] <= sectorEnd - 512)
+            ++kept;
+        cases.push_back({std::string("a bad sector across the join of two links of one serial number, ") + format,
+                         joined,
+                         {Head(m.longMono, longPages.at(kept))},
+                         noOpening});
+    }
+
     // A first link that begins with a page of another kind of stream (a
     // picture's, whose stream ends there).
     const Bytes foreign = ForeignOpeningPage(m.hint, 41);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -49,6 +50,12 @@ int64_t Granule(const Bytes& page)
     for (int i = 7; i >= 0; --i)
         granule = granule << 8 | page.at(6 + static_cast<size_t>(i));
     return granule;
+}
+
+// Its granule position is -1.
+bool EndsNoPacket(const Bytes& page)
+{
+    return std::all_of(page.begin() + 6, page.begin() + 14, [](uint8_t b) { return b == 0xFF; });
 }
 
 // The place of the first page that ends an audio packet.
@@ -217,6 +224,48 @@ TEST_F(VorbisPagesMetAgainTest, PlaysAsVorbisfileAlonePlaysIt)
             EXPECT_TRUE(GameDecode(*ogg) == StraightDecode(path, true));
             EXPECT_TRUE(log.lines.empty()) << log.lines.front();
         }
+    }
+}
+
+// A chain of two links in small pages, as a muxer writes them: the page
+// before a link's end-of-stream page ends no packet (its granule position
+// is -1). That page put after the end-of-stream page is the link going on,
+// in the first link as in the last: both links play, as vorbisfile alone
+// plays them, and nothing is said of a link.
+TEST_F(VorbisPagesMetAgainTest, TheSmallPageChainWithALinksLastTwoPagesSwappedPlaysBothLinks)
+{
+    const HangGuard guard("small pages swapped", std::chrono::minutes(5));
+    // One lacing value a page: a packet longer than 255 bytes goes on over
+    // two pages or more. The last packet is made that long (the decoder
+    // reads no further than the audio it holds).
+    std::vector<OggPacketCopy> packets = OggPackets(EncodeVorbis(1, 22050, 0.3f, 22050, 7));
+    ASSERT_GT(packets.size(), 5u);
+    if (packets.back().bytes.size() < 300)
+        packets.back().bytes.resize(300, 0);
+    const Bytes link = PackOggInSmallPages(packets, 7, 1);
+    ASSERT_TRUE(EndsNoPacket(Pages(link).at(Pages(link).size() - 2)));
+    const Bytes chain = ChainOggLinks({link, link});
+    const size_t firstLinkPages = Pages(link).size();
+    const struct
+    {
+        const char* name;
+        size_t swapped; // the place of the first of the two pages in the chain
+    } cases[] = {{"the first link's", firstLinkPages - 2}, {"the last link's", 2 * firstLinkPages - 2}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Bytes> pages = Pages(chain);
+        std::swap(pages.at(c.swapped), pages.at(c.swapped + 1));
+        const std::string path = Write("swapped" + std::to_string(n++) + ".ogg", Join(pages));
+        const Pcm expected = StraightDecode(path);
+        ASSERT_GT(expected.bytes, StraightDecode(Write("one.ogg", link)).bytes * 19 / 10) << "both links";
+        LogLines log;
+        std::unique_ptr<TOggFile> ogg = TOggFile::Open(path);
+        ASSERT_TRUE(ogg);
+        EXPECT_TRUE(GameDecode(*ogg) == expected);
+        ASSERT_TRUE(ogg->Rewind());
+        EXPECT_TRUE(GameDecode(*ogg) == expected);
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -185,4 +186,93 @@ void SetPacketBits(std::vector<uint8_t>& data, size_t start, long bitOffset, int
         const uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
         byte = static_cast<uint8_t>((value >> i) & 1u ? byte | mask : byte & ~mask);
     }
+}
+
+std::vector<uint8_t> WithEmptyOggPages(const std::vector<uint8_t>& data, size_t afterPage, size_t count)
+{
+    const std::vector<size_t> ends = OggPageEnds(data);
+    if (afterPage >= ends.size())
+        return data;
+    const size_t split = ends[afterPage];
+    const size_t pageStart = afterPage == 0 ? 0 : ends[afterPage - 1];
+    std::vector<uint8_t> out(data.begin(), data.begin() + static_cast<long>(split));
+    out.reserve(data.size() + count * 27);
+    // A copy of the page's header with no segments, continuing nothing.
+    uint8_t empty[27];
+    std::memcpy(empty, data.data() + pageStart, sizeof empty);
+    empty[5] = 0;
+    std::memset(empty + 6, 0xFF, 8); // granule position -1
+    empty[26] = 0;
+    uint32_t number = static_cast<uint32_t>(empty[18]) | static_cast<uint32_t>(empty[19]) << 8 |
+                      static_cast<uint32_t>(empty[20]) << 16 | static_cast<uint32_t>(empty[21]) << 24;
+    for (size_t i = 0; i < count; ++i) {
+        ++number;
+        for (int b = 0; b < 4; ++b)
+            empty[18 + b] = static_cast<uint8_t>(number >> (8 * b));
+        ogg_page page{empty, sizeof empty, empty, 0};
+        ogg_page_checksum_set(&page);
+        out.insert(out.end(), empty, empty + sizeof empty);
+    }
+    const size_t rest = out.size();
+    out.insert(out.end(), data.begin() + static_cast<long>(split), data.end());
+    OffsetOggPageNumbers(out.data(), out.size(), static_cast<uint32_t>(count), rest);
+    return out;
+}
+
+std::vector<uint8_t> PackOggInSmallPages(const std::vector<OggPacketCopy>& packets, uint32_t serial, int segments,
+                                         size_t headerPackets)
+{
+    std::vector<uint8_t> out;
+    uint32_t number = 0;
+    // One page of these lacing values and body, its flags and granule.
+    auto page = [&](const std::vector<uint8_t>& lacing, const std::vector<uint8_t>& body, int flags, int64_t granule) {
+        std::vector<uint8_t> header(27 + lacing.size(), 0);
+        std::memcpy(header.data(), "OggS", 4);
+        header[5] = static_cast<uint8_t>(flags);
+        for (int i = 0; i < 8; ++i)
+            header[6 + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint64_t>(granule) >> (8 * i));
+        for (int i = 0; i < 4; ++i) {
+            header[14 + static_cast<size_t>(i)] = static_cast<uint8_t>(serial >> (8 * i));
+            header[18 + static_cast<size_t>(i)] = static_cast<uint8_t>(number >> (8 * i));
+        }
+        ++number;
+        header[26] = static_cast<uint8_t>(lacing.size());
+        std::copy(lacing.begin(), lacing.end(), header.begin() + 27);
+        std::vector<uint8_t> bytes = header;
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        ogg_page written{bytes.data(), static_cast<long>(header.size()), bytes.data() + header.size(),
+                         static_cast<long>(body.size())};
+        ogg_page_checksum_set(&written);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    };
+    std::vector<uint8_t> lacing, body;
+    int64_t granule = -1;
+    bool continued = false; // the page being filled begins inside a packet
+    for (size_t i = 0; i < packets.size(); ++i) {
+        const std::vector<uint8_t>& packet = packets[i].bytes;
+        const bool header = i < headerPackets;
+        const int limit = header ? 255 : segments;
+        for (size_t at = 0;; at += 255) {
+            const size_t bytes = std::min<size_t>(255, packet.size() - at);
+            lacing.push_back(static_cast<uint8_t>(bytes));
+            body.insert(body.end(), packet.begin() + static_cast<long>(at),
+                        packet.begin() + static_cast<long>(at + bytes));
+            const bool packetEnds = bytes < 255;
+            if (packetEnds)
+                granule = header ? 0 : packets[i].granule;
+            const bool last = packetEnds && i + 1 == packets.size();
+            const bool flush = header ? packetEnds && (i == 0 || i + 1 == headerPackets)
+                                      : static_cast<int>(lacing.size()) >= limit;
+            if (flush || last || lacing.size() == 255) {
+                page(lacing, body, (continued ? 1 : 0) | (i == 0 && number == 0 ? 2 : 0) | (last ? 4 : 0), granule);
+                lacing.clear();
+                body.clear();
+                granule = -1;
+                continued = !packetEnds;
+            }
+            if (packetEnds)
+                break;
+        }
+    }
+    return out;
 }

@@ -64,3 +64,18 @@ std::vector<OggPacketCopy> OggPackets(const std::vector<uint8_t>& data);
 // to headerPackets flushed onto pages of their own, the rest on pages of
 // about 4 kB.
 std::vector<uint8_t> PackOgg(const std::vector<OggPacketCopy>& packets, uint32_t serial, size_t headerPackets = 3);
+
+// The file with count pages that carry no packet (no segments, granule
+// position -1) of the stream's serial number put after its page number
+// afterPage (from 0, counted in the file), numbered on from it; the pages
+// after them numbered on after them, and their check values written anew.
+std::vector<uint8_t> WithEmptyOggPages(const std::vector<uint8_t>& data, size_t afterPage, size_t count);
+
+// The packets written as a stream of that serial number as a muxer of small
+// pages writes them: the first packet alone on the opening page, the other
+// headers up to headerPackets on pages of their own, then pages of at most
+// segments lacing values each, a packet longer than 255 bytes going on from
+// one page to the next (a page that ends no packet has the granule position
+// -1).
+std::vector<uint8_t> PackOggInSmallPages(const std::vector<OggPacketCopy>& packets, uint32_t serial, int segments,
+                                         size_t headerPackets = 3);
