@@ -134,7 +134,7 @@ int Peak(const std::string& wav)
 // "audio" thread, for about three seconds into a wave file; its contents.
 // A file refused when it opens leaves the music silent.
 std::string PlayedAsMenuMusic(const TempDataHome& home, const std::string& name, const std::vector<uint8_t>& file,
-                              bool refused = false)
+                              bool refused = false, int seconds = 3)
 {
     const fs::path game = fs::path(home.Path()) / name;
     fs::create_directories(game / "assets" / "music");
@@ -146,7 +146,8 @@ std::string PlayedAsMenuMusic(const TempDataHome& home, const std::string& name,
     EXPECT_TRUE(WriteTextFile(conf, "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\n"
                                     "frequency=44100\n[wave]\nfile=" + out + "\n"));
     EXPECT_EQ(RunChild("PlayMenuMusic", "ALSOFT_CONF='" + conf + "' ALSOFT_DRIVERS=wave RZ_GAME_DIR='" +
-                                            game.string() + "'" + (refused ? " RZ_MUSIC_REFUSED=1" : "")),
+                                            game.string() + "' RZ_MUSIC_SECONDS=" + std::to_string(seconds) +
+                                            (refused ? " RZ_MUSIC_REFUSED=1" : "")),
               0);
     return ReadTextFile(out);
 }
@@ -192,8 +193,9 @@ double Rms(const std::string& wav)
     return std::sqrt(sum / static_cast<double>(n));
 }
 
-// The loudest sample of vorbisfile's decode of the file alone.
-int DecodedPeak(const std::string& path)
+// The loudest sample of vorbisfile's decode of the file alone, and its
+// length in seconds.
+int DecodedPeak(const std::string& path, double* seconds)
 {
     OggVorbis_File file;
     if (ov_fopen(path.c_str(), &file) != 0)
@@ -211,6 +213,7 @@ int DecodedPeak(const std::string& path)
             peak = std::max(peak, std::abs(static_cast<int>(sample)));
         }
     }
+    *seconds = static_cast<double>(ov_pcm_total(&file, -1)) / static_cast<double>(ov_info(&file, -1)->rate);
     ov_clear(&file);
     return peak;
 }
@@ -237,16 +240,22 @@ TEST(MenuMusicOutput, TheMusicCutShortAndJoinedWithALinkThatLostItsOpeningPageMa
     const std::string cutPath = home.Path() + "/cut.ogg";
     ASSERT_TRUE(WriteFileBytes(cutPath, cut));
 
-    const std::string alone = PlayedAsMenuMusic(home, "alone", cut);
-    const std::string played = PlayedAsMenuMusic(home, "joined", joined);
+    double length = 0;
+    const int decoded = DecodedPeak(cutPath, &length);
+    ASSERT_GT(decoded, 0);
+    // Past the end of the music and as long again: the second link, once
+    // heard, would be.
+    const int seconds = static_cast<int>(2 * length) + 2;
+    const std::string alone = PlayedAsMenuMusic(home, "alone", cut, false, seconds);
+    const std::string played = PlayedAsMenuMusic(home, "joined", joined, false, seconds);
     long total = 0;
     ASSERT_GT(LoudFrames(alone, &total), 0);
     ASSERT_GT(LoudFrames(played, &total), 0) << "the music is heard";
-    const int decoded = DecodedPeak(cutPath);
-    ASSERT_GT(decoded, 0);
     // (A tenth more for where the mixer's steps fall.)
     EXPECT_LE(Peak(played), std::max(Peak(alone), decoded) * 11 / 10);
     EXPECT_LE(Rms(played), Rms(alone) * 1.5);
+    RecordProperty("peak_alone", Peak(alone));
+    RecordProperty("peak_joined", Peak(played));
     const std::string log = ReadTextFile(home.UserFolder() + "/log.txt");
     const std::string line = "\"assets/music/menu.ogg\": link 2 is missing its opening page; the sound ends there\n";
     const size_t at = log.find(line);
@@ -380,7 +389,8 @@ TEST(SoundChild, PlayMenuMusic)
     ASSERT_TRUE(TAlSoundDevice::Instance()->HasContext());
     mgr->ReadSoundFile("sounds.xml");
     mgr->PlayMusic("mainmenu");
-    for (int i = 0; i < 150; ++i) {
+    const char* seconds = std::getenv("RZ_MUSIC_SECONDS");
+    for (int i = 0; i < (seconds ? std::atoi(seconds) : 3) * 50; ++i) {
         mgr->Update(0.02f);
         SDL_Delay(20);
     }
