@@ -3,6 +3,7 @@
 // wave file to prove that played sounds reach the output, and once with no
 // usable device at all.
 #include "engine/files/Log.h"
+#include "engine/files/Platform.h"
 #include "sound/OpenALDevice.h"
 #include "sound/SoundManager.h"
 #include "support/OggPages.h"
@@ -384,6 +385,11 @@ TEST(SoundChild, PlayMenuMusic)
         GTEST_SKIP();
     const fs::path oldDir = fs::current_path();
     fs::current_path(std::getenv("RZ_GAME_DIR"));
+    // The log in the parent's user folder (that of its data home).
+    TPlatform* platform = TPlatform::Instance();
+    platform->SetCompanyFolderName("Kestrune Games");
+    platform->SetGameFolderName("Rizurude1");
+    platform->MakeUserFolders();
     TLog::Instance()->UserFolderReady();
     TSoundManager* mgr = TSoundManager::Instance();
     ASSERT_TRUE(TAlSoundDevice::Instance()->HasContext());
