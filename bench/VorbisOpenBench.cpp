@@ -6,7 +6,12 @@
 // sounds/btnmousedown.ogg chained as links of one file (14 MB), and
 // music/mainmenu.ogg and music/music1b.ogg chained as two links with 0, 20
 // or 200 MB of zeros between them (sparse), beside vorbisfile's open of the
-// two links back to back.
+// two links back to back. And, opened and read to the end beside vorbisfile
+// opening and reading the same file: 10,000 copies of
+// sounds/btnmousedown.ogg chained (35 MB), and sounds/gamename.ogg with a
+// million pages that carry nothing (27 bytes each) after its third page;
+// each also reports the heap each one held right after its open
+// (game_held_kb, vorbisfile_held_kb) and game/vorbisfile as "held_ratio".
 #include "sound/OggStream.h"
 #include "support/OggPages.h"
 
@@ -16,9 +21,12 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kChainedLinks = 4000;
+constexpr int kManyLinks = 10000;
+constexpr size_t kEmptyPages = 1000000;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path)
 {
@@ -74,6 +84,9 @@ public:
         }
         WriteBytes(Path("chained.ogg"),
                    ChainOggLinks(std::vector<std::vector<uint8_t>>(kChainedLinks, ReadBytes(sounds / "btnmousedown.ogg"))));
+        WriteBytes(Path("manylinks.ogg"),
+                   ChainOggLinks(std::vector<std::vector<uint8_t>>(kManyLinks, ReadBytes(sounds / "btnmousedown.ogg"))));
+        WriteBytes(Path("emptypages.ogg"), WithEmptyOggPages(sound, 3, kEmptyPages));
     }
     ~SoundFiles() { fs::remove_all(mFolder); }
 
@@ -94,8 +107,17 @@ bool GameOpen(const std::string& path)
     return TOggFile::Open(path) != nullptr;
 }
 
-bool VorbisfileOpen(const std::string& path)
+// The heap in use, in bytes.
+long HeapInUse()
 {
+    return static_cast<long>(mallinfo2().uordblks);
+}
+
+// vorbisfile alone opens the file, and with held given reads it to its end
+// and tells the heap it held right after the open.
+bool VorbisfileOpen(const std::string& path, long* held = nullptr)
+{
+    const long before = HeapInUse();
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
@@ -104,21 +126,34 @@ bool VorbisfileOpen(const std::string& path)
         std::fclose(file);
         return false;
     }
+    if (held) {
+        *held = HeapInUse() - before;
+        static char block[49152];
+        int section = 0;
+        for (int errors = 0; errors < 8;) {
+            const long n = ov_read(&decoder, block, sizeof block, 0, 2, 1, &section);
+            if (n == 0)
+                break;
+            errors = n < 0 ? errors + 1 : 0;
+        }
+    }
     ov_clear(&decoder);
     return true;
 }
 
-void OpenBeside(benchmark::State& state, const std::string& game, const std::string& baseline)
+// Times base and game one after the other at each iteration, and reports
+// their times and game/vorbisfile as "ratio".
+void TimeBeside(benchmark::State& state, const std::function<bool()>& base, const std::function<bool()>& game)
 {
     double gameSeconds = 0.0;
     double baseSeconds = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const bool base = VorbisfileOpen(baseline);
+        const bool baseDone = base();
         const auto t1 = Clock::now();
-        const bool opened = GameOpen(game);
+        const bool gameDone = game();
         const auto t2 = Clock::now();
-        if (!base || !opened) {
+        if (!baseDone || !gameDone) {
             state.SkipWithError("a file did not open");
             return;
         }
@@ -130,6 +165,53 @@ void OpenBeside(benchmark::State& state, const std::string& game, const std::str
     state.counters["vorbisfile_ms"] = baseSeconds / n * 1e3;
     state.counters["ratio"] = baseSeconds > 0.0 ? gameSeconds / baseSeconds : 0.0;
 }
+
+void OpenBeside(benchmark::State& state, const std::string& game, const std::string& baseline)
+{
+    TimeBeside(state, [&] { return VorbisfileOpen(baseline); }, [&] { return GameOpen(game); });
+}
+
+// Opens the file as the game does and reads it to its end; the heap it held
+// right after the open.
+bool GameOpenAndRead(const std::string& path, long& held)
+{
+    const long before = HeapInUse();
+    std::unique_ptr<TOggFile> ogg = TOggFile::Open(path);
+    held = HeapInUse() - before;
+    if (!ogg)
+        return false;
+    static char block[49152];
+    for (int errors = 0; errors < 8;) {
+        const long n = ogg->Read(block, sizeof block);
+        if (n == 0)
+            break;
+        errors = n < 0 ? errors + 1 : 0;
+    }
+    return true;
+}
+
+void ReadBeside(benchmark::State& state, const std::string& path)
+{
+    long gameHeld = 0;
+    long baseHeld = 0;
+    TimeBeside(state, [&] { return VorbisfileOpen(path, &baseHeld); },
+               [&] { return GameOpenAndRead(path, gameHeld); });
+    state.counters["game_held_kb"] = static_cast<double>(gameHeld) / 1024.0;
+    state.counters["vorbisfile_held_kb"] = static_cast<double>(baseHeld) / 1024.0;
+    state.counters["held_ratio"] = baseHeld > 0 ? static_cast<double>(gameHeld) / static_cast<double>(baseHeld) : 0.0;
+}
+
+void BM_SoundReadManyLinks(benchmark::State& state)
+{
+    ReadBeside(state, Files().Path("manylinks.ogg"));
+}
+BENCHMARK(BM_SoundReadManyLinks)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SoundReadEmptyPages(benchmark::State& state)
+{
+    ReadBeside(state, Files().Path("emptypages.ogg"));
+}
+BENCHMARK(BM_SoundReadEmptyPages)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Argument: megabytes of zeros after the sound's last page.
 void BM_SoundOpenWithTail(benchmark::State& state)

@@ -658,6 +658,27 @@ void ChainSeeds()
     if (!foreign.empty())
         Seed("vorbis", "chain_headers_alone_first_other_stream_last",
              Bytes(PackOgg(headers, 9, 3)) + a + Bytes(foreign));
+    // A link cut short (its end-of-stream page never written), then a link
+    // of its serial number whose opening page was lost; and a chain of
+    // small pages whose first link's last two pages are swapped.
+    const std::vector<uint8_t> longer = EncodeVorbis(1, 8000, -0.1f, 4000, 5, 0, 0, 200);
+    const std::vector<size_t> longerPages = OggPageEnds(longer);
+    if (longerPages.size() > 4)
+        Seed("vorbis", "chain_cut_then_opening_lost",
+             Bytes(longer).substr(0, longerPages[longerPages.size() - 3]) +
+                 stereoLink.substr(OggPageEnds(stereo).at(0)));
+    std::vector<OggPacketCopy> small = OggPackets(mono);
+    if (small.size() > 3) {
+        if (small.back().bytes.size() < 300)
+            small.back().bytes.resize(300, 0);
+        const std::string link = Bytes(PackOggInSmallPages(small, 5, 1));
+        const std::vector<size_t> smallPages = OggPageEnds(PackOggInSmallPages(small, 5, 1));
+        if (smallPages.size() > 3) {
+            const size_t a0 = smallPages[smallPages.size() - 3], a1 = smallPages[smallPages.size() - 2];
+            const std::string swapped = link.substr(0, a0) + link.substr(a1) + link.substr(a0, a1 - a0);
+            Seed("vorbis", "chain_small_pages_last_two_swapped", swapped + Bytes(WithOggSerial(other, 6)));
+        }
+    }
     // A second link whose pages are numbered from 1000.
     Seed("vorbis", "chain_second_link_numbered_from_1000", a + Bytes(WithOggPageNumbersOffset(other, 1000)) + a);
 }

@@ -171,6 +171,8 @@ TEST_F(VorbisManyLinksTest, AChainOf10000LinksPlaysInTheMemoryOfAFewLinks)
     EXPECT_EQ(played.bytes, expected.bytes);
     EXPECT_TRUE(played == expected) << "every link, in order";
     EXPECT_LT(chainPeak, 4 * onePeak) << "one link alone: " << onePeak << " bytes at most";
+    RecordProperty("one_link_peak_bytes", std::to_string(onePeak));
+    RecordProperty("chain_peak_bytes", std::to_string(chainPeak));
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
 
@@ -195,6 +197,8 @@ TEST_F(VorbisManyLinksTest, AMillionEmptyPagesCostLittleBesideTheirBytes)
     const int64_t paddedPeak = PeakWhileRead(path, played);
     EXPECT_TRUE(played == alone);
     EXPECT_LT(paddedPeak - soundPeak, static_cast<int64_t>(27 * kPages / 4));
+    RecordProperty("sound_peak_bytes", std::to_string(soundPeak));
+    RecordProperty("padded_peak_bytes", std::to_string(paddedPeak));
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
 
