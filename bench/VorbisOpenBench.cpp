@@ -8,8 +8,8 @@
 // or 200 MB of zeros between them (sparse), beside vorbisfile's open of the
 // two links back to back. And, opened and read to the end beside vorbisfile
 // opening and reading the same file: 10,000 copies of
-// sounds/btnmousedown.ogg chained (35 MB), and sounds/gamename.ogg with a
-// million pages that carry nothing (27 bytes each) after its third page;
+// sounds/btnmousedown.ogg chained (35 MB), and music/mainmenu.ogg with a
+// million pages that carry nothing (27 bytes each) after its fourth page;
 // each also reports the heap each one held right after its open
 // (game_held_kb, vorbisfile_held_kb) and game/vorbisfile as "held_ratio".
 #include "sound/OggStream.h"
@@ -86,7 +86,7 @@ public:
                    ChainOggLinks(std::vector<std::vector<uint8_t>>(kChainedLinks, ReadBytes(sounds / "btnmousedown.ogg"))));
         WriteBytes(Path("manylinks.ogg"),
                    ChainOggLinks(std::vector<std::vector<uint8_t>>(kManyLinks, ReadBytes(sounds / "btnmousedown.ogg"))));
-        WriteBytes(Path("emptypages.ogg"), WithEmptyOggPages(sound, 3, kEmptyPages));
+        WriteBytes(Path("emptypages.ogg"), WithEmptyOggPages(first, 3, kEmptyPages));
     }
     ~SoundFiles() { fs::remove_all(mFolder); }
 
