@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -74,12 +75,22 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
     if (WorkStopRequested())
         return nullptr;
     const vorbis_info* info = ov_info(&decoder, -1);
-    if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1) {
-        // Only mono and stereo can be handed to OpenAL as they are.
+    if (!info || info->channels < 1 || info->rate < 1) {
         TLog::Instance()->Printf("ERROR: \"%s\" is not a valid Ogg Vorbis file.", path.c_str());
         return nullptr; // the destructor clears the decoder and closes the file
     }
+    // Vorbis fixes where the channels of 1 to 8 go; those of more are the
+    // encoding program's own choice, which the file does not tell.
+    if (info->channels > TStereoMix::kMostChannels) {
+        TLog::Instance()->Printf("ERROR: \"%s\" has %d channels; the game plays 1 to %d.", path.c_str(),
+                                 info->channels, TStereoMix::kMostChannels);
+        return nullptr;
+    }
     ogg->mChannels = info->channels;
+    // Every OpenAL device takes mono and stereo: more channels are mixed
+    // down here.
+    if (info->channels > 2)
+        ogg->mMix.emplace(info->channels);
     ogg->mRate = info->rate;
     // The audio thread's reads go on whatever the opening thread's work does.
     ogg->mSource->AnswerStop(false);
@@ -207,10 +218,19 @@ long TOggFile::Read(char* dst, int size)
 {
     if (mDecoderFailed)
         return OV_EBADLINK;
+    // As many frames as fit into size once mixed.
+    char* into = dst;
+    int wanted = size;
+    if (mMix) {
+        const int frames = std::min(std::max(size, 0) / 4, std::numeric_limits<int>::max() / (2 * mChannels));
+        wanted = frames * 2 * mChannels;
+        mMixed.resize(static_cast<size_t>(wanted));
+        into = mMixed.data();
+    }
     while (!mLinkEnded) {
         int section = 0;
         // 16-bit words, little-endian, signed.
-        const long result = ov_read(&mDecoder, dst, size, 0, 2, 1, &section);
+        const long result = ov_read(&mDecoder, into, wanted, 0, 2, 1, &section);
         // The read that fails to make a link's decoder; the next one reads
         // on with the decoder made from the books libvorbis kept.
         if (result == OV_EBADLINK && !mLinksMadeAgain.insert(mDecoder.current_link).second)
@@ -222,6 +242,11 @@ long TOggFile::Read(char* dst, int size)
             if (!SameFormat(section)) {
                 mLinkEnded = true;
                 return 0;
+            }
+            if (mMix) {
+                const long frames = result / (2 * mChannels);
+                mMix->Mix(into, frames, dst);
+                return frames * 4;
             }
             return result;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // An Ogg Vorbis file decoded with vorbisfile, as a PCM source.
 #include "sound/PcmSource.h"
+#include "sound/StereoMix.h"
 #include "sound/VorbisScan.h"
 
 #include <sys/types.h>
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,11 +21,12 @@ class TOggFile : public TPcmSource
 {
 public:
     // Opens path. A missing file gives null without a message; a file that is
-    // not Ogg Vorbis, or one whose headers would make the decoder fault,
-    // gives null and is reported in the log. The opening reads answer to the
-    // calling thread's work stop (engine/work/WorkStop.h), and on the main thread
-    // to a quit as an image's decoding does: given up, it gives null without
-    // a message (the file may be fine).
+    // not Ogg Vorbis, one whose headers would make the decoder fault, or one
+    // of more than 8 channels, gives null and is reported in the log. The
+    // opening reads answer to the calling thread's work stop
+    // (engine/work/WorkStop.h), and on the main thread to a quit as an
+    // image's decoding does: given up, it gives null without a message (the
+    // file may be fine).
     static std::unique_ptr<TOggFile> Open(const std::string& path);
     ~TOggFile() override;
     TOggFile(const TOggFile&) = delete;
@@ -31,9 +34,11 @@ public:
 
     // The samples of the first link's format: a chained link of another
     // channel count or rate ends the data where it begins (reported once).
+    // A sound of 3 to 8 channels comes mixed down to stereo (TStereoMix).
     long Read(char* dst, int size) override;
     bool Rewind() override;
-    int Channels() const override { return mChannels; }
+    // Of the samples read: 1 or 2.
+    int Channels() const override { return mMix ? 2 : mChannels; }
     long Rate() const override { return mRate; }
 
     // Tests: the furthest byte of the file the decoder has read.
@@ -95,6 +100,10 @@ private:
     std::deque<VorbisScanResult::ShownLink> mLinks;
     // The one vorbisfile is shown now.
     size_t mLink = 0;
+    // The file's channel count, and its mix down to stereo for more than 2.
     int mChannels = 0;
+    std::optional<TStereoMix> mMix;
+    // The samples decoded for the mix.
+    std::vector<char> mMixed;
     long mRate = 0;
 };

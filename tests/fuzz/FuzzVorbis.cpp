@@ -57,6 +57,9 @@ void ReadToEnd(TOggFile& ogg)
         }
         errors = 0;
         FUZZ_CHECK(n <= static_cast<long>(sizeof block));
+        // Whole frames of the channels given (a sound of more than two
+        // mixed down to stereo).
+        FUZZ_CHECK(n % (2 * ogg.Channels()) == 0);
         total += n;
     }
 }

@@ -745,6 +745,12 @@ void VorbisSeeds()
     Seed("vorbis", "chained_formats",
          Bytes(ChainOggLinks({EncodeVorbis(1, 8000, -0.1f, 400), EncodeVorbis(2, 11025, -0.1f, 551),
                               EncodeVorbis(6, 8000, -0.1f, 400)})));
+    // Sounds of several channels, mixed down to stereo as they are read: 3
+    // at 11025 Hz, 6 at 8 kHz, and 8 chained after 6.
+    Seed("vorbis", "three_channels_11k", Bytes(EncodeVorbis(3, 11025, -0.1f, 1102)));
+    Seed("vorbis", "six_channels_8k", Bytes(EncodeVorbis(6, 8000, -0.1f, 800)));
+    Seed("vorbis", "chained_six_then_eight_channels",
+         Bytes(ChainOggLinks({EncodeVorbis(6, 8000, -0.1f, 400), EncodeVorbis(8, 8000, -0.1f, 400)})));
     // Two links parted by junk (zeros, then bytes that hold no page), and a
     // link followed by the first page of another one alone, right after it
     // and after junk: the page is all of that link's headers there are.

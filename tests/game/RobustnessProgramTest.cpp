@@ -4,6 +4,7 @@
 // went wrong in its log, quit cleanly with 0 and leave a good settings file.
 #include "game/RobustProgram.h"
 #include "support/OggPages.h"
+#include "support/VorbisEncode.h"
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,34 @@ TEST_F(RobustProgramTest, AMenuMusicThatWouldMakeTheDecoderFaultIsRefusedWhateve
                               "whose partition codebook can't be made."),
               1)
         << log;
+    EXPECT_TRUE(FirstScreenShown(log)) << log;
+}
+
+// The menu's name sound of 3 channels and its music of 6 load (and the
+// music plays) without a line; a button's sound of 9 channels, more than
+// Vorbis places, is refused with a line that says so, and the game starts.
+TEST_F(RobustProgramTest, SoundsOf3To8ChannelsLoadAndMoreAreRefusedWithTheirLine)
+{
+    SavePlayer();
+    const struct
+    {
+        const char* name;
+        int channels;
+    } sounds[] = {{"sounds/gamename.ogg", 3}, {"music/mainmenu.ogg", 6}, {"sounds/btnmousedown.ogg", 9}};
+    for (const auto& sound : sounds) {
+        const std::vector<uint8_t> data =
+            EncodeVorbisTone(44100, 44100, std::vector<float>(static_cast<size_t>(sound.channels), 0.2f));
+        ReplaceAsset(sound.name, std::string(data.begin(), data.end()));
+    }
+
+    ASSERT_EQ(RunOnce(), 0) << Log() << Output();
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Ogg Vorbis"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error streaming audio"), std::string::npos) << log;
+    EXPECT_EQ(CountLines(log, "ERROR: \"assets/sounds/btnmousedown.ogg\" has 9 channels; the game plays 1 to 8."), 1)
+        << log;
+    EXPECT_EQ(log.find("gamename.ogg"), std::string::npos) << log;
+    EXPECT_EQ(log.find("mainmenu.ogg"), std::string::npos) << log;
     EXPECT_TRUE(FirstScreenShown(log)) << log;
 }
 

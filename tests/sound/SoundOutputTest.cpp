@@ -116,14 +116,17 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, WaveOutputTest,
                                            WaveCase{"long.ogg", "middle", 0.3}),
                          WaveCaseName);
 
-// The loudest sample of the wave file's data, -1 without data.
-int Peak(const std::string& wav)
+// The loudest sample of the wave file's data (of its left side 0, its right
+// side 1, or both), -1 without data.
+int Peak(const std::string& wav, int side = -1)
 {
     const size_t at = wav.find("data");
     if (at == std::string::npos || at + 8 > wav.size())
         return -1;
     int peak = 0;
     for (size_t i = at + 8; i + 2 <= wav.size(); i += 2) {
+        if (side >= 0 && static_cast<int>((i - at - 8) / 2 % 2) != side)
+            continue;
         int16_t sample;
         std::memcpy(&sample, wav.data() + i, 2);
         peak = std::max(peak, std::abs(static_cast<int>(sample)));
@@ -310,6 +313,25 @@ TEST(MenuMusicOutput, AFaultingSetupHeaderIsRefusedWhateverThePageNumbers)
     MendOggChecksums(music);
     long total = 0;
     EXPECT_EQ(LoudFrames(PlayedAsMenuMusic(home, "refused", WithOggPageNumbersOffset(music, 1), true), &total), 0);
+}
+
+// Menu music of 6 channels (front left, centre, front right, rear left,
+// rear right, LFE), mixed down to stereo: its tone in the rear right channel
+// alone is heard on the right, and one in the LFE channel alone is left out
+// (a sound of more than 2 channels was refused, and the music silent).
+TEST(MenuMusicOutput, MusicOf6ChannelsIsHeardMixedDownToStereo)
+{
+    if (IsChild())
+        GTEST_SKIP();
+    TempDataHome home;
+    std::vector<float> rearRight(6, 0.0f);
+    rearRight[4] = 0.8f;
+    const std::string played = PlayedAsMenuMusic(home, "rearright", EncodeVorbisTone(48000, 48000, rearRight));
+    EXPECT_GT(Peak(played, 1), 2000);
+    EXPECT_LT(Peak(played, 0), Peak(played, 1) / 4);
+    std::vector<float> lfe(6, 0.0f);
+    lfe[5] = 0.8f;
+    EXPECT_LT(Peak(PlayedAsMenuMusic(home, "lfe", EncodeVorbisTone(48000, 48000, lfe))), 100);
 }
 
 TEST(NoSoundDevice, GameRunsSilentlyAndLogsOnce)

@@ -16,8 +16,9 @@ void Append(std::vector<uint8_t>& out, const ogg_page& page)
 
 } // namespace
 
-std::vector<uint8_t> EncodeVorbis(int channels, long rate, float quality, long frames, int serial,
-                                  size_t commentBytes, long quietFrames, int pageBytes)
+std::vector<uint8_t> EncodeVorbisSamples(int channels, long rate, float quality, long frames,
+                                         const std::function<float(int channel, long frame)>& sample, int serial,
+                                         size_t commentBytes, int pageBytes)
 {
     std::vector<uint8_t> out;
     vorbis_info info;
@@ -47,23 +48,15 @@ std::vector<uint8_t> EncodeVorbis(int channels, long rate, float quality, long f
         Append(out, page);
 
     const long chunk = 1024;
-    unsigned noise = 12345;
     for (long done = 0;;) {
         const long count = std::min(chunk, frames - done);
         if (count <= 0) {
             vorbis_analysis_wrote(&dsp, 0); // the end
         } else {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-            for (long i = 0; i < count; ++i) {
-                const double t = static_cast<double>(done + i) / rate;
-                const double level = done + i < quietFrames ? 0.01 : 1.0;
-                for (int c = 0; c < channels; ++c) {
-                    noise = noise * 1103515245u + 12345u;
-                    buffer[c][i] = static_cast<float>(level * (0.3 * std::sin(2 * M_PI * (330 + 110 * c) * t) +
-                                                               0.2 * std::sin(2 * M_PI * 1250 * t) +
-                                                               0.05 * ((noise >> 16) / 32768.0 - 1.0)));
-                }
-            }
+            for (long i = 0; i < count; ++i)
+                for (int c = 0; c < channels; ++c)
+                    buffer[c][i] = sample(c, done + i);
             vorbis_analysis_wrote(&dsp, static_cast<int>(count));
             done += count;
         }
@@ -89,4 +82,27 @@ std::vector<uint8_t> EncodeVorbis(int channels, long rate, float quality, long f
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+std::vector<uint8_t> EncodeVorbis(int channels, long rate, float quality, long frames, int serial,
+                                  size_t commentBytes, long quietFrames, int pageBytes)
+{
+    unsigned noise = 12345;
+    const auto sample = [&](int c, long frame) {
+        const double t = static_cast<double>(frame) / rate;
+        const double level = frame < quietFrames ? 0.01 : 1.0;
+        noise = noise * 1103515245u + 12345u;
+        return static_cast<float>(level * (0.3 * std::sin(2 * M_PI * (330 + 110 * c) * t) +
+                                           0.2 * std::sin(2 * M_PI * 1250 * t) +
+                                           0.05 * ((noise >> 16) / 32768.0 - 1.0)));
+    };
+    return EncodeVorbisSamples(channels, rate, quality, frames, sample, serial, commentBytes, pageBytes);
+}
+
+std::vector<uint8_t> EncodeVorbisTone(long rate, long frames, const std::vector<float>& levels, int serial)
+{
+    const auto sample = [&](int c, long frame) {
+        return static_cast<float>(levels[static_cast<size_t>(c)] * std::sin(2 * M_PI * 440 * frame / rate));
+    };
+    return EncodeVorbisSamples(static_cast<int>(levels.size()), rate, 0.3f, frames, sample, serial);
 }
