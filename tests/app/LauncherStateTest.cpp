@@ -65,6 +65,23 @@ protected:
     std::string UserFolder() const { return mData + "/Kestrune Games/Rizurude1"; }
     std::string LogPath() const { return UserFolder() + "/log.txt"; }
 
+    // Waits until the log says the main menu opened; false when the game
+    // ended first or never got there.
+    bool ReachesTheMainMenu()
+    {
+        for (int step = 0; step < kHangSteps && mPid > 0; ++step) {
+            if (ReadTextFile(LogPath()).find("run mainmenu window\n") != std::string::npos)
+                return true;
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                mStatus = status;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
     // Sends the signal and waits for the end: the exit code, -1 when the
     // game did not end (it is killed then).
     int QuitAndWait(int signal)
@@ -116,7 +133,7 @@ TEST_P(ClosedStreamsTest, TheGameRunsAndQuitsWithItsStandardStreamsOnDevNull)
         how.video.push_back("RZ_HOLD_FIRST_POLLS=1");
     }
     Start(how);
-    ASSERT_TRUE(WaitForLine(LogPath(), "run mainmenu window")) << ReadTextFile(LogPath());
+    ASSERT_TRUE(ReachesTheMainMenu()) << ReadTextFile(LogPath());
     ASSERT_GT(mPid, 0) << ReadTextFile(LogPath());
 
     for (int fd = 0; fd <= 2; ++fd) {
