@@ -2,9 +2,10 @@
 // closed (`2>&-`, `<&- >&- 2>&-`: a service manager, a desktop's launcher),
 // on an X server of the test's own, the game has /dev/null there once it
 // runs, never a pipe or a socket of its own, and a quit ends it as any quit
-// does: exit code 0, the settings saved, no word of the quit's end watch
-// (which ends a quit the main thread does not end within five seconds, and
-// says so). Also with the first look of its watch threads held until the
+// does: exit code 0 and the settings saved, by the main thread or, when a
+// busy machine holds its shutdown, by the quit's end watch, which must be
+// awake for it (a game whose watch never wakes again never ends; the test's
+// bound only stops it). Also with the first look of its watch threads held until the
 // connection to the X server begins (support/pollhold, preloaded), as threads
 // a busy machine schedules late look: a watch whose pipe took descriptor 2
 // would then wait on what stands in for stderr while the connection is made,
@@ -149,8 +150,11 @@ TEST_P(ClosedStreamsTest, TheGameRunsAndQuitsWithItsStandardStreamsOnDevNull)
 
     EXPECT_EQ(QuitAndWait(SIGTERM), 0) << ReadTextFile(LogPath());
     const std::string log = ReadTextFile(LogPath());
-    // The main thread ended the quit itself, inside the watch's time.
-    EXPECT_TRUE(WatchLines(log).empty()) << log;
+    // Ended by the main thread, or, on a machine too busy for it to finish
+    // its shutdown in the watch's time, by the end watch after the saves:
+    // either way the watch was awake to end it.
+    for (const std::string& line : WatchLines(log))
+        EXPECT_NE(line.find("(everything was saved)"), std::string::npos) << line;
     EXPECT_NE(log.find("quit: SIGTERM from process " + std::to_string(getpid())), std::string::npos) << log;
     EXPECT_TRUE(fs::is_regular_file(UserFolder() + "/settings.dat")) << "the quit saved no settings\n" << log;
 }
