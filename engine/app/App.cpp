@@ -1,6 +1,7 @@
 #include "engine/app/App.h"
 
 #include "engine/app/AppHost.h"
+#include "engine/session/ChildSignal.h"
 #include "engine/session/Display.h"
 #include "engine/session/DisplayLoss.h"
 #include "engine/session/DisplaySilenceWatch.h"
@@ -13,6 +14,7 @@
 #include "engine/session/QuitSignals.h"
 #include "engine/images/Renderer.h"
 #include "engine/files/SaveWriter.h"
+#include "engine/session/StandardStreams.h"
 #include "engine/session/StartWatch.h"
 #include "engine/text/Terms.h"
 #include "engine/text/Utf.h"
@@ -51,6 +53,9 @@ void LogCurrentFolder()
 bool StartProgram(TAppHost& host, const StartOptions& options)
 {
     SetAppHost(&host);
+    // The programs the game starts are its own to wait for, whatever the
+    // launcher left SIGCHLD at.
+    DefaultChildSignal();
     EngineGlobals& g = Globals();
     g.mQuit = false;
     ForgetQuitAsked();
@@ -202,6 +207,9 @@ void ShutdownProgram()
 
 int RunProgram(TAppHost& host, const StartOptions& options)
 {
+    // Before any descriptor is made: none of the game's takes the place of a
+    // standard stream the launcher left closed.
+    OpenClosedStandardStreams();
     // A quit ends the process in time from the start's steps to the end of
     // the shutdown, whatever holds the main thread.
     auto deadline = std::make_unique<TQuitDeadline>();

@@ -159,6 +159,10 @@ void UpdateFrame(float dt)
     // A save that failed on the save writer's thread is told now, not only
     // when the next save comes.
     PassOnSaveFailures();
+    // A page being opened is looked at whatever screen shows: its end is
+    // logged when it comes, and told to the screen listening then.
+    if (TPlatform::Exists())
+        TPlatform::Instance()->LinkOpener().Check();
     TAppHost* host = GetAppHost();
     if (host)
         host->Update(dt);

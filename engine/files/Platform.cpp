@@ -78,6 +78,11 @@ TPlatform* TPlatform::Instance()
     return gPlatform;
 }
 
+bool TPlatform::Exists()
+{
+    return gPlatform != nullptr;
+}
+
 void TPlatform::Destroy()
 {
     delete gPlatform;

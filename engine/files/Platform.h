@@ -1,7 +1,7 @@
 #pragma once
 // The platform object: executable folder, folder names of the user folder,
 // and the game window.
-#include "engine/session/LinkOpening.h"
+#include "engine/session/LinkOpener.h"
 #include "engine/files/UserFolderFault.h"
 
 #include <memory>
@@ -19,6 +19,7 @@ public:
 
     // The one instance, created on first use.
     static TPlatform* Instance();
+    static bool Exists();
     // Deletes the instance (shutdown).
     static void Destroy();
 
@@ -69,6 +70,10 @@ public:
     // windowed at the given size, and centres it.
     void SetWindowMode(int width, int height, bool fullscreen);
 
+    // The game's one page opener (engine/session/LinkOpener.h): the opening
+    // under way lives as long as the platform object, whatever screen shows.
+    TLinkOpener& LinkOpener() { return mLinkOpener; }
+
 private:
     void PrepareUserFolders(bool claim);
     enum class Claim { Taken, InUse, NoLock };
@@ -85,6 +90,7 @@ private:
     bool mUserFolderUnguarded = false;
     UserFolderFault mSaveFault;
     int mLockFd = -1;
+    TLinkOpener mLinkOpener;
 };
 
 // The user's application-data folder: $XDG_DATA_HOME when it is absolute,
@@ -103,7 +109,9 @@ constexpr size_t kMaxFolderNameBytes = 64;
 std::string SafeFolderName(const std::string& text, const std::string& fallback);
 
 // Opens a document or address with the desktop's default handler
-// ("xdg-open"); what came of it is learnt from the opening answered.
+// ("xdg-open"); what came of it is learnt from the opening answered. The
+// caller hands it to the platform's LinkOpener, which keeps one page opened
+// at a time.
 std::shared_ptr<TLinkOpening> ShellOpen(const std::string& text);
 
 // Keeps the display awake (true) or lets the screen saver run again (false).

@@ -79,7 +79,7 @@ private:
 std::string DescribeEnd(int status)
 {
     if (status < 0)
-        return "ended (its status was taken elsewhere)";
+        return "ended, and its status could not be read (another waiter took it)";
     if (WIFEXITED(status))
         return "ended with status " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status))
@@ -150,7 +150,7 @@ TLinkOpening::TLinkOpening(std::string text, std::string program, pid_t pid, std
         // No thread to wait with: the opener is left to run, unwatched and
         // unreaped until the game ends; a browser may still come.
         TLog::Instance()->Printf("%s for \"%s\" runs unwatched: %s", mProgram.c_str(), mText.c_str(), e.what());
-        mOutcome = Outcome::Opened;
+        mOutcome = Outcome::Unknown;
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
@@ -172,8 +172,11 @@ TLinkOpening::Outcome TLinkOpening::Check()
     }
     if (ended) {
         const std::string why = DescribeEnd(status) + " after " + Seconds(at - mStarted);
-        // An end the game could not read is not called a failure.
-        if (status < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        // An end whose status the game could not read says nothing either
+        // way.
+        if (status < 0)
+            Settle(Outcome::Unknown, why);
+        else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             Settle(Outcome::Opened, why);
         else
             Settle(Outcome::Failed, why);
@@ -193,6 +196,9 @@ void TLinkOpening::Settle(Outcome outcome, const std::string& why)
     if (outcome == Outcome::Failed)
         TLog::Instance()->Printf("no web browser answered for \"%s\": %s %s", mText.c_str(), mProgram.c_str(),
                                  why.c_str());
+    else if (outcome == Outcome::Unknown)
+        TLog::Instance()->Printf("not known whether a web browser took \"%s\": %s %s", mText.c_str(),
+                                 mProgram.c_str(), why.c_str());
     else
         TLog::Instance()->Printf("opened \"%s\": %s %s", mText.c_str(), mProgram.c_str(), why.c_str());
 }

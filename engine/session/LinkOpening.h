@@ -23,6 +23,8 @@ public:
         Waiting, // the opener runs: still looking, or a browser it waits for
         Opened,  // it ended well
         Failed,  // it could not start, or ended with a failure
+        Unknown, // it ended, but its status could not be read (taken by
+                 // another waiter), or it could not be watched
     };
 
     // The opener's usual time to answer. One that runs longer is said so

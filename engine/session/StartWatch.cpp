@@ -18,7 +18,7 @@ std::mutex gEndGuard;
 std::atomic<bool> gWatching{false};
 
 // The watch's wake pipe, made once and kept (engine/session/WakePipe.h).
-bool WakePipe(int& readEnd, int& writeEnd)
+bool StartWakePipe(int& readEnd, int& writeEnd)
 {
     static const TWakePipe pipe = TWakePipe::Make();
     readEnd = pipe.read;
@@ -43,7 +43,7 @@ void WriteAll(int fd, const std::string& text)
 
 TStartWatch::TStartWatch()
 {
-    if (!WakePipe(mWakeRead, mWakeWrite)) {
+    if (!StartWakePipe(mWakeRead, mWakeWrite)) {
         mWakeRead = mWakeWrite = -1;
         return;
     }

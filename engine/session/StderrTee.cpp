@@ -1,5 +1,7 @@
 #include "engine/session/StderrTee.h"
 
+#include "engine/session/StandardStreams.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -51,8 +53,9 @@ TStderrTee::TStderrTee()
 {
     std::lock_guard<std::mutex> current(gTeeGuard);
     // With stderr closed there is nothing to forward to, and the pipe would
-    // take its number.
-    if (gTeeOn || ::fcntl(STDERR_FILENO, F_GETFD) < 0)
+    // take its number. A descriptor of the game's own that took the number
+    // (a thread may be waiting on it) is not stderr: it stays where it is.
+    if (gTeeOn || !IsProcessStderr())
         return;
     int data[2];
     int wake[2];

@@ -15,8 +15,9 @@ class TStderrTee
 public:
     static constexpr size_t kKeptBytes = 1024;
 
-    // When stderr can't be taken (closed, no pipe, no thread) it stays as it
-    // is and nothing is kept.
+    // When stderr can't be taken (closed, not the process's stderr but a
+    // descriptor of the game's own, engine/session/StandardStreams.h; no
+    // pipe, no thread) descriptor 2 stays as it is and nothing is kept.
     TStderrTee();
     // The same as End. One tee is on at a time: one made while another is
     // on stays off.

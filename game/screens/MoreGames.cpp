@@ -38,7 +38,32 @@ TMoreGamesWindow::TMoreGamesWindow()
         firstLink = record->mParam;
     if (const TUIBaseBox* record = holder ? holder->FindObject("wgc") : nullptr)
         secondLink = record->mParam;
-    ShowChild(kOpeningSign, false);
+    // A page asked for on an earlier visit may still be on its way.
+    ShowChild(kOpeningSign, Pages().Busy());
+    Pages().Listen(this, [this](TLinkOpening::Outcome outcome) { Ended(outcome, Showing()); });
+}
+
+TMoreGamesWindow::~TMoreGamesWindow()
+{
+    if (TPlatform::Exists())
+        Pages().StopListening(this);
+}
+
+TLinkOpener& TMoreGamesWindow::Pages()
+{
+    return TPlatform::Instance()->LinkOpener();
+}
+
+size_t TMoreGamesWindow::WaitingOpeners() const
+{
+    return Pages().Busy() ? 1 : 0;
+}
+
+bool TMoreGamesWindow::Showing() const
+{
+    const TMyWindowManager* manager = GetWindowManager();
+    return manager->IncomingScreen() == this ||
+           (manager->GetTopScreen() == this && manager->IncomingScreen() == nullptr);
 }
 
 std::shared_ptr<TLinkOpening> TMoreGamesWindow::OpenLink(const std::string& link)
@@ -55,35 +80,19 @@ void TMoreGamesWindow::OpenOrSay(const std::string& link)
 {
     // A press while a page is being opened starts no second opener: the
     // sign already says that one is on its way.
-    if (opening)
+    if (Pages().Busy())
         return;
-    std::shared_ptr<TLinkOpening> started = OpenLink(link);
-    const TLinkOpening::Outcome outcome = started->Check();
-    if (outcome == TLinkOpening::Outcome::Waiting) {
-        opening = std::move(started);
+    const TLinkOpening::Outcome outcome = Pages().Adopt(OpenLink(link));
+    if (outcome == TLinkOpening::Outcome::Waiting)
         ShowChild(kOpeningSign, true);
-    } else {
-        Ended(outcome);
-    }
+    else
+        Ended(outcome, true);
 }
 
-bool TMoreGamesWindow::Update(float dt)
-{
-    const bool result = TClassicWindow::Update(dt);
-    if (opening) {
-        const TLinkOpening::Outcome outcome = opening->Check();
-        if (outcome != TLinkOpening::Outcome::Waiting) {
-            opening.reset();
-            Ended(outcome);
-        }
-    }
-    return result;
-}
-
-void TMoreGamesWindow::Ended(TLinkOpening::Outcome outcome)
+void TMoreGamesWindow::Ended(TLinkOpening::Outcome outcome, bool shown)
 {
     ShowChild(kOpeningSign, false);
-    if (outcome == TLinkOpening::Outcome::Failed)
+    if (outcome == TLinkOpening::Outcome::Failed && shown)
         SayNoBrowser();
 }
 

@@ -1,22 +1,25 @@
 #pragma once
 // A full screen with two buttons that open the web pages named in its UI file
-// and a button back to the main menu. One page is opened at a time: while
-// its opener runs, a sign (the UI file's "opening" label) says so and the
-// buttons start nothing more; one box says when it failed.
+// and a button back to the main menu. One page is opened at a time in the
+// whole game (the platform's link opener, engine/session/LinkOpener.h): while
+// an opener runs, a sign (the UI file's "opening" label) says so, on this
+// visit of the screen and on any later one, and the buttons start nothing
+// more; one box says when it failed, if this screen shows as it ends.
 #include "engine/session/LinkOpening.h"
 #include "gui/ClassicWindow.h"
 
 #include <memory>
 #include <string>
 
+class TLinkOpener;
+
 class TMoreGamesWindow : public TClassicWindow
 {
 public:
     TMoreGamesWindow();
+    ~TMoreGamesWindow() override;
 
     void OnButtonClick(int parentId, TMyWindow* parent, int buttonId, TMyButton* button) override;
-    // Looks how the pages being opened fare.
-    bool Update(float dt) override;
 
     // Opens the link when it is a web address (http or https); anything else
     // is logged and left alone, and fails at once.
@@ -27,12 +30,14 @@ public:
     using LinkOpener = std::shared_ptr<TLinkOpening> (*)(const std::string& link);
     static LinkOpener linkOpener;
 
-    // Opens the link unless a page is being opened already; the player is
-    // told when it could not be opened, at once or whenever the opener ends
-    // with a failure.
+    // Opens the link unless a page is being opened already (from this visit
+    // or an earlier one); the player is told when it could not be opened, at
+    // once or whenever the opener ends with a failure while this screen
+    // shows.
     void OpenOrSay(const std::string& link);
-    // Openers started from here that have not ended yet (at most one).
-    size_t WaitingOpeners() const { return opening ? 1 : 0; }
+    // Openers started from this screen, on any visit, that have not ended
+    // yet (at most one).
+    size_t WaitingOpeners() const;
     // The label that says a page is being opened.
     static constexpr const char* kOpeningSign = "opening";
 
@@ -40,10 +45,12 @@ public:
     std::string secondLink;
 
 private:
+    static TLinkOpener& Pages();
+    // This screen is the one shown, or the one being faded in.
+    bool Showing() const;
     void SayNoBrowser();
-    // The opener ended: the sign goes, and the box comes when it failed.
-    void Ended(TLinkOpening::Outcome outcome);
-
-    // The page whose opener runs, if any.
-    std::shared_ptr<TLinkOpening> opening;
+    // The opener ended: the sign goes, and the box comes when it failed
+    // and the screen is shown (the press was on it, or it shows as the
+    // opener ends).
+    void Ended(TLinkOpening::Outcome outcome, bool shown);
 };

@@ -28,6 +28,8 @@ struct ProgramStart
     bool runtimeDir = true;
     // Signals the game inherits as ignored.
     std::vector<int> ignored;
+    // Standard descriptors (0-2) the game is started with closed.
+    std::vector<int> closed;
     // Started through this program (its only argument the game), when set.
     const char* wrapper = nullptr;
     // The sanitized build's leak check at the exit. Off under an X server:
@@ -111,6 +113,7 @@ protected:
             argv.push_back(const_cast<char*>(exe.c_str()));
         argv.push_back(nullptr);
         const std::vector<int> ignored = how.ignored;
+        const std::vector<int> closed = how.closed;
 
         mPid = fork();
         ASSERT_GE(mPid, 0);
@@ -127,6 +130,8 @@ protected:
             const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
                 _exit(125);
+            for (int fd : closed)
+                close(fd);
             for (int signal : ignored) {
                 struct sigaction ignore{};
                 ignore.sa_handler = SIG_IGN;

@@ -16,6 +16,7 @@
 #include "support/LogLines.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -57,6 +58,31 @@ protected:
         }
     }
 
+    // A press where the window is drawn, through the frames (no tip is up on
+    // these screens).
+    void PressWhereDrawn(const TMyWindow* window)
+    {
+        ASSERT_NE(window, nullptr);
+        int sx = 0, sy = 0;
+        window->GetScreenPos(sx, sy);
+        Click(sx + window->w / 2, sy + window->h / 2);
+    }
+
+    // From the more-games screen back to the main menu and to a new
+    // more-games screen.
+    TMoreGamesWindow* BackAndMoreAgain(TMoreGamesWindow* more)
+    {
+        PressWhereDrawn(Child(more, "back"));
+        if (!FramesUntil(MenuReady))
+            return nullptr;
+        PressWhereDrawn(TopScreenAs<TMainMenu>()->moreGamesButton);
+        FramesUntil([more] {
+            auto* now = TopScreenAs<TMoreGamesWindow>();
+            return now != nullptr && now != more;
+        });
+        return TopScreenAs<TMoreGamesWindow>();
+    }
+
     // The boxes up that say no browser answered.
     static int NoBrowserBoxes()
     {
@@ -93,6 +119,24 @@ class ImpatientOpener
 public:
     ImpatientOpener() { TMoreGamesWindow::linkOpener = &ImpatientOpen; }
     ~ImpatientOpener() { TMoreGamesWindow::linkOpener = &ShellOpen; }
+};
+
+// SIGCHLD ignored while one lives, as a launcher may leave it for the game.
+class ChildSignalIgnored
+{
+public:
+    ChildSignalIgnored()
+    {
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGCHLD, &ignore, &mBefore);
+    }
+    ~ChildSignalIgnored() { sigaction(SIGCHLD, &mBefore, nullptr); }
+    ChildSignalIgnored(const ChildSignalIgnored&) = delete;
+    ChildSignalIgnored& operator=(const ChildSignalIgnored&) = delete;
+
+private:
+    struct sigaction mBefore{};
 };
 
 TEST_F(MenusTest, APressSkipsTheFadingInLogoButNotTheFadingOutOne)
@@ -348,6 +392,106 @@ TEST_F(MenusTest, AnOpenerThatFailsAfterThePatienceShowsOneBox)
     EXPECT_EQ(log.Count("no web browser answered for \"" + more->secondLink + "\": xdg-open ended with status 4"),
               1);
     EXPECT_EQ(log.Count("opened"), 0);
+}
+
+// Started with SIGCHLD ignored (a launcher that does not reap its own
+// children leaves it so), the game still learns how its opener ended: an
+// opener that finds no browser (status 3) brings the box, and the log says
+// what the opener said, never that the page was opened.
+TEST_F(MenusTest, AnOpenersEndIsKnownWhenTheGameStartedWithChildSignalIgnored)
+{
+    const ChildSignalIgnored ignored;
+    TMoreGamesWindow* more = OpenMore();
+    ASSERT_NE(more, nullptr);
+    FakeOpener opener("exit 3");
+    LogLines log;
+    PressWhereDrawn(Child(more, "wgp"));
+    FramesWhile([&] { return more->WaitingOpeners() > 0 || NoBrowserBoxes() == 0; });
+    Frames(2);
+    EXPECT_EQ(NoBrowserBoxes(), 1);
+    EXPECT_EQ(log.Count("no web browser answered for \"" + more->firstLink + "\": xdg-open ended with status 3 after "),
+              1);
+    EXPECT_EQ(log.Count("opened"), 0);
+    EXPECT_EQ(log.Count("not known"), 0);
+}
+
+// One page is opened at a time in the whole game: the opener started on one
+// visit of "More" still runs on the next, whose sign says so and whose
+// buttons start nothing more; its end is logged once, whatever screen shows
+// then, and the box comes only on a "More" that shows as it fails. Then the
+// buttons open pages again.
+TEST_F(MenusTest, OneOpenerRunsAtATimeAcrossVisitsOfMore)
+{
+    const struct
+    {
+        const char* label;
+        // The opener ends while "More" shows again (else on the main menu).
+        bool endsOnMore;
+    } cases[] = {
+        {"EndsOnTheMainMenu", false},
+        {"EndsOnMoreVisitedAgain", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TMoreGamesWindow* more = OpenMore();
+        ASSERT_NE(more, nullptr);
+        const std::string link = more->firstLink;
+        OpenerGate gate(mHome.Path());
+        FakeOpener opener(OpenerGate::Body(3).c_str());
+        LogLines log;
+
+        // Project, Back, More, Project: the opener of the first visit runs.
+        PressWhereDrawn(Child(more, "wgp"));
+        EXPECT_TRUE(Child(more, "opening")->visible);
+        FramesWhile([&] { return gate.Starts() == 0; });
+        ASSERT_EQ(gate.Starts(), 1);
+        more = BackAndMoreAgain(more);
+        ASSERT_NE(more, nullptr);
+        EXPECT_TRUE(Child(more, "opening")->visible);
+        EXPECT_EQ(more->WaitingOpeners(), 1u);
+        PressWhereDrawn(Child(more, "wgp"));
+        PressWhereDrawn(Child(more, "wgc"));
+        EXPECT_TRUE(Child(more, "opening")->visible);
+        EXPECT_EQ(NoBrowserBoxes(), 0);
+
+        if (!c.endsOnMore) {
+            PressWhereDrawn(Child(more, "back"));
+            ASSERT_TRUE(FramesUntil(MenuReady));
+        }
+        gate.Open();
+        const std::string line = "no web browser answered for \"" + link + "\": xdg-open ended with status 3 after ";
+        FramesWhile([&] { return log.Count(line) == 0; });
+        Frames(5);
+        // Every opener started has ended by now: each notes its start before
+        // it waits at the gate, and the gate is open.
+        EXPECT_EQ(gate.Starts(), 1);
+        EXPECT_EQ(log.Count(line), 1);
+        EXPECT_EQ(log.Count("no web browser answered"), 1);
+        EXPECT_EQ(log.Count("opened"), 0);
+        EXPECT_EQ(NoBrowserBoxes(), c.endsOnMore ? 1 : 0);
+
+        if (c.endsOnMore) {
+            EXPECT_FALSE(Child(more, "opening")->visible);
+            auto* box = WaitPopup<TMessageBoxOkWindow>();
+            ASSERT_NE(box, nullptr);
+            ClickWindow(Child(box, "ok"));
+            ASSERT_TRUE(FramesUntil([] { return TopPopup() == nullptr; }));
+        } else {
+            PressWhereDrawn(TopScreenAs<TMainMenu>()->moreGamesButton);
+            ASSERT_TRUE(FramesUntil([] { return TopScreenAs<TMoreGamesWindow>() != nullptr; }));
+            more = TopScreenAs<TMoreGamesWindow>();
+            EXPECT_FALSE(Child(more, "opening")->visible);
+            EXPECT_EQ(NoBrowserBoxes(), 0);
+        }
+        // The buttons open pages again: a new opener starts and ends.
+        EXPECT_EQ(more->WaitingOpeners(), 0u);
+        PressWhereDrawn(Child(more, "wgc"));
+        FramesWhile([&] { return more->WaitingOpeners() > 0; });
+        EXPECT_FALSE(Child(more, "opening")->visible);
+        EXPECT_EQ(gate.Starts(), 2);
+        EXPECT_EQ(NoBrowserBoxes(), 1);
+        Stop();
+    }
 }
 
 } // namespace

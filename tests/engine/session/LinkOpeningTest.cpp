@@ -178,6 +178,31 @@ TEST_F(LinkOpeningTest, AnOpenerNobodyAsksAfterIsReapedAllTheSame)
     EXPECT_TRUE(Reaped(pid));
 }
 
+// An opener whose status the game can't read (SIGCHLD ignored: the system
+// reaps it as it ends and throws the status away) is never said to have
+// opened the page, nor to have failed: the log says that it is not known.
+TEST_F(LinkOpeningTest, AnEndWhoseStatusCantBeReadIsNotCalledOpened)
+{
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before{};
+    ASSERT_EQ(sigaction(SIGCHLD, &ignore, &before), 0);
+    const std::string link = "https://rizurude.example.org/";
+    for (const char* body : {"exit 0", "exit 3"}) {
+        SCOPED_TRACE(body);
+        FakeOpener opener(body);
+        LogLines log;
+        auto opening = TLinkOpening::Start(link);
+        ASSERT_GT(opening->Pid(), 0);
+        EXPECT_EQ(Settled(*opening), Outcome::Unknown);
+        EXPECT_TRUE(Reaped(opening->Pid()));
+        EXPECT_EQ(log.Count("not known whether a web browser took \"" + link + "\": xdg-open ended"), 1);
+        EXPECT_EQ(log.Count("opened"), 0);
+        EXPECT_EQ(log.Count("no web browser"), 0);
+    }
+    sigaction(SIGCHLD, &before, nullptr);
+}
+
 // The game's quit signals, held back while the waiting thread starts, reach
 // the game as before.
 TEST_F(LinkOpeningTest, OpeningLeavesTheGamesSignalMaskAsItWas)

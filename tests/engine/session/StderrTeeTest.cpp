@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -91,6 +92,42 @@ TEST_F(StderrTeeTest, ForwardsEveryByteKeepsTheFirstAndGivesStderrBack)
     });
     EXPECT_EQ(said, "first\n" + much + "after\n");
     EXPECT_EQ(kept, ("first\n" + much).substr(0, TStderrTee::kKeptBytes));
+}
+
+// A descriptor of the game's own that took the number 2 (the game was
+// started with stderr closed, before the standard streams were made sure of)
+// is not stderr: the tee leaves it where it is, and a thread waiting on it
+// still gets what comes there.
+TEST_F(StderrTeeTest, ADescriptorOfTheGamesOwnOnTwoStaysWhereItIs)
+{
+    std::fflush(stderr);
+    const int saved = dup(2);
+    ASSERT_GE(saved, 0);
+    close(2);
+    int wake[2] = {-1, -1};
+    ASSERT_EQ(pipe2(wake, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(wake[0], 2);
+    struct stat before{};
+    ASSERT_EQ(fstat(2, &before), 0);
+    int taken = 0;
+    {
+        TStderrTee tee;
+        taken = tee.Saved();
+        struct stat during{};
+        ASSERT_EQ(fstat(2, &during), 0);
+        EXPECT_EQ(during.st_ino, before.st_ino);
+        ASSERT_EQ(write(wake[1], "w", 1), 1);
+        char byte = 0;
+        EXPECT_EQ(read(2, &byte, 1), 1);
+        EXPECT_EQ(byte, 'w');
+    }
+    struct stat after{};
+    EXPECT_EQ(fstat(2, &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    dup2(saved, 2);
+    close(saved);
+    close(wake[1]);
+    EXPECT_EQ(taken, -1);
 }
 
 TEST_F(StderrTeeTest, TheGamesOwnLineGoesPastIt)
