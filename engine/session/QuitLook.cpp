@@ -34,6 +34,9 @@ constexpr long long kWorkNs = 1000000;
 // A look later than this after the last one means the process did not run
 // meanwhile: that stretch counts as one look.
 constexpr std::chrono::milliseconds kNotRun{1000};
+// A display silent this long in the wait at hand did not answer; one that
+// answered since is slow.
+constexpr std::chrono::milliseconds kSilentEnough{1000};
 
 // The main thread's processor time in nanoseconds; -1 when unknown.
 long long MainThreadCpu()
@@ -61,11 +64,10 @@ bool SavesMade()
 void TQuitLook::Begin()
 {
     mLast = Clock::now();
-    mCounted = mHeld = mSilent = mDisplayWaits = mDisplayWaitsSaved = mStuck = {};
+    mCounted = mHeld = mDisplayWaits = mDisplayWaitsSaved = mStuck = {};
     mCpuAtQuit = mCpuSeen = MainThreadCpu();
     mCpuAtSaved = -1;
     mBeatSeen = gBeat.load();
-    mSilenceSince = {};
     mStepsSeen = SaveSteps();
     mOutcomeMark = SaveOutcomeMark();
 }
@@ -115,36 +117,31 @@ std::string TQuitLook::Look(int socket)
         mStuck += step;
     mStepsSeen = steps;
 
+    // All the display's waits (a slow display answers each, late), and the
+    // time since the main thread last worked, not waiting on the disk.
     if (display) {
-        if (silence.waiting && silence.since != mSilenceSince) {
-            mSilenceSince = silence.since;
-            mSilent = {};
-        }
-        mSilent += step;
         mDisplayWaits += step;
         if (saved)
             mDisplayWaitsSaved += step;
-    } else {
-        mSilent = {};
     }
-    if (working || display || disk)
+    if (working || (disk && !display))
         mHeld = {};
     else
         mHeld += step;
 
     char text[160];
-    if (display && mSilent >= kAnswerTime) {
-        if (unsent > 0 && !silence.waiting)
+    if ((display && mHeld >= kAnswerTime) || mDisplayWaitsSaved >= kSlowDisplay ||
+        (!saved && mDisplayWaits >= kSlowBeforeSaves)) {
+        const Clock::duration silent = Clock::now() - silence.since;
+        if (silence.waiting && silent >= kSilentEnough)
+            std::snprintf(text, sizeof(text), "the display did not answer (no reply for %.1f seconds)",
+                          SecondsOf(silent));
+        else if (unsent > 0)
             std::snprintf(text, sizeof(text), "the display did not answer (%d bytes of requests not taken)", unsent);
         else
-            std::snprintf(text, sizeof(text), "the display did not answer (no reply for %.1f seconds)",
-                          SecondsOf(mSilent));
-        return text;
-    }
-    if (mDisplayWaitsSaved >= kSlowDisplay || (!saved && mDisplayWaits >= kSlowBeforeSaves)) {
-        std::snprintf(text, sizeof(text),
-                      "the display answered too slowly (%.1f seconds of waiting for its replies)",
-                      SecondsOf(mDisplayWaits));
+            std::snprintf(text, sizeof(text),
+                          "the display answered too slowly (%.1f seconds of waiting for its replies)",
+                          SecondsOf(mDisplayWaits));
         return text;
     }
     if (disk && mStuck >= kDiskPatience) {
@@ -152,7 +149,7 @@ std::string TQuitLook::Look(int socket)
                       SecondsOf(mStuck));
         return text;
     }
-    if (mHeld >= kAnswerTime)
+    if (mHeld >= kAnswerTime && !disk)
         return "the main thread did not answer (held)";
     const long long cap = std::chrono::nanoseconds(kAnswerCap).count();
     if (cpu >= 0 ? (saved ? cpu - mCpuAtSaved >= cap : cpu - mCpuAtQuit >= cap)

@@ -13,11 +13,11 @@
 // - waiting on the disk: it waits for the save writer, which is never cut
 //   while each of its calls comes back;
 // - or held, which is none of these.
-// The quit ends without the main thread when the display has not answered
-// one wait for kAnswerTime, when the display has answered so slowly that its
+// The quit ends without the main thread when it has not worked for
+// kAnswerTime, held or waiting on the display (not on the disk), naming the
+// display when it waits on it; when the display has answered so slowly that its
 // waits took kSlowDisplay in all after the quit's saves (kSlowBeforeSaves
-// before them), when the main thread was held kAnswerTime in a row, when it
-// worked kAnswerCap of its processor time before its saves (or after them),
+// before them); when it worked kAnswerCap of its processor time before its saves (or after them),
 // or when it waits on a save writer whose call has not come back for
 // kDiskPatience.
 #include <chrono>
@@ -63,10 +63,8 @@ private:
     long long mCpuAtSaved = -1;
     Clock::rep mBeatSeen = 0;
     Clock::duration mHeld{};
-    Clock::duration mSilent{};
     Clock::duration mDisplayWaits{};
     Clock::duration mDisplayWaitsSaved{};
-    Clock::time_point mSilenceSince{};
     Clock::duration mStuck{};
     uint64_t mStepsSeen = 0;
     uint64_t mOutcomeMark = 0;

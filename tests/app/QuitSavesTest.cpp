@@ -107,8 +107,11 @@ protected:
     // In the copy: the board with a region painted and its progress
     // written, a stroke held over more regions, a setting changed, the
     // disk's hook in; then it tells the test (tell) and runs the frames in
-    // real time until the quit, and the shutdown, as the program does.
-    [[noreturn]] void RunCopy(int tell, const std::string& display)
+    // real time until the quit, and the shutdown, as the program does. When
+    // the game is to be stopped between the quit and its saves, it tells the
+    // test once the quit is taken and waits for its word (go) before the
+    // shutdown.
+    [[noreturn]] void RunCopy(int tell, int go, const std::string& display)
     {
         const int out = open(OutputPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out >= 0) {
@@ -139,12 +142,14 @@ protected:
         // What was queued so far is on disk; the quit's saves meet the hook.
         DrainSaves();
         SetSaveCallHookForTests(&SlowOrFailingDisk);
-        const char word = 1;
+        char word = 1;
         if (write(tell, &word, 1) != 1)
             _exit(kSavesCopyNotReached);
         SetFixedFrameStep(0);
         while (!Globals().mQuit)
             RunFrame();
+        if (gSavesCase.stopped.count() > 0 && (write(tell, &word, 1) != 1 || read(go, &word, 1) != 1))
+            _exit(kSavesCopyNotReached);
         ShutdownProgram();
         deadline.reset();
         // As at the process's end after RunProgram.
@@ -235,18 +240,21 @@ TEST_P(QuitSavesTest, TheQuitKeepsEverySave)
 
     gSavesCase = c;
     int tell[2];
+    int go[2];
     ASSERT_EQ(pipe(tell), 0);
+    ASSERT_EQ(pipe(go), 0);
     std::fflush(nullptr);
     mCopy = fork();
     ASSERT_GE(mCopy, 0);
     if (mCopy == 0) {
         close(tell[0]);
-        RunCopy(tell[1], proxy.Display());
+        close(go[1]);
+        RunCopy(tell[1], go[0], proxy.Display());
     }
     close(tell[1]);
+    close(go[0]);
     char word = 0;
     const bool onTheBoard = read(tell[0], &word, 1) == 1;
-    close(tell[0]);
     if (!onTheBoard)
         FAIL() << "the copy did not reach the board (exit " << WaitForCopy() << "): " << Output();
 
@@ -259,11 +267,16 @@ TEST_P(QuitSavesTest, TheQuitKeepsEverySave)
         proxy.SetLate(c.lateReplies);
     kill(mCopy, SIGTERM);
     if (c.stopped.count() > 0) {
+        // The quit is taken; its saves are not made yet.
+        ASSERT_EQ(read(tell[0], &word, 1), 1) << "the copy ended before its saves: " << Output();
         kill(mCopy, SIGSTOP);
         WaitStopped();
         std::this_thread::sleep_for(c.stopped);
         kill(mCopy, SIGCONT);
+        EXPECT_EQ(write(go[1], &word, 1), 1);
     }
+    close(tell[0]);
+    close(go[1]);
     const int code = WaitForCopy();
     ASSERT_NE(code, -1) << "the game did not end: " << Output();
     EXPECT_EQ(code, 0) << Output();
