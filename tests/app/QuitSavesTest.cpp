@@ -180,20 +180,6 @@ protected:
         return -1;
     }
 
-    // Waits until the copy is stopped (its state in /proc says so).
-    void WaitStopped()
-    {
-        const std::string stat = "/proc/" + std::to_string(mCopy) + "/stat";
-        for (;;) {
-            const std::string text = ReadTextFile(stat);
-            const size_t name = text.rfind(')');
-            if (name == std::string::npos || name + 2 >= text.size() || text[name + 2] == 'T' ||
-                text[name + 2] == 't')
-                return;
-            std::this_thread::yield();
-        }
-    }
-
     void TearDown() override
     {
         if (mCopy > 0) {
@@ -269,8 +255,7 @@ TEST_P(QuitSavesTest, TheQuitKeepsEverySave)
     if (c.stopped.count() > 0) {
         // The quit is taken; its saves are not made yet.
         ASSERT_EQ(read(tell[0], &word, 1), 1) << "the copy ended before its saves: " << Output();
-        kill(mCopy, SIGSTOP);
-        WaitStopped();
+        StopProcess(mCopy);
         std::this_thread::sleep_for(c.stopped);
         kill(mCopy, SIGCONT);
         EXPECT_EQ(write(go[1], &word, 1), 1);
