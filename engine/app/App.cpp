@@ -171,9 +171,9 @@ void ShutdownProgram()
 {
     EngineGlobals& g = Globals();
     // The quit's saves first, then the rest (the host's FreeGlobals saves
-    // nothing new). The end watch leaves the saves their time, and ends the
-    // process if the shutdown after them is held (the window's destruction
-    // waits on the display).
+    // nothing new, and waits for the save writer to write everything). The
+    // end watch ends the process if the shutdown is held (the window's
+    // destruction waits on the display), never because the disk is slow.
     QuitDeadlineShutdownBegun();
     if (TAppHost* host = GetAppHost()) {
         {
@@ -202,7 +202,8 @@ void ShutdownProgram()
     IMG_Quit();
     SDL_Quit();
     EndDisplayLossWatch();
-    ReleaseQuitSignals();
+    // The quit signals stay the game's to the end of the process: one that
+    // comes now is the quit already under way.
 }
 
 int RunProgram(TAppHost& host, const StartOptions& options)

@@ -330,6 +330,7 @@ std::map<std::string, SaveFailure> gFailedSaves;
 bool gFailedSinceRecovery = false;
 int gRecoveries = 0;
 std::function<int(const std::string&)> gFaultForTests;
+std::function<int(SaveCall, const std::string&)> gCallHookForTests;
 
 void NoteSaveFailed(const SaveFailure& failure)
 {
@@ -353,6 +354,36 @@ int FaultForTests(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(gOutcomeMutex);
     return gFaultForTests ? gFaultForTests(path) : 0;
+}
+
+// Asks the tests' hook before a call of a save's on the disk: the error to
+// fail the call with, 0 to make it.
+int CallHookForTests(SaveCall call, const std::string& path)
+{
+    std::function<int(SaveCall, const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(gOutcomeMutex);
+        hook = gCallHookForTests;
+    }
+    return hook ? hook(call, path) : 0;
+}
+
+// One call of a save's on the disk: the tests' hook first, then the call;
+// its coming back is a step of the save writer's (the disk takes the save,
+// however slowly).
+template <class Call>
+bool SaveStep(SaveCall call, const std::string& path, Call&& make)
+{
+    const int fault = CallHookForTests(call, path);
+    bool ok = false;
+    if (fault != 0)
+        errno = fault;
+    else
+        ok = make();
+    const int error = errno;
+    NoteSaveStep();
+    errno = error;
+    return ok;
 }
 
 void ReportSaveFailure(SaveFailure failure)
@@ -400,6 +431,12 @@ void SetSaveFaultForTests(std::function<int(const std::string& path)> fault)
 {
     std::lock_guard<std::mutex> lock(gOutcomeMutex);
     gFaultForTests = std::move(fault);
+}
+
+void SetSaveCallHookForTests(std::function<int(SaveCall call, const std::string& path)> hook)
+{
+    std::lock_guard<std::mutex> lock(gOutcomeMutex);
+    gCallHookForTests = std::move(hook);
 }
 
 void PassOnSaveFailures()
@@ -492,9 +529,11 @@ bool WriteSaveFile(const std::string& target, const std::string& path, const std
         return false;
     }
     errno = 0;
-    bool ok = ::ftruncate(fd, 0) == 0 && WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
+    bool ok = ::ftruncate(fd, 0) == 0 &&
+              SaveStep(SaveCall::Write, path, [&] { return WriteAll(fd, content.data(), content.size()); }) &&
+              SaveStep(SaveCall::Fsync, path, [&] { return ::fsync(fd) == 0; });
     int error = errno;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    if (ok && !SaveStep(SaveCall::Rename, path, [&] { return ::rename(temp.c_str(), target.c_str()) == 0; })) {
         ok = false;
         error = errno;
     }

@@ -162,6 +162,14 @@ void ForgetSaveFailureOf(const std::string& path);
 // disk would make it fail; null (the default) turns it off.
 void SetSaveFaultForTests(std::function<int(const std::string& path)> fault);
 
+// The calls a save makes on the disk once its temporary file is open.
+enum class SaveCall { Write, Fsync, Rename };
+// For tests: while set, before each of those calls of a save the hook is
+// asked with the call and the save's name; it may take its time (a slow
+// disk) and answers a system error to fail the call with (0: the call is
+// made). Null (the default) turns it off.
+void SetSaveCallHookForTests(std::function<int(SaveCall call, const std::string& path)> hook);
+
 // Moves a save file that can't be read out of the way of the next save: it
 // becomes path + ".damaged" (or ".damaged1", ... when that exists), and this
 // is logged. Answers the new name, or "" when there was no regular file to

@@ -5,7 +5,103 @@
 #include "engine/work/SdlWorkerScope.h"
 
 #include <algorithm>
+#include <atomic>
+#include <map>
 #include <memory>
+
+namespace {
+// What the end watch reads, shared by every writer: the steps made, the
+// files outstanding by their names, and the files whose last save failed
+// with the moment it did.
+std::atomic<uint64_t> gSteps{0};
+std::atomic<int> gWaiters{0};
+std::mutex gOutcomeGuard;
+std::map<std::string, int> gOutstanding;
+std::map<std::string, uint64_t> gFailedAt;
+uint64_t gOutcomes = 0;
+
+void Handed(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(gOutcomeGuard);
+    ++gOutstanding[name];
+}
+
+void Done(const std::string& name, bool written)
+{
+    {
+        std::lock_guard<std::mutex> lock(gOutcomeGuard);
+        const auto outstanding = gOutstanding.find(name);
+        if (outstanding != gOutstanding.end() && --outstanding->second <= 0)
+            gOutstanding.erase(outstanding);
+        if (written)
+            gFailedAt.erase(name);
+        else
+            gFailedAt[name] = ++gOutcomes;
+    }
+    NoteSaveStep();
+}
+
+void Dropped(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(gOutcomeGuard);
+    const auto outstanding = gOutstanding.find(name);
+    if (outstanding != gOutstanding.end() && --outstanding->second <= 0)
+        gOutstanding.erase(outstanding);
+}
+
+// While one lives, its thread waits on the writer.
+class WaitForDisk
+{
+public:
+    WaitForDisk() { ++gWaiters; }
+    ~WaitForDisk() { --gWaiters; }
+    WaitForDisk(const WaitForDisk&) = delete;
+    WaitForDisk& operator=(const WaitForDisk&) = delete;
+};
+} // namespace
+
+void NoteSaveStep()
+{
+    ++gSteps;
+}
+
+uint64_t SaveSteps()
+{
+    return gSteps.load();
+}
+
+int SavesOutstanding()
+{
+    std::lock_guard<std::mutex> lock(gOutcomeGuard);
+    int count = 0;
+    for (const auto& entry : gOutstanding)
+        count += entry.second;
+    return count;
+}
+
+uint64_t SaveOutcomeMark()
+{
+    std::lock_guard<std::mutex> lock(gOutcomeGuard);
+    return gOutcomes;
+}
+
+std::vector<std::string> SavesNotWrittenSince(uint64_t mark)
+{
+    std::lock_guard<std::mutex> lock(gOutcomeGuard);
+    std::vector<std::string> names;
+    for (const auto& entry : gFailedAt)
+        if (entry.second > mark)
+            names.push_back(entry.first);
+    for (const auto& entry : gOutstanding)
+        if (std::find(names.begin(), names.end(), entry.first) == names.end())
+            names.push_back(entry.first);
+    return names;
+}
+
+bool SomeoneWaitsForSaves()
+{
+    return gWaiters.load() > 0;
+}
 
 TSaveWriter::TSaveWriter(WriteFunction write) : mWrite(std::move(write))
 {
@@ -31,11 +127,16 @@ void TSaveWriter::Queue(const std::string& target, const std::string& name, std:
         const auto queued =
             std::find_if(mQueue.begin(), mQueue.end(), [&](const Job& job) { return job.target == target; });
         if (queued != mQueue.end()) {
+            if (queued->name != name) {
+                Dropped(queued->name);
+                Handed(name);
+            }
             queued->name = name;
             queued->content = std::move(content);
             return;
         }
         mQueue.push_back(Job{target, name, std::move(content)});
+        Handed(name);
     }
     mWork.notify_one();
 }
@@ -49,27 +150,27 @@ bool TSaveWriter::Pending(const std::string& target) const
 
 void TSaveWriter::Drain()
 {
+    const WaitForDisk disk;
     std::unique_lock<std::mutex> lock(mMutex);
     mDone.wait(lock, [this] { return mQueue.empty() && !mBusy; });
 }
 
-bool TSaveWriter::DrainWithin(std::chrono::milliseconds patience)
-{
-    std::unique_lock<std::mutex> lock(mMutex);
-    return mDone.wait_for(lock, patience, [this] { return mQueue.empty() && !mBusy; });
-}
-
 void TSaveWriter::WaitFor(const std::string& target)
 {
+    const WaitForDisk disk;
     std::unique_lock<std::mutex> lock(mMutex);
     mDone.wait(lock, [&] { return !Pending(target); });
 }
 
 void TSaveWriter::Cancel(const std::string& target)
 {
+    const WaitForDisk disk;
     std::unique_lock<std::mutex> lock(mMutex);
-    mQueue.erase(std::remove_if(mQueue.begin(), mQueue.end(), [&](const Job& job) { return job.target == target; }),
-                 mQueue.end());
+    const auto dropped =
+        std::remove_if(mQueue.begin(), mQueue.end(), [&](const Job& job) { return job.target == target; });
+    for (auto job = dropped; job != mQueue.end(); ++job)
+        Dropped(job->name);
+    mQueue.erase(dropped, mQueue.end());
     mDone.wait(lock, [&] { return !(mBusy && mWriting == target); });
 }
 
@@ -85,6 +186,7 @@ int TSaveWriter::WrittenCount() const
     return mWritten;
 }
 
+
 void TSaveWriter::Run()
 {
     SdlWorkerScope sdlThread;
@@ -99,7 +201,8 @@ void TSaveWriter::Run()
         mBusy = true;
         mWriting = job.target;
         lock.unlock();
-        mWrite(job.target, job.name, job.content);
+        const bool written = mWrite(job.target, job.name, job.content);
+        Done(job.name, written);
         lock.lock();
         mBusy = false;
         mWriting.clear();
@@ -110,8 +213,8 @@ void TSaveWriter::Run()
 
 namespace {
 std::unique_ptr<TSaveWriter> gWriter;
-// Held while the writer is made or stopped, and by DrainSavesWithin.
-std::timed_mutex gWriterLife;
+// Held while the writer is made or stopped.
+std::mutex gWriterLife;
 } // namespace
 
 TSaveWriter* GetSaveWriter()
@@ -121,28 +224,17 @@ TSaveWriter* GetSaveWriter()
 
 void StartSaveWriter()
 {
-    std::lock_guard<std::timed_mutex> life(gWriterLife);
+    std::lock_guard<std::mutex> life(gWriterLife);
     if (!gWriter)
         gWriter = std::make_unique<TSaveWriter>();
 }
 
 void StopSaveWriter()
 {
-    std::lock_guard<std::timed_mutex> life(gWriterLife);
+    // Everything queued is written first, however slowly the disk takes it.
+    const WaitForDisk disk;
+    std::lock_guard<std::mutex> life(gWriterLife);
     gWriter.reset();
-}
-
-bool DrainSavesWithin(std::chrono::milliseconds patience)
-{
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    std::unique_lock<std::timed_mutex> life(gWriterLife, std::defer_lock);
-    // Not had in time: StopSaveWriter is writing what was queued.
-    if (!life.try_lock_until(deadline))
-        return false;
-    if (!gWriter)
-        return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return gWriter->DrainWithin(std::max(left, std::chrono::milliseconds(0)));
 }
 
 void DrainSaves()

@@ -3,7 +3,6 @@
 // never holds up a frame. Files are written in the order they were first
 // handed over; a file handed over again while its older state still waits
 // is written once, with the newest state, in the older one's place.
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -31,8 +30,6 @@ public:
     void Queue(const std::string& target, const std::string& name, std::vector<uint8_t> content);
     // Waits until every file handed over is written.
     void Drain();
-    // The same for at most patience; false when files still wait.
-    bool DrainWithin(std::chrono::milliseconds patience);
     // Waits until no write of target is queued or under way.
     void WaitFor(const std::string& target);
     // Drops a queued write of target and waits for one under way.
@@ -73,10 +70,23 @@ void StartSaveWriter();
 void StopSaveWriter();
 // Waits until every queued save is written (nothing when the writer is off).
 void DrainSaves();
-// From any thread, while the main thread may be held anywhere: waits at most
-// patience for every queued save to be written, by the writer's own thread
-// (also while StopSaveWriter empties it). False when files still wait.
-bool DrainSavesWithin(std::chrono::milliseconds patience);
+// What the quit's end watch reads of the saves, from any thread, while the
+// main thread may be held anywhere; nothing here waits on the writer.
+//
+// Each call of a save's that comes back from the disk (a write, an fsync, a
+// rename) and each file done count one step: the writer goes on.
+void NoteSaveStep();
+uint64_t SaveSteps();
+// Files handed over to a writer and not yet written or failed.
+int SavesOutstanding();
+// Marks the moment a quit began: SavesNotWrittenSince names, after it, the
+// files still queued or under way and those whose save failed since (until
+// a later save of the same file is written).
+uint64_t SaveOutcomeMark();
+std::vector<std::string> SavesNotWrittenSince(uint64_t mark);
+// A thread waits for the writer (for a file to be written, or for the
+// writer to empty its queue and stop): it waits on the disk.
+bool SomeoneWaitsForSaves();
 // Waits until a queued save of path (path scheme applies) is written.
 void WaitForSaveOf(const std::string& path);
 // A save of path (path scheme applies) is queued or being written: the file

@@ -1,37 +1,33 @@
 #pragma once
 // The quit's end watch: a thread of its own, from the start's steps to the
-// end of the shutdown, that makes sure a quit ends the process in time
-// whatever the main thread is doing. The quit is only taken on the main
-// thread; that thread may be held where it can't look (a reply of an X
-// server that stopped answering: a stalled ssh forwarding, a server held in
-// a debugger) or busy a long time with work that asks nothing of the
-// display. Once a quit is asked for (a quit signal, engine/session/QuitSignals.h;
-// the connection to the display closed, as the watch sees on the
-// connection's socket without asking Xlib; the shutdown begun), the main
-// thread has kAnswerTime from the quit, or from the last time it showed it
-// was not held (QuitDeadlineBeat: a frame begun, a start step done, a wait
-// for a worker or a decoding on the main thread that looked for the quit,
-// any use of the processor), to reach the quit's saves, and at most
-// kAnswerCap of its processor time after the quit (a main thread only
-// slowed by a busy machine still makes its saves); saves it has begun, and
-// the rest of the shutdown after them, have until kEndTime. If it has not,
-// the watch ends the process itself: one line in the log and on stderr
-// naming the cause (the display not answering, its loss, or the main thread
-// held) and what is lost (the main thread's own saves, when it never made
-// them), the saves already queued written by the save writer, and exit code
-// 0 as a quit's, without the exit handlers (they would talk to the display).
-// Nothing here asks Xlib or SDL anything.
+// end of the process, that makes sure a quit ends the process in time
+// whatever the display does. The quit is only taken on the main thread;
+// that thread may be held where it can't look (a reply of an X server that
+// stopped answering: a stalled ssh forwarding, a server held in a debugger)
+// or busy a long time with work that asks nothing of the display. Once a
+// quit is asked for (a quit signal, engine/session/QuitSignals.h; the
+// connection to the display closed, as the watch sees on the connection's
+// socket without asking Xlib; the shutdown begun), the watch looks at the
+// main thread on a clock of its own and ends the process without it only
+// for what engine/session/QuitLook.h says: the display not answering, or
+// answering too slowly, the main thread held (neither working nor waiting
+// on the display or the disk) or working past its cap, or a disk that does
+// not come back from a save's call. It never ends the process because the
+// disk is slow: every save handed to the save writer is written first.
+// Then one line in the log and on stderr names the cause and what was not
+// written, and the process ends with exit code 0 as a quit's, without the
+// exit handlers (they would talk to the display). Nothing here asks Xlib or
+// SDL anything.
+#include "engine/session/QuitLook.h"
+
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class TQuitDeadline
 {
 public:
-    static constexpr std::chrono::milliseconds kAnswerTime{2500};
-    static constexpr std::chrono::milliseconds kAnswerCap{4000};
-    static constexpr std::chrono::milliseconds kEndTime{4500};
-
     // Starts the thread, not watching yet; it is the process's watch while
     // it lives.
     TQuitDeadline();
@@ -48,7 +44,7 @@ private:
 
     void Run();
     void Wake();
-    [[noreturn]] void End(Cause cause, std::chrono::steady_clock::time_point asked);
+    [[noreturn]] void End(Cause cause, TQuitLook& look, const std::string& held);
 
     int mWakeRead = -1;
     int mWakeWrite = -1;
@@ -73,8 +69,8 @@ void QuitDeadlineShutdownBegun();
 // On the main thread: it is not held (cheap; any time).
 void QuitDeadlineBeat();
 
-// While one lives, the main thread is making the quit's saves: the watch
-// leaves them until kEndTime. Once one ended, the saves are made.
+// While one lives, the main thread is making the quit's saves. Once one
+// ended, the saves are made (handed to the save writer).
 class TQuitSaving
 {
 public:

@@ -35,8 +35,10 @@
 // ignored one (once; a second call only forgets a signal noted before it),
 // and tells SDL to leave the signals alone.
 void CatchQuitSignals();
-// At the end of the shutdown: the signals are handled again as they were
-// before CatchQuitSignals.
+// The signals are handled again as they were before CatchQuitSignals. The
+// program never calls it: from the start's steps to the end of the process
+// a second quit signal is the quit already under way, never the signal's
+// default action.
 void ReleaseQuitSignals();
 // On the main thread, once SDL's events run: when a quit signal came since
 // the last look, logs it and puts SDL's quit event in the queue. True when

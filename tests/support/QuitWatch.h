@@ -47,25 +47,27 @@ inline std::map<std::string, std::string> PlayerFilesUnder(const std::string& fo
     return files;
 }
 
+// Stops a process with SIGSTOP and waits until it is stopped: the signal is
+// taken as the process next runs, and its state tells when.
+inline void StopProcess(pid_t process)
+{
+    kill(process, SIGSTOP);
+    const std::string stat = "/proc/" + std::to_string(process) + "/stat";
+    for (;;) {
+        const std::string text = ReadTextFile(stat);
+        const size_t name = text.rfind(')');
+        if (name == std::string::npos || name + 2 >= text.size() || text[name + 2] == 'T' || text[name + 2] == 't')
+            return;
+        std::this_thread::yield();
+    }
+}
+
 // Keeps a server stopped with SIGSTOP until it goes on (SIGCONT). Once made,
 // the server is stopped: it answers nothing sent to it from here on.
 class StoppedServer
 {
 public:
-    explicit StoppedServer(pid_t server) : mServer(server)
-    {
-        kill(mServer, SIGSTOP);
-        // The signal is taken as the server next runs; its state tells when.
-        const std::string stat = "/proc/" + std::to_string(mServer) + "/stat";
-        for (;;) {
-            const std::string text = ReadTextFile(stat);
-            const size_t name = text.rfind(')');
-            if (name == std::string::npos || name + 2 >= text.size() || text[name + 2] == 'T' ||
-                text[name + 2] == 't')
-                break;
-            std::this_thread::yield();
-        }
-    }
+    explicit StoppedServer(pid_t server) : mServer(server) { StopProcess(mServer); }
     ~StoppedServer() { kill(mServer, SIGCONT); }
     StoppedServer(const StoppedServer&) = delete;
     StoppedServer& operator=(const StoppedServer&) = delete;

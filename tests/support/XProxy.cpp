@@ -156,16 +156,16 @@ struct XProxy::State
         }
     }
 
-    // Whether the server's next piece on the link comes late.
-    bool Late(const Link& link)
+    // How late the server's next piece on the link comes.
+    std::chrono::milliseconds Late(const Link& link)
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (rule.late.count() <= 0 || link.number < rule.first || link.number > rule.last)
-            return false;
+            return std::chrono::milliseconds(0);
         if (rule.latePieces > 0 && lateSent >= rule.latePieces)
-            return false;
+            return std::chrono::milliseconds(0);
         ++lateSent;
-        return true;
+        return rule.late;
     }
 
     bool IsSilent() const
@@ -222,7 +222,7 @@ struct XProxy::State
             return;
         const Clock::time_point now = Clock::now();
         Piece piece;
-        piece.due = std::max(Late(link) ? now + rule.late : now, link.lastDue);
+        piece.due = std::max(now + Late(link), link.lastDue);
         link.lastDue = piece.due;
         if (got <= 0) {
             piece.end = true;
@@ -306,6 +306,13 @@ struct XProxy::State
         }
     }
 };
+
+void XProxy::SetLate(std::chrono::milliseconds late)
+{
+    std::lock_guard<std::mutex> lock(mState->mutex);
+    mState->rule.late = late;
+    mState->rule.latePieces = 0;
+}
 
 XProxy::XProxy(const std::string& server, Rule rule) : mState(std::make_unique<State>())
 {

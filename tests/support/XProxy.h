@@ -42,6 +42,9 @@ public:
     const std::string& Display() const;
     // The connections taken so far.
     int Connections() const;
+    // From now on, everything the server sends on the rule's connections
+    // comes this much late.
+    void SetLate(std::chrono::milliseconds late);
     // Whether the server's talk stopped reaching the program, and since when.
     bool Silent() const;
     std::chrono::steady_clock::time_point SilentSince() const;

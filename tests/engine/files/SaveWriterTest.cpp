@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -122,6 +124,58 @@ TEST(SaveWriterTest, CancelDropsAQueuedWriteAndWaitForSeesItDone)
     writer.WaitFor("kept");
     EXPECT_EQ(recorder.Written(), (std::vector<std::string>{"busy=1", "kept=1"}));
 }
+
+// What the quit's end watch reads: files outstanding while queued or under
+// way, and after a mark the files whose save failed since, until a later
+// save of the same file is written.
+struct OutcomeCase
+{
+    const char* name;
+    // The saves, in order: the name and whether the disk takes it.
+    std::vector<std::pair<std::string, bool>> saves;
+    std::vector<std::string> notWritten;
+};
+
+class SaveOutcomeTest : public ::testing::TestWithParam<OutcomeCase>
+{
+};
+
+TEST_P(SaveOutcomeTest, NamesWhatWasNotWritten)
+{
+    const OutcomeCase& c = GetParam();
+    WriteRecorder recorder;
+    std::vector<std::pair<std::string, bool>> outcomes = c.saves;
+    size_t next = 0;
+    TSaveWriter writer([&](const std::string& target, const std::string& name, const std::vector<uint8_t>& content) {
+        recorder.Function()(target, name, content);
+        return outcomes[next++].second;
+    });
+    const uint64_t mark = SaveOutcomeMark();
+    const uint64_t steps = SaveSteps();
+    recorder.Close();
+    for (const auto& save : c.saves) {
+        writer.Queue("/target/" + save.first, save.first, Text("x"));
+        recorder.WaitStarted(1);
+        EXPECT_GE(SavesOutstanding(), 1);
+        // A file still to write is not written.
+        const std::vector<std::string> waiting = SavesNotWrittenSince(mark);
+        EXPECT_NE(std::find(waiting.begin(), waiting.end(), save.first), waiting.end());
+        recorder.Open();
+        writer.Drain();
+        recorder.Close();
+    }
+    recorder.Open();
+    EXPECT_EQ(SavesOutstanding(), 0);
+    EXPECT_EQ(SaveSteps() - steps, c.saves.size());
+    EXPECT_EQ(SavesNotWrittenSince(mark), c.notWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveOutcomeTest,
+                         ::testing::Values(OutcomeCase{"AllWritten", {{"a", true}, {"b", true}}, {}},
+                                           OutcomeCase{"OneFailed", {{"a", true}, {"b", false}}, {"b"}},
+                                           OutcomeCase{"FailedThenWritten", {{"a", false}, {"a", true}}, {}},
+                                           OutcomeCase{"WrittenThenFailed", {{"a", true}, {"a", false}}, {"a"}}),
+                         [](const ::testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
 
 class SaveWriterFileTest : public ::testing::Test
 {
