@@ -13,6 +13,7 @@ void TDisplaySilence::Asked(Clock::time_point now)
 void TDisplaySilence::Answered(Clock::time_point now)
 {
     mSince.store(now.time_since_epoch().count());
+    mAnswers.fetch_add(1);
     mWaiting.fetch_sub(1);
 }
 
@@ -22,6 +23,11 @@ TDisplaySilence::Spell TDisplaySilence::Now() const
     spell.waiting = mWaiting.load() > 0;
     spell.since = Clock::time_point(Clock::duration(mSince.load()));
     return spell;
+}
+
+unsigned TDisplaySilence::Answers() const
+{
+    return mAnswers.load();
 }
 
 TDisplaySilence& DisplaySilence()

@@ -29,8 +29,12 @@ public:
         Clock::time_point since{};
     };
     Spell Now() const;
+    // How many waits have come back so far: unchanged while the display
+    // answers nothing.
+    unsigned Answers() const;
 
 private:
+    std::atomic<unsigned> mAnswers{0};
     std::atomic<int> mWaiting{0};
     std::atomic<Clock::rep> mSince{0};
 };

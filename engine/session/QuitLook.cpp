@@ -65,6 +65,7 @@ void TQuitLook::Begin()
 {
     mLast = Clock::now();
     mCounted = mHeld = mDisplayWaits = mDisplayWaitsSaved = mStuck = {};
+    mAnswersAtQuit = DisplaySilence().Answers();
     mCpuAtQuit = mCpuSeen = MainThreadCpu();
     mCpuAtSaved = -1;
     mBeatSeen = gBeat.load();
@@ -136,6 +137,8 @@ std::string TQuitLook::Look(int socket)
         if (silence.waiting && silent >= kSilentEnough)
             std::snprintf(text, sizeof(text), "the display did not answer (no reply for %.1f seconds)",
                           SecondsOf(silent));
+        else if (silence.waiting && DisplaySilence().Answers() == mAnswersAtQuit)
+            std::snprintf(text, sizeof(text), "the display did not answer (no reply since the quit)");
         else if (unsent > 0)
             std::snprintf(text, sizeof(text), "the display did not answer (%d bytes of requests not taken)", unsent);
         else

@@ -66,6 +66,7 @@ private:
     Clock::duration mDisplayWaits{};
     Clock::duration mDisplayWaitsSaved{};
     Clock::duration mStuck{};
+    unsigned mAnswersAtQuit = 0;
     uint64_t mStepsSeen = 0;
     uint64_t mOutcomeMark = 0;
 };
