@@ -15,6 +15,7 @@
 #include "support/InstalledWindowManager.h"
 #include "support/PanelManager.h"
 #include "support/VirtualXServer.h"
+#include "support/XProperties.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -93,25 +94,6 @@ void PrintTo(const Box& box, std::ostream* os)
     *os << box;
 }
 
-std::vector<unsigned long> ReadItems(Display* display, Window window, const char* name, Atom type)
-{
-    std::vector<unsigned long> items;
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, type, &actualType,
-                           &format, &count, &after, &data) == Success &&
-        data && actualType == type && format == 32) {
-        const auto* values = reinterpret_cast<const unsigned long*>(data);
-        items.assign(values, values + count);
-    }
-    if (data)
-        XFree(data);
-    return items;
-}
-
 // The window's drawable area on the screen, as the server has it.
 Box ReadPlace(Display* display, Window window)
 {
@@ -130,7 +112,7 @@ Box ReadPlace(Display* display, Window window)
 Box ReadFramed(Display* display, Window window)
 {
     Box box = ReadPlace(display, window);
-    const std::vector<unsigned long> edges = ReadItems(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    const std::vector<unsigned long> edges = ReadPropertyItems(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
     if (edges.size() >= 4) {
         box.x -= static_cast<int>(edges[0]);
         box.y -= static_cast<int>(edges[2]);
@@ -145,7 +127,7 @@ Box ReadFramed(Display* display, Window window)
 Box ReadWorkArea(Display* display)
 {
     const std::vector<unsigned long> work =
-        ReadItems(display, DefaultRootWindow(display), "_NET_WORKAREA", XA_CARDINAL);
+        ReadPropertyItems(display, DefaultRootWindow(display), "_NET_WORKAREA", XA_CARDINAL);
     if (work.size() >= 4)
         return {static_cast<int>(work[0]), static_cast<int>(work[1]), static_cast<int>(work[2]),
                 static_cast<int>(work[3])};

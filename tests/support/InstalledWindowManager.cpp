@@ -1,6 +1,7 @@
 #include "support/InstalledWindowManager.h"
 
 #include "support/TestEnv.h"
+#include "support/XProperties.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -29,37 +30,20 @@ int IgnoreLookError(Display*, XErrorEvent*)
     return 0;
 }
 
-std::vector<unsigned long> ReadItems(Display* display, Window window, const char* name, Atom type)
-{
-    std::vector<unsigned long> items;
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, type, &actualType,
-                           &format, &count, &after, &data) == Success &&
-        data && actualType == type && format == 32) {
-        const auto* values = reinterpret_cast<const unsigned long*>(data);
-        items.assign(values, values + count);
-    }
-    if (data)
-        XFree(data);
-    return items;
-}
-
 // The manager says it runs, and its work area is known (leaving a panel out
 // when one is asked for).
 bool ManagerRuns(Display* display, bool panel)
 {
     const Window root = DefaultRootWindow(display);
-    const std::vector<unsigned long> check = ReadItems(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    const std::vector<unsigned long> check =
+        ReadPropertyItems(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     if (check.empty() || check[0] == 0)
         return false;
-    const std::vector<unsigned long> itself = ReadItems(display, check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    const std::vector<unsigned long> itself =
+        ReadPropertyItems(display, check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     if (itself.empty() || itself[0] != check[0])
         return false;
-    const std::vector<unsigned long> work = ReadItems(display, root, "_NET_WORKAREA", XA_CARDINAL);
+    const std::vector<unsigned long> work = ReadPropertyItems(display, root, "_NET_WORKAREA", XA_CARDINAL);
     if (work.size() < 4)
         return false;
     const int screen = DefaultScreen(display);

@@ -211,8 +211,9 @@ private:
         // Where the program asked the window to be, read as any request
         // to move it.
         PlaceByGravity(WindowGravity(window), attributes.x, attributes.y, managed.area);
-        managed.frame = XCreateSimpleWindow(mDisplay, mRoot, 0, 0, 1, 1, 0, BlackPixel(mDisplay, DefaultScreen(mDisplay)),
-                                            WhitePixel(mDisplay, DefaultScreen(mDisplay)));
+        const int screen = DefaultScreen(mDisplay);
+        managed.frame = XCreateSimpleWindow(mDisplay, mRoot, 0, 0, 1, 1, 0, BlackPixel(mDisplay, screen),
+                                            WhitePixel(mDisplay, screen));
         // The window's own requests to move, now inside the frame, come to
         // the manager as before.
         XSelectInput(mDisplay, managed.frame, SubstructureNotifyMask | SubstructureRedirectMask);
