@@ -5,8 +5,9 @@ PKGS=(build-essential cmake pkg-config
       libsdl2-dev libsdl2-image-dev libopenal-dev libvorbis-dev libogg-dev
       libtheora-dev libtinyxml-dev zlib1g-dev libgtest-dev libbenchmark-dev libx11-dev libxcb1-dev)
 if [ "${1:-}" = "--test" ]; then
-  # clang with its libFuzzer runtime builds the fuzz targets (tools/fuzz.sh).
-  PKGS+=(xvfb xauth clang libclang-rt-14-dev)
+  # clang with its libFuzzer runtime builds the fuzz targets (tools/fuzz.sh);
+  # the window's tests run under fluxbox and openbox too (skipped without).
+  PKGS+=(xvfb xauth clang libclang-rt-14-dev fluxbox openbox)
 fi
 if [ "${1:-}" = "--assets" ]; then
   # The picture tool and its art (tools/make_picture.py, tools/check_pictures.py).

@@ -2,6 +2,7 @@
 // The platform object: executable folder, folder names of the user folder,
 // and the game window.
 #include "engine/session/LinkOpener.h"
+#include "engine/session/WindowPlace.h"
 #include "engine/files/UserFolderFault.h"
 
 #include <memory>
@@ -65,9 +66,16 @@ public:
     void SetCompanyFolderName(const std::string& name) { mCompanyFolderName = name; }
 
     SDL_Window* Window() const { return mWindow; }
-    void SetWindow(SDL_Window* window) { mWindow = window; }
+    void SetWindow(SDL_Window* window)
+    {
+        mWindow = window;
+        mWindowReturn = {};
+    }
     // Switches the window between full screen (a real mode change) and
-    // windowed at the given size, and centres it.
+    // windowed at the given size. Back from full screen, the window goes
+    // where it was before (its centre kept when its size changed); otherwise
+    // it is centred, in the window manager's work area (its frame never
+    // beyond it).
     void SetWindowMode(int width, int height, bool fullscreen);
 
     // The game's one page opener (engine/session/LinkOpener.h): the opening
@@ -85,6 +93,7 @@ private:
     std::string mGameFolderName;
     std::string mCompanyFolderName;
     SDL_Window* mWindow = nullptr;
+    WindowReturn mWindowReturn;
     bool mUserFolderRefused = false;
     bool mUserFolderInUse = false;
     bool mUserFolderUnguarded = false;

@@ -3,11 +3,13 @@
 #include "engine/app/EngineGlobals.h"
 #include "engine/files/Log.h"
 #include "engine/files/Platform.h"
+#include "engine/session/WindowPlace.h"
 #include "engine/session/WindowSize.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 constexpr float kDesignAspect = 1366.0f / 768.0f;
@@ -36,6 +38,54 @@ WindowSize LargestWideWindow(int desktopWidth, int desktopHeight)
 }
 
 bool gGameFullscreen = false;
+
+// The work area of the window's display (the screen less the window
+// manager's panels; the screen when that is not known); false when neither
+// is known.
+bool ReadWorkArea(SDL_Window* window, SDL_Rect& work)
+{
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0)
+        return false;
+    if (SDL_GetDisplayUsableBounds(display, &work) == 0 && work.w > 0 && work.h > 0)
+        return true;
+    return SDL_GetDisplayBounds(display, &work) == 0 && work.w > 0 && work.h > 0;
+}
+
+// Half of a difference of sizes, rounded down (as a centred position is).
+int HalfDown(int difference)
+{
+    return difference >= 0 ? difference / 2 : -((1 - difference) / 2);
+}
+
+// Where the window goes as a window, at the size asked for: where it was
+// before it went full screen (its centre kept, so the same place when its
+// size is the same), or, when that is not known, centred in the work area
+// with the frame it was last seen with; its frame kept inside the work area.
+void PlaceWindowed(SDL_Window* window, const std::optional<WindowPlace>& before, const FrameEdges& frame, int width,
+                   int height)
+{
+    SDL_Rect work{0, 0, 0, 0};
+    const bool workKnown = ReadWorkArea(window, work);
+    if (!before && !workKnown) {
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        return;
+    }
+    WindowPlace place;
+    if (before) {
+        place = *before;
+    } else {
+        place.frame = frame;
+        place.area = ScreenBox{work.x + frame.left, work.y + frame.top, work.w - frame.left - frame.right,
+                               work.h - frame.top - frame.bottom};
+    }
+    place.area.x += HalfDown(place.area.width - width);
+    place.area.y += HalfDown(place.area.height - height);
+    place.area.width = width;
+    place.area.height = height;
+    const ScreenBox workArea = workKnown ? ScreenBox{work.x, work.y, work.w, work.h} : ScreenBox{};
+    AskForWindowPlace(window, PlaceInWorkArea(place, workArea));
+}
 
 std::vector<DisplayModeInfo> ReadDisplayModes()
 {
@@ -164,6 +214,18 @@ void TPlatform::SetWindowMode(int width, int height, bool fullscreen)
     if (!window)
         return;
     TLog* log = TLog::Instance();
+    const bool wasWindow = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0;
+    WindowPlace now;
+    const bool nowRead = wasWindow && ReadWindowPlace(window, now);
+    // Where the window is as a window, for the way back from full screen
+    // (not the place it was made at, before its mode was first set).
+    if (nowRead)
+        mWindowReturn.frame = now.frame;
+    if (fullscreen && wasWindow) {
+        mWindowReturn.before.reset();
+        if (mWindowReturn.placed && nowRead)
+            mWindowReturn.before = now;
+    }
 
     SDL_ClearError();
     log->Printf("SDL_SetWindowDisplayMode  w=%d h=%d", width, height);
@@ -211,9 +273,17 @@ void TPlatform::SetWindowMode(int width, int height, bool fullscreen)
         const char* error = SDL_GetError();
         if (error && error[0] != '\0')
             log->Printf("ERROR: %s", error);
+        // Back from full screen where it was before, not centred anew;
+        // asked for by the window's own place, so a manager that frames it
+        // again as it leaves full screen does not put it lower by its title
+        // bar.
+        PlaceWindowed(window, wasWindow ? std::nullopt : mWindowReturn.before, mWindowReturn.frame, width, height);
+        mWindowReturn.before.reset();
+        mWindowReturn.placed = true;
     }
 
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (fullscreen)
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     // A window manager that keeps the window at a size of its own (a
     // maximised window) leaves the request unanswered: the game fills the
     // size the window has.

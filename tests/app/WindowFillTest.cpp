@@ -7,31 +7,22 @@
 // client to the same server that reads the window's picture back and
 // presses on it with the server's own synthetic input (XTest), and a
 // stand-in window manager where the case has one.
-#include "game/RoadSupport.h"
-#include "game/Settings.h"
+#include "WindowGameCopy.h"
 #include "gui/MessageBox.h"
 #include "support/KeepingManager.h"
 #include "support/VirtualXServer.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <memory>
-#include <optional>
 #include <ostream>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -78,19 +69,11 @@ const KeepingManager::Area kWorkArea{0, 39, 1366, 729};
 // aspect, so the bars are above and below.
 const KeepingManager::Area kLaterArea{100, 60, 1000, 700};
 
-// Words between the test and the copy that runs the game.
-constexpr char kGo = 'g';
-constexpr char kSettle = 's';
+// Words between the test and the copy that runs the game, beside those of
+// every such test (WindowGameCopy.h).
 constexpr char kAwaitHit = 'h';
-constexpr char kEnd = 'e';
-constexpr char kDone = 'k';
 constexpr char kHit = 'y';
 constexpr char kMissed = 'n';
-// The copy's exit code when it could not reach the main menu.
-constexpr int kNotReached = 3;
-
-// How long the test waits for a word of the copy's: only a hang gets there.
-constexpr int kWordWaitMs = 300000;
 
 // Where the picture must be in a window of this size: the largest
 // aspect-kept fit of the design size, centred.
@@ -153,12 +136,6 @@ private:
     MotionFn mMotion = nullptr;
     ButtonFn mButton = nullptr;
 };
-
-struct DisplayCloser
-{
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
 // What the server shows of the window: its size and the box of its pixels
 // that are not black (the picture; the bars are black).
@@ -224,129 +201,32 @@ bool SaysMaximised(Display* display, Window window)
     return maximised;
 }
 
-class WindowFillTest : public RoadFixture, public ::testing::WithParamInterface<FillCase>
+class WindowFillTest : public WindowGameCopy, public ::testing::WithParamInterface<FillCase>
 {
 protected:
-    void TearDown() override
-    {
-        for (int fd : {mToChild, mFromChild})
-            if (fd >= 0)
-                close(fd);
-        if (mChild > 0) {
-            kill(mChild, SIGKILL);
-            waitpid(mChild, nullptr, 0);
-        }
-        RoadFixture::TearDown();
-    }
+    const char* Renderer() const override { return GetParam().renderer; }
 
-    // In the copy: the game once with the window setting saved, then under
-    // the server on its main menu; then it does what the test says.
-    [[noreturn]] void RunChild(const std::string& display, int in, int out)
+    void OnMenu(unsigned long window) override
     {
-        const int log = open(OutputPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-        }
-        char word = 0;
-        if (read(in, &word, 1) != 1 || word != kGo)
-            _exit(kNotReached);
-        // A player who chose the window in the options before.
-        Start();
-        GetSettings()->SetDisplayMode(false, true);
-        Stop();
-
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("DISPLAY", display.c_str(), 1);
-        if (*GetParam().renderer)
-            setenv("SDL_RENDER_DRIVER", GetParam().renderer, 1);
-        else
-            unsetenv("SDL_RENDER_DRIVER");
-        Start();
-        SkipLogos();
-        if (HasFailure() || !FramesUntil(MenuReady) || GetSettings()->IsFullscreen())
-            _exit(kNotReached);
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(Globals().mWindow, &info) || info.subsystem != SDL_SYSWM_X11)
-            _exit(kNotReached);
-        const unsigned long window = info.info.x11.window;
-        if (write(out, &window, sizeof(window)) != static_cast<ssize_t>(sizeof(window)))
-            _exit(kNotReached);
+        (void)window;
         SetInputObserver([](const InputMessage& msg) {
             if (msg.type == kMsgLeftDown)
                 std::printf("pressed at %d,%d (design)\n", msg.x, msg.y);
         });
-        while (read(in, &word, 1) == 1 && word != kEnd) {
-            char answer = kDone;
-            if (word == kSettle) {
-                // Whatever the window was told comes in, and the frame after
-                // it is on the server before the test looks.
-                Frames(30);
-                XSync(info.info.x11.display, False);
-            } else if (word == kAwaitHit) {
-                const auto boxUp = [] { return dynamic_cast<TMessageBoxOkCancelWindow*>(TopPopup()) != nullptr; };
-                answer = FramesUntil(boxUp, 100) ? kHit : kMissed;
-                // The box goes again, for the next press.
-                if (TMyWindow* box = answer == kHit ? GetWindowManager()->RemoveWindowById(TopPopup()->id) : nullptr)
-                    delete box;
-                if (!FramesUntil(MenuReady))
-                    _exit(kNotReached);
-            }
-            std::fflush(nullptr);
-            if (write(out, &answer, 1) != 1)
-                _exit(kNotReached);
-        }
-        SetInputObserver(nullptr);
-        Stop();
-        std::fflush(nullptr);
-        _exit(0);
     }
 
-    // Sends a word to the copy and waits for its answer; 0 when it ended or
-    // hung.
-    char Ask(char word)
+    char Answer(char word) override
     {
-        if (write(mToChild, &word, 1) != 1)
-            return 0;
-        pollfd from{mFromChild, POLLIN, 0};
-        char answer = 0;
-        if (poll(&from, 1, kWordWaitMs) != 1 || read(mFromChild, &answer, 1) != 1)
-            return 0;
+        if (word != kAwaitHit)
+            return kFailed;
+        const auto boxUp = [] { return dynamic_cast<TMessageBoxOkCancelWindow*>(TopPopup()) != nullptr; };
+        const char answer = FramesUntil(boxUp, 100) ? kHit : kMissed;
+        // The box goes again, for the next press.
+        if (TMyWindow* box = answer == kHit ? GetWindowManager()->RemoveWindowById(TopPopup()->id) : nullptr)
+            delete box;
+        if (!FramesUntil(MenuReady))
+            _exit(kNotReached);
         return answer;
-    }
-
-    // Starts the copy; the game's window once it shows its main menu (0 when
-    // it could not get there).
-    unsigned long ForkGame(const std::string& display)
-    {
-        int toChild[2], fromChild[2];
-        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
-            return 0;
-        std::fflush(nullptr);
-        mChild = fork();
-        if (mChild == 0) {
-            close(toChild[1]);
-            close(fromChild[0]);
-            RunChild(display, toChild[0], fromChild[1]);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        mToChild = toChild[1];
-        mFromChild = fromChild[0];
-        return mChild > 0 ? 1 : 0;
-    }
-
-    unsigned long Go()
-    {
-        const char go = kGo;
-        if (write(mToChild, &go, 1) != 1)
-            return 0;
-        pollfd from{mFromChild, POLLIN, 0};
-        unsigned long window = 0;
-        if (poll(&from, 1, kWordWaitMs) != 1 || read(mFromChild, &window, sizeof(window)) != sizeof(window))
-            return 0;
-        return window;
     }
 
     // The picture fills the window as full screen fills the screen, and a
@@ -378,12 +258,6 @@ protected:
                                          << "exit button\n" << Output();
     }
 
-    std::string OutputPath() const { return mHome.Path() + "/copy-output.txt"; }
-    std::string Output() const { return ReadTextFile(OutputPath()); }
-
-    pid_t mChild = -1;
-    int mToChild = -1;
-    int mFromChild = -1;
 };
 
 TEST_P(WindowFillTest, FillsTheWindowItHas)
@@ -423,11 +297,7 @@ TEST_P(WindowFillTest, FillsTheWindowItHas)
         EXPECT_FALSE(SaysMaximised(display.get(), window)) << attributes.width << "x" << attributes.height;
     }
 
-    EXPECT_EQ(Ask(kEnd), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(mChild, &status, 0), mChild);
-    mChild = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+    ExpectEnds();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowFillTest, ::testing::ValuesIn(kFillCases),

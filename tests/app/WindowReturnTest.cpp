@@ -1,0 +1,264 @@
+// Back from full screen, the game's window is where it was as a window, at
+// the size it had, its frame inside the window manager's work area (never
+// under a panel the manager keeps). A window manager frames the window
+// anew as it leaves full screen: a window that asks for its old place
+// before its manager has framed it again comes back lower by the height of
+// its title bar, its bottom under the panel. The player goes to the
+// options and ticks Full screen, then unticks it, twice over (real SDL
+// events through the frame loop); the test reads the window's place from
+// the X server after each switch. Under a stand-in manager that keeps a
+// panel as fluxbox does (tests/support/PanelManager), under fluxbox and
+// openbox themselves when they are installed, and without a manager.
+#include "WindowGameCopy.h"
+#include "engine/session/Display.h"
+#include "game/screens/OptionsWindow.h"
+#include "support/InstalledWindowManager.h"
+#include "support/PanelManager.h"
+#include "support/VirtualXServer.h"
+#include "support/XProperties.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+enum class Manager {
+    Nothing,
+    // A panel along the bottom of the screen, frames with a title bar.
+    StandIn,
+    Fluxbox,
+    Openbox,
+};
+
+struct ReturnCase
+{
+    const char* name;
+    Manager manager;
+};
+
+void PrintTo(const ReturnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ReturnCase kReturnCases[] = {
+    {"BesideAPanel", Manager::StandIn},
+    {"UnderFluxbox", Manager::Fluxbox},
+    {"UnderOpenbox", Manager::Openbox},
+    {"WithoutAWindowManager", Manager::Nothing},
+};
+
+const char* const kFluxbox = "/usr/bin/fluxbox";
+const char* const kOpenbox = "/usr/bin/openbox";
+
+// Words between the test and the copy that runs the game, beside those of
+// every such test (WindowGameCopy.h).
+constexpr char kOpenOptions = 'o';
+constexpr char kToggle = 't';
+constexpr char kNowFull = 'f';
+constexpr char kNowWindow = 'w';
+
+// How long the test looks for the window at a place: only a window that
+// never gets there ends the wait.
+constexpr int kPlaceWaitSteps = 1500; // 20 ms each: half a minute
+
+// A box on the screen.
+struct Box
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+bool operator==(const Box& a, const Box& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+std::ostream& operator<<(std::ostream& os, const Box& box)
+{
+    return os << box.width << "x" << box.height << " at " << box.x << "," << box.y;
+}
+
+void PrintTo(const Box& box, std::ostream* os)
+{
+    *os << box;
+}
+
+// The window's drawable area on the screen, as the server has it.
+Box ReadPlace(Display* display, Window window)
+{
+    Box box;
+    XWindowAttributes attributes{};
+    Window child = 0;
+    if (!XGetWindowAttributes(display, window, &attributes) ||
+        !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &box.x, &box.y, &child))
+        return Box{};
+    box.width = attributes.width;
+    box.height = attributes.height;
+    return box;
+}
+
+// The window with the frame its manager put around it.
+Box ReadFramed(Display* display, Window window)
+{
+    Box box = ReadPlace(display, window);
+    const std::vector<unsigned long> edges = ReadPropertyItems(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (edges.size() >= 4) {
+        box.x -= static_cast<int>(edges[0]);
+        box.y -= static_cast<int>(edges[2]);
+        box.width += static_cast<int>(edges[0] + edges[1]);
+        box.height += static_cast<int>(edges[2] + edges[3]);
+    }
+    return box;
+}
+
+// The manager's work area (the screen less its panels); the screen without
+// a manager.
+Box ReadWorkArea(Display* display)
+{
+    const std::vector<unsigned long> work =
+        ReadPropertyItems(display, DefaultRootWindow(display), "_NET_WORKAREA", XA_CARDINAL);
+    if (work.size() >= 4)
+        return {static_cast<int>(work[0]), static_cast<int>(work[1]), static_cast<int>(work[2]),
+                static_cast<int>(work[3])};
+    const int screen = DefaultScreen(display);
+    return {0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+}
+
+bool Inside(const Box& inner, const Box& outer)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+// Looks until the window is at the place; the place it was last seen at.
+Box WaitForPlace(Display* display, Window window, const Box& want)
+{
+    Box seen = ReadPlace(display, window);
+    for (int step = 0; step < kPlaceWaitSteps && !(seen == want); ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        seen = ReadPlace(display, window);
+    }
+    return seen;
+}
+
+// The manager of the case, while it runs.
+struct RunningManager
+{
+    std::unique_ptr<PanelManager> standIn;
+    std::unique_ptr<InstalledWindowManager> installed;
+
+    bool Ready() const
+    {
+        return (!standIn || standIn->Ready()) && (!installed || installed->Ready());
+    }
+    std::string Log() const { return installed ? installed->Log() : std::string(); }
+};
+
+class WindowReturnTest : public WindowGameCopy, public ::testing::WithParamInterface<ReturnCase>
+{
+protected:
+    // Drawn by software: where the window goes does not depend on it.
+    const char* Renderer() const override { return "software"; }
+
+    char Answer(char word) override
+    {
+        if (word == kOpenOptions) {
+            auto* menu = TopScreenAs<TMainMenu>();
+            if (!menu)
+                return kFailed;
+            ClickWindow(menu->optionsButton);
+            return WaitPopup<TOptionsWindow>() ? kDone : kFailed;
+        }
+        if (word == kToggle) {
+            auto* options = dynamic_cast<TOptionsWindow*>(TopPopup());
+            if (!options)
+                return kFailed;
+            const bool wasFull = IsWindowFullscreen();
+            ClickWindow(options->FullscreenBox());
+            if (!FramesUntil([wasFull] { return IsWindowFullscreen() != wasFull; }, 100))
+                return kFailed;
+            return IsWindowFullscreen() ? kNowFull : kNowWindow;
+        }
+        return kFailed;
+    }
+
+    static RunningManager StartManager(Manager manager, const std::string& display)
+    {
+        RunningManager running;
+        if (manager == Manager::StandIn)
+            running.standIn = std::make_unique<PanelManager>(display);
+        else if (manager == Manager::Fluxbox)
+            // Its toolbar along the bottom is left out of its work area.
+            running.installed = std::make_unique<InstalledWindowManager>(kFluxbox, display, true);
+        else if (manager == Manager::Openbox)
+            running.installed = std::make_unique<InstalledWindowManager>(kOpenbox, display, false);
+        return running;
+    }
+};
+
+TEST_P(WindowReturnTest, BackFromFullScreenWhereItWas)
+{
+    const ReturnCase& c = GetParam();
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "no Xvfb";
+    if (c.manager == Manager::Fluxbox && !InstalledWindowManager::Available(kFluxbox))
+        GTEST_SKIP() << "no fluxbox";
+    if (c.manager == Manager::Openbox && !InstalledWindowManager::Available(kOpenbox))
+        GTEST_SKIP() << "no openbox";
+    VirtualXServer server;
+    ASSERT_FALSE(server.Display().empty()) << server.Log();
+    // The copy is made before any thread of the test's.
+    ASSERT_TRUE(ForkGame(server.Display()));
+    const RunningManager manager = StartManager(c.manager, server.Display());
+    ASSERT_TRUE(manager.Ready()) << manager.Log();
+    const Window window = Go();
+    ASSERT_NE(window, 0u) << Output();
+    DisplayPtr display(XOpenDisplay(server.Display().c_str()));
+    ASSERT_TRUE(display);
+    const int screen = DefaultScreen(display.get());
+    const Box wholeScreen{0, 0, DisplayWidth(display.get(), screen), DisplayHeight(display.get(), screen)};
+
+    // Where the window is as a window, once whatever it asked for at the
+    // start is done.
+    ASSERT_EQ(Ask(kSettle), kDone) << Output();
+    const Box before = ReadPlace(display.get(), window);
+    ASSERT_GT(before.width, 0);
+    ASSERT_LT(before.width, wholeScreen.width);
+    const Box workArea = ReadWorkArea(display.get());
+    EXPECT_TRUE(Inside(ReadFramed(display.get(), window), workArea))
+        << ReadFramed(display.get(), window) << " in " << workArea;
+    ASSERT_EQ(Ask(kOpenOptions), kDone) << Output();
+
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_EQ(Ask(kToggle), kNowFull) << Output();
+        // Full screen covers the screen.
+        EXPECT_EQ(WaitForPlace(display.get(), window, wholeScreen), wholeScreen) << "round " << round;
+        ASSERT_EQ(Ask(kToggle), kNowWindow) << Output();
+        EXPECT_EQ(WaitForPlace(display.get(), window, before), before) << "round " << round << "\n" << Output();
+        // And stays there.
+        ASSERT_EQ(Ask(kSettle), kDone) << Output();
+        EXPECT_EQ(ReadPlace(display.get(), window), before) << "round " << round;
+        const Box framed = ReadFramed(display.get(), window);
+        EXPECT_TRUE(Inside(framed, workArea)) << "round " << round << ": " << framed << " in " << workArea;
+    }
+
+    ExpectEnds();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowReturnTest, ::testing::ValuesIn(kReturnCases),
+                         [](const ::testing::TestParamInfo<ReturnCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
