@@ -32,7 +32,7 @@ constexpr double kC = 0.70710678118654752;
 constexpr double kH = 0.5;
 
 // Each channel's share of the left and of the right, before each side is
-// scaled to add up to 1, in the order the Vorbis I specification gives the
+// scaled to add up to 1, in the order the Vorbis I format gives the
 // channels of each count.
 struct Layout
 {
