@@ -9,12 +9,11 @@
 // save of the quit never came. The game runs in a copy of this process that
 // goes to the board with the frames of the tests, with the end watch as the
 // program runs it, then runs the frames in real time as the program does.
+#include "BoardCopy.h"
 #include "engine/app/App.h"
 #include "engine/files/SaveWriter.h"
 #include "engine/session/DisplaySilence.h"
-#include "engine/session/QuitDeadline.h"
 #include "game/RoadSupport.h"
-#include "support/HangGuard.h"
 #include "support/QuitSignalCases.h"
 #include "support/QuitWatch.h"
 #include "support/VirtualXServer.h"
@@ -24,7 +23,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -40,7 +38,7 @@ using namespace std::chrono_literals;
 // What the copy ends with when it could not reach the board.
 constexpr int kNotReached = 3;
 
-class BoardHeldDisplayQuitTest : public RoadFixture, public ::testing::WithParamInterface<QuitSignalCase>
+class BoardHeldDisplayQuitTest : public BoardCopyFixture, public ::testing::WithParamInterface<QuitSignalCase>
 {
 protected:
     // In the copy: the board with two regions painted and their progress
@@ -49,23 +47,8 @@ protected:
     // on the display, which it does from its next frame on.
     [[noreturn]] void RunCopy(int tell, int go, const std::string& display)
     {
-        const int out = open(OutputPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0) {
-            dup2(out, 1);
-            dup2(out, 2);
-        }
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        const HangGuard guard("the copy on the board", std::chrono::minutes(10));
-        // As RunProgram runs it: the watch from before the start to the end.
-        auto deadline = std::make_unique<TQuitDeadline>();
-        Start();
-        SkipLogos();
-        NewPlayer("Wren");
-        WaitMap();
-        OpenBox(0);
-        if (HasFailure() || !WaitPlaying(0))
+        CopyWatches watches;
+        if (!CopyToBoard(display, watches))
             _exit(kNotReached);
         PaintRegions(2);
         if (HasFailure() || PaintedRegions().size() != 2u)
@@ -87,14 +70,10 @@ protected:
         while (!Globals().mQuit)
             RunFrame();
         ShutdownProgram();
-        deadline.reset();
+        watches.deadline.reset();
         std::fflush(nullptr);
         _exit(0);
     }
-
-    std::string OutputPath() const { return mHome.Path() + "/output.txt"; }
-    std::string Output() const { return ReadTextFile(OutputPath()); }
-    std::string LogPath() const { return mHome.UserFolder() + "/log.txt"; }
 
     // Reads one word from the copy; false when it ended instead.
     bool Hear(int from)
@@ -126,7 +105,7 @@ protected:
             kill(mCopy, SIGKILL);
             waitpid(mCopy, nullptr, 0);
         }
-        RoadFixture::TearDown();
+        BoardCopyFixture::TearDown();
     }
 
     pid_t mCopy = -1;

@@ -11,13 +11,12 @@
 // tests, with the end watch as the program runs it, then runs the frames in
 // real time as the program does; the disk's slowness and faults come from
 // the save writer's hook for tests.
+#include "BoardCopy.h"
 #include "engine/app/App.h"
 #include "engine/files/BufferBin.h"
 #include "engine/files/SaveWriter.h"
-#include "engine/session/QuitDeadline.h"
 #include "game/RoadSupport.h"
 #include "game/Settings.h"
-#include "support/HangGuard.h"
 #include "support/QuitWatch.h"
 #include "support/VirtualXServer.h"
 #include "support/XProxy.h"
@@ -28,10 +27,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <sys/wait.h>
@@ -101,7 +98,7 @@ int SlowOrFailingDisk(SaveCall, const std::string&)
     return gSavesCase.fault;
 }
 
-class QuitSavesTest : public RoadFixture, public ::testing::WithParamInterface<QuitSavesCase>
+class QuitSavesTest : public BoardCopyFixture, public ::testing::WithParamInterface<QuitSavesCase>
 {
 protected:
     // In the copy: the board with a region painted and its progress
@@ -113,23 +110,8 @@ protected:
     // shutdown.
     [[noreturn]] void RunCopy(int tell, int go, const std::string& display)
     {
-        const int out = open(OutputPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0) {
-            dup2(out, 1);
-            dup2(out, 2);
-        }
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        const HangGuard guard("the copy on the board", std::chrono::minutes(10));
-        // As RunProgram runs it: the watch from before the start to the end.
-        auto deadline = std::make_unique<TQuitDeadline>();
-        Start();
-        SkipLogos();
-        NewPlayer("Wren");
-        WaitMap();
-        OpenBox(0);
-        if (HasFailure() || !WaitPlaying(0))
+        CopyWatches watches;
+        if (!CopyToBoard(display, watches))
             _exit(kSavesCopyNotReached);
         PaintRegions(1);
         if (HasFailure())
@@ -151,17 +133,13 @@ protected:
         if (gSavesCase.stopped.count() > 0 && (write(tell, &word, 1) != 1 || read(go, &word, 1) != 1))
             _exit(kSavesCopyNotReached);
         ShutdownProgram();
-        deadline.reset();
+        watches.deadline.reset();
         // As at the process's end after RunProgram.
         if (gSavesCase.secondSignal)
             ::kill(::getpid(), SIGTERM);
         std::fflush(nullptr);
         _exit(0);
     }
-
-    std::string OutputPath() const { return mHome.Path() + "/output.txt"; }
-    std::string Output() const { return ReadTextFile(OutputPath()); }
-    std::string LogPath() const { return mHome.UserFolder() + "/log.txt"; }
 
     // Waits for the copy's end: its exit code, 128 + the signal that ended
     // it, or -1 when it did not end (it is killed then). The bound (five
@@ -186,7 +164,7 @@ protected:
             kill(mCopy, SIGKILL);
             waitpid(mCopy, nullptr, 0);
         }
-        RoadFixture::TearDown();
+        BoardCopyFixture::TearDown();
     }
 
     pid_t mCopy = -1;

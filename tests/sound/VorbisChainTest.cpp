@@ -10,6 +10,7 @@
 #include "support/TestEnv.h"
 #include "support/VorbisEncode.h"
 #include "support/VorbisPcm.h"
+#include "support/WrittenFiles.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -333,16 +334,9 @@ std::vector<ChainCase> ChainCases(const Material& m)
     return cases;
 }
 
-class VorbisChainTest : public ::testing::Test
+class VorbisChainTest : public WrittenFilesTest
 {
 protected:
-    std::string Write(const std::string& name, const Bytes& data)
-    {
-        const std::string path = home.Path() + "/" + name;
-        EXPECT_TRUE(WriteFileBytes(path, data));
-        return path;
-    }
-
     // vorbisfile's decode of each link's file alone, joined in order.
     Pcm Joined(const std::vector<Bytes>& links)
     {
@@ -366,8 +360,6 @@ protected:
         }
         return pcm;
     }
-
-    TempDataHome home;
 };
 
 // The reader's samples to the end; a read error (a link decoded with

@@ -11,6 +11,7 @@
 #include "support/TestEnv.h"
 #include "support/VorbisEncode.h"
 #include "support/VorbisPcm.h"
+#include "support/WrittenFiles.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -152,17 +153,8 @@ int Peak(const Samples& samples, int side)
     return peak;
 }
 
-class VorbisChannelsTest : public ::testing::Test
+class VorbisChannelsTest : public WrittenFilesTest
 {
-protected:
-    std::string Write(const std::string& name, const Bytes& data)
-    {
-        const std::string path = home.Path() + "/" + name;
-        EXPECT_TRUE(WriteFileBytes(path, data));
-        return path;
-    }
-
-    TempDataHome home;
 };
 
 struct ChannelCase

@@ -9,6 +9,7 @@
 #include "support/TestEnv.h"
 #include "support/VorbisEncode.h"
 #include "support/VorbisPcm.h"
+#include "support/WrittenFiles.h"
 
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
@@ -166,17 +167,8 @@ struct FaultCase
     Fault fault;
 };
 
-class VorbisPagesMetAgainTest : public ::testing::Test
+class VorbisPagesMetAgainTest : public WrittenFilesTest
 {
-protected:
-    std::string Write(const std::string& name, const Bytes& data)
-    {
-        const std::string path = home.Path() + "/" + name;
-        EXPECT_TRUE(WriteFileBytes(path, data));
-        return path;
-    }
-
-    TempDataHome home;
 };
 
 TEST_F(VorbisPagesMetAgainTest, PlaysAsVorbisfileAlonePlaysIt)
