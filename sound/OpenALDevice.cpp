@@ -272,20 +272,20 @@ unsigned TAlSoundDevice::OpenStream(const std::string& path)
     }
     // The audio thread opens the file: a long one (a file of many links)
     // costs the caller nothing.
-    const unsigned key = OpenPcmStream(nullptr);
-    if (key != 0) {
-        Lock lock(mMutex);
-        mStreams[key].openPath = path;
-    }
+    const unsigned key = AddStream(nullptr, path);
     WakeAudioThread();
     return key;
 }
 
 unsigned TAlSoundDevice::OpenPcmStream(std::unique_ptr<TPcmSource> decoder)
 {
+    return decoder ? AddStream(std::move(decoder), std::string()) : 0;
+}
+
+unsigned TAlSoundDevice::AddStream(std::unique_ptr<TPcmSource> decoder, const std::string& openPath)
+{
     Lock lock(mMutex);
-    // Null: the file is opened later (OpenStream).
-    if (!mContext || (!decoder && !mHandedOver.load()))
+    if (!mContext)
         return 0;
     AlStream stream;
     alGenBuffers(2, stream.buffers);
@@ -301,6 +301,7 @@ unsigned TAlSoundDevice::OpenPcmStream(std::unique_ptr<TPcmSource> decoder)
         stream.decoder = std::make_shared<AlDecoder>();
         stream.decoder->pcm = std::move(decoder);
     }
+    stream.openPath = openPath;
     if (++mLastOpening == 0)
         ++mLastOpening;
     stream.opening = mLastOpening;

@@ -149,6 +149,9 @@ private:
     // A back end that opens no device: every play request does nothing.
     explicit TAlSoundDevice(NoDevice);
 
+    // A stream on the decoder, or on the file at openPath that the audio
+    // thread opens; its key, 0 on failure.
+    unsigned AddStream(std::unique_ptr<TPcmSource> decoder, const std::string& openPath);
     // Decodes one block into block (at most kBlockBytes), without the audio
     // mutex; its byte count, 0 at the end of the data.
     static int DecodeBlock(AlDecoder& decoder, char* block);
