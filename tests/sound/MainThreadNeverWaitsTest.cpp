@@ -5,7 +5,8 @@
 // and the main thread reads no sound file itself. Held, not timed: the gate
 // stays shut until the main thread's frames are done, so a call that waited
 // for the decoder would wait for ever (a watchdog opens the gate after half
-// a minute and the test fails).
+// a minute and the test fails). Let go, the music (links of no sound, then a
+// tone) loops, and each loop reads the tone alone.
 #include "sound/FileReads.h"
 #include "sound/OpenALDevice.h"
 #include "sound/SoundManager.h"
@@ -41,13 +42,23 @@ WorkerGate& Gate()
 }
 std::thread::id gMainThread;
 std::atomic<int> gMainThreadReads{0};
+// Where the tone begins in the music, and where its links of no sound do
+// (past the button sound's few kilobytes); reads of each since counting.
+std::atomic<off_t> gToneStart{0};
+constexpr off_t kSilentFrom = 65536;
+std::atomic<int> gToneStarts{0};
+std::atomic<int64_t> gSilentBytes{0};
 
-void OnRead(int, off_t, size_t)
+void OnRead(int, off_t offset, size_t bytes)
 {
     if (std::this_thread::get_id() == gMainThread) {
         ++gMainThreadReads;
         return;
     }
+    if (offset == gToneStart.load())
+        ++gToneStarts;
+    else if (offset >= kSilentFrom && offset < gToneStart.load())
+        gSilentBytes += static_cast<int64_t>(bytes);
     Gate().Hold();
 }
 
@@ -127,9 +138,13 @@ protected:
         const fs::path game = fs::path(home.Path()) / "game";
         fs::create_directories(game / "assets" / "music");
         fs::create_directories(game / "assets" / "sounds");
+        // A second of tone: about one block, refilled from its start at
+        // every loop.
         std::vector<Bytes> links(silentLinks, EncodeVorbis(1, 22050, 0.3f, 0));
-        links.push_back(EncodeVorbisTone(22050, 3 * 22050, {0.3f}));
-        ASSERT_TRUE(WriteFileBytes((game / "assets" / "music" / "menu.ogg").string(), ChainOggLinks(links)));
+        links.push_back(EncodeVorbisTone(22050, 22050, {0.3f}));
+        const Bytes music = ChainOggLinks(links);
+        gToneStart = static_cast<off_t>(music.size() - links.back().size());
+        ASSERT_TRUE(WriteFileBytes((game / "assets" / "music" / "menu.ogg").string(), music));
         ASSERT_TRUE(WriteFileBytes((game / "assets" / "sounds" / "button.ogg").string(),
                                    EncodeVorbis(1, 22050, 0.3f, 2205, 3)));
         ASSERT_TRUE(WriteTextFile((game / "assets" / "sounds.xml").string(),
@@ -202,13 +217,25 @@ TEST_P(MainThreadNeverWaitsTest, EveryCallReturnsWhileTheDecoderIsHeld)
     RecordProperty("longest_frame_us",
                    std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
     Gate().Open();
-    // Let go, the audio thread plays the music.
-    SetFileReadHook(nullptr);
-    for (int i = 0; i < 30000 && !mgr->IsMusicPlaying("mainmenu"); ++i) {
+    // Let go, the audio thread plays the music, and loops it: the tone is
+    // read from its start again and again (an opening reads there a few
+    // times too), the links of no sound never once it plays (bounded: a
+    // busy machine stretches the loops, the frames go on).
+    gToneStarts = 0;
+    for (int i = 0; i < 60000 && gToneStarts.load() < 4; ++i) {
         mgr->Update(0.02f);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    gSilentBytes = 0;
+    const int before = gToneStarts.load();
+    for (int i = 0; i < 60000 && gToneStarts.load() < before + 3; ++i) {
+        mgr->Update(0.02f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(gToneStarts.load(), before + 3) << "the tone every loop";
+    EXPECT_EQ(gSilentBytes.load(), 0) << "a loop reads only what plays";
     EXPECT_TRUE(mgr->IsMusicPlaying("mainmenu"));
+    SetFileReadHook(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Music, MainThreadNeverWaitsTest,
