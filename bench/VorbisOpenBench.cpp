@@ -12,8 +12,19 @@
 // million pages that carry nothing (27 bytes each) after its fourth page;
 // each also reports the heap each one held right after its open
 // (game_held_kb, vorbisfile_held_kb) and game/vorbisfile as "held_ratio".
+// Links of no sound (an encoder's output for a sound of no samples: its
+// headers and one packet that decodes to none), 1,000 or 10,000 of them
+// chained before 3 s of tone: their open beside vorbisfile's, and a loop
+// (from the start to the end again, after a first pass) beside vorbisfile's
+// raw seek to the start and reading to the end. And the shipped menu music
+// with 100,000 or a million beginning pages of other streams (37 bytes
+// each, each stream whole in its page) after its first page: the game's
+// open (which refuses it) beside vorbisfile's open of the music alone
+// (vorbisfile's own open of such a file grows with the square of the
+// streams: minutes for the million).
 #include "sound/OggStream.h"
 #include "support/OggPages.h"
+#include "support/VorbisEncode.h"
 
 #include "BenchClock.h"
 
@@ -38,6 +49,41 @@ namespace fs = std::filesystem;
 constexpr int kChainedLinks = 4000;
 constexpr int kManyLinks = 10000;
 constexpr size_t kEmptyPages = 1000000;
+
+// The file with count beginning pages of streams of other serial numbers
+// after its first page, each stream whole in its one packet (not Vorbis).
+std::vector<uint8_t> WithStreamsBegun(const std::vector<uint8_t>& file, size_t count)
+{
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    unsigned char body[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a', 0, 0};
+    ogg_packet packet{};
+    packet.packet = body;
+    packet.bytes = sizeof body;
+    packet.b_o_s = 1;
+    ogg_stream_packetin(&stream, &packet);
+    ogg_page page;
+    std::vector<uint8_t> model;
+    if (ogg_stream_flush(&stream, &page)) {
+        model.assign(page.header, page.header + page.header_len);
+        model.insert(model.end(), page.body, page.body + page.body_len);
+    }
+    ogg_stream_clear(&stream);
+    const size_t first = OggPageEnds(file).at(0);
+    std::vector<uint8_t> out(file.begin(), file.begin() + static_cast<long>(first));
+    out.reserve(file.size() + count * model.size());
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t serial = static_cast<uint32_t>(i + 2);
+        for (int b = 0; b < 4; ++b)
+            model[14 + b] = static_cast<uint8_t>(serial >> (8 * b));
+        ogg_page copy{model.data(), 27 + model[26], model.data() + 27 + model[26],
+                      static_cast<long>(model.size()) - 27 - model[26]};
+        ogg_page_checksum_set(&copy);
+        out.insert(out.end(), model.begin(), model.end());
+    }
+    out.insert(out.end(), file.begin() + static_cast<long>(first), file.end());
+    return out;
+}
 
 std::vector<uint8_t> ReadBytes(const fs::path& path)
 {
@@ -87,6 +133,17 @@ public:
         WriteBytes(Path("manylinks.ogg"),
                    ChainOggLinks(std::vector<std::vector<uint8_t>>(kManyLinks, ReadBytes(sounds / "btnmousedown.ogg"))));
         WriteBytes(Path("emptypages.ogg"), WithEmptyOggPages(first, 3, kEmptyPages));
+        WriteBytes(Path("mainmenu.ogg"), first);
+        const std::vector<uint8_t> empty = EncodeVorbis(1, 22050, 0.3f, 0);
+        const std::vector<uint8_t> tone = EncodeVorbisTone(22050, 3 * 22050, {0.3f});
+        for (int links : {1000, 10000}) {
+            std::vector<std::vector<uint8_t>> chain(static_cast<size_t>(links), empty);
+            chain.push_back(tone);
+            WriteBytes(Path("silent" + std::to_string(links) + ".ogg"), ChainOggLinks(chain));
+        }
+        for (int streams : {100000, 1000000})
+            WriteBytes(Path("streams" + std::to_string(streams) + ".ogg"),
+                       WithStreamsBegun(first, static_cast<size_t>(streams)));
     }
     ~SoundFiles() { fs::remove_all(mFolder); }
 
@@ -235,5 +292,75 @@ void BM_SoundOpenLinksParted(benchmark::State& state)
     OpenBeside(state, Files().Path("parted" + std::to_string(state.range(0)) + ".ogg"), Files().Path("parted0.ogg"));
 }
 BENCHMARK(BM_SoundOpenLinksParted)->Arg(0)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Argument: links of no sound before the tone.
+void BM_SoundOpenSilentLinks(benchmark::State& state)
+{
+    const std::string path = Files().Path("silent" + std::to_string(state.range(0)) + ".ogg");
+    OpenBeside(state, path, path);
+}
+BENCHMARK(BM_SoundOpenSilentLinks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Reads from where the decoder stands to the end.
+void ReadToEnd(const std::function<long(char*, int)>& read)
+{
+    static char block[49152];
+    for (int errors = 0; errors < 8;) {
+        const long n = read(block, sizeof block);
+        if (n == 0)
+            break;
+        errors = n < 0 ? errors + 1 : 0;
+    }
+}
+
+// Argument: links of no sound before the tone. One loop of the music: back
+// to the start and read to the end, after a first pass of each.
+void BM_SoundLoopSilentLinks(benchmark::State& state)
+{
+    const std::string path = Files().Path("silent" + std::to_string(state.range(0)) + ".ogg");
+    std::unique_ptr<TOggFile> ogg = TOggFile::Open(path);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    OggVorbis_File decoder;
+    if (!ogg || !file || ov_open(file, &decoder, nullptr, 0) < 0) {
+        if (file)
+            std::fclose(file);
+        state.SkipWithError("a file did not open");
+        return;
+    }
+    int section = 0;
+    const auto vorbisfileRead = [&](char* dst, int size) { return ov_read(&decoder, dst, size, 0, 2, 1, &section); };
+    const auto gameRead = [&](char* dst, int size) { return ogg->Read(dst, size); };
+    ReadToEnd(vorbisfileRead);
+    ReadToEnd(gameRead);
+    TimeBeside(
+        state,
+        [&] {
+            ov_raw_seek(&decoder, 0);
+            ReadToEnd(vorbisfileRead);
+            return true;
+        },
+        [&] {
+            ogg->Rewind();
+            ReadToEnd(gameRead);
+            return true;
+        });
+    ov_clear(&decoder);
+}
+BENCHMARK(BM_SoundLoopSilentLinks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Argument: streams begun after the music's first page. The game's open
+// (refused) beside vorbisfile's open of the music alone.
+void BM_SoundOpenManyStreams(benchmark::State& state)
+{
+    const std::string path = Files().Path("streams" + std::to_string(state.range(0)) + ".ogg");
+    const std::string alone = Files().Path("mainmenu.ogg");
+    TimeBeside(state, [&] { return VorbisfileOpen(alone); },
+               [&] {
+                   GameOpen(path);
+                   return true;
+               });
+    state.counters["file_mb"] = static_cast<double>(fs::file_size(path)) / (1 << 20);
+}
+BENCHMARK(BM_SoundOpenManyStreams)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

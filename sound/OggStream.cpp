@@ -114,6 +114,7 @@ bool TOggFile::OpenLink(size_t shown, std::string& fault)
     ov_clear(&mDecoder);
     mLinksMadeAgain.clear();
     mLink = shown;
+    mLinkGaveSamples = false;
     std::vector<std::pair<off_t, off_t>> runs;
     if (shown < mLinks.size()) {
         const auto first = mRuns.begin() + static_cast<long>(mLinks[shown].firstRun);
@@ -147,9 +148,17 @@ bool TOggFile::OpenLink(size_t shown, std::string& fault)
     return SeekToStart() == 0;
 }
 
+size_t TOggFile::HeardFrom(size_t link) const
+{
+    while (link < mLinks.size() && mLinks[link].silent)
+        ++link;
+    return link;
+}
+
 bool TOggFile::NextLink()
 {
-    if (mLink + 1 >= mLinks.size()) {
+    const size_t next = HeardFrom(mLink + 1);
+    if (next >= mLinks.size()) {
         // The end of what vorbisfile is shown, before a link it could not
         // open.
         if (!mSoundEnd.empty())
@@ -157,7 +166,7 @@ bool TOggFile::NextLink()
         return false;
     }
     std::string fault;
-    if (OpenLink(mLink + 1, fault))
+    if (OpenLink(next, fault))
         return true;
     Report("link " + std::to_string(LinkNumber(0)) + " can't be read");
     return false;
@@ -238,6 +247,7 @@ long TOggFile::Read(char* dst, int size)
         if (result < 0)
             return result;
         if (result > 0) {
+            mLinkGaveSamples = true;
             NoteLink();
             if (!SameFormat(section)) {
                 mLinkEnded = true;
@@ -250,11 +260,25 @@ long TOggFile::Read(char* dst, int size)
             }
             return result;
         }
-        // The end of the link's pages: on with the next link.
-        if (!NextLink())
+        // The end of the link's pages. A link read to its end without a
+        // sample is passed over from now on: a loop reads only what plays.
+        if (!mLinkGaveSamples && mLink < mLinks.size())
+            mLinks[mLink].silent = true;
+        // On with the next link.
+        if (!NextLink()) {
             mLinkEnded = true;
+            SaySilence();
+        }
     }
     return 0;
+}
+
+void TOggFile::SaySilence()
+{
+    if (mSilenceSaid || mLinks.empty() || HeardFrom(0) < mLinks.size())
+        return;
+    mSilenceSaid = true;
+    TLog::Instance()->Printf("\"%s\": none of its links holds sound; it plays silence", mPath.c_str());
 }
 
 int TOggFile::SeekToStart()
@@ -277,13 +301,22 @@ bool TOggFile::Rewind()
 {
     if (mDecoderFailed)
         return false;
+    // Links found to give no sample are passed over; where every link is
+    // such, the sound is silence, and nothing is read for it.
+    const size_t first = HeardFrom(0);
+    if (!mLinks.empty() && first >= mLinks.size()) {
+        mLinkEnded = true;
+        mFirstLinkHeard = false;
+        return true;
+    }
     int result = 0;
-    if (mLink == 0 && mDecoder.ready_state >= OPENED) {
+    if (mLink == first && mDecoder.ready_state >= OPENED) {
         result = SeekToStart();
+        mLinkGaveSamples = false;
     } else {
-        // Back to the first link, shown alone again.
+        // Back to the first link heard, shown alone again.
         std::string fault;
-        result = OpenLink(0, fault) ? 0 : OV_EBADLINK;
+        result = OpenLink(first, fault) ? 0 : OV_EBADLINK;
     }
     if (result == OV_EBADLINK)
         mDecoderFailed = true;

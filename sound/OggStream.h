@@ -67,6 +67,11 @@ private:
     void NoteLink();
     // Says once why the sound ends.
     void Report(const std::string& what);
+    // The first link from that place on (among those shown) not known to
+    // give no sample; their count when none is.
+    size_t HeardFrom(size_t link) const;
+    // Says once that no link of the file gives a sample, once each is known.
+    void SaySilence();
 
     std::string mPath;
     // Outlives the decoder, which reads through it.
@@ -95,11 +100,15 @@ private:
     // in its headers"); empty when it ends with the file.
     std::string mSoundEnd;
     // The pages of the links shown to vorbisfile, link by link, and the
-    // links, in order.
+    // links, in order (those found to give no sample marked so).
     std::deque<std::pair<off_t, off_t>> mRuns;
     std::deque<VorbisScanResult::ShownLink> mLinks;
-    // The one vorbisfile is shown now.
+    // The one vorbisfile is shown now, and whether it gave samples since it
+    // was read from its start.
     size_t mLink = 0;
+    bool mLinkGaveSamples = false;
+    // The line that no link holds sound was written.
+    bool mSilenceSaid = false;
     // The file's channel count, and its mix down to stereo for more than 2.
     int mChannels = 0;
     std::optional<TStereoMix> mMix;

@@ -182,12 +182,12 @@ int TAlSoundDevice::MakingNow()
     return gMakingNow.load();
 }
 
-TAlSoundDevice::TAlSoundDevice(NoDevice) : mDecodeBuffer(kBlockBytes)
+TAlSoundDevice::TAlSoundDevice(NoDevice) : mDecodeBuffer(2 * kBlockBytes)
 {
     mMutex = SDL_CreateMutex();
 }
 
-TAlSoundDevice::TAlSoundDevice() : mDecodeBuffer(kBlockBytes)
+TAlSoundDevice::TAlSoundDevice() : mDecodeBuffer(2 * kBlockBytes)
 {
     const MakingScope making;
     // The mutex exists even without a device, so the refill pass and the
@@ -262,19 +262,30 @@ const char* TAlSoundDevice::AlErrorText(ALenum code)
 
 unsigned TAlSoundDevice::OpenStream(const std::string& path)
 {
-    Lock lock(mMutex);
     if (!mContext)
         return 0;
-    std::unique_ptr<TOggFile> ogg = TOggFile::Open(path);
-    if (!ogg)
-        return 0;
-    return OpenPcmStream(std::move(ogg));
+    if (!mHandedOver.load()) {
+        std::unique_ptr<TOggFile> ogg = TOggFile::Open(path);
+        if (!ogg)
+            return 0;
+        return OpenPcmStream(std::move(ogg));
+    }
+    // The audio thread opens the file: a long one (a file of many links)
+    // costs the caller nothing.
+    const unsigned key = AddStream(nullptr, path);
+    WakeAudioThread();
+    return key;
 }
 
 unsigned TAlSoundDevice::OpenPcmStream(std::unique_ptr<TPcmSource> decoder)
 {
+    return decoder ? AddStream(std::move(decoder), std::string()) : 0;
+}
+
+unsigned TAlSoundDevice::AddStream(std::unique_ptr<TPcmSource> decoder, const std::string& openPath)
+{
     Lock lock(mMutex);
-    if (!mContext || !decoder)
+    if (!mContext)
         return 0;
     AlStream stream;
     alGenBuffers(2, stream.buffers);
@@ -284,43 +295,46 @@ unsigned TAlSoundDevice::OpenPcmStream(std::unique_ptr<TPcmSource> decoder)
         alGetError();
         return 0; // nothing usable to store under a key
     }
-    stream.format = decoder->Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    stream.decoder = std::move(decoder);
+    if (decoder) {
+        stream.format = decoder->Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+        stream.rate = decoder->Rate();
+        stream.decoder = std::make_shared<AlDecoder>();
+        stream.decoder->pcm = std::move(decoder);
+    }
+    stream.openPath = openPath;
+    if (++mLastOpening == 0)
+        ++mLastOpening;
+    stream.opening = mLastOpening;
     ALuint key = stream.buffers[0];
     mStreams[key] = std::move(stream);
     return key;
 }
 
-bool TAlSoundDevice::FillBuffer(ALuint buffer, AlStream& stream)
+int TAlSoundDevice::DecodeBlock(AlDecoder& decoder, char* block)
 {
     int bytes = 0;
     int errorsInRow = 0;
     while (bytes < kBlockBytes) {
-        long result = stream.decoder->Read(mDecodeBuffer.data() + bytes, kBlockBytes - bytes);
+        long result = decoder.pcm->Read(block + bytes, kBlockBytes - bytes);
         if (result > 0) {
             bytes += static_cast<int>(result);
             errorsInRow = 0;
         } else if (result == 0) {
             break;
         } else {
-            if (!stream.errorLogged) {
+            if (!decoder.errorLogged) {
                 TLog::Instance()->Printf("Error streaming audio");
-                stream.errorLogged = true;
+                decoder.errorLogged = true;
             }
             // A gap is skipped by reading on; a decoder that keeps failing
             // ends the stream here.
             if (++errorsInRow >= kMaxDecodeErrors) {
-                stream.failed = true;
+                decoder.failed = true;
                 break;
             }
         }
     }
-    if (bytes == 0)
-        return false;
-    alBufferData(buffer, stream.format, mDecodeBuffer.data(), bytes,
-                 static_cast<ALsizei>(stream.decoder->Rate()));
-    CheckError();
-    return true;
+    return bytes;
 }
 
 void TAlSoundDevice::StopSource(ALuint source)
@@ -351,6 +365,7 @@ void TAlSoundDevice::ReleaseSource(AlStream& stream)
     }
     stream.source = 0;
     stream.playback = 0;
+    stream.startPending = false;
     stream.state = AlStream::kStopped;
 }
 
@@ -359,7 +374,8 @@ void TAlSoundDevice::CloseStream(AlStream& stream)
     ReleaseSource(stream);
     alDeleteBuffers(2, stream.buffers);
     CheckError();
-    stream.decoder.reset(); // closes the file
+    // Closes the file, or leaves that to a decoding under way.
+    stream.decoder.reset();
 }
 
 AlStream* TAlSoundDevice::FindBySource(unsigned playback)
@@ -373,51 +389,41 @@ AlStream* TAlSoundDevice::FindBySource(unsigned playback)
     return nullptr;
 }
 
+AlStream* TAlSoundDevice::FindOpening(ALuint key, unsigned opening)
+{
+    auto it = mStreams.find(key);
+    return it != mStreams.end() && it->second.opening == opening ? &it->second : nullptr;
+}
+
 unsigned TAlSoundDevice::Play(unsigned key, bool loop, float gain)
 {
+    unsigned playback = 0;
+    {
+        Lock lock(mMutex);
+        auto it = key == 0 ? mStreams.end() : mStreams.find(key);
+        if (it == mStreams.end() || it->second.openFailed)
+            return 0;
+        AlStream& stream = it->second;
+        stream.loop = loop;
+        stream.gain = gain;
+        stream.state = AlStream::kPlaying;
+        stream.startPending = true;
+        if (++mLastPlayback == 0)
+            ++mLastPlayback;
+        stream.playback = mLastPlayback;
+        playback = stream.playback;
+    }
+    if (mHandedOver.load()) {
+        WakeAudioThread();
+        return playback;
+    }
+    // No audio thread: the first buffers are decoded here.
+    {
+        const std::lock_guard<std::mutex> decoding(mDecodeMutex);
+        StartWaitingPlaybacks();
+    }
     Lock lock(mMutex);
-    auto it = key == 0 ? mStreams.end() : mStreams.find(key);
-    if (it == mStreams.end())
-        return 0;
-    AlStream& stream = it->second;
-    stream.decoder->Rewind();
-    stream.failed = false;
-    if (stream.source != 0 && alIsSource(stream.source)) {
-        StopSource(stream.source);
-        // Buffers still queued on a stopped source count as processed, but be
-        // sure the queue is empty before new data goes in.
-        alSourcei(stream.source, AL_BUFFER, 0);
-        CheckError();
-    } else {
-        stream.source = 0;
-        alGenSources(1, &stream.source);
-        CheckError();
-        alSource3f(stream.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-        CheckError();
-    }
-    int filled = 0;
-    for (ALuint buffer : stream.buffers) {
-        if (!FillBuffer(buffer, stream))
-            break;
-        ++filled;
-    }
-    if (filled == 0) {
-        ReleaseSource(stream);
-        return 0;
-    }
-    stream.loop = loop;
-    stream.gain = gain;
-    stream.state = AlStream::kPlaying;
-    if (++mLastPlayback == 0)
-        ++mLastPlayback;
-    stream.playback = mLastPlayback;
-    alSourcef(stream.source, AL_GAIN, gain);
-    CheckError();
-    alSourceQueueBuffers(stream.source, filled, stream.buffers);
-    CheckError();
-    alSourcePlay(stream.source);
-    CheckError();
-    return stream.playback;
+    return FindBySource(playback) ? playback : 0;
 }
 
 void TAlSoundDevice::Stop(unsigned source)
@@ -431,7 +437,15 @@ void TAlSoundDevice::Pause(unsigned source, bool pause)
 {
     Lock lock(mMutex);
     AlStream* stream = FindBySource(source);
-    if (!stream || !alIsSource(stream->source))
+    if (!stream)
+        return;
+    // A playback still waiting for its first buffers starts paused or not
+    // as the last call said.
+    if (stream->startPending) {
+        stream->state = pause ? AlStream::kPaused : AlStream::kPlaying;
+        return;
+    }
+    if (!alIsSource(stream->source))
         return;
     if (pause) {
         alSourcePause(stream->source);
@@ -461,9 +475,11 @@ void TAlSoundDevice::SetGain(unsigned source, float gain)
 {
     Lock lock(mMutex);
     AlStream* stream = FindBySource(source);
-    if (!stream || !alIsSource(stream->source))
+    if (!stream)
         return;
     stream->gain = gain;
+    if (!alIsSource(stream->source))
+        return;
     alSourcef(stream->source, AL_GAIN, gain);
     CheckError();
 }
@@ -491,45 +507,200 @@ ALuint TAlSoundDevice::SourceOf(unsigned playback)
     return stream ? stream->source : 0;
 }
 
-void TAlSoundDevice::RefillStream(AlStream& stream)
+void TAlSoundDevice::OpenWaitingFiles()
 {
-    alSourcef(stream.source, AL_GAIN, stream.gain);
-    CheckError();
-    ALint processed = 0;
-    alGetSourcei(stream.source, AL_BUFFERS_PROCESSED, &processed);
-    CheckError();
-    for (ALint i = 0; i < processed; ++i) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(stream.source, 1, &buffer);
-        CheckError();
-        if (buffer == 0)
-            continue;
-        bool more = !stream.failed && FillBuffer(buffer, stream);
-        if (!more && stream.loop && !stream.failed && stream.decoder->Rewind())
-            more = FillBuffer(buffer, stream);
-        if (more) {
-            alSourceQueueBuffers(stream.source, 1, &buffer);
-            CheckError();
+    struct Waiting
+    {
+        ALuint key;
+        unsigned opening;
+        std::string path;
+    };
+    std::vector<Waiting> waiting;
+    {
+        Lock lock(mMutex);
+        for (auto& entry : mStreams) {
+            if (!entry.second.openPath.empty())
+                waiting.push_back({entry.first, entry.second.opening, entry.second.openPath});
+        }
+    }
+    for (const Waiting& file : waiting) {
+        if (mQuit.load())
+            return;
+        std::unique_ptr<TOggFile> ogg;
+        {
+            const TWorkStopScope scope(mOpenStop);
+            ogg = TOggFile::Open(file.path);
+        }
+        Lock lock(mMutex);
+        AlStream* stream = FindOpening(file.key, file.opening);
+        if (!stream)
+            continue; // freed meanwhile; the file closes as ogg goes
+        stream->openPath.clear();
+        if (!ogg) {
+            stream->openFailed = true;
+            ReleaseSource(*stream); // a play that waited for it plays nothing
             continue;
         }
-        // The end of the data: let what is queued play out.
+        stream->format = ogg->Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+        stream->rate = ogg->Rate();
+        stream->decoder = std::make_shared<AlDecoder>();
+        stream->decoder->pcm = std::move(ogg);
+    }
+}
+
+void TAlSoundDevice::StartWaitingPlaybacks()
+{
+    struct Waiting
+    {
+        unsigned playback;
+        std::shared_ptr<AlDecoder> decoder;
+    };
+    std::vector<Waiting> waiting;
+    {
+        Lock lock(mMutex);
+        for (auto& entry : mStreams) {
+            const AlStream& stream = entry.second;
+            if (stream.startPending && stream.decoder)
+                waiting.push_back({stream.playback, stream.decoder});
+        }
+    }
+    char* blocks[2] = {mDecodeBuffer.data(), mDecodeBuffer.data() + kBlockBytes};
+    for (const Waiting& start : waiting) {
+        AlDecoder& decoder = *start.decoder;
+        int bytes[2] = {0, 0};
+        int filled = 0;
+        decoder.failed = false;
+        if (decoder.pcm->Rewind()) {
+            for (; filled < 2; ++filled) {
+                bytes[filled] = DecodeBlock(decoder, blocks[filled]);
+                if (bytes[filled] == 0)
+                    break;
+            }
+        }
+        Lock lock(mMutex);
+        // Stopped, played anew or freed meanwhile: what was decoded goes.
+        AlStream* stream = FindBySource(start.playback);
+        if (!stream || !stream->startPending)
+            continue;
+        stream->startPending = false;
+        if (filled == 0) {
+            ReleaseSource(*stream);
+            continue;
+        }
+        if (stream->source != 0 && alIsSource(stream->source)) {
+            StopSource(stream->source);
+            // Buffers still queued on a stopped source count as processed,
+            // but be sure the queue is empty before new data goes in.
+            alSourcei(stream->source, AL_BUFFER, 0);
+            CheckError();
+        } else {
+            stream->source = 0;
+            alGenSources(1, &stream->source);
+            CheckError();
+            alSource3f(stream->source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+            CheckError();
+        }
+        for (int i = 0; i < filled; ++i) {
+            alBufferData(stream->buffers[i], stream->format, blocks[i], bytes[i],
+                         static_cast<ALsizei>(stream->rate));
+            CheckError();
+        }
+        alSourcef(stream->source, AL_GAIN, stream->gain);
+        CheckError();
+        alSourceQueueBuffers(stream->source, filled, stream->buffers);
+        CheckError();
+        alSourcePlay(stream->source);
+        CheckError();
+        if (stream->state == AlStream::kPaused) {
+            alSourcePause(stream->source);
+            CheckError();
+        }
+    }
+}
+
+void TAlSoundDevice::RefillPlaying()
+{
+    struct Refill
+    {
+        unsigned playback;
+        std::shared_ptr<AlDecoder> decoder;
+        bool loop;
+        int processed;
+    };
+    std::vector<Refill> refills;
+    {
+        Lock lock(mMutex);
+        for (auto& entry : mStreams) {
+            AlStream& stream = entry.second;
+            if (stream.source == 0 || stream.startPending || stream.state == AlStream::kPaused ||
+                !stream.decoder || !alIsSource(stream.source))
+                continue;
+            alSourcef(stream.source, AL_GAIN, stream.gain);
+            CheckError();
+            ALint processed = 0;
+            alGetSourcei(stream.source, AL_BUFFERS_PROCESSED, &processed);
+            CheckError();
+            if (processed > 0)
+                refills.push_back({stream.playback, stream.decoder, stream.loop, std::min<int>(processed, 2)});
+        }
+    }
+    char* blocks[2] = {mDecodeBuffer.data(), mDecodeBuffer.data() + kBlockBytes};
+    for (const Refill& refill : refills) {
+        AlDecoder& decoder = *refill.decoder;
+        int bytes[2] = {0, 0};
+        for (int i = 0; i < refill.processed; ++i) {
+            bytes[i] = decoder.failed ? 0 : DecodeBlock(decoder, blocks[i]);
+            if (bytes[i] == 0 && refill.loop && !decoder.failed && decoder.pcm->Rewind())
+                bytes[i] = DecodeBlock(decoder, blocks[i]);
+            if (bytes[i] == 0)
+                break; // the end of the data
+        }
+        Lock lock(mMutex);
+        // Stopped, played anew or freed meanwhile: what was decoded goes.
+        AlStream* stream = FindBySource(refill.playback);
+        if (!stream || stream->startPending || !alIsSource(stream->source))
+            continue;
+        bool released = false;
+        for (int i = 0; i < refill.processed && !released; ++i) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(stream->source, 1, &buffer);
+            CheckError();
+            if (buffer == 0)
+                continue;
+            if (bytes[i] > 0) {
+                alBufferData(buffer, stream->format, blocks[i], bytes[i], static_cast<ALsizei>(stream->rate));
+                CheckError();
+                alSourceQueueBuffers(stream->source, 1, &buffer);
+                CheckError();
+                continue;
+            }
+            // The end of the data: let what is queued play out.
+            ALint sourceState = 0;
+            alGetSourcei(stream->source, AL_SOURCE_STATE, &sourceState);
+            CheckError();
+            if (sourceState == AL_PLAYING)
+                continue;
+            ReleaseSource(*stream);
+            released = true;
+        }
+    }
+    // Streams whose queue ran dry before the refill came start again; those
+    // with nothing queued have ended.
+    Lock lock(mMutex);
+    for (auto& entry : mStreams) {
+        AlStream& stream = entry.second;
+        if (stream.source == 0 || stream.startPending || stream.state != AlStream::kPlaying ||
+            !alIsSource(stream.source))
+            continue;
         ALint sourceState = 0;
         alGetSourcei(stream.source, AL_SOURCE_STATE, &sourceState);
         CheckError();
         if (sourceState == AL_PLAYING)
             continue;
-        ReleaseSource(stream);
-        return;
-    }
-    ALint sourceState = 0;
-    alGetSourcei(stream.source, AL_SOURCE_STATE, &sourceState);
-    CheckError();
-    if (stream.state == AlStream::kPlaying && sourceState != AL_PLAYING) {
         ALint queued = 0;
         alGetSourcei(stream.source, AL_BUFFERS_QUEUED, &queued);
         CheckError();
         if (queued > 0) {
-            // The queue ran dry before the refill came.
             alSourcePlay(stream.source);
             CheckError();
         } else {
@@ -540,13 +711,12 @@ void TAlSoundDevice::RefillStream(AlStream& stream)
 
 bool TAlSoundDevice::Update()
 {
-    Lock lock(mMutex);
-    for (auto& entry : mStreams) {
-        AlStream& stream = entry.second;
-        if (stream.source == 0 || stream.state == AlStream::kPaused || !alIsSource(stream.source))
-            continue;
-        RefillStream(stream);
-    }
+    const std::lock_guard<std::mutex> decoding(mDecodeMutex);
+    StartWaitingPlaybacks();
+    RefillPlaying();
+    OpenWaitingFiles();
+    // Plays that waited for a file just opened.
+    StartWaitingPlaybacks();
     return !mQuit.load();
 }
 
@@ -554,13 +724,37 @@ void TAlSoundDevice::RequestQuit()
 {
     Lock lock(mMutex);
     mQuit.store(true);
+    mOpenStop.Request();
+    WakeAudioThread();
+}
+
+void TAlSoundDevice::HandWorkToAudioThread(bool handed)
+{
+    mHandedOver.store(handed);
+}
+
+void TAlSoundDevice::WakeAudioThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(mWakeMutex);
+        mWorkWaiting = true;
+    }
+    mWake.notify_one();
+}
+
+void TAlSoundDevice::WaitForWork(std::chrono::milliseconds most)
+{
+    std::unique_lock<std::mutex> lock(mWakeMutex);
+    mWake.wait_for(lock, most, [this] { return mWorkWaiting; });
+    mWorkWaiting = false;
 }
 
 int AudioThreadMain(void*)
 {
     for (;;) {
-        if (!TAlSoundDevice::Instance()->Update())
+        TAlSoundDevice* device = TAlSoundDevice::Instance();
+        if (!device->Update())
             return 0;
-        SDL_Delay(100);
+        device->WaitForWork(std::chrono::milliseconds(100));
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The OpenAL back end: every sound is streamed from its file through two
 // OpenAL buffers that the "audio" thread refills (Update). One mutex, the
-// audio mutex, serialises the main thread's calls and the refill pass.
+// audio mutex, serialises the main thread's calls and the refill pass; it is
+// never held while a file is opened or decoded. While the audio thread runs,
+// opening a file and the first decoding of a play happen there too: the main
+// thread's calls hand them over and return.
 #include "sound/PcmSource.h"
 #include "sound/SoundBackend.h"
 
@@ -9,12 +12,25 @@
 #include <AL/alc.h>
 #include <SDL.h>
 
+#include "engine/work/WorkStop.h"
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+// The decoding side of a stream, touched only by the thread that decodes
+// (the audio thread while it runs), outside the audio mutex.
+struct AlDecoder
+{
+    std::unique_ptr<TPcmSource> pcm;
+    bool failed = false;      // the decoder gave up during this playback
+    bool errorLogged = false; // a decoding error of this stream is in the log
+};
 
 struct AlStream
 {
@@ -22,14 +38,22 @@ struct AlStream
 
     ALuint source = 0;
     ALuint buffers[2] = {0, 0}; // the first is the stream key
-    std::unique_ptr<TPcmSource> decoder;
+    // Null while the file is still to be opened (openPath) or once that
+    // failed (openFailed). Shared with a decoding under way, which a free
+    // does not wait for.
+    std::shared_ptr<AlDecoder> decoder;
+    unsigned opening = 0; // number of the stream's opening, never reused
+    std::string openPath;
+    bool openFailed = false;
     bool loop = false;
     ALenum format = AL_FORMAT_MONO16;
+    long rate = 0;
     int state = kOpened;
     float gain = 1.0f;
-    unsigned playback = 0;     // number of the current playback, 0 when none
-    bool failed = false;       // the decoder gave up during this playback
-    bool errorLogged = false;  // a decoding error of this stream is in the log
+    unsigned playback = 0; // number of the current playback, 0 when none
+    // The playback waits for its first buffers (the file's opening, or its
+    // first decoding): it counts as playing meanwhile.
+    bool startPending = false;
 };
 
 class TAlSoundDevice : public TSoundBackend
@@ -77,9 +101,15 @@ public:
 
     bool HasContext() const { return mContext != nullptr; }
 
+    // Without the audio thread, opens the file at once (0 on failure);
+    // while it runs, hands the opening to it: the key comes at once, and a
+    // file that then can't be opened plays nothing (Play then gives 0).
     unsigned OpenStream(const std::string& path) override;
     // Opens a stream on an already opened decoder; its key, 0 on failure.
     unsigned OpenPcmStream(std::unique_ptr<TPcmSource> decoder);
+    // Without the audio thread, decodes the first buffers at once (0 when
+    // none came); while it runs, hands them to it, and the playback counts
+    // as playing until they came (or none did).
     unsigned Play(unsigned key, bool loop, float gain) override;
     void Stop(unsigned source) override;
     void Pause(unsigned source, bool pause) override;
@@ -88,10 +118,19 @@ public:
     void SetGain(unsigned source, float gain) override;
     void FreeStream(unsigned key) override;
 
-    // One refill pass (the audio thread); false once the quit flag is set.
+    // One pass (the audio thread): files to open are opened, playbacks
+    // waiting for their first buffers start, and the streams that play are
+    // refilled; false once the quit flag is set.
     bool Update();
-    // Sets the quit flag under the audio mutex (shutdown).
+    // Sets the quit flag under the audio mutex (shutdown); an opening under
+    // way is given up.
     void RequestQuit();
+    // Set by the sound manager while the audio thread runs: openings and
+    // decodings are handed over to it.
+    void HandWorkToAudioThread(bool handed);
+    // The audio thread between two passes: waits until a request is handed
+    // over, or the time has passed.
+    void WaitForWork(std::chrono::milliseconds most);
 
     // Number of open streams.
     size_t StreamCount();
@@ -110,20 +149,44 @@ private:
     // A back end that opens no device: every play request does nothing.
     explicit TAlSoundDevice(NoDevice);
 
-    bool FillBuffer(ALuint buffer, AlStream& stream);
+    // A stream on the decoder, or on the file at openPath that the audio
+    // thread opens; its key, 0 on failure.
+    unsigned AddStream(std::unique_ptr<TPcmSource> decoder, const std::string& openPath);
+    // Decodes one block into block (at most kBlockBytes), without the audio
+    // mutex; its byte count, 0 at the end of the data.
+    static int DecodeBlock(AlDecoder& decoder, char* block);
     void StopSource(ALuint source);
     void ReleaseSource(AlStream& stream);
     void CloseStream(AlStream& stream);
-    void RefillStream(AlStream& stream);
     AlStream* FindBySource(unsigned playback);
+    // The stream of that key while it is the one of that opening.
+    AlStream* FindOpening(ALuint key, unsigned opening);
+    // A request for the audio thread was made.
+    void WakeAudioThread();
+    // The three steps of a pass, each taking the audio mutex only around
+    // what it reads or hands to OpenAL.
+    void OpenWaitingFiles();
+    void StartWaitingPlaybacks();
+    void RefillPlaying();
 
     ALCcontext* mContext = nullptr;
     ALCdevice* mDevice = nullptr;
     std::map<ALuint, AlStream> mStreams;
+    // The decoded blocks, touched only by the thread that decodes.
     std::vector<char> mDecodeBuffer;
     unsigned mLastPlayback = 0;
+    unsigned mLastOpening = 0;
     SDL_mutex* mMutex = nullptr;
     std::atomic<bool> mQuit{false};
+    std::atomic<bool> mHandedOver{false};
+    // Serialises the decodings (the pass, a play without the audio thread):
+    // while the audio thread runs, only it takes this.
+    std::mutex mDecodeMutex;
+    // Ends an opening on the audio thread at a quit.
+    TWorkStop mOpenStop;
+    std::mutex mWakeMutex;
+    std::condition_variable mWake;
+    bool mWorkWaiting = false;
 };
 
 // Body of the "audio" thread: refill passes 100 ms apart until quit.

@@ -9,9 +9,12 @@ class TSoundBackend
 public:
     virtual ~TSoundBackend() = default;
 
-    // Opens a sound file; its stream key, 0 on failure.
+    // Opens a sound file; its stream key, 0 on a failure known at once (a
+    // back end may open the file later: one that then fails plays nothing).
     virtual unsigned OpenStream(const std::string& path) = 0;
-    // Plays a stream from its beginning; the playback number, 0 when nothing plays.
+    // Plays a stream from its beginning; the playback number, 0 when nothing
+    // plays as far as is known at once (a playback that then gets no data
+    // ends: IsPlaying turns false).
     virtual unsigned Play(unsigned key, bool loop, float gain) = 0;
     virtual void Stop(unsigned source) = 0;
     virtual void Pause(unsigned source, bool pause) = 0;

@@ -47,6 +47,8 @@ TSoundManager::TSoundManager()
     mThread = SDL_CreateThread(AudioThreadMain, "audio", nullptr);
     if (!mThread)
         TLog::Instance()->Printf("Cannot start the audio thread: %s", SDL_GetError());
+    else
+        TAlSoundDevice::Instance()->HandWorkToAudioThread(true);
 }
 
 TSoundManager::~TSoundManager()
@@ -56,6 +58,8 @@ TSoundManager::~TSoundManager()
     if (mThread)
         SDL_WaitThread(mThread, nullptr);
     mThread = nullptr;
+    if (TAlSoundDevice::HasInstance())
+        TAlSoundDevice::Instance()->HandWorkToAudioThread(false);
     mMusicLists.clear();
     mSoundLists.clear();
 }

@@ -131,6 +131,10 @@ constexpr long kChunkBytes = 65536;
 // Streams whose headers are gathered at once: a sound file has one, a file
 // with a picture stream beside it a few. Each costs the decoder's buffers.
 constexpr size_t kMaxOpenStreams = 64;
+// Streams begun in one link, their headers read or not. Each is a record
+// here and one in vorbisfile, whose look-ups of them grow with the square
+// of their count.
+constexpr size_t kMaxLinkStreams = 256;
 
 // The header packets of one logical stream, gathered as its pages come.
 class HeaderCollector
@@ -398,6 +402,7 @@ public:
     void NewLink() { mCurrent.clear(); }
     bool Holds(int serial) const { return mCurrent.count(serial) != 0; }
     void Add(int serial) { mCurrent.insert(serial); }
+    size_t Count() const { return mCurrent.size(); }
 
 private:
     std::set<int> mCurrent;
@@ -409,7 +414,7 @@ struct LinkState
     int serial = 0;      // of that stream
     bool vorbis = false; // a stream began with a Vorbis identification header
     bool whole = false;  // and its three headers were read and checked
-    bool audio = false;  // and a page of its audio followed them
+    bool audio = false;  // and a page of its audio, that ends samples, followed them
     // It begins with a page of a stream whose headers did not come in it
     // (see StreamPages::Restarts).
     bool openingLost = false;
@@ -595,6 +600,10 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         // a beginning of a serial number new to the link starts a stream.
         if (beginning && !serials.Holds(serial)) {
             serials.Add(serial);
+            if (serials.Count() > kMaxLinkStreams) {
+                fault = "too many streams in one link";
+                break;
+            }
             open[serial] = std::make_unique<HeaderCollector>(serial, passed);
             if (open.size() > kMaxOpenStreams) {
                 fault = "too many streams starting at once";
@@ -619,7 +628,10 @@ VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
         if (it == open.end() || !own) {
             // A page of the link's Vorbis stream after its headers.
             if (links > 0 && own) {
-                if (link.whole && link.serial == serial && ogg_page_granulepos(&page) != -1 &&
+                // Samples end on it: a page whose packets end at sample 0
+                // (what a converter writes for a sound of no samples: one
+                // packet that decodes to none) holds no sound.
+                if (link.whole && link.serial == serial && ogg_page_granulepos(&page) > 0 &&
                     !BeginsHeaderPacket(page))
                     link.audio = true;
             }

@@ -38,9 +38,13 @@ struct VorbisScanResult
         int number = 0;
         uint32_t firstRun = 0;
         uint32_t runCount = 0;
+        // Read to its end, it gave no sample (the reader marks it so and
+        // passes it over from then on).
+        bool silent = false;
     };
     std::deque<ShownLink> shownLinks;
-    // The first link shown holds pages of audio.
+    // The first link shown holds pages of audio that end samples (their
+    // granule positions above 0).
     bool firstLinkAudio = false;
     // The first link after the first where the sound ends (the decoder can't
     // open it: it holds no Vorbis stream, or one whose headers are not

@@ -282,6 +282,64 @@ TEST_F(OpenALDeviceTest, DecoderErrorsEndTheStreamAndAreLoggedOnce)
     EXPECT_EQ(Count(log, "Error streaming audio"), 2); // once per stream
 }
 
+// While the audio thread runs, the calls hand openings and first decodings
+// over to its pass and return at once (here the test runs the passes).
+TEST_F(OpenALDeviceTest, RequestsHandedToTheAudioThreadTakeEffectAtItsPass)
+{
+    MarkLog();
+    device->HandWorkToAudioThread(true);
+    ASSERT_TRUE(WriteTextFile(home.Path() + "/garbage.ogg", std::string(5000, 'x')));
+    // A file that can't be opened: its play counts until the pass finds
+    // that out, and none plays after.
+    const unsigned garbage = device->OpenStream(home.Path() + "/garbage.ogg");
+    ASSERT_NE(garbage, 0u);
+    const unsigned waited = device->Play(garbage, true, 1.0f);
+    ASSERT_NE(waited, 0u);
+    EXPECT_TRUE(device->IsPlaying(waited));
+    device->Update();
+    EXPECT_FALSE(device->IsPlaying(waited));
+    EXPECT_EQ(device->Play(garbage, true, 1.0f), 0u);
+    EXPECT_EQ(Count(LogSinceMark(), "Cannot open ogg file " + home.Path() + "/garbage.ogg"), 1);
+
+    // Nothing is opened nor decoded by the calls themselves.
+    const unsigned key = device->OpenStream(FixturePath("sound/long.ogg"));
+    ASSERT_NE(key, 0u);
+    const unsigned first = device->Play(key, true, 0.5f);
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(device->IsPlaying(first));
+    EXPECT_EQ(device->SourceOf(first), 0u);
+    device->Update();
+    ASSERT_NE(device->SourceOf(first), 0u);
+    EXPECT_TRUE(device->IsPlaying(first));
+    float gain = 0.0f;
+    alGetSourcef(device->SourceOf(first), AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.5f);
+
+    // A stop, or a pause, before the pass that would start a play.
+    const unsigned stopped = device->Play(key, true, 1.0f);
+    EXPECT_FALSE(device->IsPlaying(first));
+    device->Stop(stopped);
+    device->Update();
+    EXPECT_FALSE(device->IsPlaying(stopped));
+    EXPECT_EQ(device->SourceOf(stopped), 0u);
+    const unsigned paused = device->Play(key, true, 1.0f);
+    device->Pause(paused, true);
+    device->Update();
+    EXPECT_TRUE(device->IsPaused(paused));
+    ALint state = 0;
+    alGetSourcei(device->SourceOf(paused), AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PAUSED);
+
+    // A stream freed while its file waits to be opened.
+    const unsigned freed = device->OpenStream(FixturePath("sound/short.ogg"));
+    device->FreeStream(freed);
+    device->Update();
+    device->FreeStream(key);
+    device->FreeStream(garbage);
+    EXPECT_EQ(device->StreamCount(), 0u);
+    device->HandWorkToAudioThread(false);
+}
+
 TEST(AudioThread, StartsAndStopsWhileSoundsStream)
 {
     TempDataHome home;
