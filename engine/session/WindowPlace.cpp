@@ -87,15 +87,22 @@ std::vector<unsigned long> ReadItems(Display* display, Window window, const char
     return items;
 }
 
-// A window manager runs that says it moves a window to where the window
-// asks to be, its gravity given (EWMH's check window names itself).
-bool ManagerMovesOnRequest(Display* display, Window root)
+// A window manager runs that says so on the root window (EWMH's check
+// window names itself).
+bool ManagerSaysItRuns(Display* display, Window root)
 {
     const std::vector<unsigned long> check = ReadItems(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     if (check.empty() || check[0] == 0)
         return false;
     const std::vector<unsigned long> itself = ReadItems(display, check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    if (itself.empty() || itself[0] != check[0])
+    return !itself.empty() && itself[0] == check[0];
+}
+
+// A window manager runs that says it moves a window to where the window
+// asks to be, its gravity given.
+bool ManagerMovesOnRequest(Display* display, Window root)
+{
+    if (!ManagerSaysItRuns(display, root))
         return false;
     const Atom moveResize = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
     for (unsigned long supported : ReadItems(display, root, "_NET_SUPPORTED", XA_ATOM)) {
@@ -237,9 +244,10 @@ void AskForWindowPlace(SDL_Window* window, const ScreenBox& area)
         request.xclient.data.l[4] = area.height;
         XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     } else {
-        // No manager between, or one that reads the request by the
-        // window's gravity: the window goes there itself.
-        AskByOwnPlace(display, xwindow);
+        // No manager between, or one that says nothing of itself and reads
+        // the request by the window's gravity: the window goes there itself.
+        if (!ManagerSaysItRuns(display, root))
+            AskByOwnPlace(display, xwindow);
         XMoveResizeWindow(display, xwindow, area.x, area.y, static_cast<unsigned>(area.width),
                           static_cast<unsigned>(area.height));
     }
@@ -253,7 +261,7 @@ void AskMovesByOwnPlace(SDL_Window* window)
     if (!X11Window(window, display, xwindow))
         return;
     const TOwnDisplayLook look;
-    if (DisplayLost() || ManagerMovesOnRequest(display, DefaultRootWindow(display)))
+    if (DisplayLost() || ManagerSaysItRuns(display, DefaultRootWindow(display)))
         return;
     AskByOwnPlace(display, xwindow);
     XFlush(display);

@@ -65,13 +65,14 @@ bool ReadWindowPlace(SDL_Window* window, WindowPlace& place);
 // Asks for the window's drawable area at `area`: through its window manager
 // when it takes such requests (which then puts its frame around that
 // area), directly when no manager runs or the one that runs takes no such
-// request (twm: then with static gravity, so that it puts its frame
-// around the window's place rather than the frame's corner there).
+// request (under one that says nothing of itself on the root window, twm,
+// with static gravity, so that it puts its frame around the window's place
+// rather than the frame's corner there).
 void AskForWindowPlace(SDL_Window* window, const ScreenBox& area);
 
-// Under a window manager that takes no request for a window's own place
-// (no EWMH; it reads a move by the gravity in the window's size hints), the
+// Under a window manager that says nothing of itself on the root window (no
+// EWMH: it reads a move by the gravity in the window's size hints), the
 // window's moves from here on, SDL's too, name the window's own place
-// (static gravity). Nothing changes under a manager that takes such
-// requests (SDL counts the frame it says it puts there) or none.
+// (static gravity). Nothing changes under a manager that says it runs (SDL
+// counts the frame it says it puts there).
 void AskMovesByOwnPlace(SDL_Window* window);
