@@ -35,8 +35,9 @@ struct ProgramStart
     // Started through this program (its only argument the game), when set.
     const char* wrapper = nullptr;
     // The sanitized build's leak check at the exit. Off under an X server:
-    // Mesa's GL driver and Xlib leave memory behind at the exit of any run
-    // there, in libraries no suppression names.
+    // SDL leaves Xlib's text property of a window title it can't put in the
+    // C locale unfreed (the fixtures' title is not ASCII), in a library no
+    // suppression names. LeakAtExitTest runs it there with an ASCII title.
     bool leakCheck = true;
 };
 
