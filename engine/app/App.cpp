@@ -208,6 +208,9 @@ void ShutdownProgram()
 
 int RunProgram(TAppHost& host, const StartOptions& options)
 {
+    // The quit signals a launcher left blocked are the game's again, on
+    // every thread it makes.
+    UnblockQuitSignals();
     // Before any descriptor is made: none of the game's takes the place of a
     // standard stream the launcher left closed.
     OpenClosedStandardStreams();

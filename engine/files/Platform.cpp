@@ -46,6 +46,19 @@ std::string PasswordHome()
     return UsableFolder(found->pw_dir);
 }
 
+// The folder of path that could not be made, when the fault is the folder
+// above it that can't be written (or entered); empty for any other fault.
+std::string UnmadeFolder(const UserFolderFault& fault, const std::string& path)
+{
+    if (fault.kind != FolderFault::CantWrite && fault.kind != FolderFault::DiskFull)
+        return std::string();
+    const std::string above = fault.folder == "/" ? fault.folder : fault.folder + "/";
+    if (path.size() <= above.size() || path.compare(0, above.size(), above) != 0)
+        return std::string();
+    const size_t end = path.find('/', above.size());
+    return path.substr(0, end);
+}
+
 } // namespace
 
 std::string SafeFolderName(const std::string& text, const std::string& fallback)
@@ -182,8 +195,17 @@ void TPlatform::PrepareUserFolders(bool claim)
             mSaveFault = CheckOwnFolder(folder);
         if (mSaveFault.IsFault()) {
             mUserFolderRefused = true;
-            log->Printf("user folder %s refused: %s; nothing will be saved", mSaveFault.folder.c_str(),
-                        DescribeFolderFault(mSaveFault).c_str());
+            // A folder on the way that could not be made is named, with the
+            // one it was to be made in (the home folder, say), and not taken
+            // for the user folder.
+            const std::string unmade = UnmadeFolder(mSaveFault, folder);
+            if (!unmade.empty())
+                log->Printf("user folder %s refused: folder %s can't be made: %s %s; nothing will be saved",
+                            user.c_str(), unmade.c_str(), mSaveFault.folder.c_str(),
+                            DescribeFolderFault(mSaveFault).c_str());
+            else
+                log->Printf("user folder %s refused: %s; nothing will be saved", mSaveFault.folder.c_str(),
+                            DescribeFolderFault(mSaveFault).c_str());
             log->UserFolderReady();
             return;
         }

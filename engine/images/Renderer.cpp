@@ -5,6 +5,8 @@
 #include "engine/images/Texture.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +41,29 @@ void KeepShaderCacheOff()
 {
     if (!std::getenv("MESA_SHADER_CACHE_DISABLE") && !std::getenv("MESA_GLSL_CACHE_DISABLE"))
         ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+}
+
+// The GL driver (Mesa's "*_dri.so") is unloaded as the display is closed
+// at the shutdown: blocks it still holds then are held from nowhere, and
+// the sanitized build's leak check reported them at every exit under X
+// (blocks of 56 and 128 bytes, their frames in no module, the driver being
+// gone by then), with either renderer (SDL loads the driver for its
+// software renderer too). The driver is kept loaded to the end of the
+// process, its blocks held as they were.
+int KeepDriverLoaded(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (!name || !*name)
+        return 0;
+    const size_t length = std::strlen(name);
+    constexpr char kDriverEnd[] = "_dri.so";
+    constexpr size_t kEndLength = sizeof(kDriverEnd) - 1;
+    if (length >= kEndLength && std::strcmp(name + length - kEndLength, kDriverEnd) == 0) {
+        // Already loaded: only marked never to be unloaded (the handle is
+        // one more hold, never given back).
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
 }
 
 } // namespace
@@ -136,6 +161,8 @@ void CreateRenderer()
     if (sdl)
         SDL_GetRendererInfo(sdl, &info);
     TLog::Instance()->Printf("renderer driver %s", info.name ? info.name : "");
+    if (sdl)
+        dl_iterate_phdr(KeepDriverLoaded, nullptr);
     Globals().mRenderer = new Renderer(sdl);
 }
 

@@ -214,6 +214,9 @@ void TPlatform::SetWindowMode(int width, int height, bool fullscreen)
     if (!window)
         return;
     TLog* log = TLog::Instance();
+    // Every move below names the window's place, under a manager that
+    // would otherwise put its frame's corner there.
+    AskMovesByOwnPlace(window);
     const bool wasWindow = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0;
     WindowPlace now;
     const bool nowRead = wasWindow && ReadWindowPlace(window, now);

@@ -127,8 +127,18 @@ std::string ProcessName(pid_t pid)
 
 } // namespace
 
+void UnblockQuitSignals()
+{
+    sigset_t quits;
+    sigemptyset(&quits);
+    for (const QuitSignal& s : kQuitSignals)
+        sigaddset(&quits, s.number);
+    pthread_sigmask(SIG_UNBLOCK, &quits, nullptr);
+}
+
 void CatchQuitSignals()
 {
+    UnblockQuitSignals();
     gNoted.store(0);
     gFirst.store(0);
     // SDL would put its own handler in for SIGINT and SIGTERM where none is.

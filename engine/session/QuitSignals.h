@@ -15,7 +15,10 @@
 // A quit signal the game inherits as ignored stays ignored, as every program
 // is expected to leave it: started under nohup, a hang-up does not end the
 // game, nor Ctrl+C and Ctrl+\ a game started in the background by a shell
-// script.
+// script. One it inherits blocked (a launcher that starts it from a thread
+// that blocks them) is unblocked first thing, before the game makes any
+// thread, so that every thread of the game's takes it: left blocked, it
+// would wait unseen while the game plays on.
 //
 // SIGPIPE (the pipe the game's output goes to has no reader any more, as
 // when the terminal behind a "| tee" closed) ends nothing: writing there
@@ -31,7 +34,11 @@
 #include <string>
 #include <sys/types.h>
 
-// Before SDL starts: puts the handlers in, over every disposition but an
+// The quit signals are no longer blocked on the calling thread (and on the
+// threads it makes from here on). Called first thing by the program, and by
+// CatchQuitSignals.
+void UnblockQuitSignals();
+// Before SDL starts: unblocks the quit signals and puts the handlers in, over every disposition but an
 // ignored one (once; a second call only forgets a signal noted before it),
 // and tells SDL to leave the signals alone.
 void CatchQuitSignals();

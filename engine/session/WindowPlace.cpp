@@ -8,6 +8,7 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 #include <algorithm>
@@ -86,15 +87,22 @@ std::vector<unsigned long> ReadItems(Display* display, Window window, const char
     return items;
 }
 
-// A window manager runs that says it moves a window to where the window
-// asks to be, its gravity given (EWMH's check window names itself).
-bool ManagerMovesOnRequest(Display* display, Window root)
+// A window manager runs that says so on the root window (EWMH's check
+// window names itself).
+bool ManagerSaysItRuns(Display* display, Window root)
 {
     const std::vector<unsigned long> check = ReadItems(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     if (check.empty() || check[0] == 0)
         return false;
     const std::vector<unsigned long> itself = ReadItems(display, check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    if (itself.empty() || itself[0] != check[0])
+    return !itself.empty() && itself[0] == check[0];
+}
+
+// A window manager runs that says it moves a window to where the window
+// asks to be, its gravity given.
+bool ManagerMovesOnRequest(Display* display, Window root)
+{
+    if (!ManagerSaysItRuns(display, root))
         return false;
     const Atom moveResize = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
     for (unsigned long supported : ReadItems(display, root, "_NET_SUPPORTED", XA_ATOM)) {
@@ -102,6 +110,70 @@ bool ManagerMovesOnRequest(Display* display, Window root)
             return true;
     }
     return false;
+}
+
+// How deep a window may lie in the frames of its manager: a few windows at
+// most; a deeper chain is taken as no frame.
+constexpr int kMostFrameDepth = 8;
+
+// The frame a window manager put the window in, from the window system's
+// own tree, for a manager that does not say it (_NET_FRAME_EXTENTS): the
+// window's ancestor that is a child of the root, with its border, around
+// the window's area. No frame when the window is the root's own child.
+FrameEdges FrameFromTree(Display* display, Window xwindow, Window root, const ScreenBox& area)
+{
+    Window top = xwindow;
+    for (int depth = 0;; ++depth) {
+        Window treeRoot = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (depth > kMostFrameDepth || !XQueryTree(display, top, &treeRoot, &parent, &children, &count))
+            return {};
+        if (children)
+            XFree(children);
+        if (parent == 0 || parent == root)
+            break;
+        top = parent;
+    }
+    if (top == xwindow)
+        return {};
+    XWindowAttributes frame{};
+    if (XGetWindowAttributes(display, top, &frame) == 0)
+        return {};
+    const int border = frame.border_width;
+    const FrameEdges edges{area.x - frame.x, frame.x + frame.width + 2 * border - area.x - area.width,
+                           area.y - frame.y, frame.y + frame.height + 2 * border - area.y - area.height};
+    // A window outside its frame, or an edge wider than the window, is no
+    // frame's.
+    const int most = std::max(area.width, area.height);
+    for (const int edge : {edges.left, edges.right, edges.top, edges.bottom}) {
+        if (edge < 0 || edge > most)
+            return {};
+    }
+    return edges;
+}
+
+// A manager that frames windows without saying how it reads requests reads
+// a window's request to move by the gravity in its size hints (ICCCM):
+// the default puts the frame's corner where the window asked to be, lower
+// by the frame's title. Static gravity makes the place asked for the
+// window's own, as the game means it (and as SDL asks, which knows no
+// frame there).
+void AskByOwnPlace(Display* display, Window xwindow)
+{
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints)
+        return;
+    long given = 0;
+    if (XGetWMNormalHints(display, xwindow, hints, &given) == 0)
+        hints->flags = 0;
+    if ((hints->flags & PWinGravity) == 0 || hints->win_gravity != StaticGravity) {
+        hints->flags |= PWinGravity;
+        hints->win_gravity = StaticGravity;
+        XSetWMNormalHints(display, xwindow, hints);
+    }
+    XFree(hints);
 }
 
 } // namespace
@@ -136,6 +208,8 @@ bool ReadWindowPlace(SDL_Window* window, WindowPlace& place)
     };
     if (edges.size() >= 4)
         place.frame = {edge(0), edge(1), edge(2), edge(3)};
+    else
+        place.frame = FrameFromTree(display, xwindow, attributes.root, place.area);
     return !DisplayLost();
 }
 
@@ -170,14 +244,35 @@ void AskForWindowPlace(SDL_Window* window, const ScreenBox& area)
         request.xclient.data.l[4] = area.height;
         XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     } else {
-        // No manager between: the window goes there itself.
+        // No manager between, or one that says nothing of itself and reads
+        // the request by the window's gravity: the window goes there itself.
+        if (!ManagerSaysItRuns(display, root))
+            AskByOwnPlace(display, xwindow);
         XMoveResizeWindow(display, xwindow, area.x, area.y, static_cast<unsigned>(area.width),
                           static_cast<unsigned>(area.height));
     }
     XFlush(display);
 }
 
+void AskMovesByOwnPlace(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!X11Window(window, display, xwindow))
+        return;
+    const TOwnDisplayLook look;
+    if (DisplayLost() || ManagerSaysItRuns(display, DefaultRootWindow(display)))
+        return;
+    AskByOwnPlace(display, xwindow);
+    XFlush(display);
+}
+
 #else
+
+void AskMovesByOwnPlace(SDL_Window* window)
+{
+    (void)window;
+}
 
 bool ReadWindowPlace(SDL_Window* window, WindowPlace& place)
 {

@@ -6,8 +6,9 @@
 // place by its own position, while its manager has not yet framed it anew
 // (just out of full screen, where it had no frame), comes back lower by the
 // height of its title bar, and may end below a panel the manager keeps. So
-// the window's place is noted with its frame while it is a window, and the
-// way back asks the manager for exactly that place of the window itself
+// the window's place is noted with its frame while it is a window (as the
+// manager says it, or else the window it put the game's into), and the way
+// back asks the manager for exactly that place of the window itself
 // (whatever frame it puts around it), kept inside the manager's work area.
 #include <optional>
 
@@ -63,5 +64,15 @@ bool ReadWindowPlace(SDL_Window* window, WindowPlace& place);
 
 // Asks for the window's drawable area at `area`: through its window manager
 // when it takes such requests (which then puts its frame around that
-// area), directly when no manager runs.
+// area), directly when no manager runs or the one that runs takes no such
+// request (under one that says nothing of itself on the root window, twm,
+// with static gravity, so that it puts its frame around the window's place
+// rather than the frame's corner there).
 void AskForWindowPlace(SDL_Window* window, const ScreenBox& area);
+
+// Under a window manager that says nothing of itself on the root window (no
+// EWMH: it reads a move by the gravity in the window's size hints), the
+// window's moves from here on, SDL's too, name the window's own place
+// (static gravity). Nothing changes under a manager that says it runs (SDL
+// counts the frame it says it puts there).
+void AskMovesByOwnPlace(SDL_Window* window);

@@ -3,13 +3,19 @@
 // Ctrl+C (SIGINT) and Ctrl+\ (SIGQUIT), do not end it. Sent that signal in
 // its main menu, it goes on; the SIGTERM sent after it is the quit its log
 // names, and that quit saves and ends with exit code 0 as any quit does.
+//
+// The quit signals the game inherits blocked (a launcher that starts it
+// from a thread that blocks them) are unblocked: each of them sent in its
+// main menu is the quit its log names, with its saves and exit code 0.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -41,18 +47,24 @@ const IgnoredCase kIgnoredCases[] = {
     {"SigquitIgnored", SIGQUIT, "SIGQUIT", nullptr},
 };
 
-// Whether the running process ignores the signal, as the system shows it
-// (the "SigIgn" mask of /proc/<pid>/status).
-bool IgnoredBy(pid_t pid, int signal)
+// Whether the signal is in the mask of /proc/<pid>/status named (e.g.
+// "SigIgn": the process ignores it; "SigBlk": its main thread blocks it).
+bool InMask(pid_t pid, const std::string& mask, int signal)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    const std::string name = mask + ":";
     while (std::getline(status, line)) {
-        if (line.rfind("SigIgn:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+        if (line.rfind(name, 0) == 0)
+            return (std::stoull(line.substr(name.size()), nullptr, 16) >> (signal - 1) & 1) != 0;
     }
-    ADD_FAILURE() << "no SigIgn line for process " << pid;
+    ADD_FAILURE() << "no " << mask << " line for process " << pid;
     return false;
+}
+
+bool IgnoredBy(pid_t pid, int signal)
+{
+    return InMask(pid, "SigIgn", signal);
 }
 
 class IgnoredSignalTest : public ProgramRun, public ::testing::WithParamInterface<IgnoredCase>
@@ -94,6 +106,65 @@ TEST_P(IgnoredSignalTest, TheGameGoesOnUntilAQuitItDoesNotIgnore)
 
 INSTANTIATE_TEST_SUITE_P(Cases, IgnoredSignalTest, ::testing::ValuesIn(kIgnoredCases),
                          [](const ::testing::TestParamInfo<IgnoredCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The quit signal sent; the game inherits all four blocked.
+struct BlockedCase
+{
+    int signal;
+    const char* name;
+};
+
+void PrintTo(const BlockedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const BlockedCase kBlockedCases[] = {
+    {SIGTERM, "SIGTERM"},
+    {SIGINT, "SIGINT"},
+    {SIGHUP, "SIGHUP"},
+    {SIGQUIT, "SIGQUIT"},
+};
+
+const int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+class BlockedSignalTest : public ProgramRun, public ::testing::WithParamInterface<BlockedCase>
+{
+};
+
+TEST_P(BlockedSignalTest, AQuitSignalInheritedBlockedQuits)
+{
+    const BlockedCase& c = GetParam();
+    ProgramStart how;
+    how.blocked.assign(std::begin(kQuitSignals), std::end(kQuitSignals));
+    Start(how);
+    const std::string userFolder = mData + "/Kestrune Games/Rizurude1";
+    const std::string logPath = userFolder + "/log.txt";
+    ASSERT_TRUE(WaitForLine(logPath, "run mainmenu window")) << Output();
+
+    // A game that left them blocked would play on with the signal pending.
+    for (const int signal : kQuitSignals) {
+        ASSERT_FALSE(InMask(mPid, "SigBlk", signal)) << strsignal(signal) << " still blocked";
+        EXPECT_FALSE(IgnoredBy(mPid, signal)) << strsignal(signal);
+    }
+    ASSERT_EQ(kill(mPid, c.signal), 0);
+    EXPECT_EQ(WaitForExit(), 0) << Output();
+    const std::string quit = "quit: " + std::string(c.name) + " from process " + std::to_string(getpid());
+    int quits = 0;
+    for (const std::string& line : TextLines(ReadTextFile(logPath))) {
+        if (line.rfind("quit: SIG", 0) != 0)
+            continue;
+        ++quits;
+        EXPECT_EQ(line.rfind(quit, 0), 0u) << line;
+    }
+    EXPECT_EQ(quits, 1) << ReadTextFile(logPath);
+    EXPECT_TRUE(fs::is_regular_file(userFolder + "/settings.dat")) << "the quit saved no settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockedSignalTest, ::testing::ValuesIn(kBlockedCases),
+                         [](const ::testing::TestParamInfo<BlockedCase>& info) {
                              return std::string(info.param.name);
                          });
 

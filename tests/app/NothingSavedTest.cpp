@@ -39,13 +39,14 @@ struct Folders
     std::string game;
     std::string elsewhere;
     std::string missingHome;
+    std::string lockedHome;
     std::string passwordHome;
 };
 
 // The folder the player is told about; the last two are the game's folder
 // in the home named by HOME, which doesn't exist, and in the password
 // database's home of the player, where HOME is not set.
-enum class Faulty { Data, Company, Game, GameInMissingHome, GameInPasswordHome };
+enum class Faulty { Data, Company, Game, GameInMissingHome, GameInPasswordHome, LockedHome };
 
 struct FolderCase
 {
@@ -58,6 +59,10 @@ struct FolderCase
     const char* causeKey; // the reason as the text table words it
     const char* logged;   // the reason as the log gives it
     bool needsRoot;       // only root can give a folder away or act as the player
+    // The folder the log names as the one that could not be made (in the
+    // faulty folder, which can't be written); none when nothing was to be
+    // made there.
+    std::function<std::string(const Folders&)> unmade = nullptr;
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os)
@@ -112,6 +117,15 @@ void LeaveHomeMissing(const Folders& f)
     setenv("HOME", f.missingHome.c_str(), 1);
 }
 
+// The player's data folder is taken from a home folder that can't be
+// written (its mode 0500, as the player's).
+void LockHome(const Folders& f)
+{
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", f.lockedHome.c_str(), 1);
+    Chmod(f.lockedHome, 0500);
+}
+
 // Neither XDG_DATA_HOME nor HOME is set: the home is the password
 // database's, as for a system user whose home is "/nonexistent".
 void LeaveOnlyThePasswordHome(const Folders&)
@@ -140,7 +154,7 @@ const FolderCase kCases[] = {
     {"CompanyFolderMode000", MakeFolders, [](const Folders& f) { Chmod(f.company, 0); }, Faulty::Company,
      "savewhy_cantwrite", kCantWrite, false},
     {"CompanyFolderMode0500", MakeCompany, [](const Folders& f) { Chmod(f.company, 0500); }, Faulty::Company,
-     "savewhy_cantwrite", kCantWrite, false},
+     "savewhy_cantwrite", kCantWrite, false, [](const Folders& f) { return f.game; }},
     {"CompanyFolderLink", [](const Folders& f) { PlantLink(f.company, f.elsewhere); }, nullptr, Faulty::Company,
      "savewhy_link", "refused: a link, not a folder", false},
     {"CompanyFolderFile", [](const Folders& f) { PlantFile(f.company); }, nullptr, Faulty::Company,
@@ -153,6 +167,8 @@ const FolderCase kCases[] = {
      "refused: not a folder", false},
     {"DataHomeIsAFifo", [](const Folders& f) { PlantFifo(f.data); }, nullptr, Faulty::Data, "savewhy_notfolder",
      "refused: not a folder", false},
+    {"HomeFolderMode0500", [](const Folders& f) { fs::create_directories(f.lockedHome); }, LockHome,
+     Faulty::LockedHome, "savewhy_cantwrite", kCantWrite, false, [](const Folders& f) { return f.lockedHome + "/.local"; }},
     {"HomeFolderMissing", LeaveHomeMissing, nullptr, Faulty::GameInMissingHome, "savewhy_homegone",
      "refused: its home folder", false},
     {"PasswordHomeMissing", LeaveOnlyThePasswordHome, nullptr, Faulty::GameInPasswordHome, "savewhy_homegone",
@@ -178,6 +194,7 @@ protected:
         mFolders.game = mFolders.company + "/Rizurude1";
         mFolders.elsewhere = mHome.Path() + "/elsewhere";
         mFolders.missingHome = mHome.Path() + "/home";
+        mFolders.lockedHome = mHome.Path() + "/lockedhome";
         if (const passwd* entry = getpwuid(kPlayerUid))
             mFolders.passwordHome = entry->pw_dir;
         fs::create_directories(mFolders.elsewhere);
@@ -195,7 +212,7 @@ protected:
             setenv("HOME", mOldHome->c_str(), 1);
         RoadFixture::TearDown();
         // The folders as they were given, so that they can be removed.
-        for (const std::string& folder : {mFolders.company, mFolders.game}) {
+        for (const std::string& folder : {mFolders.company, mFolders.game, mFolders.lockedHome}) {
             struct stat info{};
             if (lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
                 chmod(folder.c_str(), 0700);
@@ -215,6 +232,8 @@ protected:
             return mFolders.missingHome + "/.local/share/Kestrune Games/Rizurude1";
         case Faulty::GameInPasswordHome:
             return mFolders.passwordHome + "/.local/share/Kestrune Games/Rizurude1";
+        case Faulty::LockedHome:
+            return mFolders.lockedHome;
         }
         return std::string();
     }
@@ -275,6 +294,10 @@ protected:
         }
         if (GetParam().faulty == Faulty::GameInMissingHome || GetParam().faulty == Faulty::GameInPasswordHome)
             return;
+        if (GetParam().faulty == Faulty::LockedHome) {
+            EXPECT_TRUE(fs::is_empty(mFolders.lockedHome));
+            return;
+        }
         const fs::file_status data = fs::symlink_status(mFolders.data);
         if (fs::is_fifo(data))
             return;
@@ -317,7 +340,9 @@ TEST_P(NothingSavedTest, TheMenuSaysWhyOnceAndANewPlayerPlaysTheSessionUntold)
     int named = 0;
     for (const std::string& line : log.lines) {
         named += line.find("user folder " + FaultyFolder()) != std::string::npos &&
-                 line.find(c.logged) != std::string::npos && line.find("nothing will be saved") != std::string::npos;
+                 line.find(c.logged) != std::string::npos && line.find("nothing will be saved") != std::string::npos &&
+                 (!c.unmade || line.find("folder " + c.unmade(mFolders) + " can't be made: " + FaultyFolder() +
+                                         " can't be written") != std::string::npos);
         EXPECT_TRUE(line.find("user folder") == std::string::npos ||
                     line.find("No such file or directory") == std::string::npos)
             << line;

@@ -28,13 +28,16 @@ struct ProgramStart
     bool runtimeDir = true;
     // Signals the game inherits as ignored.
     std::vector<int> ignored;
+    // Signals blocked in the signal mask the game inherits.
+    std::vector<int> blocked;
     // Standard descriptors (0-2) the game is started with closed.
     std::vector<int> closed;
     // Started through this program (its only argument the game), when set.
     const char* wrapper = nullptr;
     // The sanitized build's leak check at the exit. Off under an X server:
-    // Mesa's GL driver and Xlib leave memory behind at the exit of any run
-    // there, in libraries no suppression names.
+    // SDL leaves Xlib's text property of a window title it can't put in the
+    // C locale unfreed (the fixtures' title is not ASCII), in a library no
+    // suppression names. LeakAtExitTest runs it there with an ASCII title.
     bool leakCheck = true;
 };
 
@@ -114,6 +117,10 @@ protected:
         argv.push_back(nullptr);
         const std::vector<int> ignored = how.ignored;
         const std::vector<int> closed = how.closed;
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int signal : how.blocked)
+            sigaddset(&blocked, signal);
 
         mPid = fork();
         ASSERT_GE(mPid, 0);
@@ -138,6 +145,8 @@ protected:
                 if (sigaction(signal, &ignore, nullptr) != 0)
                     _exit(123);
             }
+            if (sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0)
+                _exit(122);
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
@@ -178,6 +187,24 @@ protected:
         waitpid(mPid, &status, 0);
         mPid = -1;
         return ExitCode(status);
+    }
+
+    // Waits for the process to end by itself: its exit code, or -1 when it
+    // has not ended within the bound (ten minutes, only a game that hangs).
+    int WaitForExit()
+    {
+        if (mPid <= 0)
+            return mStatus >= 0 ? ExitCode(mStatus) : -1;
+        for (int i = 0; i < 12000; ++i) {
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                mStatus = status;
+                return ExitCode(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
     }
 
     std::string OutputPath() const { return mRoot + "/output.txt"; }

@@ -4,11 +4,15 @@
 // anew as it leaves full screen: a window that asks for its old place
 // before its manager has framed it again comes back lower by the height of
 // its title bar, its bottom under the panel. The player goes to the
-// options and ticks Full screen, then unticks it, twice over (real SDL
-// events through the frame loop); the test reads the window's place from
-// the X server after each switch. Under a stand-in manager that keeps a
-// panel as fluxbox does (tests/support/PanelManager), under fluxbox and
-// openbox themselves when they are installed, and without a manager.
+// options and ticks Full screen, then unticks it, three times over (real
+// SDL events through the frame loop); the test reads the window's place
+// from the X server after each switch. Under a stand-in manager that keeps
+// a panel as fluxbox does (tests/support/PanelManager), under fluxbox and
+// openbox themselves when they are installed, under twm (which frames the
+// window but says nothing of itself on the root window, nor of the frame:
+// a request to move the window is read by the window's gravity), and
+// without a manager. The window starts with its frame centred in the work
+// area.
 #include "WindowGameCopy.h"
 #include "engine/session/Display.h"
 #include "game/screens/OptionsWindow.h"
@@ -36,6 +40,7 @@ enum class Manager {
     StandIn,
     Fluxbox,
     Openbox,
+    Twm,
 };
 
 struct ReturnCase
@@ -53,11 +58,15 @@ const ReturnCase kReturnCases[] = {
     {"BesideAPanel", Manager::StandIn},
     {"UnderFluxbox", Manager::Fluxbox},
     {"UnderOpenbox", Manager::Openbox},
+    {"UnderTwm", Manager::Twm},
     {"WithoutAWindowManager", Manager::Nothing},
 };
 
 const char* const kFluxbox = "/usr/bin/fluxbox";
 const char* const kOpenbox = "/usr/bin/openbox";
+const char* const kTwm = "/usr/bin/twm";
+
+constexpr int kRounds = 3;
 
 // Words between the test and the copy that runs the game, beside those of
 // every such test (WindowGameCopy.h).
@@ -108,7 +117,29 @@ Box ReadPlace(Display* display, Window window)
     return box;
 }
 
-// The window with the frame its manager put around it.
+// The window's ancestor that is a child of the root: the frame its manager
+// put it in, or the window itself when it has none.
+Window TopWindow(Display* display, Window window)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return window;
+        if (children)
+            XFree(children);
+        if (parent == 0 || parent == root)
+            return window;
+        window = parent;
+    }
+    return window;
+}
+
+// The window with the frame its manager put around it: as the manager says
+// it (_NET_FRAME_EXTENTS), or else the window it put the game's into, with
+// its border.
 Box ReadFramed(Display* display, Window window)
 {
     Box box = ReadPlace(display, window);
@@ -118,8 +149,13 @@ Box ReadFramed(Display* display, Window window)
         box.y -= static_cast<int>(edges[2]);
         box.width += static_cast<int>(edges[0] + edges[1]);
         box.height += static_cast<int>(edges[2] + edges[3]);
+        return box;
     }
-    return box;
+    const Window top = TopWindow(display, window);
+    XWindowAttributes frame{};
+    if (top == window || !XGetWindowAttributes(display, top, &frame))
+        return box;
+    return {frame.x, frame.y, frame.width + 2 * frame.border_width, frame.height + 2 * frame.border_width};
 }
 
 // The manager's work area (the screen less its panels); the screen without
@@ -139,6 +175,17 @@ bool Inside(const Box& inner, const Box& outer)
 {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
+}
+
+// Centred in the box, to the pixel that halving an odd difference leaves.
+bool CentredIn(const Box& inner, const Box& outer)
+{
+    const auto centred = [](int start, int length, int outerStart, int outerLength) {
+        const int twice = 2 * (start - outerStart) + length - outerLength;
+        return twice >= -1 && twice <= 1;
+    };
+    return centred(inner.x, inner.width, outer.x, outer.width) &&
+           centred(inner.y, inner.height, outer.y, outer.height);
 }
 
 // Looks until the window is at the place; the place it was last seen at.
@@ -200,9 +247,14 @@ protected:
             running.standIn = std::make_unique<PanelManager>(display);
         else if (manager == Manager::Fluxbox)
             // Its toolbar along the bottom is left out of its work area.
-            running.installed = std::make_unique<InstalledWindowManager>(kFluxbox, display, true);
+            running.installed = std::make_unique<InstalledWindowManager>(
+                kFluxbox, display, InstalledWindowManager::Sign::AnnouncedWithPanel);
         else if (manager == Manager::Openbox)
-            running.installed = std::make_unique<InstalledWindowManager>(kOpenbox, display, false);
+            running.installed =
+                std::make_unique<InstalledWindowManager>(kOpenbox, display, InstalledWindowManager::Sign::Announced);
+        else if (manager == Manager::Twm)
+            running.installed =
+                std::make_unique<InstalledWindowManager>(kTwm, display, InstalledWindowManager::Sign::RootTaken);
         return running;
     }
 };
@@ -216,6 +268,8 @@ TEST_P(WindowReturnTest, BackFromFullScreenWhereItWas)
         GTEST_SKIP() << "no fluxbox";
     if (c.manager == Manager::Openbox && !InstalledWindowManager::Available(kOpenbox))
         GTEST_SKIP() << "no openbox";
+    if (c.manager == Manager::Twm && !InstalledWindowManager::Available(kTwm))
+        GTEST_SKIP() << "no twm";
     VirtualXServer server;
     ASSERT_FALSE(server.Display().empty()) << server.Log();
     // The copy is made before any thread of the test's.
@@ -238,9 +292,11 @@ TEST_P(WindowReturnTest, BackFromFullScreenWhereItWas)
     const Box workArea = ReadWorkArea(display.get());
     EXPECT_TRUE(Inside(ReadFramed(display.get(), window), workArea))
         << ReadFramed(display.get(), window) << " in " << workArea;
+    EXPECT_TRUE(CentredIn(ReadFramed(display.get(), window), workArea))
+        << ReadFramed(display.get(), window) << " in " << workArea;
     ASSERT_EQ(Ask(kOpenOptions), kDone) << Output();
 
-    for (int round = 1; round <= 2; ++round) {
+    for (int round = 1; round <= kRounds; ++round) {
         ASSERT_EQ(Ask(kToggle), kNowFull) << Output();
         // Full screen covers the screen.
         EXPECT_EQ(WaitForPlace(display.get(), window, wholeScreen), wholeScreen) << "round " << round;

@@ -30,6 +30,33 @@ int IgnoreLookError(Display*, XErrorEvent*)
     return 0;
 }
 
+// A request of the look's refused because another client has what it asked
+// for.
+bool gRefused = false;
+
+int NoteRefusal(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadAccess)
+        gRefused = true;
+    return 0;
+}
+
+// Another client redirects the requests of the root's children: asking for
+// them is refused.
+bool RootTaken(Display* display)
+{
+    gRefused = false;
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureRedirectMask);
+    XSync(display, False);
+    // Taken by the look itself: given back at once.
+    if (!gRefused) {
+        XSelectInput(display, root, NoEventMask);
+        XSync(display, False);
+    }
+    return gRefused;
+}
+
 // The manager says it runs, and its work area is known (leaving a panel out
 // when one is asked for).
 bool ManagerRuns(Display* display, bool panel)
@@ -58,7 +85,7 @@ bool InstalledWindowManager::Available(const std::string& program)
     return access(program.c_str(), X_OK) == 0;
 }
 
-InstalledWindowManager::InstalledWindowManager(const std::string& program, const std::string& display, bool panel)
+InstalledWindowManager::InstalledWindowManager(const std::string& program, const std::string& display, Sign sign)
 {
     std::string home = (std::filesystem::temp_directory_path() / "rzwm-XXXXXX").string();
     if (!mkdtemp(home.data()))
@@ -87,9 +114,9 @@ InstalledWindowManager::InstalledWindowManager(const std::string& program, const
     Display* look = XOpenDisplay(display.c_str());
     if (!look)
         return;
-    const XErrorHandler before = XSetErrorHandler(IgnoreLookError);
+    const XErrorHandler before = XSetErrorHandler(sign == Sign::RootTaken ? NoteRefusal : IgnoreLookError);
     for (int step = 0; step < kStartWaitSteps && !mReady; ++step) {
-        mReady = ManagerRuns(look, panel);
+        mReady = sign == Sign::RootTaken ? RootTaken(look) : ManagerRuns(look, sign == Sign::AnnouncedWithPanel);
         if (!mReady && waitpid(mPid, nullptr, WNOHANG) == mPid) {
             mPid = -1;
             break;
