@@ -3,6 +3,7 @@
 #include "engine/app/EngineGlobals.h"
 #include "engine/files/Log.h"
 #include "engine/images/Texture.h"
+#include "engine/work/ThreadStart.h"
 
 #include <SDL.h>
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -39,6 +41,24 @@ void KeepShaderCacheOff()
 {
     if (!std::getenv("MESA_SHADER_CACHE_DISABLE") && !std::getenv("MESA_GLSL_CACHE_DISABLE"))
         ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+}
+
+// Mesa's software GL driver (llvmpipe) draws with a thread of its own per
+// core, and where the system refuses it some it waits for them forever,
+// inside the first frame it shows. Where the user's process limit leaves
+// fewer threads than it and the game would ask for, it draws on the thread
+// that asks, unless the player's environment says otherwise.
+void KeepDriverThreadsWithinTheLimit()
+{
+    constexpr long kGameThreads = 32;
+    if (std::getenv("LP_NUM_THREADS"))
+        return;
+    const long left = ThreadsLeftToStart();
+    const long driverThreads = static_cast<long>(std::thread::hardware_concurrency());
+    if (left < 0 || left >= driverThreads + kGameThreads)
+        return;
+    ::setenv("LP_NUM_THREADS", "0", 0);
+    TLog::Instance()->Printf("Only %ld threads left to start: the GL driver draws without threads of its own", left);
 }
 
 } // namespace
@@ -124,6 +144,7 @@ void CreateRenderer()
     SDL_Window* window = Globals().mWindow;
     // Before the GL driver is loaded.
     KeepShaderCacheOff();
+    KeepDriverThreadsWithinTheLimit();
     SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, kRendererFlags) : nullptr;
     if (!sdl && window) {
         TLog::Instance()->Printf("renderer error %s", SDL_GetError());

@@ -19,6 +19,11 @@ void TellThreadRefused(const char* what, const char* without, const std::string&
 // True when the test seam refuses this start (counts the start).
 bool ThreadRefusedForTests();
 
+// How many more threads the system lets this process's user start (its
+// process limit, RLIMIT_NPROC, less the threads the user runs now); -1 when
+// the limit doesn't hold (none set, or the user is root).
+long ThreadsLeftToStart();
+
 // Refuses the starts numbered first to last (from 1, counted from this
 // call) of the threads started through here; first 0 refuses none.
 void RefuseThreadsForTests(int first, int last);

@@ -4,7 +4,9 @@
 // for has a way without it instead (the work done by the thread that asked)
 // or ends the start with a line of the game's. Refused by the system itself
 // (the user's processes limited to a handful: RLIMIT_NPROC, which holds for
-// every user but root, so the game runs as a user of its own there) and by
+// every user but root, so the game runs as a user of its own there; on an X
+// server too, where the GL driver would wait forever for the threads it was
+// refused) and by
 // support/threadrefuse, preloaded, which refuses the threads the main thread
 // asks for one at a time, and those asked for elsewhere (the sound library's
 // mixer). Each run reaches the first screen, and SIGTERM ends it with exit code
@@ -12,6 +14,7 @@
 #include "ProgramRun.h"
 #include "support/FolderStamps.h"
 #include "support/PlayerIdentity.h"
+#include "support/VirtualXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -184,6 +188,9 @@ struct ProcessLimitCase
 {
     const char* name;
     int processes;
+    // On an X server of the test's own, drawn by SDL's GL renderer (the GL
+    // driver's own threads count too); headless otherwise.
+    bool onX = false;
 };
 
 void PrintTo(const ProcessLimitCase& c, std::ostream* os)
@@ -194,6 +201,7 @@ void PrintTo(const ProcessLimitCase& c, std::ostream* os)
 const ProcessLimitCase kProcessLimitCases[] = {
     {"NoThreadAtAll", 1}, {"OneThread", 2}, {"TwoThreads", 3}, {"ThreeThreads", 4},
     {"FiveThreads", 6},   {"SevenThreads", 8}, {"FifteenThreads", 16},
+    {"NoThreadAtAllOnX", 1, true}, {"ThreeThreadsOnX", 4, true}, {"FifteenThreadsOnX", 16, true},
 };
 
 class ProcessLimitTest : public ThreadRefusalRun, public ::testing::WithParamInterface<ProcessLimitCase>
@@ -220,6 +228,14 @@ TEST_P(ProcessLimitTest, TheGameRunsWithTheThreadsItGetsAndQuitsWithItsSaves)
     }
     ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
     ProgramStart how;
+    std::unique_ptr<VirtualXServer> server;
+    if (c.onX) {
+        if (!VirtualXServer::Available())
+            GTEST_SKIP() << "no Xvfb";
+        server = std::make_unique<VirtualXServer>();
+        ASSERT_FALSE(server->Display().empty()) << server->Log();
+        how.video = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server->Display()};
+    }
     how.wrapper = wrapper.c_str();
     // The leak check at the exit stops the process with a thread of its
     // own, which the limit refuses too.
