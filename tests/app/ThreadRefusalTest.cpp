@@ -216,8 +216,9 @@ TEST_P(ProcessLimitTest, TheGameRunsWithTheThreadsItGetsAndQuitsWithItsSaves)
     if (geteuid() != 0)
         GTEST_SKIP() << "not root: the limit counts every process of the user running the tests";
     // A user of the game's own, with no process but the game: one per test
-    // process, so tests run side by side never share one.
-    const uid_t user = 61000 + static_cast<uid_t>(getpid() % 4000);
+    // process (by its id, unique while it runs), so tests run side by side
+    // never share one.
+    const uid_t user = 1000000 + static_cast<uid_t>(getpid());
     ASSERT_EQ(chmod(mRoot.c_str(), 0755), 0);
     PlayerIdentity::GiveTo(mData, user, user);
     const std::string wrapper = mRoot + "/limited";
