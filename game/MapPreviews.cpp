@@ -117,10 +117,17 @@ TMapPreviews::TMapPreviews(int size, size_t keepAtMost)
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
     for (unsigned i = 0; i < workers; ++i)
         mShared->loaders.push_back(std::make_unique<TColorByNumber>());
-    mShared->running = mShared->loaders.size();
+    std::lock_guard<std::mutex> lock(mShared->mutex);
     for (auto& loader : mShared->loaders) {
         TColorByNumber* own = loader.get();
-        mWorkers.emplace_back([shared = mShared, own] { Work(shared, *own); });
+        ++mShared->running;
+        TWorkerThread worker("the map's previews", "the previews are made as each page opens",
+                             [shared = mShared, own] { Work(shared, *own); });
+        if (!worker.Joinable()) {
+            --mShared->running;
+            break;
+        }
+        mWorkers.push_back(std::move(worker));
     }
 }
 
@@ -238,6 +245,11 @@ void TMapPreviews::Want(const std::vector<PreviewKey>& keys)
         }
         missing.push_back(key);
     }
+    if (mWorkers.empty()) {
+        MakeHere(missing);
+        Trim();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mShared->mutex);
         std::deque<PreviewKey>& queue = mShared->queue;
@@ -248,6 +260,24 @@ void TMapPreviews::Want(const std::vector<PreviewKey>& keys)
     }
     mShared->work.notify_all();
     Trim();
+}
+
+void TMapPreviews::MakeHere(const std::vector<PreviewKey>& keys)
+{
+    Shared& shared = *mShared;
+    // Under a stop that answers to a quit, as the main thread's loads are.
+    const TQuitPatienceScope patience;
+    for (const PreviewKey& key : keys) {
+        const std::string progress = key.ProgressPath();
+        WaitForSaveOf(progress);
+        Made made{key, PicturePreview(), StampOf(progress)};
+        made.preview = MakePicturePreview(*shared.loaders.front(), key.file, key.userFolder, key.freeMode, shared.size);
+        if (made.preview.stopped)
+            break;
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.made.push_back(std::move(made));
+    }
+    Collect();
 }
 
 void TMapPreviews::Collect()

@@ -4,7 +4,8 @@
 // the main thread only uploads it when it is ready. Uploaded previews are
 // kept, so a page seen before opens with its previews at once; a kept
 // preview is shown again only while its picture's progress file is the one
-// it was made from.
+// it was made from. When the system gives no thread for a worker, the main
+// thread makes the page's previews itself as the page opens.
 #include "engine/images/Texture.h"
 #include "engine/work/WorkerThread.h"
 #include "game/PicturePreview.h"
@@ -114,6 +115,8 @@ private:
     // Queues the key unless it is queued or being made already (the lock
     // held).
     void QueueLocked(const PreviewKey& key);
+    // Without workers: makes the previews of keys on this thread.
+    void MakeHere(const std::vector<PreviewKey>& keys);
     void Collect();
     bool IsWanted(const PreviewKey& key) const;
     void Trim();

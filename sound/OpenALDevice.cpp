@@ -1,6 +1,7 @@
 #include "sound/OpenALDevice.h"
 
 #include "engine/files/Log.h"
+#include "engine/work/ThreadStart.h"
 #include "engine/work/WorkerWait.h"
 #include "sound/OggStream.h"
 
@@ -138,7 +139,7 @@ void TAlSoundDevice::OpenInBackground()
     // the same process tells again.
     gNoSoundTold.store(false);
     gOpenStarted = std::chrono::steady_clock::now();
-    pending = std::async(std::launch::async, [] {
+    pending = StartAsync("opening the sound device", "the device is opened where it is first needed", [] {
         MadeDevice made;
         TLogCapture capture(made.lines);
         made.device = new TAlSoundDevice();

@@ -2,6 +2,7 @@
 
 #include "engine/files/Log.h"
 #include "engine/files/Xml.h"
+#include "engine/work/ThreadStart.h"
 #include "sound/OpenALDevice.h"
 
 #include <algorithm>
@@ -44,9 +45,14 @@ void TSoundManager::DestroyInstance()
 
 TSoundManager::TSoundManager()
 {
+    static const char* const kWithout = "the sounds are refilled between frames";
+    if (ThreadRefusedForTests()) {
+        TellThreadRefused("refilling the sounds", kWithout, "refused for a test");
+        return;
+    }
     mThread = SDL_CreateThread(AudioThreadMain, "audio", nullptr);
     if (!mThread)
-        TLog::Instance()->Printf("Cannot start the audio thread: %s", SDL_GetError());
+        TellThreadRefused("refilling the sounds", kWithout, SDL_GetError());
     else
         TAlSoundDevice::Instance()->HandWorkToAudioThread(true);
 }
@@ -197,6 +203,14 @@ bool TSoundManager::IsAnyMusicPlaying() const
 
 void TSoundManager::Update(float dt)
 {
+    // Without the audio thread its refill pass runs here, as often.
+    if (!mThread && TAlSoundDevice::HasInstance()) {
+        mSinceRefill += dt;
+        if (mSinceRefill >= kRefillSeconds) {
+            mSinceRefill = 0.0f;
+            TAlSoundDevice::Instance()->Update();
+        }
+    }
     for (auto& entry : mSoundLists)
         entry.second->Update(dt);
     for (auto& entry : mMusicLists)
@@ -210,6 +224,8 @@ float TSoundManager::SecondsUntilDue() const
         due = std::min(due, entry.second->SecondsUntilDue());
     for (const auto& entry : mMusicLists)
         due = std::min(due, entry.second->SecondsUntilDue());
+    if (!mThread && due < kNothingDue)
+        due = std::min(due, std::max(kRefillSeconds - mSinceRefill, 0.0f));
     return due;
 }
 

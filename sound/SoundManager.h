@@ -76,7 +76,11 @@ private:
     float mSoundVolume = 1.0f;
     float mMusicVolume = 1.0f;
     float mVoiceVolume = 1.0f;
+    // The "audio" thread; none when the system refused it, and then Update
+    // runs its refill pass every kRefillSeconds.
     SDL_Thread* mThread = nullptr;
+    static constexpr float kRefillSeconds = 0.1f;
+    float mSinceRefill = 0.0f;
 };
 
 // Plays a sound of the standard lists by id.

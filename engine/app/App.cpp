@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -206,7 +207,8 @@ void ShutdownProgram()
     // comes now is the quit already under way.
 }
 
-int RunProgram(TAppHost& host, const StartOptions& options)
+namespace {
+int RunProgramSteps(TAppHost& host, const StartOptions& options)
 {
     // The quit signals a launcher left blocked are the game's again, on
     // every thread it makes.
@@ -234,4 +236,27 @@ int RunProgram(TAppHost& host, const StartOptions& options)
         _exit(0);
     }
     return 0;
+}
+
+// How long the line of a start that can't go on waits for the log.
+constexpr std::chrono::milliseconds kLastLinePatience{250};
+} // namespace
+
+int RunProgram(TAppHost& host, const StartOptions& options)
+{
+    try {
+        return RunProgramSteps(host, options);
+    } catch (const std::bad_alloc&) {
+        // The system gave no more memory to the game's own code (an address
+        // space limit, a machine out of memory): one line, the saves already
+        // handed to the writer written, and the process ends where it is,
+        // its objects left as the failure found them.
+        TLog::WriteLast("Not enough memory: the game cannot go on", kLastLinePatience);
+        try {
+            StopSaveWriter();
+        } catch (const std::exception&) {
+        }
+        std::fflush(nullptr);
+        _exit(1);
+    }
 }

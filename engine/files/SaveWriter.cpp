@@ -3,6 +3,7 @@
 #include "engine/files/BufferBin.h"
 #include "engine/files/Files.h"
 #include "engine/work/SdlWorkerScope.h"
+#include "engine/work/ThreadStart.h"
 
 #include <algorithm>
 #include <atomic>
@@ -107,7 +108,7 @@ TSaveWriter::TSaveWriter(WriteFunction write) : mWrite(std::move(write))
 {
     if (!mWrite)
         mWrite = WriteSaveFile;
-    mThread = std::thread([this] { Run(); });
+    StartThread(mThread, "the save writer", "each save is written as it is made", [this] { Run(); });
 }
 
 TSaveWriter::~TSaveWriter()
@@ -117,11 +118,16 @@ TSaveWriter::~TSaveWriter()
         mStop = true;
     }
     mWork.notify_all();
-    mThread.join();
+    if (mThread.joinable())
+        mThread.join();
 }
 
 void TSaveWriter::Queue(const std::string& target, const std::string& name, std::vector<uint8_t> content)
 {
+    if (!mThread.joinable()) {
+        WriteInCaller(Job{target, name, std::move(content)});
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mMutex);
         const auto queued =
@@ -186,6 +192,29 @@ int TSaveWriter::WrittenCount() const
     return mWritten;
 }
 
+void TSaveWriter::WriteInCaller(Job job)
+{
+    // One file at a time, as the thread would, and seen as under way by
+    // those who ask meanwhile.
+    const std::lock_guard<std::mutex> oneAtATime(mInCaller);
+    std::unique_lock<std::mutex> lock(mMutex);
+    Handed(job.name);
+    Write(job, lock);
+}
+
+void TSaveWriter::Write(const Job& job, std::unique_lock<std::mutex>& lock)
+{
+    mBusy = true;
+    mWriting = job.target;
+    lock.unlock();
+    const bool written = mWrite(job.target, job.name, job.content);
+    Done(job.name, written);
+    lock.lock();
+    mBusy = false;
+    mWriting.clear();
+    ++mWritten;
+    mDone.notify_all();
+}
 
 void TSaveWriter::Run()
 {
@@ -198,16 +227,7 @@ void TSaveWriter::Run()
             return;
         Job job = std::move(mQueue.front());
         mQueue.pop_front();
-        mBusy = true;
-        mWriting = job.target;
-        lock.unlock();
-        const bool written = mWrite(job.target, job.name, job.content);
-        Done(job.name, written);
-        lock.lock();
-        mBusy = false;
-        mWriting.clear();
-        ++mWritten;
-        mDone.notify_all();
+        Write(job, lock);
     }
 }
 

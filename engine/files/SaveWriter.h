@@ -2,7 +2,9 @@
 // The game's save files are written by one background thread, so a save
 // never holds up a frame. Files are written in the order they were first
 // handed over; a file handed over again while its older state still waits
-// is written once, with the newest state, in the older one's place.
+// is written once, with the newest state, in the older one's place. When
+// the system gives no thread for it, each file is written by the thread
+// that hands it over, before Queue returns.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -48,6 +50,10 @@ private:
     };
 
     void Run();
+    // Without the thread: writes job at once on the calling thread.
+    void WriteInCaller(Job job);
+    // Writes job with mMutex held by lock on entry and exit, not during.
+    void Write(const Job& job, std::unique_lock<std::mutex>& lock);
     bool Pending(const std::string& target) const;
 
     WriteFunction mWrite;
@@ -59,6 +65,8 @@ private:
     bool mBusy = false;
     bool mStop = false;
     int mWritten = 0;
+    // Held while a file is written without the thread.
+    std::mutex mInCaller;
     std::thread mThread;
 };
 

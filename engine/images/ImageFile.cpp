@@ -7,6 +7,7 @@
 #include "engine/images/PngChunks.h"
 #include "engine/images/PngCutShort.h"
 #include "engine/work/SdlWorkerScope.h"
+#include "engine/work/ThreadStart.h"
 #include "engine/work/WorkStop.h"
 #include "engine/work/WorkerWait.h"
 
@@ -337,7 +338,7 @@ TImagePrefetch::TImagePrefetch(const std::vector<std::string>& paths)
         if (path.empty() || table.count(path) || KnownUnreadable(path))
             continue;
         auto stop = std::make_shared<TWorkStop>();
-        std::future<Decoded> result = std::async(std::launch::async, [path, stop] {
+        std::future<Decoded> result = StartAsync("decoding images ahead", "each image is decoded as it is loaded", [path, stop] {
             SdlWorkerScope sdlThread;
             const TWorkStopScope stopScope(*stop);
             Decoded out;
@@ -350,6 +351,9 @@ TImagePrefetch::TImagePrefetch(const std::vector<std::string>& paths)
             out.surface = DecodeImageFile(path, kMaxImageSide, tooLarge, out.refusal);
             return out;
         });
+        // Without a thread the image is decoded when it is loaded.
+        if (!result.valid())
+            break;
         table.emplace(path, PendingDecode{std::move(result), std::move(stop)});
         mPaths.push_back(path);
     }

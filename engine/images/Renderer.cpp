@@ -3,6 +3,7 @@
 #include "engine/app/EngineGlobals.h"
 #include "engine/files/Log.h"
 #include "engine/images/Texture.h"
+#include "engine/work/ThreadStart.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -64,6 +66,24 @@ int KeepDriverLoaded(dl_phdr_info* info, size_t, void*)
         dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
     return 0;
+}
+
+// Mesa's software GL driver (llvmpipe) draws with a thread of its own per
+// core, and where the system refuses it some it waits for them forever,
+// inside the first frame it shows. Where the user's process limit leaves
+// fewer threads than it and the game would ask for, it draws on the thread
+// that asks, unless the player's environment says otherwise.
+void KeepDriverThreadsWithinTheLimit()
+{
+    constexpr long kGameThreads = 32;
+    if (std::getenv("LP_NUM_THREADS"))
+        return;
+    const long left = ThreadsLeftToStart();
+    const long driverThreads = static_cast<long>(std::thread::hardware_concurrency());
+    if (left < 0 || left >= driverThreads + kGameThreads)
+        return;
+    ::setenv("LP_NUM_THREADS", "0", 0);
+    TLog::Instance()->Printf("Only %ld threads left to start: the GL driver draws without threads of its own", left);
 }
 
 } // namespace
@@ -149,6 +169,7 @@ void CreateRenderer()
     SDL_Window* window = Globals().mWindow;
     // Before the GL driver is loaded.
     KeepShaderCacheOff();
+    KeepDriverThreadsWithinTheLimit();
     SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, kRendererFlags) : nullptr;
     if (!sdl && window) {
         TLog::Instance()->Printf("renderer error %s", SDL_GetError());

@@ -3,6 +3,8 @@
 // alone doesn't say whether it still runs; once a worker is given up at a
 // quit (AbandonWorker), this is how the shutdown knows whether it is still
 // busy or came back meanwhile.
+#include "engine/work/ThreadStart.h"
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -14,19 +16,23 @@ public:
     TWorkerThread() = default;
     // Starts the thread on work. The flag is set as the work returns, after
     // everything work itself does; what is left of the thread then is its
-    // end.
+    // end. When the system refuses the thread (logged as for what, with
+    // what is done without it), nothing starts: Joinable() is false.
     template <class Work>
-    explicit TWorkerThread(Work work)
-        : mReturned(std::make_shared<std::atomic<bool>>(false)),
-          mThread([returned = mReturned, work = std::move(work)]() mutable {
-              struct Tell
-              {
-                  std::atomic<bool>& returned;
-                  ~Tell() { returned.store(true, std::memory_order_release); }
-              } tell{*returned};
-              work();
-          })
+    TWorkerThread(const char* what, const char* without, Work work)
+        : mReturned(std::make_shared<std::atomic<bool>>(false))
     {
+        const bool started =
+            StartThread(mThread, what, without, [returned = mReturned, work = std::move(work)]() mutable {
+                struct Tell
+                {
+                    std::atomic<bool>& returned;
+                    ~Tell() { returned.store(true, std::memory_order_release); }
+                } tell{*returned};
+                work();
+            });
+        if (!started)
+            mReturned.reset();
     }
 
     bool Joinable() const { return mThread.joinable(); }

@@ -2,6 +2,7 @@
 
 #include "engine/files/Files.h"
 #include "engine/files/Log.h"
+#include "engine/work/ThreadStart.h"
 #include "engine/work/WorkerWait.h"
 
 #include <future>
@@ -33,10 +34,14 @@ void PrepareDescriptorFiles(const std::vector<std::string>& paths)
             if (!ReadWholeFile(path, bytes))
                 continue;
         }
-        table.emplace(path, std::async(std::launch::async, [text = std::move(bytes)] {
-                                return std::shared_ptr<const DescScript>(
-                                    std::make_shared<DescScript>(DescParserW::PrepareScript(text)));
-                            }).share());
+        std::future<std::shared_ptr<const DescScript>> prepared =
+            StartAsync("reading font descriptors ahead", "each descriptor is read as its font is loaded", [text = std::move(bytes)] {
+                return std::shared_ptr<const DescScript>(std::make_shared<DescScript>(DescParserW::PrepareScript(text)));
+            });
+        // Without a thread the reader reads the file itself.
+        if (!prepared.valid())
+            return;
+        table.emplace(path, prepared.share());
     }
 }
 

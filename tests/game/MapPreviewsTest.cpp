@@ -18,6 +18,7 @@
 #include "engine/work/WorkerWait.h"
 
 #include "support/HangGuard.h"
+#include "support/ThreadRefusal.h"
 #include "support/WorkerGate.h"
 
 #include <atomic>
@@ -131,6 +132,38 @@ TEST_F(MapPreviewsTest, APageShowsEveryPreviewOnceReadyADamagedOneNoneAndASeenPa
     const TLayoutItem& first = *map->ShownBoxes()[0];
     Click(first.x + first.w / 2, first.y + first.h / 2);
     EXPECT_TRUE(WaitPlaying(0));
+}
+
+// Without a thread for any worker (the system has none to give), the main
+// thread makes the page's previews as the page opens: every box shows its
+// picture all the same.
+TEST_F(MapPreviewsTest, WithoutWorkerThreadsEveryPreviewIsMadeAsThePageOpens)
+{
+    Start();
+    SkipLogos();
+    const ThreadRefusal refused;
+    NewPlayer("Pia");
+    TMapWindow* map = TopScreenAs<TMapWindow>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->Previews(), nullptr);
+    EXPECT_EQ(map->Previews()->WorkerCount(), 0u);
+    ASSERT_TRUE(WaitMapPreviews());
+    const auto& boxes = map->ShownBoxes();
+    ASSERT_EQ(boxes.size(), static_cast<size_t>(TMapWindow::kBoxesPerGroup));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_TRUE(boxes[i]->rendered) << i;
+        ASSERT_TRUE(boxes[i]->preview.GetTexture()) << i;
+    }
+    EXPECT_NE(ReadTextFile(mHome.UserFolder() + "/log.txt").find("No thread for the map's previews"),
+              std::string::npos);
+
+    // Another page and back: made as it opens, then shown from those kept.
+    ClickWindow(map->nextButton);
+    ASSERT_EQ(map->currentStage, 1);
+    ASSERT_TRUE(WaitMapPreviews());
+    ClickWindow(map->prevButton);
+    ASSERT_EQ(map->currentStage, 0);
+    EXPECT_TRUE(map->PreviewsShown());
 }
 
 // Waits on the workers are bounded by 1 ms steps: ten minutes, far beyond

@@ -4,6 +4,7 @@
 #include "sound/OpenALDevice.h"
 #include "sound/SoundManager.h"
 #include "support/TestEnv.h"
+#include "support/ThreadRefusal.h"
 
 #include <gtest/gtest.h>
 
@@ -361,6 +362,38 @@ TEST(AudioThread, StartsAndStopsWhileSoundsStream)
     (void)mgr;
     TSoundManager::DestroyInstance(); // joins the thread, then frees the streams
     EXPECT_FALSE(TAlSoundDevice::HasInstance());
+}
+
+// Without the audio thread (the system had none to give) the frames run its
+// refill pass: a sound plays to its end and is seen ended, a long one keeps
+// streaming past its first two blocks.
+TEST(AudioThread, RefusedTheFramesRefillTheStreams)
+{
+    TempDataHome home;
+    TAlSoundDevice* device = TAlSoundDevice::Instance();
+    TSoundManager* mgr = nullptr;
+    {
+        const ThreadRefusal refused;
+        mgr = TSoundManager::Instance();
+    }
+    unsigned looping = device->OpenStream(FixturePath("sound/long.ogg"));
+    unsigned once = device->OpenStream(FixturePath("sound/short.ogg"));
+    if (looping == 0)
+        GTEST_SKIP() << "no OpenAL device";
+    unsigned playback = device->Play(looping, true, 1.0f);
+    unsigned shortPlayback = device->Play(once, false, 1.0f);
+    // Frames of 20 ms; the bound only stops a hang (the device plays in real
+    // time, which a busy machine stretches).
+    for (int i = 0; i < 15000 && device->IsPlaying(shortPlayback); ++i) {
+        mgr->Update(0.02f);
+        SDL_Delay(20);
+    }
+    EXPECT_FALSE(device->IsPlaying(shortPlayback));
+    EXPECT_TRUE(device->IsPlaying(playback));
+    EXPECT_NE(device->SourceOf(playback), 0u);
+    TSoundManager::DestroyInstance();
+    EXPECT_NE(ReadTextFile(home.UserFolder() + "/log.txt").find("No thread for refilling the sounds"),
+              std::string::npos);
 }
 
 } // namespace

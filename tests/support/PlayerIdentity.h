@@ -51,13 +51,15 @@ public:
 
     // Gives a folder and everything in it to the player (as root; nothing
     // to do otherwise). Links are given, not what they point at.
-    static void GiveToPlayer(const std::string& folder)
+    static void GiveToPlayer(const std::string& folder) { GiveTo(folder, kPlayerUid, kPlayerGid); }
+    // The same for any user.
+    static void GiveTo(const std::string& folder, uid_t user, gid_t group)
     {
         if (geteuid() != 0)
             return;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-            ASSERT_EQ(lchown(entry.path().c_str(), kPlayerUid, kPlayerGid), 0) << entry.path();
-        ASSERT_EQ(lchown(folder.c_str(), kPlayerUid, kPlayerGid), 0);
+            ASSERT_EQ(lchown(entry.path().c_str(), user, group), 0) << entry.path();
+        ASSERT_EQ(lchown(folder.c_str(), user, group), 0);
     }
 
 private:

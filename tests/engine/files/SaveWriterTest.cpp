@@ -2,12 +2,14 @@
 #include "engine/files/Files.h"
 #include "engine/files/SaveWriter.h"
 #include "support/TestEnv.h"
+#include "support/ThreadRefusal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -238,4 +240,52 @@ TEST_F(SaveWriterFileTest, FailedWriteIsLoggedAndKeepsThePreviousFile)
     TBufferBin in;
     ASSERT_TRUE(in.Load("user:keep.dat", true, kSaveCrcSeed));
     EXPECT_EQ(in.ReadInt(), 3);
+}
+
+// Without a thread for the writer (the system has none to give), each file
+// is written by the thread that hands it over before the hand-over returns:
+// nothing waits for a thread that isn't there, and nothing is lost.
+TEST(SaveWriterTest, WithoutItsThreadEachFileIsWrittenAsItIsHandedOver)
+{
+    TempDataHome home;
+    WriteRecorder recorder;
+    const int outstanding = SavesOutstanding();
+    std::unique_ptr<TSaveWriter> writer;
+    {
+        const ThreadRefusal refused;
+        writer = std::make_unique<TSaveWriter>(recorder.Function());
+    }
+    writer->Queue("a", "user:a", Text("1"));
+    EXPECT_EQ(recorder.Written(), std::vector<std::string>({"a=1"}));
+    writer->Queue("b", "user:b", Text("2"));
+    writer->Queue("a", "user:a", Text("3"));
+    EXPECT_EQ(recorder.Written(), std::vector<std::string>({"a=1", "b=2", "a=3"}));
+    EXPECT_FALSE(writer->IsPending("a"));
+    EXPECT_EQ(SavesOutstanding(), outstanding);
+    writer->WaitFor("a");
+    writer->Cancel("b");
+    writer->Drain();
+    EXPECT_EQ(writer->WrittenCount(), 3);
+    writer.reset();
+    EXPECT_NE(ReadTextFile(home.UserFolder() + "/log.txt").find("No thread for the save writer"), std::string::npos);
+}
+
+TEST_F(SaveWriterFileTest, WithoutTheWritersThreadASaveIsOnDiskWhenSaveReturns)
+{
+    StopSaveWriter();
+    {
+        const ThreadRefusal refused;
+        StartSaveWriter();
+    }
+    for (int i = 0; i < 3; ++i) {
+        TBufferBin out;
+        out.WriteInt(i);
+        ASSERT_TRUE(out.Save("user:at-once.dat", true, kSaveCrcSeed));
+        EXPECT_FALSE(IsSavePending("user:at-once.dat"));
+        // On disk already: the check value, then the number.
+        const std::string bytes = ReadTextFile(UserPath("at-once.dat"));
+        ASSERT_EQ(bytes.size(), 8u);
+        EXPECT_EQ(bytes[4], static_cast<char>(i));
+    }
+    EXPECT_FALSE(fs::exists(UserPath("at-once.dat.tmp")));
 }

@@ -71,7 +71,7 @@ TEST_P(AbandonWorkerTest, AWorkerIsCountedBusyOnlyWhileItRuns)
     TWorkerThread thread;
     std::future<void> future;
     if (c.kind == WorkerKind::Thread || c.kind == WorkerKind::ThreadWithState)
-        thread = TWorkerThread(std::move(work));
+        thread = TWorkerThread("a test worker", "the test has none", std::move(work));
     else
         future = std::async(std::launch::async, std::move(work));
     if (c.backBeforeGivenUp) {
