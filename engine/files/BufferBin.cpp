@@ -348,12 +348,15 @@ int OpenLockedTemp(const std::string& temp, const std::string& path)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         // Never through a link planted in its place, never waiting on a FIFO.
-        int fd = -1;
-        if (!SaveStep(SaveCall::Open, path, [&] {
-                fd = KeepIfRegularFile(
-                    ::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-                return fd >= 0;
-            }))
+        // The tests' hook may slow the open; a failed open is the tests'
+        // fault hook's (SetSaveFaultForTests).
+        CallHookForTests(SaveCall::Open, path);
+        const int fd =
+            KeepIfRegularFile(::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+        const int openErrno = errno;
+        NoteSaveStep();
+        errno = openErrno;
+        if (fd < 0)
             return -1;
         const int locked = ::flock(fd, LOCK_EX);
         const int lockErrno = errno;

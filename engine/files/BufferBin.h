@@ -169,8 +169,9 @@ enum class SaveCall { Write, Fsync, Rename, Open, Truncate, FolderOpen, FolderFs
 // For tests: while set, before each of those calls of a save the hook is
 // asked with the call and the save's name; it may take its time (a slow
 // disk) and answers a system error to fail the call with (0: the call is
-// made; a failed folder open or fsync leaves the save written). Null (the
-// default) turns it off.
+// made; a failed folder open or fsync leaves the save written; the open's
+// answer is not used: a save that can't be opened is SetSaveFaultForTests').
+// Null (the default) turns it off.
 void SetSaveCallHookForTests(std::function<int(SaveCall call, const std::string& path)> hook);
 
 // Moves a save file that can't be read out of the way of the next save: it

@@ -22,6 +22,8 @@ std::timed_mutex gLife;
 std::string gLastPath;
 constexpr size_t kLineBufferSize = 10240;
 thread_local std::vector<std::string>* tCapture = nullptr;
+// A log whose thread a write never gave back (kept, never deleted).
+TLog* gLeftToItsThread = nullptr;
 // The file is written by a thread of its own from here on.
 std::atomic<bool> gOnThread{false};
 std::mutex gHookGuard;
@@ -84,6 +86,7 @@ void TLog::Destroy()
         if (gLog && !gLog->StopThread()) {
             // A write of the file that never came back: the log is left to
             // its thread, and the lines after go to stderr only.
+            gLeftToItsThread = gLog;
             gLog = nullptr;
         }
         delete gLog;

@@ -96,8 +96,10 @@ void TStderrWriter::Put(const std::string& text)
         const Outcome outcome = WriteQueued(false);
         out.unlock();
         std::lock_guard<std::mutex> lock(mMutex);
-        if (mQueue.empty())
+        if (mQueue.empty()) {
+            mChanged.notify_all();
             return;
+        }
         if (outcome != Outcome::Written)
             break;
     }

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+namespace stderr_writer {
 namespace {
 
 using namespace std::chrono_literals;
@@ -246,3 +247,4 @@ TEST(StderrWriterLine, SaysHowManyWereNotShown)
 }
 
 } // namespace
+} // namespace stderr_writer
