@@ -339,6 +339,14 @@ TStderrWriter& ProcessWriter()
     return *gProcess;
 }
 
+// SDL's own output, as SDL starts with it.
+SDL_LogOutputFunction gSdlOwnOutput = [] {
+    SDL_LogOutputFunction own = nullptr;
+    void* data = nullptr;
+    SDL_LogGetOutputFunction(&own, &data);
+    return own;
+}();
+
 void SdlOutput(void*, int, SDL_LogPriority priority, const char* message)
 {
     static const char* const kPrefixes[] = {"", "VERBOSE", "DEBUG", "INFO", "WARN", "ERROR", "CRITICAL"};
@@ -376,5 +384,11 @@ void SetStderrElsewhere(int fd)
 
 void RouteSdlLogToStderrWriter()
 {
+    SDL_LogOutputFunction current = nullptr;
+    void* data = nullptr;
+    SDL_LogGetOutputFunction(&current, &data);
+    // An output set on purpose by someone else (a test's) stays.
+    if (current != gSdlOwnOutput && current != &SdlOutput)
+        return;
     SDL_LogSetOutputFunction(&SdlOutput, nullptr);
 }

@@ -123,5 +123,6 @@ void StderrFinalAttempt(std::chrono::milliseconds patience = std::chrono::millis
 // Where stderr went while descriptor 2 is put aside (-1: descriptor 2
 // again). The descriptor stays open until this is called again.
 void SetStderrElsewhere(int fd);
-// SDL's log output goes to the writer, as SDL would have written it.
+// SDL's log output goes to the writer, as SDL would have written it (unless
+// an output of someone else's is set).
 void RouteSdlLogToStderrWriter();
