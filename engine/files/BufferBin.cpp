@@ -45,21 +45,6 @@ void AppendLE32(std::vector<uint8_t>& out, uint32_t value)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 int32_t FloatToThousandths(float value)
@@ -281,36 +266,6 @@ bool TBaseBuffer::ReadBuffer(TBaseBuffer& other)
 
 namespace {
 
-// Opens the temporary file of a save and locks it, waiting while another
-// save holds it. When the file was renamed into place by that save while
-// this one waited, a fresh one is opened. -1 when it can't be opened.
-int OpenLockedTemp(const std::string& temp)
-{
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        // Never through a link planted in its place, never waiting on a FIFO.
-        const int fd =
-            KeepIfRegularFile(::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-        if (fd < 0)
-            return -1;
-        if (::flock(fd, LOCK_EX) != 0) {
-            if (errno == EINTR) {
-                ::close(fd);
-                continue;
-            }
-            // No locks on this file system: save unlocked.
-            return fd;
-        }
-        struct stat opened{};
-        struct stat named{};
-        if (::fstat(fd, &opened) == 0 && ::stat(temp.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-            opened.st_ino == named.st_ino)
-            return fd;
-        ::close(fd);
-    }
-    errno = EAGAIN;
-    return -1;
-}
-
 std::function<void(const SaveFailure&)>& SaveFailureListener()
 {
     static std::function<void(const SaveFailure&)> listener;
@@ -384,6 +339,68 @@ bool SaveStep(SaveCall call, const std::string& path, Call&& make)
     NoteSaveStep();
     errno = error;
     return ok;
+}
+
+// Opens the temporary file of a save and locks it, waiting while another
+// save holds it. When the file was renamed into place by that save while
+// this one waited, a fresh one is opened. -1 when it can't be opened.
+int OpenLockedTemp(const std::string& temp, const std::string& path)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        // Never through a link planted in its place, never waiting on a FIFO.
+        // The tests' hook may slow the open; a failed open is the tests'
+        // fault hook's (SetSaveFaultForTests).
+        CallHookForTests(SaveCall::Open, path);
+        const int fd =
+            KeepIfRegularFile(::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+        const int openErrno = errno;
+        NoteSaveStep();
+        errno = openErrno;
+        if (fd < 0)
+            return -1;
+        const int locked = ::flock(fd, LOCK_EX);
+        const int lockErrno = errno;
+        NoteSaveStep();
+        if (locked != 0) {
+            if (lockErrno == EINTR) {
+                ::close(fd);
+                continue;
+            }
+            // No locks on this file system: save unlocked.
+            return fd;
+        }
+        struct stat opened{};
+        struct stat named{};
+        if (::fstat(fd, &opened) == 0 && ::stat(temp.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// Writes content whole; each write call is a step of its own.
+bool WriteSteps(int fd, const std::vector<uint8_t>& content, const std::string& path)
+{
+    size_t done = 0;
+    do {
+        ssize_t n = 0;
+        const bool ok = SaveStep(SaveCall::Write, path, [&] {
+            if (done == content.size())
+                return true;
+            do {
+                n = ::write(fd, content.data() + done, content.size() - done);
+            } while (n < 0 && errno == EINTR);
+            if (n == 0)
+                errno = EIO;
+            return n > 0;
+        });
+        if (!ok)
+            return false;
+        done += static_cast<size_t>(n);
+    } while (done < content.size());
+    return true;
 }
 
 void ReportSaveFailure(SaveFailure failure)
@@ -517,10 +534,14 @@ bool WriteSaveFile(const std::string& target, const std::string& path, const std
     // which the next save takes over. Saves of the same file, from this or
     // another process, take turns through a lock on it.
     const std::string temp = target + ".tmp";
+    // Once the game ends without its main thread, nothing more begins.
+    const TSaveBegun begun(path);
+    if (!begun)
+        return false;
     struct stat before{};
     const char* const outcome = ::lstat(target.c_str(), &before) == 0 ? "the previous file is kept" : "nothing was written";
     const int testFault = FaultForTests(path);
-    const int fd = testFault != 0 ? -1 : OpenLockedTemp(temp);
+    const int fd = testFault != 0 ? -1 : OpenLockedTemp(temp, path);
     if (fd < 0) {
         const int openErrno = testFault != 0 ? testFault : errno;
         log->Printf("save failed: can't create a temporary file for %s (%s); %s", path.c_str(),
@@ -529,9 +550,8 @@ bool WriteSaveFile(const std::string& target, const std::string& path, const std
         return false;
     }
     errno = 0;
-    bool ok = ::ftruncate(fd, 0) == 0 &&
-              SaveStep(SaveCall::Write, path, [&] { return WriteAll(fd, content.data(), content.size()); }) &&
-              SaveStep(SaveCall::Fsync, path, [&] { return ::fsync(fd) == 0; });
+    bool ok = SaveStep(SaveCall::Truncate, path, [&] { return ::ftruncate(fd, 0) == 0; }) &&
+              WriteSteps(fd, content, path) && SaveStep(SaveCall::Fsync, path, [&] { return ::fsync(fd) == 0; });
     int error = errno;
     if (ok && !SaveStep(SaveCall::Rename, path, [&] { return ::rename(temp.c_str(), target.c_str()) == 0; })) {
         ok = false;
@@ -546,9 +566,12 @@ bool WriteSaveFile(const std::string& target, const std::string& path, const std
     }
     // Make the rename itself durable, then let the next save in.
     const std::string folder = FolderOfPath(target);
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
+    int dirFd = -1;
+    if (SaveStep(SaveCall::FolderOpen, path, [&] {
+            dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            return dirFd >= 0;
+        })) {
+        SaveStep(SaveCall::FolderFsync, path, [&] { return ::fsync(dirFd) == 0; });
         ::close(dirFd);
     }
     ::close(fd);

@@ -162,12 +162,16 @@ void ForgetSaveFailureOf(const std::string& path);
 // disk would make it fail; null (the default) turns it off.
 void SetSaveFaultForTests(std::function<int(const std::string& path)> fault);
 
-// The calls a save makes on the disk once its temporary file is open.
-enum class SaveCall { Write, Fsync, Rename };
+// The calls a save makes on the disk: each write of the temporary file, its
+// fsync, its rename over the file; the temporary file's open (its lock
+// follows), its truncation, the folder's open and fsync.
+enum class SaveCall { Write, Fsync, Rename, Open, Truncate, FolderOpen, FolderFsync };
 // For tests: while set, before each of those calls of a save the hook is
 // asked with the call and the save's name; it may take its time (a slow
 // disk) and answers a system error to fail the call with (0: the call is
-// made). Null (the default) turns it off.
+// made; a failed folder open or fsync leaves the save written; the open's
+// answer is not used: a save that can't be opened is SetSaveFaultForTests').
+// Null (the default) turns it off.
 void SetSaveCallHookForTests(std::function<int(SaveCall call, const std::string& path)> hook);
 
 // Moves a save file that can't be read out of the way of the next save: it

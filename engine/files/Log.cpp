@@ -1,12 +1,16 @@
 #include "engine/files/Log.h"
 
 #include "engine/files/Platform.h"
+#include "engine/files/SaveWriter.h"
+#include "engine/files/StderrWriter.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <cstdarg>
 #include <cstdio>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -18,7 +22,30 @@ std::timed_mutex gLife;
 std::string gLastPath;
 constexpr size_t kLineBufferSize = 10240;
 thread_local std::vector<std::string>* tCapture = nullptr;
+// A log whose thread a write never gave back (kept, never deleted).
+TLog* gLeftToItsThread = nullptr;
+// The file is written by a thread of its own from here on.
+std::atomic<bool> gOnThread{false};
+std::mutex gHookGuard;
+std::function<void()> gWriteHook;
+
+void BeforeFileWrite()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(gHookGuard);
+        hook = gWriteHook;
+    }
+    if (hook)
+        hook();
+}
 } // namespace
+
+void SetLogWriteHookForTests(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(gHookGuard);
+    gWriteHook = std::move(hook);
+}
 
 TLogCapture::TLogCapture(std::vector<std::string>& lines) : mPrevious(tCapture)
 {
@@ -30,10 +57,16 @@ TLogCapture::~TLogCapture()
     tCapture = mPrevious;
 }
 
-TLog::TLog() = default;
+TLog::TLog()
+{
+    RouteSdlLogToStderrWriter();
+    if (gOnThread.load())
+        StartThread();
+}
 
 TLog::~TLog()
 {
+    StopThread();
     mFile.Close();
     if (gLog == this)
         gLog = nullptr;
@@ -48,23 +81,115 @@ TLog* TLog::Instance()
 
 void TLog::Destroy()
 {
-    std::lock_guard<std::timed_mutex> life(gLife);
-    delete gLog;
-    gLog = nullptr;
+    {
+        std::lock_guard<std::timed_mutex> life(gLife);
+        if (gLog && !gLog->StopThread()) {
+            // A write of the file that never came back: the log is left to
+            // its thread, and the lines after go to stderr only.
+            gLeftToItsThread = gLog;
+            gLog = nullptr;
+        }
+        delete gLog;
+        gLog = nullptr;
+    }
+    // What stderr did not take yet, as far as it takes it now.
+    StderrFinalAttempt(std::chrono::milliseconds(250));
+}
+
+void TLog::WriteFileOnThread()
+{
+    gOnThread.store(true);
+    TLog* log = Instance();
+    std::lock_guard<std::timed_mutex> lock(log->mMutex);
+    log->StartThread();
+}
+
+void TLog::StartThread()
+{
+    if (mThread.joinable() || mStop)
+        return;
+    try {
+        mThread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // Without it, lines are written as they come.
+    }
+}
+
+bool TLog::FlushFile()
+{
+    if (!gLog)
+        return true;
+    TLog* log = gLog;
+    std::unique_lock<std::timed_mutex> lock(log->mMutex);
+    if (!log->mThread.joinable())
+        return true;
+    const TDiskWait disk;
+    return log->WaitWritten(lock, log->mHanded);
+}
+
+bool TLog::WaitWritten(std::unique_lock<std::timed_mutex>& lock, uint64_t count)
+{
+    // Every write that comes back is progress, however slow.
+    while (mWritten < count) {
+        const uint64_t seen = mWritten;
+        if (!mChanged.wait_for(lock, kWritePatience, [&] { return mWritten != seen; }))
+            return false;
+    }
+    return true;
+}
+
+bool TLog::StopThread()
+{
+    {
+        std::unique_lock<std::timed_mutex> lock(mMutex);
+        if (!mThread.joinable())
+            return true;
+        const TDiskWait disk;
+        if (!WaitWritten(lock, mHanded)) {
+            mStop = true;
+            mChanged.notify_all();
+            lock.unlock();
+            mThread.detach();
+            return false;
+        }
+        mStop = true;
+    }
+    mChanged.notify_all();
+    mThread.join();
+    return true;
+}
+
+void TLog::Run()
+{
+    std::unique_lock<std::timed_mutex> lock(mMutex);
+    for (;;) {
+        mChanged.wait(lock, [this] { return mStop || !mToWrite.empty(); });
+        if (mToWrite.empty())
+            return;
+        std::vector<std::string> lines;
+        lines.swap(mToWrite);
+        lock.unlock();
+        // What came meanwhile is written in one go, in order.
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        if (mFile.IsOpen()) {
+            BeforeFileWrite();
+            mFile.Write(text.data(), text.size());
+            mFile.Flush();
+        }
+        lock.lock();
+        mWritten += lines.size();
+        mChanged.notify_all();
+    }
 }
 
 void TLog::WriteLast(const std::string& line, std::chrono::milliseconds patience)
 {
     const std::string text = line + "\n";
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        done += static_cast<size_t>(written);
-    }
+    // The process ends after this: stderr gets what it takes now.
+    WriteToStderr(text);
+    StderrFinalAttempt();
     std::unique_lock<std::timed_mutex> life(gLife, std::defer_lock);
     if (!life.try_lock_for(patience))
         return;
@@ -82,7 +207,14 @@ void TLog::WriteLast(const std::string& line, std::chrono::milliseconds patience
     std::unique_lock<std::timed_mutex> lock(gLog->mMutex, std::defer_lock);
     if (!lock.try_lock_for(patience) || !gLog->mFolderReady)
         return;
-    gLog->WriteToFile(line);
+    if (!gLog->mThread.joinable()) {
+        gLog->WriteToFile(line);
+        return;
+    }
+    // After the lines before it, as far as the disk takes them in time.
+    gLog->ToFile(line);
+    const uint64_t count = gLog->mHanded;
+    gLog->mChanged.wait_for(lock, patience, [&] { return gLog->mWritten >= count; });
 }
 
 void TLog::Printf(const char* format, ...)
@@ -108,13 +240,25 @@ void TLog::Write(const std::string& line)
             mPending.push_back(line);
         return;
     }
-    WriteToFile(line);
+    ToFile(line);
+}
+
+void TLog::ToFile(const std::string& line)
+{
+    if (!mThread.joinable() || mStop) {
+        WriteToFile(line);
+        return;
+    }
+    mToWrite.push_back(line);
+    ++mHanded;
+    mChanged.notify_all();
 }
 
 void TLog::WriteToFile(const std::string& line)
 {
     if (!mFile.IsOpen())
         return;
+    BeforeFileWrite();
     mFile.Write(line.data(), line.size());
     mFile.Write("\n", 1);
     mFile.Flush();
@@ -134,7 +278,7 @@ void TLog::UserFolderReady()
         gLastPath = ResolvePath("user:log.txt");
     }
     for (const std::string& line : mPending)
-        WriteToFile(line);
+        ToFile(line);
     mPending.clear();
 }
 

@@ -1,12 +1,24 @@
 #pragma once
 // The log: "log.txt" in the user folder, written anew at each start. Every
-// line also goes to SDL's log and is flushed at once. Lines written before the
-// user folder exists are kept and written first when it does.
+// line also goes to SDL's log (and from there to stderr, through a writer
+// that never waits on it: engine/files/StderrWriter.h) and is flushed at
+// once. Lines written before the user folder exists are kept and written
+// first when it does.
+//
+// Once WriteFileOnThread was called (the program does, with its quit's end
+// watch), the file is written by a thread of its own, line after line in
+// order as they come, so no thread that logs ever waits on the disk under
+// the log; the lines are on their way to the file at once, and the
+// shutdown waits for every one of them to be written.
 #include "engine/files/Files.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__GNUC__)
@@ -25,8 +37,18 @@ public:
 
     // The one instance, created on first use.
     static TLog* Instance();
-    // Closes the file and deletes the instance (last step of shutdown).
+    // Writes every line still on its way, however slowly the disk takes
+    // them (while each write comes back), closes the file and deletes the
+    // instance (last step of shutdown); stderr is given what waits for it.
     static void Destroy();
+    // From here on the file is written by a thread of its own. Without one
+    // (the system refused it) lines are written as they come.
+    static void WriteFileOnThread();
+    // Waits until every line so far is in the file, while the disk takes
+    // them: gives up on a write not back for kWritePatience. A wait on the
+    // disk for the quit's end watch. True when everything was written.
+    static bool FlushFile();
+    static constexpr std::chrono::seconds kWritePatience{10};
 
     // Writes one printf-style line. Safe to call from any thread.
     void Printf(const char* format, ...) RZ_PRINTF_FORMAT(2, 3);
@@ -43,12 +65,34 @@ public:
 
 private:
     void WriteToFile(const std::string& line);
+    // Hands a line to the file: to the thread, or written at once.
+    void ToFile(const std::string& line);
+    // Under mMutex.
+    void StartThread();
+    void Run();
+    bool WaitWritten(std::unique_lock<std::timed_mutex>& lock, uint64_t count);
+    // Stops the thread once everything is written; false when a write did
+    // not come back (the thread and the log are then left to it).
+    bool StopThread();
 
     std::timed_mutex mMutex;
     TFile mFile;
     bool mFolderReady = false;
     std::vector<std::string> mPending;
+
+    // The file's thread: lines handed to it, how many so far, how many it
+    // wrote.
+    std::condition_variable_any mChanged;
+    std::vector<std::string> mToWrite;
+    uint64_t mHanded = 0;
+    uint64_t mWritten = 0;
+    bool mStop = false;
+    std::thread mThread;
 };
+
+// For tests: called on the thread that writes the file before each write
+// there (a slow disk may be made so); null (the default) turns it off.
+void SetLogWriteHookForTests(std::function<void()> hook);
 
 // While one lives, the lines its thread writes to the log are kept in the
 // given list instead of written. Work done on a worker thread ahead of time

@@ -50,16 +50,58 @@ void Dropped(const std::string& name)
         gOutstanding.erase(outstanding);
 }
 
-// While one lives, its thread waits on the writer.
-class WaitForDisk
-{
-public:
-    WaitForDisk() { ++gWaiters; }
-    ~WaitForDisk() { --gWaiters; }
-    WaitForDisk(const WaitForDisk&) = delete;
-    WaitForDisk& operator=(const WaitForDisk&) = delete;
-};
+using WaitForDisk = TDiskWait;
+
+// Saves begin only while this is false; saves under way (counted under the
+// guard, so none begins once the quit's end watch closed them).
+std::mutex gBeginGuard;
+bool gClosed = false;
+int gUnderWay = 0;
 } // namespace
+
+TDiskWait::TDiskWait()
+{
+    ++gWaiters;
+}
+
+TDiskWait::~TDiskWait()
+{
+    --gWaiters;
+}
+
+TSaveBegun::TSaveBegun(const std::string& name)
+{
+    {
+        std::lock_guard<std::mutex> lock(gBeginGuard);
+        mBegun = !gClosed;
+        if (mBegun)
+            ++gUnderWay;
+    }
+    if (!mBegun) {
+        std::lock_guard<std::mutex> lock(gOutcomeGuard);
+        gFailedAt[name] = ++gOutcomes;
+    }
+}
+
+TSaveBegun::~TSaveBegun()
+{
+    if (!mBegun)
+        return;
+    std::lock_guard<std::mutex> lock(gBeginGuard);
+    --gUnderWay;
+}
+
+void CloseSaves()
+{
+    std::lock_guard<std::mutex> lock(gBeginGuard);
+    gClosed = true;
+}
+
+int SavesUnderWay()
+{
+    std::lock_guard<std::mutex> lock(gBeginGuard);
+    return gUnderWay;
+}
 
 void NoteSaveStep()
 {

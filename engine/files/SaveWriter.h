@@ -81,8 +81,10 @@ void DrainSaves();
 // What the quit's end watch reads of the saves, from any thread, while the
 // main thread may be held anywhere; nothing here waits on the writer.
 //
-// Each call of a save's that comes back from the disk (a write, an fsync, a
-// rename) and each file done count one step: the writer goes on.
+// Each call of a save's that comes back from the disk (the temporary file's
+// open and lock, its truncation, each write, the fsync, the rename, the
+// folder's open and fsync) and each file done count one step: the writer
+// goes on.
 void NoteSaveStep();
 uint64_t SaveSteps();
 // Files handed over to a writer and not yet written or failed.
@@ -93,8 +95,40 @@ int SavesOutstanding();
 uint64_t SaveOutcomeMark();
 std::vector<std::string> SavesNotWrittenSince(uint64_t mark);
 // A thread waits for the writer (for a file to be written, or for the
-// writer to empty its queue and stop): it waits on the disk.
+// writer to empty its queue and stop), or for the disk otherwise (the log's
+// file): it waits on the disk.
 bool SomeoneWaitsForSaves();
+
+// While one lives, its thread waits on the disk.
+class TDiskWait
+{
+public:
+    TDiskWait();
+    ~TDiskWait();
+    TDiskWait(const TDiskWait&) = delete;
+    TDiskWait& operator=(const TDiskWait&) = delete;
+};
+
+// While one lives, a save of name is under way on the disk: begun unless
+// the saves were closed (then nothing may be written, and name is counted
+// as not written).
+class TSaveBegun
+{
+public:
+    explicit TSaveBegun(const std::string& name);
+    ~TSaveBegun();
+    TSaveBegun(const TSaveBegun&) = delete;
+    TSaveBegun& operator=(const TSaveBegun&) = delete;
+    explicit operator bool() const { return mBegun; }
+
+private:
+    bool mBegun = false;
+};
+// The process is about to end without the main thread: no save begins from
+// here on (those under way go on).
+void CloseSaves();
+// Saves begun and not yet ended.
+int SavesUnderWay();
 // Waits until a queued save of path (path scheme applies) is written.
 void WaitForSaveOf(const std::string& path);
 // A save of path (path scheme applies) is queued or being written: the file

@@ -3,6 +3,7 @@
 #include "engine/app/AppHost.h"
 #include "engine/session/DisplaySilence.h"
 #include "engine/files/Log.h"
+#include "engine/files/StderrWriter.h"
 #include "engine/session/QuitDeadline.h"
 #include "engine/files/SaveWriter.h"
 
@@ -10,6 +11,7 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +77,15 @@ void Say(const char* line)
         log->Printf("%s", line);
 }
 
+// The process ends at once: the log's lines reach its file (while the
+// disk takes them), stderr gets what it takes without waiting.
+void EndOutput()
+{
+    TLog::FlushFile();
+    StderrFinalAttempt(std::chrono::milliseconds(250));
+    std::fflush(nullptr);
+}
+
 [[noreturn]] void WaitForTheEnd()
 {
     for (;;)
@@ -95,7 +106,7 @@ void Say(const char* line)
             host->SaveForQuit();
         StopSaveWriter();
     }
-    std::fflush(nullptr);
+    EndOutput();
     ::_exit(0);
 }
 
@@ -104,7 +115,7 @@ void Say(const char* line)
 [[noreturn]] void EndTheStart(const char* line)
 {
     Say(line);
-    std::fflush(nullptr);
+    EndOutput();
     ::_exit(1);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/session/QuitDeadline.h"
 
 #include "engine/files/Log.h"
+#include "engine/files/SaveWriter.h"
 #include "engine/session/DisplayLoss.h"
 #include "engine/session/QuitSignals.h"
 #include "engine/session/WakePipe.h"
@@ -39,6 +40,9 @@ TQuitDeadline::TQuitDeadline()
     if (!WakePipe(mWakeRead, mWakeWrite))
         return;
     ForgetQuitSaves();
+    // The main thread never waits on the log's file: a thread of its own
+    // writes it.
+    TLog::WriteFileOnThread();
     {
         std::lock_guard<std::mutex> guard(gWatchGuard);
         gWatch = this;
@@ -139,8 +143,11 @@ void TQuitDeadline::End(Cause cause, TQuitLook& look, const std::string& held)
         after = "the shutdown began";
         break;
     }
-    // Every save handed over is written first, however slowly the disk takes
-    // it; only a call that does not come back is left.
+    // From here on no save begins; every one handed over is ended first
+    // (written, however slowly the disk takes it, or refused as not begun),
+    // and only a call that does not come back is left. The line says what
+    // is then on the disk.
+    CloseSaves();
     look.WaitForSaves();
     char head[128];
     std::snprintf(head, sizeof(head), "quit: not ended %.1f seconds after ", waited);

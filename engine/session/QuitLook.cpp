@@ -169,7 +169,7 @@ double TQuitLook::Seconds() const
 void TQuitLook::WaitForSaves()
 {
     Step();
-    while (SavesOutstanding() > 0) {
+    while (SavesOutstanding() > 0 || SavesUnderWay() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const Clock::duration step = Step();
         const uint64_t steps = SaveSteps();

@@ -45,8 +45,9 @@ public:
     std::string Look(int socket);
     // The seconds counted since the quit.
     double Seconds() const;
-    // Waits while the save writer has files to write and its calls come
-    // back; gives up on a call that has not come back for kDiskPatience.
+    // Waits while a save is under way or the save writer has files to
+    // write, and their calls come back; gives up on a call that has not
+    // come back for kDiskPatience.
     void WaitForSaves();
     // What the quit saved, for the watch's line: "everything was saved", or
     // what was not written.

@@ -1,5 +1,6 @@
 #include "engine/session/StderrTee.h"
 
+#include "engine/files/StderrWriter.h"
 #include "engine/session/StandardStreams.h"
 
 #include <algorithm>
@@ -17,19 +18,6 @@ namespace {
 std::mutex gTeeGuard;
 TStderrTee* gTeeOn = nullptr;
 
-void TeeWriteAll(int fd, const char* data, size_t size)
-{
-    size_t done = 0;
-    while (fd >= 0 && done < size) {
-        const ssize_t written = ::write(fd, data + done, size - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        done += static_cast<size_t>(written);
-    }
-}
-
 } // namespace
 
 // The sanitizers' runtime calls it as it ends the process after a report,
@@ -45,6 +33,7 @@ void ForwardBeforeDeath()
     std::unique_lock<std::mutex> lock(gTeeGuard, std::try_to_lock);
     if (lock.owns_lock() && gTeeOn)
         gTeeOn->Flush();
+    StderrFinalAttempt();
 }
 
 } // namespace
@@ -60,7 +49,8 @@ TStderrTee::TStderrTee()
     int data[2];
     int wake[2];
     // The write end stays blocking: a writer waits for room, it never loses
-    // text.
+    // text. The thread hands it on to the stderr writer, which never waits
+    // on stderr, so the room comes soon.
     if (::pipe2(data, O_CLOEXEC) != 0)
         return;
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -74,6 +64,9 @@ TStderrTee::TStderrTee()
     mWakeWrite = wake[1];
     std::fflush(stderr);
     mSaved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    // The game's own lines go where stderr went, past the pipe.
+    if (mSaved >= 0)
+        SetStderrElsewhere(mSaved);
     const bool swapped = mSaved >= 0 && ::dup2(data[1], STDERR_FILENO) >= 0;
     ::close(data[1]);
     bool running = false;
@@ -87,6 +80,8 @@ TStderrTee::TStderrTee()
     if (!running) {
         if (swapped)
             ::dup2(mSaved, STDERR_FILENO);
+        if (mSaved >= 0)
+            SetStderrElsewhere(-1);
         return;
     }
     mOn = true;
@@ -118,6 +113,7 @@ void TStderrTee::End()
         std::fflush(stderr);
         // Everything written before this is in the pipe.
         ::dup2(mSaved, STDERR_FILENO);
+        SetStderrElsewhere(-1);
         gTeeOn = nullptr;
     }
     const char byte = 'e';
@@ -155,7 +151,8 @@ bool TStderrTee::Pass()
         const size_t room = mKept.size() < kKeptBytes ? kKeptBytes - mKept.size() : 0;
         mKept.append(buffer, std::min(room, static_cast<size_t>(got)));
     }
-    TeeWriteAll(mSaved, buffer, static_cast<size_t>(got));
+    // Never waits on stderr: what it does not take is counted.
+    WriteToStderr(std::string(buffer, static_cast<size_t>(got)));
     return true;
 }
 
@@ -173,6 +170,5 @@ void TStderrTee::Run()
 
 void WriteOnStderr(const std::string& text)
 {
-    std::lock_guard<std::mutex> current(gTeeGuard);
-    TeeWriteAll(gTeeOn ? gTeeOn->Saved() : STDERR_FILENO, text.data(), text.size());
+    WriteToStderr(text);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // stderr (descriptor 2) taken into a pipe while one lives: a thread of its
-// own forwards every byte to where stderr went before, as it comes, and
+// own forwards every byte to where stderr went before, as it comes (through
+// the stderr writer, which never waits on stderr: what stderr does not take
+// is counted, engine/files/StderrWriter.h), and
 // keeps a copy of the first kKeptBytes of them. What a library writes there
 // for no one else to read (libxcb's word of a server that refused a
 // connection) is so both shown and known. A sanitizer's report that ends the
@@ -53,5 +55,6 @@ private:
 };
 
 // Writes text on the process's stderr, past a tee that may be on: a line of
-// the game's own is never taken for a library's.
+// the game's own is never taken for a library's. Through the stderr writer
+// (engine/files/StderrWriter.h): never waits on stderr.
 void WriteOnStderr(const std::string& text);
