@@ -117,7 +117,6 @@ void TStderrWriter::StartThread()
     try {
         mThread = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
-        mThreadRefused = true;
         // Without it, what waits is written by the next line's writer.
     }
 }
@@ -225,12 +224,8 @@ ssize_t TStderrWriter::WriteSome(const char* data, size_t size, bool final)
     // The room kept is for the count alone.
     if (!final && !HasRoomFor(size))
         return 0;
-    // Only a thread of the writer's own may wait on stderr. A regular file
-    // waits for its disk, which may be slow (a network home folder): it is
-    // left to that thread too, unless the system refused the writer one.
+    // Only a thread of the writer's own may wait on stderr.
     if (mKind == Kind::Blocking && !tWriterThread)
-        return 0;
-    if (mKind == Kind::File && !tWriterThread && !final && !mThreadRefused.load())
         return 0;
     for (;;) {
         const ssize_t written = mKind == Kind::Socket ? ::send(mFd, data, size, MSG_DONTWAIT)

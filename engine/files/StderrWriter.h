@@ -16,7 +16,7 @@
 // socket it sends without waiting. Against a pipe or a socket whose fill it
 // can see it leaves a little room free, so that the count of lines not shown
 // still fits at the process's end (FinalAttempt). A regular file takes text
-// as its disk does, so only the writer's thread writes there.
+// as the disk does.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -101,9 +101,6 @@ private:
     uint64_t mDropped = 0;
     bool mStop = false;
     bool mThreadTried = false;
-    // The system refused the writer its thread: a regular file is then
-    // written in place.
-    std::atomic<bool> mThreadRefused{false};
 
     // The descriptor written to, by whoever holds mOut.
     std::timed_mutex mOut;
