@@ -13,7 +13,27 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+// Waits for a copy's end: its exit code, 128 + the signal that ended it, or
+// -1 when it did not end within bound (which only stops a copy that never
+// ends). copy is -1 once it ended.
+inline int WaitForCopyEnd(pid_t& copy, std::chrono::seconds bound)
+{
+    const auto step = std::chrono::milliseconds(50);
+    for (auto waited = std::chrono::milliseconds(0); waited < bound; waited += step) {
+        int status = 0;
+        if (waitpid(copy, &status, WNOHANG) == copy) {
+            copy = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(step);
+    }
+    return -1;
+}
 
 // What watches the copy while it runs.
 struct CopyWatches

@@ -87,19 +87,7 @@ protected:
     // game did not end (it is killed then).
     int QuitAndWait(int signal)
     {
-        kill(mPid, signal);
-        for (int step = 0; step < kHangSteps; ++step) {
-            int status = 0;
-            if (waitpid(mPid, &status, WNOHANG) == mPid) {
-                mPid = -1;
-                return ExitCode(status);
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        kill(mPid, SIGKILL);
-        waitpid(mPid, nullptr, 0);
-        mPid = -1;
-        return -1;
+        return SignalAndWait(signal, kHangSteps);
     }
 };
 

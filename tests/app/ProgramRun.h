@@ -189,6 +189,26 @@ protected:
         return ExitCode(status);
     }
 
+    // Sends the signal and waits for the end: the exit code, or -1 when the
+    // game did not end within steps of 50 ms (it is killed then; the bound
+    // only stops a game that hangs).
+    int SignalAndWait(int signal, int steps)
+    {
+        kill(mPid, signal);
+        for (int step = 0; step < steps; ++step) {
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                return ExitCode(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+        mPid = -1;
+        return -1;
+    }
+
     // Waits for the process to end by itself: its exit code, or -1 when it
     // has not ended within the bound (ten minutes, only a game that hangs).
     int WaitForExit()

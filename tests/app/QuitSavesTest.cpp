@@ -147,15 +147,7 @@ protected:
     // stops a copy that never ends.
     int WaitForCopy()
     {
-        for (int i = 0; i < 6000; ++i) {
-            int status = 0;
-            if (waitpid(mCopy, &status, WNOHANG) == mCopy) {
-                mCopy = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return -1;
+        return WaitForCopyEnd(mCopy, std::chrono::seconds(300));
     }
 
     void TearDown() override

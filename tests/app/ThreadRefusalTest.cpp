@@ -82,19 +82,7 @@ protected:
     // did not end (it is killed then).
     int QuitAndWait()
     {
-        kill(mPid, SIGTERM);
-        for (int step = 0; step < kHangSteps; ++step) {
-            int status = 0;
-            if (waitpid(mPid, &status, WNOHANG) == mPid) {
-                mPid = -1;
-                return ExitCode(status);
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        kill(mPid, SIGKILL);
-        waitpid(mPid, nullptr, 0);
-        mPid = -1;
-        return -1;
+        return SignalAndWait(SIGTERM, kHangSteps);
     }
 
     // The run as every case expects it: the first screen, then a quit by

@@ -240,6 +240,38 @@ TEST_P(StderrWriterTest, AStderrThatTakesEverythingShowsEveryLineInOrder)
 INSTANTIATE_TEST_SUITE_P(Outs, StderrWriterTest, ::testing::ValuesIn(kOutCases),
                          [](const ::testing::TestParamInfo<OutCase>& info) { return std::string(info.param.name); });
 
+// stderr a regular file (a launcher's log file): every line arrives, in
+// order.
+TEST(StderrWriterFile, EveryLineArrivesInOrder)
+{
+    char path[] = "/tmp/stderr-writer-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    unlink(path);
+    gTarget = fd;
+    std::string expected;
+    {
+        TStderrWriter writer(&Target, kBound);
+        for (int i = 0; i < 200; ++i) {
+            writer.Put(Line(i));
+            expected += Line(i);
+        }
+        EXPECT_TRUE(writer.WaitEmpty(60s));
+    }
+    gTarget = -1;
+    std::string text(static_cast<size_t>(lseek(fd, 0, SEEK_END)), '\0');
+    ASSERT_EQ(pread(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    close(fd);
+    // Nothing waits on a file but its disk: only what the bound kept may
+    // have been counted, and then in its place.
+    const ReadBack back = Parse(text);
+    EXPECT_TRUE(back.other.empty());
+    if (back.counts.empty())
+        EXPECT_EQ(text, expected);
+    else
+        ExpectEveryLineShownOrCounted(back, 200);
+}
+
 TEST(StderrWriterLine, SaysHowManyWereNotShown)
 {
     EXPECT_EQ(TStderrWriter::DroppedLine(1), "(1 line not shown: stderr took nothing)\n");
