@@ -679,6 +679,7 @@ void TAlSoundDevice::StartWaitingPlaybacks()
         CheckError();
         alSourcePlay(stream->source);
         CheckError();
+        ++mStarts;
         if (stream->state == AlStream::kPaused) {
             alSourcePause(stream->source);
             CheckError();

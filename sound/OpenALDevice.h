@@ -149,8 +149,10 @@ public:
     // Whether the last pass left work for the next one (a decoding or an
     // opening it went on with for a slice): the audio thread goes on at once.
     bool WorkLeft() const { return mWorkLeft.load(); }
-    // Passes made so far.
+    // Passes made so far, and playbacks started (their first buffers
+    // queued).
     unsigned Passes() const { return mPasses.load(); }
+    unsigned Starts() const { return mStarts.load(); }
     // Tests: called at the end of every pass, on the thread that made it,
     // with the number of passes made; null for none.
     using PassHook = void (*)(unsigned passes);
@@ -210,6 +212,7 @@ private:
     std::atomic<bool> mHandedOver{false};
     std::atomic<bool> mWorkLeft{false};
     std::atomic<unsigned> mPasses{0};
+    std::atomic<unsigned> mStarts{0};
     // Serialises the decodings (the pass, a play without the audio thread):
     // while the audio thread runs, only it takes this.
     std::mutex mDecodeMutex;

@@ -18,7 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
+// The scan's own parts (named: the scan's state between slices holds them).
+namespace vorbis_scan {
 
 // The comment header of a stream may hold megabytes of text that nothing
 // here needs: once read (when it was gathered whole), the check is handed
@@ -284,14 +285,16 @@ private:
     bool mVorbis = false;
 };
 
-} // namespace
+} // namespace vorbis_scan
+
+using namespace vorbis_scan;
 
 size_t VorbisSetupsChecked()
 {
     return gSetupsChecked.load();
 }
 
-namespace {
+namespace vorbis_scan {
 
 // The most bytes one Ogg page takes: its header with 255 lacing values,
 // each of 255 body bytes.
@@ -479,8 +482,9 @@ public:
                 mResult.pageRuns[shown.front().firstRun].first = start;
             }
         }
+        // A later link shown first: whether its pages claim samples.
         if (!shown.empty() && shown.front().number != 0)
-            mResult.firstLinkAudio = true; // a later link is shown for its audio
+            mResult.firstLinkAudio = shown.front().claimsSamples;
     }
 
 private:
@@ -489,7 +493,7 @@ private:
     bool mLaterHeard = false;
 };
 
-} // namespace
+} // namespace vorbis_scan
 
 // The scan's state between two of its slices.
 struct TVorbisScan::State
