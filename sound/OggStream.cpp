@@ -281,6 +281,8 @@ void TOggFile::Report(const std::string& what)
     const std::string lost = mFirstLinkLost && !mFirstLinkLostSaid && !mLinks.empty()
                                  ? "link " + std::to_string(mLinks.front().number + 1) + " could not be read, and "
                                  : "";
+    if (!lost.empty())
+        mFirstLinkLostSaid = true;
     TLog::Instance()->Printf("\"%s\": %s%s; the sound ends there", mPath.c_str(), lost.c_str(), what.c_str());
 }
 
