@@ -76,7 +76,7 @@ public:
     // opened (a link's opening reads its headers and makes its decoder).
     void BeginSlice() override;
     static constexpr off_t kSliceBytes = 256 * 1024;
-    static constexpr size_t kSliceLinks = 4;
+    static constexpr size_t kSliceLinks = 2;
     // Of the samples read: 1 or 2.
     int Channels() const override { return mMix ? 2 : mChannels; }
     long Rate() const override { return mRate; }
