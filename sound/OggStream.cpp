@@ -29,21 +29,54 @@ TOggFile::TOggFile(const std::string& path, std::unique_ptr<TVorbisFileSource> s
 
 std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
 {
-    // A FIFO or a device would block the audio thread, or never end.
-    const int fd = OpenRegularFile(path, false);
-    if (fd < 0) {
-        if (errno == ENOTSUP)
-            LogNotRegularFile(path);
-        return nullptr;
-    }
-    auto source = std::make_unique<TVorbisFileSource>(fd);
+    TOggOpening opening(path);
     // A file on a disk that hardly answers, or one of many links, may take
     // long to open: on the main thread that answers to a quit.
     const TQuitPatienceScope quitStop;
-    // libvorbis trusts the counts of a setup header, and a damaged one can
-    // make it divide by zero or never end decoding: such a file is refused
-    // before the decoder reads it.
-    VorbisScanResult scan = FindVorbisSetupFault(fd);
+    while (!opening.Step(false)) {
+    }
+    return opening.Take();
+}
+
+TOggOpening::TOggOpening(const std::string& path) : mPath(path) {}
+
+TOggOpening::~TOggOpening() = default;
+
+std::unique_ptr<TOggFile> TOggOpening::Take()
+{
+    return std::move(mFile);
+}
+
+bool TOggOpening::Step(bool sliced)
+{
+    if (mOver)
+        return true;
+    if (!mSource) {
+        // A FIFO or a device would block the audio thread, or never end.
+        const int fd = OpenRegularFile(mPath, false);
+        if (fd < 0) {
+            if (errno == ENOTSUP)
+                LogNotRegularFile(mPath);
+            mOver = true;
+            return true;
+        }
+        mSource = std::make_unique<TVorbisFileSource>(fd);
+        // libvorbis trusts the counts of a setup header, and a damaged one
+        // can make it divide by zero or never end decoding: such a file is
+        // refused before the decoder reads it.
+        mScan = std::make_unique<TVorbisScan>(fd);
+    }
+    if (!mScan->Step(sliced ? kScanSliceBytes : 0, sliced ? kScanSliceLinks : 0))
+        return false;
+    mOver = true;
+    mFile = Finish(mScan->Take());
+    mScan.reset();
+    return true;
+}
+
+std::unique_ptr<TOggFile> TOggOpening::Finish(VorbisScanResult scan)
+{
+    const std::string& path = mPath;
     if (scan.stopped)
         return nullptr;
     if (!scan.fault.empty()) {
@@ -56,14 +89,14 @@ std::unique_ptr<TOggFile> TOggFile::Open(const std::string& path)
     // link with another's headers where two carry one serial number, keeps
     // every link's headers it was shown while the file is open, and junk
     // between two links would cost it far more than its reading.
-    std::unique_ptr<TOggFile> ogg(new TOggFile(path, std::move(source)));
+    std::unique_ptr<TOggFile> ogg(new TOggFile(path, std::move(mSource)));
     ogg->mSoundEnd = scan.endWhy;
     ogg->mRuns = std::move(scan.pageRuns);
     ogg->mLinks = std::move(scan.shownLinks);
     ogg->mFirstLinkHoldsAudio = scan.firstLinkAudio;
     ogg->mSource->AnswerStop(true);
     std::string linkFault;
-    if (!ogg->OpenLink(0, linkFault)) {
+    if (!ogg->OpenHeard(0, linkFault)) {
         if (!linkFault.empty())
             LogFault(path, linkFault);
         else if (!WorkStopRequested())
@@ -115,6 +148,22 @@ bool TOggFile::OpenLink(size_t shown, std::string& fault)
     mLinksMadeAgain.clear();
     mLink = shown;
     mLinkGaveSamples = false;
+    ++mSliceLinks;
+    // vorbisfile's opening takes a read the budget refuses for a failure:
+    // the bound is lifted around it.
+    struct BudgetLifted
+    {
+        TVorbisFileSource& source;
+        off_t left;
+        bool spent;
+        ~BudgetLifted()
+        {
+            source.SetBudget(left);
+            if (spent)
+                source.SetBudget(0);
+        }
+    } lifted{*mSource, mSource->Budget(), mSource->Spent()};
+    mSource->SetBudget(-1);
     std::vector<std::pair<off_t, off_t>> runs;
     if (shown < mLinks.size()) {
         const auto first = mRuns.begin() + static_cast<long>(mLinks[shown].firstRun);
@@ -155,6 +204,22 @@ size_t TOggFile::HeardFrom(size_t link) const
     return link;
 }
 
+bool TOggFile::OpenHeard(size_t from, std::string& fault)
+{
+    for (size_t link = HeardFrom(from);; link = HeardFrom(link + 1)) {
+        if (OpenLink(link, fault))
+            return true;
+        // A link whose pages claim no sample, that vorbisfile can't open
+        // (an encoder's output for a sound of no samples), holds none: it is
+        // passed over from now on.
+        if (!fault.empty() || link >= mLinks.size() || mLinks[link].claimsSamples || WorkStopRequested())
+            return false;
+        mLinks[link].silent = true;
+        if (HeardFrom(link + 1) >= mLinks.size())
+            return false;
+    }
+}
+
 bool TOggFile::NextLink()
 {
     const size_t next = HeardFrom(mLink + 1);
@@ -166,10 +231,45 @@ bool TOggFile::NextLink()
         return false;
     }
     std::string fault;
-    if (OpenLink(next, fault))
+    if (OpenHeard(next, fault))
         return true;
+    if (HeardFrom(next) >= mLinks.size())
+        return false; // the links left held no sound
     Report("link " + std::to_string(LinkNumber(0)) + " can't be read");
     return false;
+}
+
+void TOggFile::BeginSlice()
+{
+    mSliced = true;
+    mSliceLinks = 0;
+    mSource->SetBudget(kSliceBytes);
+}
+
+void TOggFile::PassedOver(size_t link)
+{
+    // Only pages that claim samples make it audio meant to be heard: an
+    // encoder's output for a sound of no samples holds one packet that
+    // gives none.
+    if (mPassedOverSaid || link >= mLinks.size() || !mLinks[link].claimsSamples)
+        return;
+    if (!mFirstLinkHeard && !mLinkHeardSince) {
+        // The sound has not begun: the line that says where it begins, or
+        // that the file plays silence, may say it.
+        if (mPassedOverPending < 0)
+            mPassedOverPending = mLinks[link].number + 1;
+        return;
+    }
+    SayPassedOver(mLinks[link].number + 1);
+}
+
+void TOggFile::SayPassedOver(int number)
+{
+    if (mPassedOverSaid)
+        return;
+    mPassedOverSaid = true;
+    TLog::Instance()->Printf("\"%s\": link %d holds audio that decodes to no sample; it is passed over", mPath.c_str(),
+                             number);
 }
 
 void TOggFile::Report(const std::string& what)
@@ -181,6 +281,8 @@ void TOggFile::Report(const std::string& what)
     const std::string lost = mFirstLinkLost && !mFirstLinkLostSaid && !mLinks.empty()
                                  ? "link " + std::to_string(mLinks.front().number + 1) + " could not be read, and "
                                  : "";
+    if (!lost.empty())
+        mFirstLinkLostSaid = true;
     TLog::Instance()->Printf("\"%s\": %s%s; the sound ends there", mPath.c_str(), lost.c_str(), what.c_str());
 }
 
@@ -208,10 +310,26 @@ bool TOggFile::SameFormat(int section)
 
 void TOggFile::NoteLink()
 {
+    const bool begins = !mFirstLinkHeard && !mLinkHeardSince;
+    mLinkHeardSince = true;
     if (mLink == 0 && mDecoder.current_link == 0) {
         mFirstLinkHeard = true;
         return;
     }
+    // Links passed over before the sound began are said now, unless the
+    // line that the first could not be read says so.
+    struct PendingSaid
+    {
+        TOggFile& file;
+        bool begins;
+        ~PendingSaid()
+        {
+            if (begins && file.mPassedOverPending >= 0 && !file.mFirstLinkLostSaid)
+                file.SayPassedOver(file.mPassedOverPending);
+            if (begins)
+                file.mPassedOverPending = -1;
+        }
+    } pending{*this, begins};
     // libvorbis handed out no sample of a first link that holds some.
     if (!mFirstLinkHeard && !mFirstLinkLost && mFirstLinkHoldsAudio) {
         mFirstLinkLost = true;
@@ -237,9 +355,16 @@ long TOggFile::Read(char* dst, int size)
         into = mMixed.data();
     }
     while (!mLinkEnded) {
+        // A slice's work done: the next slice goes on from here.
+        if (mSliced && (mSource->Spent() || mSliceLinks >= kSliceLinks))
+            return kLater;
         int section = 0;
         // 16-bit words, little-endian, signed.
         const long result = ov_read(&mDecoder, into, wanted, 0, 2, 1, &section);
+        // The budget ran out inside vorbisfile's read, which took it for
+        // the end of what it can read now: it reads on at the next read.
+        if (result == 0 && mSource->Spent())
+            return kLater;
         // The read that fails to make a link's decoder; the next one reads
         // on with the decoder made from the books libvorbis kept.
         if (result == OV_EBADLINK && !mLinksMadeAgain.insert(mDecoder.current_link).second)
@@ -262,8 +387,10 @@ long TOggFile::Read(char* dst, int size)
         }
         // The end of the link's pages. A link read to its end without a
         // sample is passed over from now on: a loop reads only what plays.
-        if (!mLinkGaveSamples && mLink < mLinks.size())
+        if (!mLinkGaveSamples && mLink < mLinks.size()) {
             mLinks[mLink].silent = true;
+            PassedOver(mLink);
+        }
         // On with the next link.
         if (!NextLink()) {
             mLinkEnded = true;
@@ -278,6 +405,7 @@ void TOggFile::SaySilence()
     if (mSilenceSaid || mLinks.empty() || HeardFrom(0) < mLinks.size())
         return;
     mSilenceSaid = true;
+    mPassedOverPending = -1;
     TLog::Instance()->Printf("\"%s\": none of its links holds sound; it plays silence", mPath.c_str());
 }
 
@@ -316,13 +444,20 @@ bool TOggFile::Rewind()
     } else {
         // Back to the first link heard, shown alone again.
         std::string fault;
-        result = OpenLink(first, fault) ? 0 : OV_EBADLINK;
+        result = OpenHeard(first, fault) ? 0 : OV_EBADLINK;
+        if (result != 0 && HeardFrom(0) >= mLinks.size()) {
+            // The links left held no sound: silence.
+            mLinkEnded = true;
+            mFirstLinkHeard = false;
+            return true;
+        }
     }
     if (result == OV_EBADLINK)
         mDecoderFailed = true;
     if (result == 0) {
         mLinkEnded = false;
         mFirstLinkHeard = false;
+        mLinkHeardSince = false;
     }
     return result == 0;
 }

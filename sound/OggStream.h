@@ -9,13 +9,48 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+class TOggFile;
 class TVorbisFileSource;
+class TVorbisScan;
+
+// A file's opening as the audio thread does it, a slice at a time: the scan
+// of its pages, then its first link's opening.
+class TOggOpening
+{
+public:
+    explicit TOggOpening(const std::string& path);
+    ~TOggOpening();
+    TOggOpening(const TOggOpening&) = delete;
+    TOggOpening& operator=(const TOggOpening&) = delete;
+
+    // Goes on with the opening for a slice's work (sliced), or to its end;
+    // true once it is over. The reads answer to the calling thread's work
+    // stop (engine/work/WorkStop.h).
+    bool Step(bool sliced);
+    // Once over: the file, null when it can't be opened (see TOggFile::Open).
+    std::unique_ptr<TOggFile> Take();
+
+    // A slice of the scan: kScanSliceBytes of the file read, or
+    // kScanSliceLinks links begun.
+    static constexpr off_t kScanSliceBytes = 512 * 1024;
+    static constexpr size_t kScanSliceLinks = 16;
+
+private:
+    std::unique_ptr<TOggFile> Finish(VorbisScanResult scan);
+
+    std::string mPath;
+    std::unique_ptr<TVorbisFileSource> mSource;
+    std::unique_ptr<TVorbisScan> mScan;
+    std::unique_ptr<TOggFile> mFile;
+    bool mOver = false;
+};
 
 class TOggFile : public TPcmSource
 {
@@ -37,6 +72,11 @@ public:
     // A sound of 3 to 8 channels comes mixed down to stereo (TStereoMix).
     long Read(char* dst, int size) override;
     bool Rewind() override;
+    // A slice's work: kSliceBytes of the file read, or kSliceLinks links
+    // opened (a link's opening reads its headers and makes its decoder).
+    void BeginSlice() override;
+    static constexpr off_t kSliceBytes = 256 * 1024;
+    static constexpr size_t kSliceLinks = 2;
     // Of the samples read: 1 or 2.
     int Channels() const override { return mMix ? 2 : mChannels; }
     long Rate() const override { return mRate; }
@@ -45,7 +85,17 @@ public:
     off_t FurthestRead() const;
 
 private:
+    friend class TOggOpening;
     TOggFile(const std::string& path, std::unique_ptr<TVorbisFileSource> source);
+
+    // Opens the first link from that place on (among those shown) not
+    // known to give no sample; one whose pages claim no sample that can't be
+    // opened is passed over. False with the fault's line, or with none.
+    bool OpenHeard(size_t from, std::string& fault);
+    // A link read to its end gave no sample: one line says so, once, where
+    // its pages claimed samples (audio the decoder passes over).
+    void PassedOver(size_t link);
+    void SayPassedOver(int number);
 
     // Shows vorbisfile the link at that place among those shown (from 0),
     // alone, and reads from its start; a failure's line in fault when the
@@ -109,6 +159,16 @@ private:
     bool mLinkGaveSamples = false;
     // The line that no link holds sound was written.
     bool mSilenceSaid = false;
+    // The line that a link's audio was passed over was written; the number
+    // of the first such link passed over before the sound began, -1 if none.
+    bool mPassedOverSaid = false;
+    int mPassedOverPending = -1;
+    // Samples of any link came since the last rewind.
+    bool mLinkHeardSince = false;
+    // The reads share the work of slices (BeginSlice was called), and the
+    // links opened in this one.
+    bool mSliced = false;
+    size_t mSliceLinks = 0;
     // The file's channel count, and its mix down to stereo for more than 2.
     int mChannels = 0;
     std::optional<TStereoMix> mMix;

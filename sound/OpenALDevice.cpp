@@ -15,6 +15,7 @@ TAlSoundDevice* gDevice = nullptr;
 bool gGivenUp = false;
 
 std::atomic<TAlSoundDevice::OpenHook> gOpenHook{nullptr};
+std::atomic<TAlSoundDevice::PassHook> gPassHook{nullptr};
 std::atomic<int> gMakingNow{0};
 std::chrono::milliseconds gOpenPatience = TAlSoundDevice::kOpenPatience;
 // When the opening ahead of time started.
@@ -178,17 +179,22 @@ void TAlSoundDevice::SetOpenPatienceForTests(std::chrono::milliseconds patience)
     gOpenPatience = patience;
 }
 
+void TAlSoundDevice::SetPassHookForTests(PassHook hook)
+{
+    gPassHook.store(hook);
+}
+
 int TAlSoundDevice::MakingNow()
 {
     return gMakingNow.load();
 }
 
-TAlSoundDevice::TAlSoundDevice(NoDevice) : mDecodeBuffer(2 * kBlockBytes)
+TAlSoundDevice::TAlSoundDevice(NoDevice)
 {
     mMutex = SDL_CreateMutex();
 }
 
-TAlSoundDevice::TAlSoundDevice() : mDecodeBuffer(2 * kBlockBytes)
+TAlSoundDevice::TAlSoundDevice()
 {
     const MakingScope making;
     // The mutex exists even without a device, so the refill pass and the
@@ -311,12 +317,13 @@ unsigned TAlSoundDevice::AddStream(std::unique_ptr<TPcmSource> decoder, const st
     return key;
 }
 
-int TAlSoundDevice::DecodeBlock(AlDecoder& decoder, char* block)
+bool TAlSoundDevice::DecodeBlock(AlDecoder& decoder, char* block, int& bytes)
 {
-    int bytes = 0;
     int errorsInRow = 0;
     while (bytes < kBlockBytes) {
         long result = decoder.pcm->Read(block + bytes, kBlockBytes - bytes);
+        if (result == TPcmSource::kLater)
+            return false;
         if (result > 0) {
             bytes += static_cast<int>(result);
             errorsInRow = 0;
@@ -335,7 +342,37 @@ int TAlSoundDevice::DecodeBlock(AlDecoder& decoder, char* block)
             }
         }
     }
-    return bytes;
+    return true;
+}
+
+bool TAlSoundDevice::DecodeWork(AlDecoder& decoder, bool loop, bool sliced)
+{
+    for (;;) {
+        decoder.pcm->BeginSlice();
+        bool whole = true;
+        while (decoder.done < decoder.wanted && !decoder.failed) {
+            int& bytes = decoder.bytes[decoder.done];
+            char* block = decoder.blocks.data() + static_cast<size_t>(decoder.done) * kBlockBytes;
+            if (!DecodeBlock(decoder, block, bytes)) {
+                whole = false;
+                break;
+            }
+            // A loop's end: once more from the start.
+            if (bytes == 0 && loop && !decoder.failed && !decoder.rewound) {
+                decoder.rewound = true;
+                if (decoder.pcm->Rewind() && !DecodeBlock(decoder, block, bytes)) {
+                    whole = false;
+                    break;
+                }
+            }
+            if (bytes == 0)
+                break; // the end of the data
+            ++decoder.done;
+            decoder.rewound = false;
+        }
+        if (whole || sliced)
+            return whole;
+    }
 }
 
 void TAlSoundDevice::StopSource(ALuint source)
@@ -524,14 +561,33 @@ void TAlSoundDevice::OpenWaitingFiles()
                 waiting.push_back({entry.first, entry.second.opening, entry.second.openPath});
         }
     }
+    // Openings whose stream was freed meanwhile go.
+    for (auto it = mOpenings.begin(); it != mOpenings.end();) {
+        const bool stillWaiting = std::any_of(waiting.begin(), waiting.end(),
+                                              [&](const Waiting& file) { return file.opening == it->first; });
+        it = stillWaiting ? std::next(it) : mOpenings.erase(it);
+    }
+    const bool sliced = mHandedOver.load();
     for (const Waiting& file : waiting) {
         if (mQuit.load())
             return;
-        std::unique_ptr<TOggFile> ogg;
+        std::unique_ptr<TOggOpening>& opening = mOpenings[file.opening];
+        if (!opening)
+            opening = std::make_unique<TOggOpening>(file.path);
+        bool over = false;
         {
             const TWorkStopScope scope(mOpenStop);
-            ogg = TOggFile::Open(file.path);
+            do
+                over = opening->Step(sliced);
+            while (!over && !sliced);
         }
+        // The rest in the next pass, once every other stream had its turn.
+        if (!over) {
+            mWorkLeft.store(true);
+            continue;
+        }
+        std::unique_ptr<TOggFile> ogg = opening->Take();
+        mOpenings.erase(file.opening);
         Lock lock(mMutex);
         AlStream* stream = FindOpening(file.key, file.opening);
         if (!stream)
@@ -565,19 +621,30 @@ void TAlSoundDevice::StartWaitingPlaybacks()
                 waiting.push_back({stream.playback, stream.decoder});
         }
     }
-    char* blocks[2] = {mDecodeBuffer.data(), mDecodeBuffer.data() + kBlockBytes};
+    const bool sliced = mHandedOver.load();
     for (const Waiting& start : waiting) {
+        if (mQuit.load())
+            return;
         AlDecoder& decoder = *start.decoder;
-        int bytes[2] = {0, 0};
-        int filled = 0;
-        decoder.failed = false;
-        if (decoder.pcm->Rewind()) {
-            for (; filled < 2; ++filled) {
-                bytes[filled] = DecodeBlock(decoder, blocks[filled]);
-                if (bytes[filled] == 0)
-                    break;
-            }
+        if (decoder.workFor != start.playback || !decoder.workStarts) {
+            decoder.workFor = start.playback;
+            decoder.workStarts = true;
+            decoder.done = 0;
+            decoder.bytes[0] = decoder.bytes[1] = 0;
+            decoder.rewound = false;
+            decoder.failed = false;
+            decoder.blocks.resize(2 * kBlockBytes);
+            decoder.wanted = decoder.pcm->Rewind() ? 2 : 0;
         }
+        // The rest in the next pass, once every other stream had its turn.
+        if (!DecodeWork(decoder, false, sliced)) {
+            mWorkLeft.store(true);
+            continue;
+        }
+        decoder.workFor = 0;
+        const int filled = decoder.done;
+        const int* bytes = decoder.bytes;
+        char* blocks[2] = {decoder.blocks.data(), decoder.blocks.data() + kBlockBytes};
         Lock lock(mMutex);
         // Stopped, played anew or freed meanwhile: what was decoded goes.
         AlStream* stream = FindBySource(start.playback);
@@ -612,6 +679,7 @@ void TAlSoundDevice::StartWaitingPlaybacks()
         CheckError();
         alSourcePlay(stream->source);
         CheckError();
+        ++mStarts;
         if (stream->state == AlStream::kPaused) {
             alSourcePause(stream->source);
             CheckError();
@@ -645,24 +713,37 @@ void TAlSoundDevice::RefillPlaying()
                 refills.push_back({stream.playback, stream.decoder, stream.loop, std::min<int>(processed, 2)});
         }
     }
-    char* blocks[2] = {mDecodeBuffer.data(), mDecodeBuffer.data() + kBlockBytes};
+    const bool sliced = mHandedOver.load();
     for (const Refill& refill : refills) {
+        if (mQuit.load())
+            return;
         AlDecoder& decoder = *refill.decoder;
-        int bytes[2] = {0, 0};
-        for (int i = 0; i < refill.processed; ++i) {
-            bytes[i] = decoder.failed ? 0 : DecodeBlock(decoder, blocks[i]);
-            if (bytes[i] == 0 && refill.loop && !decoder.failed && decoder.pcm->Rewind())
-                bytes[i] = DecodeBlock(decoder, blocks[i]);
-            if (bytes[i] == 0)
-                break; // the end of the data
+        if (decoder.workFor != refill.playback || decoder.workStarts) {
+            decoder.workFor = refill.playback;
+            decoder.workStarts = false;
+            decoder.wanted = refill.processed;
+            decoder.done = 0;
+            decoder.bytes[0] = decoder.bytes[1] = 0;
+            decoder.rewound = false;
+            decoder.blocks.resize(2 * kBlockBytes);
         }
+        // The rest in the next pass, once every other stream had its turn;
+        // the buffer still queued plays meanwhile.
+        if (!DecodeWork(decoder, refill.loop, sliced)) {
+            mWorkLeft.store(true);
+            continue;
+        }
+        decoder.workFor = 0;
+        const int processed = decoder.wanted;
+        const int* bytes = decoder.bytes;
+        char* blocks[2] = {decoder.blocks.data(), decoder.blocks.data() + kBlockBytes};
         Lock lock(mMutex);
         // Stopped, played anew or freed meanwhile: what was decoded goes.
         AlStream* stream = FindBySource(refill.playback);
         if (!stream || stream->startPending || !alIsSource(stream->source))
             continue;
         bool released = false;
-        for (int i = 0; i < refill.processed && !released; ++i) {
+        for (int i = 0; i < processed && !released; ++i) {
             ALuint buffer = 0;
             alSourceUnqueueBuffers(stream->source, 1, &buffer);
             CheckError();
@@ -693,6 +774,9 @@ void TAlSoundDevice::RefillPlaying()
         if (stream.source == 0 || stream.startPending || stream.state != AlStream::kPlaying ||
             !alIsSource(stream.source))
             continue;
+        // Its refill still decodes: what it played stays queued until then.
+        if (stream.decoder && stream.decoder->workFor == stream.playback)
+            continue;
         ALint sourceState = 0;
         alGetSourcei(stream.source, AL_SOURCE_STATE, &sourceState);
         CheckError();
@@ -712,12 +796,21 @@ void TAlSoundDevice::RefillPlaying()
 
 bool TAlSoundDevice::Update()
 {
-    const std::lock_guard<std::mutex> decoding(mDecodeMutex);
-    StartWaitingPlaybacks();
-    RefillPlaying();
-    OpenWaitingFiles();
-    // Plays that waited for a file just opened.
-    StartWaitingPlaybacks();
+    {
+        const std::lock_guard<std::mutex> decoding(mDecodeMutex);
+        mWorkLeft.store(false);
+        // Each step gives every stream a slice at most: a file slow to open
+        // or to decode goes on in the next pass, after every other one had
+        // its turn.
+        StartWaitingPlaybacks();
+        RefillPlaying();
+        OpenWaitingFiles();
+        // Plays that waited for a file just opened.
+        StartWaitingPlaybacks();
+    }
+    const unsigned passes = ++mPasses;
+    if (const PassHook hook = gPassHook.load())
+        hook(passes);
     return !mQuit.load();
 }
 
@@ -756,6 +849,8 @@ int AudioThreadMain(void*)
         TAlSoundDevice* device = TAlSoundDevice::Instance();
         if (!device->Update())
             return 0;
-        device->WaitForWork(std::chrono::milliseconds(100));
+        // Work left over goes on at once; else the next refill is due when
+        // a buffer may have played (or at a request).
+        device->WaitForWork(std::chrono::milliseconds(device->WorkLeft() ? 0 : 100));
     }
 }

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+class TOggOpening;
+
 // The decoding side of a stream, touched only by the thread that decodes
 // (the audio thread while it runs), outside the audio mutex.
 struct AlDecoder
@@ -30,6 +32,18 @@ struct AlDecoder
     std::unique_ptr<TPcmSource> pcm;
     bool failed = false;      // the decoder gave up during this playback
     bool errorLogged = false; // a decoding error of this stream is in the log
+
+    // The blocks being decoded, which may take several slices of the audio
+    // thread: for that playback (0: none), to start it or to refill it; how
+    // many are wanted and how many are whole, the bytes of each, and whether
+    // the one under way began again at the sound's start (a loop).
+    std::vector<char> blocks;
+    unsigned workFor = 0;
+    bool workStarts = false;
+    int wanted = 0;
+    int done = 0;
+    int bytes[2] = {0, 0};
+    bool rewound = false;
 };
 
 struct AlStream
@@ -132,6 +146,18 @@ public:
     // over, or the time has passed.
     void WaitForWork(std::chrono::milliseconds most);
 
+    // Whether the last pass left work for the next one (a decoding or an
+    // opening it went on with for a slice): the audio thread goes on at once.
+    bool WorkLeft() const { return mWorkLeft.load(); }
+    // Passes made so far, and playbacks started (their first buffers
+    // queued).
+    unsigned Passes() const { return mPasses.load(); }
+    unsigned Starts() const { return mStarts.load(); }
+    // Tests: called at the end of every pass, on the thread that made it,
+    // with the number of passes made; null for none.
+    using PassHook = void (*)(unsigned passes);
+    static void SetPassHookForTests(PassHook hook);
+
     // Number of open streams.
     size_t StreamCount();
     // The OpenAL source of a playback, 0 when it has none (tests).
@@ -152,9 +178,13 @@ private:
     // A stream on the decoder, or on the file at openPath that the audio
     // thread opens; its key, 0 on failure.
     unsigned AddStream(std::unique_ptr<TPcmSource> decoder, const std::string& openPath);
-    // Decodes one block into block (at most kBlockBytes), without the audio
-    // mutex; its byte count, 0 at the end of the data.
-    static int DecodeBlock(AlDecoder& decoder, char* block);
+    // Decodes on into block (at most kBlockBytes) from bytes on, without the
+    // audio mutex, until it is full or the data ends (true), or the slice's
+    // work is done (false).
+    static bool DecodeBlock(AlDecoder& decoder, char* block, int& bytes);
+    // Goes on with the decoder's blocks for one slice (sliced) or to their
+    // end; true once they are all decoded.
+    static bool DecodeWork(AlDecoder& decoder, bool loop, bool sliced);
     void StopSource(ALuint source);
     void ReleaseSource(AlStream& stream);
     void CloseStream(AlStream& stream);
@@ -172,13 +202,17 @@ private:
     ALCcontext* mContext = nullptr;
     ALCdevice* mDevice = nullptr;
     std::map<ALuint, AlStream> mStreams;
-    // The decoded blocks, touched only by the thread that decodes.
-    std::vector<char> mDecodeBuffer;
+    // The openings under way, by their number, touched only by the thread
+    // that decodes.
+    std::map<unsigned, std::unique_ptr<TOggOpening>> mOpenings;
     unsigned mLastPlayback = 0;
     unsigned mLastOpening = 0;
     SDL_mutex* mMutex = nullptr;
     std::atomic<bool> mQuit{false};
     std::atomic<bool> mHandedOver{false};
+    std::atomic<bool> mWorkLeft{false};
+    std::atomic<unsigned> mPasses{0};
+    std::atomic<unsigned> mStarts{0};
     // Serialises the decodings (the pass, a play without the audio thread):
     // while the audio thread runs, only it takes this.
     std::mutex mDecodeMutex;

@@ -67,7 +67,14 @@ size_t TVorbisFileSource::Read(void* dst, size_t size, size_t count, void* sourc
     errno = 0;
     if (size == 0 || count == 0 || self->mPosition >= self->mEnd)
         return 0;
-    const off_t left = self->mEnd - self->mPosition;
+    if (self->mBudget == 0) {
+        self->mSpent = true;
+        errno = EAGAIN;
+        return 0;
+    }
+    off_t left = self->mEnd - self->mPosition;
+    if (self->mBudget > 0)
+        left = std::min(left, std::max<off_t>(self->mBudget, static_cast<off_t>(size)));
     size_t wanted = count > static_cast<size_t>(left) / size ? static_cast<size_t>(left) / size : count;
     wanted *= size;
     if (wanted == 0)
@@ -91,6 +98,8 @@ size_t TVorbisFileSource::Read(void* dst, size_t size, size_t count, void* sourc
     }
     errno = 0;
     self->mPosition += static_cast<off_t>(done);
+    if (self->mBudget > 0)
+        self->mBudget = std::max<off_t>(0, self->mBudget - static_cast<off_t>(done));
     return done / size;
 }
 

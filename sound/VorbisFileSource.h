@@ -35,6 +35,19 @@ public:
     // While set, every read is a step of the calling thread's work
     // (engine/work/WorkStop.h) and fails once it was asked to stop.
     void AnswerStop(bool answer) { mAnswerStop = answer; }
+    // The bytes the reads may give from now on, -1 for no bound. Once they
+    // are given, a read gives nothing and says so in errno (EAGAIN): to
+    // vorbisfile's reading that is the end of what it can read now, which it
+    // reads on from at its next read; its opening of a link takes it for a
+    // failure, so the bound is lifted around one.
+    void SetBudget(off_t bytes)
+    {
+        mBudget = bytes;
+        mSpent = false;
+    }
+    off_t Budget() const { return mBudget; }
+    // A read found the budget given since it was set.
+    bool Spent() const { return mSpent; }
     // Tests: the furthest byte of the file any read reached.
     off_t FurthestRead() const { return mFurthest; }
 
@@ -62,4 +75,6 @@ private:
     off_t mPosition = 0;
     off_t mFurthest = 0;
     bool mAnswerStop = false;
+    off_t mBudget = -1;
+    bool mSpent = false;
 };

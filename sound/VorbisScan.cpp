@@ -18,7 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
+// The scan's own parts (named: the scan's state between slices holds them).
+namespace vorbis_scan {
 
 // The comment header of a stream may hold megabytes of text that nothing
 // here needs: once read (when it was gathered whole), the check is handed
@@ -284,14 +285,16 @@ private:
     bool mVorbis = false;
 };
 
-} // namespace
+} // namespace vorbis_scan
+
+using namespace vorbis_scan;
 
 size_t VorbisSetupsChecked()
 {
     return gSetupsChecked.load();
 }
 
-namespace {
+namespace vorbis_scan {
 
 // The most bytes one Ogg page takes: its header with 255 lacing values,
 // each of 255 body bytes.
@@ -415,6 +418,8 @@ struct LinkState
     bool vorbis = false; // a stream began with a Vorbis identification header
     bool whole = false;  // and its three headers were read and checked
     bool audio = false;  // and a page of its audio, that ends samples, followed them
+    // and a page of its audio followed them, whatever its granule position
+    bool packets = false;
     // It begins with a page of a stream whose headers did not come in it
     // (see StreamPages::Restarts).
     bool openingLost = false;
@@ -451,11 +456,13 @@ public:
                               : link.vorbis    ? (link.flaw ? link.flaw : "")
                                                : "holds no Vorbis sound");
         } else if (!ended) {
-            shown = link.audio;
+            // Whether it holds sound is for its decoding to say: its pages'
+            // positions may all be 0 where its packets decode to samples.
+            shown = link.packets;
             mLaterHeard = mLaterHeard || shown;
         }
         if (shown && link.runCount > 0)
-            mResult.shownLinks.push_back({static_cast<int>(place), firstRun, link.runCount});
+            mResult.shownLinks.push_back({static_cast<int>(place), firstRun, link.runCount, false, link.audio});
         else
             runs.resize(firstRun);
     }
@@ -475,8 +482,9 @@ public:
                 mResult.pageRuns[shown.front().firstRun].first = start;
             }
         }
+        // A later link shown first: whether its pages claim samples.
         if (!shown.empty() && shown.front().number != 0)
-            mResult.firstLinkAudio = true; // a later link is shown for its audio
+            mResult.firstLinkAudio = shown.front().claimsSamples;
     }
 
 private:
@@ -485,184 +493,252 @@ private:
     bool mLaterHeard = false;
 };
 
-} // namespace
+} // namespace vorbis_scan
 
-VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
+// The scan's state between two of its slices.
+struct TVorbisScan::State
 {
-    VorbisScanResult result;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    PassedHeaders passed;
-    // A stream still gathering its headers, by serial number.
-    std::map<int, std::unique_ptr<HeaderCollector>> open;
-    std::optional<int> chosen; // serial number of the first Vorbis stream
-    std::string& fault = result.fault;
-    auto& runs = result.pageRuns;
-    LinkSerials serials;
-    LinkChooser chooser(result);
-    // The link being read, and how many began (it is the last).
-    LinkState link;
-    size_t links = 0;
-    // The pages of each stream of the link so far.
-    std::map<int, StreamPages> streamPages;
-    off_t offset = start;    // of the next byte read
-    off_t pageStart = start; // of the next byte the page search looks at
-    off_t fileEnd = -1;      // once read
-    bool lastWasBeginning = false;
+    State(int fd, off_t start, bool firstStreamOnly)
+        : fd(fd), start(start), firstStreamOnly(firstStreamOnly), chooser(result), offset(start), pageStart(start)
+    {
+        ogg_sync_init(&sync);
+    }
+    ~State() { ogg_sync_clear(&sync); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
     // A stream's headers end unread: its link's Vorbis stream, if it is
     // that one, is not whole.
-    auto unfinished = [&link](const HeaderCollector& stream) {
+    void Unfinished(const HeaderCollector& stream)
+    {
         if (stream.IsVorbis() && link.serial == stream.Serial() && !link.whole && !link.flaw)
             link.flaw = stream.Flaw();
-    };
+    }
     // A link begins at the page at: the headers of the streams of the link
     // before end with it. The pages before the first link are the first
     // link's.
-    auto newLink = [&](bool openingLost) {
+    void NewLink(bool openingLost)
+    {
+        ++sliceLinks;
         for (const auto& stream : open)
-            unfinished(*stream.second);
+            Unfinished(*stream.second);
         open.clear();
         if (links > 0)
             chooser.LinkEnds(links - 1, link);
-        const uint32_t before = links == 0 ? static_cast<uint32_t>(runs.size()) : 0;
+        const uint32_t before = links == 0 ? static_cast<uint32_t>(result.pageRuns.size()) : 0;
         link = LinkState();
         link.openingLost = openingLost;
         link.runCount = before;
         ++links;
         serials.NewLink();
         streamPages.clear();
-    };
-    while (fault.empty()) {
-        ogg_page page;
-        const long found = ogg_sync_pageseek(&sync, &page);
-        if (found == 0) {
-            if (fileEnd >= 0)
-                break;
-            if (WorkStopRequested()) {
-                result.stopped = true;
-                break;
-            }
-            char* buffer = ogg_sync_buffer(&sync, kChunkBytes);
-            const ssize_t got = buffer ? ReadFileAt(fd, buffer, kChunkBytes, offset) : -1;
-            if (got > 0) {
-                ogg_sync_wrote(&sync, got);
-                offset += got;
-                continue;
-            }
-            // The end: a page cut short there may promise more body than
-            // follows, and hide the pages after its header. Zeros as long as
-            // the longest page let the search give it up and find them (no
-            // page begins in zeros).
-            fileEnd = offset;
-            buffer = ogg_sync_buffer(&sync, kMaxPageBytes);
-            if (!buffer)
-                break;
-            std::memset(buffer, 0, kMaxPageBytes);
-            ogg_sync_wrote(&sync, kMaxPageBytes);
-            continue;
+    }
+    // Takes one page, or reads on; false once the scan is over.
+    bool Next();
+    void Finish()
+    {
+        for (const auto& stream : open)
+            Unfinished(*stream.second);
+        open.clear();
+        if (links > 0)
+            chooser.LinkEnds(links - 1, link);
+        chooser.End(start);
+    }
+
+    const int fd;
+    const off_t start;
+    const bool firstStreamOnly;
+    VorbisScanResult result;
+    ogg_sync_state sync{};
+    PassedHeaders passed;
+    // A stream still gathering its headers, by serial number.
+    std::map<int, std::unique_ptr<HeaderCollector>> open;
+    std::optional<int> chosen; // serial number of the first Vorbis stream
+    LinkSerials serials;
+    LinkChooser chooser;
+    // The link being read, and how many began (it is the last).
+    LinkState link;
+    size_t links = 0;
+    // The pages of each stream of the link so far.
+    std::map<int, StreamPages> streamPages;
+    off_t offset;          // of the next byte read
+    off_t pageStart;       // of the next byte the page search looks at
+    off_t fileEnd = -1;    // once read
+    bool lastWasBeginning = false;
+    // Bytes read and links begun in this slice.
+    off_t sliceRead = 0;
+    size_t sliceLinks = 0;
+    bool over = false;
+};
+
+bool TVorbisScan::State::Next()
+{
+    std::string& fault = result.fault;
+    auto& runs = result.pageRuns;
+    if (!fault.empty())
+        return false;
+    ogg_page page;
+    const long found = ogg_sync_pageseek(&sync, &page);
+    if (found == 0) {
+        if (fileEnd >= 0)
+            return false;
+        if (WorkStopRequested()) {
+            result.stopped = true;
+            return false;
         }
-        if (found < 0) {
-            pageStart -= found; // bytes skipped to the next page
-            continue;
+        char* buffer = ogg_sync_buffer(&sync, kChunkBytes);
+        const ssize_t got = buffer ? ReadFileAt(fd, buffer, kChunkBytes, offset) : -1;
+        if (got > 0) {
+            ogg_sync_wrote(&sync, got);
+            offset += got;
+            sliceRead += got;
+            return true;
         }
-        const off_t at = pageStart;
-        pageStart += found;
-        if (fileEnd >= 0 && pageStart > fileEnd)
-            break; // made whole by the zeros: cut short
-        const int serial = ogg_page_serialno(&page);
-        // A link begins with the beginning pages of its streams, one after
-        // the other. A beginning page of a stream's own headers begins one
-        // whatever its serial number (files joined with cat repeat it); one
-        // that carries on the headers of a stream of the link (damaged)
-        // belongs to that stream.
-        const bool beginning = ogg_page_bos(&page) != 0;
-        const bool opens = OpensHeaders(page);
-        const bool ofTheLink = serials.Holds(serial);
-        if (beginning && (lastWasBeginning ? ofTheLink && opens : opens || !ofTheLink))
-            newLink(false);
-        lastWasBeginning = beginning;
-        // The link's Vorbis stream, its headers all in, starts again: a link
-        // of that serial number whose opening page was lost begins here (see
-        // StreamPages::Restarts), whether or not the link before it ended
-        // with its end-of-stream page (a link cut short, then joined).
-        // Decoded as the stream before it going on, its audio would be read
-        // with that stream's headers. Other pages met again are the stream
-        // going on, as the decoder reads it.
-        if (links > 0 && serials.Holds(serial) && open.count(serial) == 0) {
-            const auto known = streamPages.find(serial);
-            if (link.whole && link.serial == serial && known != streamPages.end() && known->second.Restarts(page))
-                newLink(true);
+        // The end: a page cut short there may promise more body than
+        // follows, and hide the pages after its header. Zeros as long as
+        // the longest page let the search give it up and find them (no
+        // page begins in zeros).
+        fileEnd = offset;
+        buffer = ogg_sync_buffer(&sync, kMaxPageBytes);
+        if (!buffer)
+            return false;
+        std::memset(buffer, 0, kMaxPageBytes);
+        ogg_sync_wrote(&sync, kMaxPageBytes);
+        return true;
+    }
+    if (found < 0) {
+        pageStart -= found; // bytes skipped to the next page
+        return true;
+    }
+    const off_t at = pageStart;
+    pageStart += found;
+    if (fileEnd >= 0 && pageStart > fileEnd)
+        return false; // made whole by the zeros: cut short
+    const int serial = ogg_page_serialno(&page);
+    // A link begins with the beginning pages of its streams, one after
+    // the other. A beginning page of a stream's own headers begins one
+    // whatever its serial number (files joined with cat repeat it); one
+    // that carries on the headers of a stream of the link (damaged)
+    // belongs to that stream.
+    const bool beginning = ogg_page_bos(&page) != 0;
+    const bool opens = OpensHeaders(page);
+    const bool ofTheLink = serials.Holds(serial);
+    if (beginning && (lastWasBeginning ? ofTheLink && opens : opens || !ofTheLink))
+        NewLink(false);
+    lastWasBeginning = beginning;
+    // The link's Vorbis stream, its headers all in, starts again: a link
+    // of that serial number whose opening page was lost begins here (see
+    // StreamPages::Restarts), whether or not the link before it ended
+    // with its end-of-stream page (a link cut short, then joined).
+    // Decoded as the stream before it going on, its audio would be read
+    // with that stream's headers. Other pages met again are the stream
+    // going on, as the decoder reads it.
+    if (links > 0 && serials.Holds(serial) && open.count(serial) == 0) {
+        const auto known = streamPages.find(serial);
+        if (link.whole && link.serial == serial && known != streamPages.end() && known->second.Restarts(page))
+            NewLink(true);
+    }
+    if (serials.Holds(serial))
+        streamPages[serial].Take(page);
+    // vorbisfile hands every page of a stream's serial number to it
+    // until its headers are whole, a page marked as a beginning too;
+    // a beginning of a serial number new to the link starts a stream.
+    if (beginning && !serials.Holds(serial)) {
+        serials.Add(serial);
+        if (serials.Count() > kMaxLinkStreams) {
+            fault = "too many streams in one link";
+            return false;
         }
-        if (serials.Holds(serial))
-            streamPages[serial].Take(page);
-        // vorbisfile hands every page of a stream's serial number to it
-        // until its headers are whole, a page marked as a beginning too;
-        // a beginning of a serial number new to the link starts a stream.
-        if (beginning && !serials.Holds(serial)) {
-            serials.Add(serial);
-            if (serials.Count() > kMaxLinkStreams) {
-                fault = "too many streams in one link";
-                break;
-            }
-            open[serial] = std::make_unique<HeaderCollector>(serial, passed);
-            if (open.size() > kMaxOpenStreams) {
-                fault = "too many streams starting at once";
-                break;
-            }
-        }
-        // The decoder is shown the pages of the link's own streams (and
-        // those before the first link).
-        const bool own = links == 0 || serials.Holds(serial);
-        if (own) {
-            const bool extends = links > 0 ? link.runCount > 0 : !runs.empty();
-            if (extends && (at == runs.back().second || (runs.size() >= VorbisScanResult::kManyRuns &&
-                                                         at - runs.back().second < VorbisScanResult::kKeptJunkBytes))) {
-                runs.back().second = pageStart;
-            } else {
-                runs.emplace_back(at, pageStart);
-                if (links > 0)
-                    ++link.runCount;
-            }
-        }
-        auto it = open.find(serial);
-        if (it == open.end() || !own) {
-            // A page of the link's Vorbis stream after its headers.
-            if (links > 0 && own) {
-                // Samples end on it: a page whose packets end at sample 0
-                // (what a converter writes for a sound of no samples: one
-                // packet that decodes to none) holds no sound.
-                if (link.whole && link.serial == serial && ogg_page_granulepos(&page) > 0 &&
-                    !BeginsHeaderPacket(page))
-                    link.audio = true;
-            }
-            continue;
-        }
-        HeaderCollector& stream = *it->second;
-        const HeaderCollector::State state = stream.Take(page, fault);
-        // vorbisfile decodes the first stream that begins with a Vorbis
-        // identification header, in the file and in each link.
-        if (!chosen && stream.IsVorbis())
-            chosen = serial;
-        if (stream.IsVorbis() && !link.vorbis) {
-            link.vorbis = true;
-            link.serial = serial;
-        }
-        if (state == HeaderCollector::State::kDone) {
-            if (stream.IsVorbis() && link.serial == serial) {
-                link.whole = stream.Checked() && stream.Read();
-                if (!link.whole)
-                    link.flaw = stream.Flaw();
-            }
-            open.erase(it);
-            if (firstStreamOnly && chosen && *chosen == serial)
-                break;
+        open[serial] = std::make_unique<HeaderCollector>(serial, passed);
+        if (open.size() > kMaxOpenStreams) {
+            fault = "too many streams starting at once";
+            return false;
         }
     }
-    for (const auto& stream : open)
-        unfinished(*stream.second);
-    ogg_sync_clear(&sync);
-    if (links > 0)
-        chooser.LinkEnds(links - 1, link);
-    chooser.End(start);
-    return result;
+    // The decoder is shown the pages of the link's own streams (and
+    // those before the first link).
+    const bool own = links == 0 || serials.Holds(serial);
+    if (own) {
+        const bool extends = links > 0 ? link.runCount > 0 : !runs.empty();
+        if (extends && (at == runs.back().second || (runs.size() >= VorbisScanResult::kManyRuns &&
+                                                     at - runs.back().second < VorbisScanResult::kKeptJunkBytes))) {
+            runs.back().second = pageStart;
+        } else {
+            runs.emplace_back(at, pageStart);
+            if (links > 0)
+                ++link.runCount;
+        }
+    }
+    auto it = open.find(serial);
+    if (it == open.end() || !own) {
+        // A page of the link's Vorbis stream after its headers.
+        if (links > 0 && own && link.whole && link.serial == serial && !BeginsHeaderPacket(page)) {
+            // It carries packets of audio; samples end on it when its
+            // granule position is above 0 (a converter writes a page that
+            // ends at sample 0 for a sound of no samples: one packet that
+            // decodes to none; a muxer that writes no positions, 0 on
+            // every page of a sound).
+            link.packets = true;
+            if (ogg_page_granulepos(&page) > 0)
+                link.audio = true;
+        }
+        return true;
+    }
+    HeaderCollector& stream = *it->second;
+    const HeaderCollector::State state = stream.Take(page, fault);
+    // vorbisfile decodes the first stream that begins with a Vorbis
+    // identification header, in the file and in each link.
+    if (!chosen && stream.IsVorbis())
+        chosen = serial;
+    if (stream.IsVorbis() && !link.vorbis) {
+        link.vorbis = true;
+        link.serial = serial;
+    }
+    if (state == HeaderCollector::State::kDone) {
+        if (stream.IsVorbis() && link.serial == serial) {
+            link.whole = stream.Checked() && stream.Read();
+            if (!link.whole)
+                link.flaw = stream.Flaw();
+        }
+        open.erase(it);
+        if (firstStreamOnly && chosen && *chosen == serial)
+            return false;
+    }
+    return fault.empty();
+}
+
+TVorbisScan::TVorbisScan(int fd, off_t start, bool firstStreamOnly)
+    : mState(std::make_unique<State>(fd, start, firstStreamOnly))
+{
+}
+
+TVorbisScan::~TVorbisScan() = default;
+
+bool TVorbisScan::Step(off_t bytes, size_t links)
+{
+    State& state = *mState;
+    if (state.over)
+        return true;
+    state.sliceRead = 0;
+    state.sliceLinks = 0;
+    while ((bytes <= 0 || state.sliceRead < bytes) && (links == 0 || state.sliceLinks < links)) {
+        if (!state.Next()) {
+            state.over = true;
+            state.Finish();
+            return true;
+        }
+    }
+    return false;
+}
+
+VorbisScanResult TVorbisScan::Take()
+{
+    return std::move(mState->result);
+}
+
+VorbisScanResult FindVorbisSetupFault(int fd, off_t start, bool firstStreamOnly)
+{
+    TVorbisScan scan(fd, start, firstStreamOnly);
+    scan.Step(0, 0);
+    return scan.Take();
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -41,6 +42,11 @@ struct VorbisScanResult
         // Read to its end, it gave no sample (the reader marks it so and
         // passes it over from then on).
         bool silent = false;
+        // Pages of its audio end samples (granule positions above 0); those
+        // of a link shown without may all say 0 (a muxer that writes no
+        // positions) or end no sample at all (an encoder's output for a
+        // sound of no samples): its decoding tells.
+        bool claimsSamples = false;
     };
     std::deque<ShownLink> shownLinks;
     // The first link shown holds pages of audio that end samples (their
@@ -63,6 +69,27 @@ struct VorbisScanResult
 // found there (the one vorbisfile decodes) is checked. Every read is a step
 // of the calling thread's work (engine/work/WorkStop.h).
 VorbisScanResult FindVorbisSetupFault(int fd, off_t start = 0, bool firstStreamOnly = false);
+
+// The same scan, a slice at a time: each Step reads on for a slice's work
+// (the audio thread shares its time between files this way).
+class TVorbisScan
+{
+public:
+    TVorbisScan(int fd, off_t start = 0, bool firstStreamOnly = false);
+    ~TVorbisScan();
+    TVorbisScan(const TVorbisScan&) = delete;
+    TVorbisScan& operator=(const TVorbisScan&) = delete;
+
+    // Goes on until about bytes more are read or links more have begun (0:
+    // no bound); true once the scan is over.
+    bool Step(off_t bytes, size_t links);
+    // The result, once Step said the scan is over.
+    VorbisScanResult Take();
+
+private:
+    struct State;
+    std::unique_ptr<State> mState;
+};
 
 // Tests: how many setup headers were checked since the start (headers found
 // the same as the last ones that passed are not checked again).

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -163,6 +164,66 @@ TEST_F(SilentLinksTest, ALinkOfNoSoundIsNotCalledUnreadable)
         EXPECT_EQ(reads.Take(), 0) << "a loop of silence reads nothing";
         EXPECT_EQ(log.lines,
                   std::vector<std::string>{"\"" + path + "\": none of its links holds sound; it plays silence"});
+    }
+}
+
+// The file with the granule position of every page after its headers set to
+// 0, as a muxer that writes none leaves it.
+Bytes WithoutGranules(Bytes link)
+{
+    size_t begin = 0;
+    int page = 0;
+    for (const size_t end : OggPageEnds(link)) {
+        // The first page holds the identification header, the second the
+        // other two; the audio begins on the third.
+        if (page++ >= 2)
+            std::fill_n(link.begin() + static_cast<long>(begin) + 6, 8, 0);
+        begin = end;
+    }
+    MendOggChecksums(link);
+    return link;
+}
+
+// A chain of three links whose middle one has every granule position 0: its
+// packets decode to samples, and the reader plays what vorbisfile plays,
+// sample for sample, with no line; rewound, the same again. A middle link
+// whose pages claim samples and whose audio decodes to none is passed over,
+// with one line.
+TEST_F(SilentLinksTest, ALinkIsHeardByWhatItsDecodingGives)
+{
+    const Bytes sound = EncodeVorbis(2, 44100, 0.3f, 3 * 44100);
+    const struct
+    {
+        const char* name;
+        Bytes middle;
+        const char* line;
+    } cases[] = {
+        {"every granule position 0", WithoutGranules(sound), nullptr},
+        {"audio that decodes to no sample", UnreadableSecond(),
+         "link 2 holds audio that decodes to no sample; it is passed over"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write("middle" + std::to_string(n++) + ".ogg", ChainOggLinks({sound, c.middle, sound}));
+        const Pcm expected = StraightDecode(path);
+        if (!c.line) {
+            // vorbisfile hears the middle link.
+            const Pcm outer = StraightDecode(Write("outer.ogg", ChainOggLinks({sound, sound})));
+            ASSERT_GT(expected.bytes, outer.bytes);
+        }
+        LogLines log;
+        std::unique_ptr<TOggFile> ogg = TOggFile::Open(path);
+        ASSERT_TRUE(ogg);
+        const Pcm heard = GameDecode(*ogg);
+        EXPECT_EQ(heard.bytes, expected.bytes);
+        EXPECT_TRUE(heard == expected);
+        ASSERT_TRUE(ogg->Rewind());
+        EXPECT_TRUE(GameDecode(*ogg) == heard) << "rewound";
+        if (c.line)
+            EXPECT_EQ(log.lines, std::vector<std::string>{"\"" + path + "\": " + c.line});
+        else
+            EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     }
 }
 
