@@ -301,6 +301,10 @@ TStderrWriter::Outcome TStderrWriter::WriteQueued(bool final)
                 return Outcome::Written;
             size_t from = mFrontDone;
             for (Entry& entry : mQueue) {
+                // The place of lines still being dropped is told once they
+                // stop, in one line (unless nothing else waits).
+                if (entry.text.empty() && &entry == &mQueue.back() && &entry != &mQueue.front())
+                    break;
                 if (entry.text.empty()) {
                     // The count is told as it stands now; later drops get a
                     // place of their own.

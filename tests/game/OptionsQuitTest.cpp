@@ -7,6 +7,7 @@
 
 #include "game/Settings.h"
 #include "game/screens/OptionsWindow.h"
+#include "engine/files/SaveWriter.h"
 
 #include <chrono>
 #include <csignal>
