@@ -564,7 +564,10 @@ bool WriteSaveFile(const std::string& target, const std::string& path, const std
         ReportSaveFailure({path, FolderOfPath(target), error});
         return false;
     }
-    // Make the rename itself durable, then let the next save in.
+    // Make the rename itself durable, then let the next save in. The file
+    // is whole in its place from here: a folder that never answers leaves
+    // it written, its folder not flushed.
+    const TSaveRenamed renamed(path);
     const std::string folder = FolderOfPath(target);
     int dirFd = -1;
     if (SaveStep(SaveCall::FolderOpen, path, [&] {

@@ -21,6 +21,9 @@ std::timed_mutex gLife;
 // there after the log was closed.
 std::string gLastPath;
 constexpr size_t kLineBufferSize = 10240;
+// How long the process's last line waits for the log's thread to write it
+// after the lines before it.
+constexpr std::chrono::seconds kLastLineWait{2};
 thread_local std::vector<std::string>* tCapture = nullptr;
 // A log whose thread a write never gave back (kept, never deleted).
 TLog* gLeftToItsThread = nullptr;
@@ -175,8 +178,7 @@ void TLog::Run()
             text += line + "\n";
         if (mFile.IsOpen()) {
             BeforeFileWrite();
-            mFile.Write(text.data(), text.size());
-            mFile.Flush();
+            mFile.Write(text);
         }
         lock.lock();
         mWritten += lines.size();
@@ -187,9 +189,15 @@ void TLog::Run()
 void TLog::WriteLast(const std::string& line, std::chrono::milliseconds patience)
 {
     const std::string text = line + "\n";
-    // The process ends after this: stderr gets what it takes now.
+    // Handed to stderr's writer at once; the process ends after the log's
+    // file had its chance, and stderr its last attempt.
     WriteToStderr(text);
-    StderrFinalAttempt();
+    ToFileLast(line, text, patience);
+    StderrFinalAttempt(patience);
+}
+
+void TLog::ToFileLast(const std::string& line, const std::string& text, std::chrono::milliseconds patience)
+{
     std::unique_lock<std::timed_mutex> life(gLife, std::defer_lock);
     if (!life.try_lock_for(patience))
         return;
@@ -214,7 +222,7 @@ void TLog::WriteLast(const std::string& line, std::chrono::milliseconds patience
     // After the lines before it, as far as the disk takes them in time.
     gLog->ToFile(line);
     const uint64_t count = gLog->mHanded;
-    gLog->mChanged.wait_for(lock, patience, [&] { return gLog->mWritten >= count; });
+    gLog->mChanged.wait_for(lock, kLastLineWait, [&] { return gLog->mWritten >= count; });
 }
 
 void TLog::Printf(const char* format, ...)
@@ -222,9 +230,26 @@ void TLog::Printf(const char* format, ...)
     char buffer[kLineBufferSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
-    Write(buffer);
+    if (length < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<size_t>(length) < sizeof(buffer)) {
+        va_end(again);
+        Write(buffer);
+        return;
+    }
+    // A line longer than the buffer (a very long path in it) is written
+    // whole.
+    std::string line(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(line.data(), line.size(), format, again);
+    va_end(again);
+    line.resize(static_cast<size_t>(length));
+    Write(line);
 }
 
 void TLog::Write(const std::string& line)
@@ -233,14 +258,17 @@ void TLog::Write(const std::string& line)
         tCapture->push_back(line);
         return;
     }
-    std::lock_guard<std::timed_mutex> lock(mMutex);
-    SDL_Log("%s", line.c_str());
-    if (!mFolderReady) {
-        if (mPending.size() < 4096)
-            mPending.push_back(line);
-        return;
+    {
+        std::lock_guard<std::timed_mutex> lock(mMutex);
+        if (!mFolderReady) {
+            if (mPending.size() < 4096)
+                mPending.push_back(line);
+        } else {
+            ToFile(line);
+        }
     }
-    ToFile(line);
+    // The echo on stderr, with no lock of the log's held.
+    EchoLogLine(line);
 }
 
 void TLog::ToFile(const std::string& line)
@@ -259,9 +287,7 @@ void TLog::WriteToFile(const std::string& line)
     if (!mFile.IsOpen())
         return;
     BeforeFileWrite();
-    mFile.Write(line.data(), line.size());
-    mFile.Write("\n", 1);
-    mFile.Flush();
+    mFile.Write(line + "\n");
 }
 
 void TLog::UserFolderReady()
@@ -270,7 +296,7 @@ void TLog::UserFolderReady()
     std::lock_guard<std::timed_mutex> lock(mMutex);
     mFolderReady = true;
     // Opened without following a link planted in its place.
-    if (!hasFolder || !mFile.OpenFile("user:log.txt", true)) {
+    if (!hasFolder || !mFile.Open("user:log.txt")) {
         mFile.Close();
         SDL_Log("the log file can't be written; the log goes to the terminal only");
     } else {

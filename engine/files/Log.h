@@ -1,8 +1,9 @@
 #pragma once
-// The log: "log.txt" in the user folder, written anew at each start. Every
-// line also goes to SDL's log (and from there to stderr, through a writer
-// that never waits on it: engine/files/StderrWriter.h) and is flushed at
-// once. Lines written before the user folder exists are kept and written
+// The log: "log.txt" in the user folder, written anew at each start, with
+// write(2) (no stdio buffer holds its lines). Every line also goes to
+// stderr in SDL's log's form, through a writer that never waits on it
+// (engine/files/StderrWriter.h), whole however long it is; where someone
+// else took SDL's log output, through SDL's log. Lines written before the user folder exists are kept and written
 // first when it does.
 //
 // Once WriteFileOnThread was called (the program does, with its quit's end
@@ -11,6 +12,7 @@
 // the log; the lines are on their way to the file at once, and the
 // shutdown waits for every one of them to be written.
 #include "engine/files/Files.h"
+#include "engine/files/LogFile.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -56,7 +58,8 @@ public:
     void Write(const std::string& line);
     // From a thread that is about to end the process while the main thread
     // may be held anywhere: the line goes to stderr and, when the log and
-    // its lock can be had within patience, to the file. Asks nothing of SDL.
+    // its lock can be had within patience, to the file (its thread gets two
+    // seconds for it). Asks nothing of SDL.
     static void WriteLast(const std::string& line, std::chrono::milliseconds patience);
 
     // The user folder exists: open "user:log.txt" and write what came before.
@@ -65,6 +68,7 @@ public:
 
 private:
     void WriteToFile(const std::string& line);
+    static void ToFileLast(const std::string& line, const std::string& text, std::chrono::milliseconds patience);
     // Hands a line to the file: to the thread, or written at once.
     void ToFile(const std::string& line);
     // Under mMutex.
@@ -75,8 +79,9 @@ private:
     // not come back (the thread and the log are then left to it).
     bool StopThread();
 
+    // Held only to hand lines over: never across a write.
     std::timed_mutex mMutex;
-    TFile mFile;
+    TLogFile mFile;
     bool mFolderReady = false;
     std::vector<std::string> mPending;
 

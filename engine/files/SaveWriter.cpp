@@ -20,6 +20,9 @@ std::mutex gOutcomeGuard;
 std::map<std::string, int> gOutstanding;
 std::map<std::string, uint64_t> gFailedAt;
 uint64_t gOutcomes = 0;
+// Files renamed into place whose save has not returned yet (the folder's
+// open or fsync is under way), by their names.
+std::map<std::string, int> gRenamed;
 
 void Handed(const std::string& name)
 {
@@ -135,10 +138,39 @@ std::vector<std::string> SavesNotWrittenSince(uint64_t mark)
     for (const auto& entry : gFailedAt)
         if (entry.second > mark)
             names.push_back(entry.first);
-    for (const auto& entry : gOutstanding)
+    for (const auto& entry : gOutstanding) {
+        // A file renamed into place is written; only a newer state of it
+        // still to come is not.
+        const auto renamed = gRenamed.find(entry.first);
+        if (renamed != gRenamed.end() && entry.second <= renamed->second)
+            continue;
         if (std::find(names.begin(), names.end(), entry.first) == names.end())
             names.push_back(entry.first);
+    }
     return names;
+}
+
+std::vector<std::string> SavesFolderNotFlushed()
+{
+    std::lock_guard<std::mutex> lock(gOutcomeGuard);
+    std::vector<std::string> names;
+    for (const auto& entry : gRenamed)
+        names.push_back(entry.first);
+    return names;
+}
+
+TSaveRenamed::TSaveRenamed(const std::string& name) : mName(name)
+{
+    std::lock_guard<std::mutex> lock(gOutcomeGuard);
+    ++gRenamed[mName];
+}
+
+TSaveRenamed::~TSaveRenamed()
+{
+    std::lock_guard<std::mutex> lock(gOutcomeGuard);
+    const auto renamed = gRenamed.find(mName);
+    if (renamed != gRenamed.end() && --renamed->second <= 0)
+        gRenamed.erase(renamed);
 }
 
 bool SomeoneWaitsForSaves()

@@ -94,6 +94,24 @@ int SavesOutstanding();
 // a later save of the same file is written).
 uint64_t SaveOutcomeMark();
 std::vector<std::string> SavesNotWrittenSince(uint64_t mark);
+// The files renamed into place (whole on the disk) whose folder's open or
+// fsync has not come back yet. SavesNotWrittenSince does not name them
+// (unless a newer state of one is still to be written).
+std::vector<std::string> SavesFolderNotFlushed();
+
+// While one lives, the file of name was renamed into place: it is written,
+// and its folder is being flushed.
+class TSaveRenamed
+{
+public:
+    explicit TSaveRenamed(const std::string& name);
+    ~TSaveRenamed();
+    TSaveRenamed(const TSaveRenamed&) = delete;
+    TSaveRenamed& operator=(const TSaveRenamed&) = delete;
+
+private:
+    std::string mName;
+};
 // A thread waits for the writer (for a file to be written, or for the
 // writer to empty its queue and stop), or for the disk otherwise (the log's
 // file): it waits on the disk.

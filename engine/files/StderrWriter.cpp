@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -27,6 +28,22 @@ constexpr int kPipeRoomMin = 256;
 constexpr int kPipeRoomMax = 8192;
 // How often the thread tries again while stderr takes nothing.
 constexpr auto kRetry = 50ms;
+// At most this much goes in one write of the writer's thread.
+constexpr size_t kWriteTogether = 64 * 1024;
+
+std::mutex gFileHookGuard;
+std::function<void()> gFileHook;
+
+void BeforeFileWrite()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(gFileHookGuard);
+        hook = gFileHook;
+    }
+    if (hook)
+        hook();
+}
 
 thread_local bool tWriterThread = false;
 
@@ -51,8 +68,7 @@ TStderrWriter::~TStderrWriter()
     mChanged.notify_all();
     if (mThread.joinable())
         mThread.join();
-    if (mKind == Kind::NonBlocking && mFd >= 0)
-        ::close(mFd);
+    CloseOwn();
 }
 
 std::string TStderrWriter::DroppedLine(uint64_t count)
@@ -103,11 +119,22 @@ void TStderrWriter::Put(const std::string& text)
         if (outcome != Outcome::Written)
             break;
     }
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::unique_lock<std::mutex> lock(mMutex);
     if (mQueue.empty())
         return;
-    if (!mThreadTried)
+    if (!mThreadTried) {
         StartThread();
+        if (mThreadRefused.load()) {
+            // A regular file is then written in place, from this line on.
+            lock.unlock();
+            std::unique_lock<std::timed_mutex> out(mOut, std::try_to_lock);
+            if (out.owns_lock()) {
+                Follow();
+                WriteQueued(false);
+            }
+            return;
+        }
+    }
     mChanged.notify_all();
 }
 
@@ -117,7 +144,9 @@ void TStderrWriter::StartThread()
     try {
         mThread = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
-        // Without it, what waits is written by the next line's writer.
+        // Without it, what waits is written by the next line's writer, a
+        // regular file's in place.
+        mThreadRefused.store(true);
     }
 }
 
@@ -150,47 +179,61 @@ bool TStderrWriter::WaitEmpty(std::chrono::milliseconds patience)
     return mChanged.wait_for(lock, patience, [this] { return mQueue.empty(); });
 }
 
+void TStderrWriter::CloseOwn()
+{
+    if (mOwn && mFd >= 0)
+        ::close(mFd);
+    mOwn = false;
+    mFd = -1;
+}
+
 void TStderrWriter::Follow()
 {
     const int target = mTarget ? mTarget() : -1;
     struct stat info{};
     if (target < 0 || ::fstat(target, &info) != 0) {
-        if (mKind == Kind::NonBlocking && mFd >= 0)
-            ::close(mFd);
-        mFd = -1;
+        CloseOwn();
         mKind = Kind::None;
         mFollowed = false;
         return;
     }
     const bool same = mFollowed && info.st_dev == mDev && info.st_ino == mIno;
-    if (same && mKind != Kind::NonBlocking) {
+    if (same && !mOwn) {
         // The descriptor's number is written to: it may have moved.
         mFd = target;
         return;
     }
     if (same)
         return;
-    if (mKind == Kind::NonBlocking && mFd >= 0)
-        ::close(mFd);
+    CloseOwn();
     mFollowed = true;
     mDev = info.st_dev;
     mIno = info.st_ino;
     mFd = target;
-    if (S_ISSOCK(info.st_mode)) {
-        mKind = Kind::Socket;
-    } else if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) {
+    if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) {
         // The same pipe or terminal, through an open file of the writer's
         // own that never waits; the other writers' stays as it was.
         const std::string self = "/proc/self/fd/" + std::to_string(target);
         const int own = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (own >= 0) {
             mFd = own;
+            mOwn = true;
             mKind = Kind::NonBlocking;
         } else {
             mKind = Kind::Blocking;
         }
     } else {
-        mKind = Kind::File;
+        mKind = S_ISSOCK(info.st_mode) ? Kind::Socket : Kind::File;
+    }
+    if (!mOwn) {
+        // A descriptor of the writer's own on the same file: a thread in
+        // a write that takes long never finds the number taken by another
+        // file once stderr moved.
+        const int own = ::fcntl(target, F_DUPFD_CLOEXEC, 3);
+        if (own >= 0) {
+            mFd = own;
+            mOwn = true;
+        }
     }
     mPipe = S_ISFIFO(info.st_mode);
 }
@@ -224,9 +267,16 @@ ssize_t TStderrWriter::WriteSome(const char* data, size_t size, bool final)
     // The room kept is for the count alone.
     if (!final && !HasRoomFor(size))
         return 0;
-    // Only a thread of the writer's own may wait on stderr.
+    // Only a thread of the writer's own may wait on stderr. A regular file
+    // waits for its disk, which may be slow or never answer (a network home
+    // folder): it is left to that thread too, unless the system refused the
+    // writer one.
     if (mKind == Kind::Blocking && !tWriterThread)
         return 0;
+    if (mKind == Kind::File && !tWriterThread && !mThreadRefused.load())
+        return 0;
+    if (mKind == Kind::File)
+        BeforeFileWrite();
     for (;;) {
         const ssize_t written = mKind == Kind::Socket ? ::send(mFd, data, size, MSG_DONTWAIT)
                                                       : ::write(mFd, data, size);
@@ -240,25 +290,35 @@ ssize_t TStderrWriter::WriteSome(const char* data, size_t size, bool final)
 
 TStderrWriter::Outcome TStderrWriter::WriteQueued(bool final)
 {
+    // Where only the writer's thread writes, everything that waits goes in
+    // one write (up to a bound): a slow disk takes one write's time for all.
+    const bool together = mKind == Kind::File || mKind == Kind::Blocking;
     for (;;) {
         std::string text;
-        size_t done = 0;
         {
             std::lock_guard<std::mutex> lock(mMutex);
             if (mQueue.empty())
                 return Outcome::Written;
-            Entry& front = mQueue.front();
-            if (front.text.empty()) {
-                // The count is told as it stands now; later drops get a
-                // place of their own.
-                front.text = DroppedLine(front.dropped);
-                front.dropped = 0;
-                mQueuedBytes += front.text.size();
+            size_t from = mFrontDone;
+            for (Entry& entry : mQueue) {
+                // The place of lines still being dropped is told once they
+                // stop, in one line (unless nothing else waits).
+                if (entry.text.empty() && &entry == &mQueue.back() && &entry != &mQueue.front())
+                    break;
+                if (entry.text.empty()) {
+                    // The count is told as it stands now; later drops get a
+                    // place of their own.
+                    entry.text = DroppedLine(entry.dropped);
+                    entry.dropped = 0;
+                    mQueuedBytes += entry.text.size();
+                }
+                text.append(entry.text, from, std::string::npos);
+                from = 0;
+                if (!together || text.size() >= kWriteTogether)
+                    break;
             }
-            text = front.text;
-            done = mFrontDone;
         }
-        const ssize_t written = WriteSome(text.data() + done, text.size() - done, final);
+        const ssize_t written = WriteSome(text.data(), text.size(), final);
         if (written == 0)
             return Outcome::Full;
         std::lock_guard<std::mutex> lock(mMutex);
@@ -269,8 +329,15 @@ TStderrWriter::Outcome TStderrWriter::WriteQueued(bool final)
             mFrontDone = 0;
             return Outcome::Failed;
         }
-        mFrontDone += static_cast<size_t>(written);
-        if (mFrontDone >= mQueue.front().text.size()) {
+        // What was written leaves the queue, entry after entry.
+        size_t taken = static_cast<size_t>(written);
+        while (taken > 0 && !mQueue.empty()) {
+            const size_t left = mQueue.front().text.size() - mFrontDone;
+            if (taken < left) {
+                mFrontDone += taken;
+                break;
+            }
+            taken -= left;
             mQueuedBytes -= std::min(mQueuedBytes, mQueue.front().text.size());
             mQueue.pop_front();
             mFrontDone = 0;
@@ -284,6 +351,15 @@ void TStderrWriter::FinalAttempt()
     if (!out.try_lock_for(100ms))
         return;
     Follow();
+    {
+        // What only the writer's thread writes stays its own: the caller
+        // gave it its time (StderrFinalAttempt), and the process ends
+        // without waiting on it further.
+        std::lock_guard<std::mutex> lock(mMutex);
+        const bool threadOnly = mKind == Kind::Blocking || (mKind == Kind::File && !mThreadRefused.load());
+        if (threadOnly && mThread.joinable())
+            return;
+    }
     if (WriteQueued(false) != Outcome::Full)
         return;
     // What does not fit is counted with what was dropped before it, in
@@ -315,12 +391,17 @@ int ProcessStderr()
     return elsewhere >= 0 ? elsewhere : STDERR_FILENO;
 }
 
+// How long the process's end waits at most for stderr to take what waits.
+constexpr auto kLastAttempt = std::chrono::milliseconds(1000);
+
 std::mutex gProcessGuard;
 TStderrWriter* gProcess = nullptr;
 pid_t gProcessPid = 0;
 // Writers of the processes this one was copied from (their threads did not
 // come along): kept, never used.
 std::vector<TStderrWriter*>* gInherited = nullptr;
+
+void FinalAttemptAtExit();
 
 TStderrWriter& ProcessWriter()
 {
@@ -335,8 +416,22 @@ TStderrWriter& ProcessWriter()
     if (!gProcess) {
         gProcess = new TStderrWriter(&ProcessStderr);
         gProcessPid = pid;
+        // Every way out through exit() (a start that can't go on, the end
+        // of main) gives the writer its last attempt too.
+        static std::once_flag registered;
+        std::call_once(registered, [] { std::atexit(&FinalAttemptAtExit); });
     }
     return *gProcess;
+}
+
+void FinalAttemptAtExit()
+{
+    {
+        std::lock_guard<std::mutex> guard(gProcessGuard);
+        if (!gProcess || gProcessPid != ::getpid())
+            return;
+    }
+    StderrFinalAttempt(kLastAttempt);
 }
 
 // SDL's own output, as SDL starts with it.
@@ -359,9 +454,14 @@ void SdlOutput(void*, int, SDL_LogPriority priority, const char* message)
 
 void TStderrWriter::Retarget(int fd, std::atomic<int>& where)
 {
-    std::lock_guard<std::timed_mutex> out(mOut);
+    // A write that does not come back (a disk that never answers) keeps
+    // the writer's lock; the writer then follows at its next write, through
+    // a descriptor of its own that stays valid meanwhile.
+    std::unique_lock<std::timed_mutex> out(mOut, std::defer_lock);
+    const bool locked = out.try_lock_for(1s);
     where.store(fd);
-    Follow();
+    if (locked)
+        Follow();
 }
 
 void WriteToStderr(const std::string& text)
@@ -377,9 +477,29 @@ void StderrFinalAttempt(std::chrono::milliseconds patience)
     writer.FinalAttempt();
 }
 
+void SetStderrFileWriteHookForTests(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(gFileHookGuard);
+    gFileHook = std::move(hook);
+}
+
 void SetStderrElsewhere(int fd)
 {
     ProcessWriter().Retarget(fd, gElsewhere);
+}
+
+void EchoLogLine(const std::string& line)
+{
+    SDL_LogOutputFunction current = nullptr;
+    void* data = nullptr;
+    SDL_LogGetOutputFunction(&current, &data);
+    if (current != &SdlOutput) {
+        SDL_Log("%s", line.c_str());
+        return;
+    }
+    // As SDL_Log would put it, without its limit on a message's length.
+    if (SDL_LogGetPriority(SDL_LOG_CATEGORY_APPLICATION) <= SDL_LOG_PRIORITY_INFO)
+        WriteToStderr("INFO: " + line + "\n");
 }
 
 void RouteSdlLogToStderrWriter()

@@ -15,14 +15,19 @@
 // (/proc/self/fd), so nothing changes for other writers of stderr; against a
 // socket it sends without waiting. Against a pipe or a socket whose fill it
 // can see it leaves a little room free, so that the count of lines not shown
-// still fits at the process's end (FinalAttempt). A regular file takes text
-// as the disk does.
+// still fits at the process's end (FinalAttempt). A regular file waits for
+// its disk, which may be slow or never answer: only the writer's thread
+// writes there (in place only where the system refused the writer one).
+// Every descriptor written to is the writer's own (a duplicate, or the
+// non-blocking one), so a write that never comes back holds nothing that
+// another thread needs.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -47,7 +52,9 @@ public:
     void Put(const std::string& text);
     // In place, without waiting on stderr: what waits and fits, and, when
     // something was dropped or does not fit, the line that counts it, using
-    // the room kept for it. The process ends after this.
+    // the room kept for it; what only the writer's thread writes (a regular
+    // file, a pipe without a descriptor of the writer's own) is left to it.
+    // The process ends after this.
     void FinalAttempt();
     // Waits up to patience while stderr takes what waits; true once nothing
     // waits.
@@ -76,6 +83,8 @@ private:
     // Under mOut: the descriptor for target's stderr, opened anew when
     // stderr changed.
     void Follow();
+    // Under mOut: closes the descriptor of the writer's own.
+    void CloseOwn();
     // Under mOut: writes what waits until stderr takes no more.
     Outcome WriteQueued(bool final);
     // Under mOut: one write of text from offset; bytes taken, 0 when full,
@@ -101,6 +110,9 @@ private:
     uint64_t mDropped = 0;
     bool mStop = false;
     bool mThreadTried = false;
+    // The system refused the writer its thread: a regular file is then
+    // written in place.
+    std::atomic<bool> mThreadRefused{false};
 
     // The descriptor written to, by whoever holds mOut.
     std::timed_mutex mOut;
@@ -110,6 +122,8 @@ private:
     ino_t mIno = 0;
     bool mFollowed = false;
     bool mPipe = false;
+    // mFd is the writer's own (closed when stderr moves).
+    bool mOwn = false;
 
     std::thread mThread;
 };
@@ -118,11 +132,20 @@ private:
 // writes to descriptor 2, or where stderr went while it is put aside.
 void WriteToStderr(const std::string& text);
 // The process ends: the final attempt, in place, after waiting up to
-// patience for stderr to take what waits.
+// patience for stderr to take what waits. The end of the process through
+// exit() makes it by itself, with a second's patience.
 void StderrFinalAttempt(std::chrono::milliseconds patience = std::chrono::milliseconds(0));
+// For tests: called on the thread that writes before each write to a
+// regular file under stderr (a slow disk may be made so); null (the
+// default) turns it off.
+void SetStderrFileWriteHookForTests(std::function<void()> hook);
 // Where stderr went while descriptor 2 is put aside (-1: descriptor 2
 // again). The descriptor stays open until this is called again.
 void SetStderrElsewhere(int fd);
 // SDL's log output goes to the writer, as SDL would have written it (unless
 // an output of someone else's is set).
 void RouteSdlLogToStderrWriter();
+// One line of the game's log to SDL's log: while its output is the
+// writer's, straight to the writer in SDL's form and whole (SDL cuts a
+// message at its own bound); otherwise through SDL_Log.
+void EchoLogLine(const std::string& line);

@@ -13,7 +13,7 @@ bool IsPngSignature(const std::string& b)
     return b.compare(0, kSignatureBytes, kSignature, kSignatureBytes) == 0;
 }
 
-uint32_t Big32At(const std::string& b, size_t at)
+uint32_t ChunkBig32At(const std::string& b, size_t at)
 {
     return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
@@ -22,7 +22,7 @@ uint32_t Big32At(const std::string& b, size_t at)
 
 PngChunk ChunkAt(const std::string& b, size_t at)
 {
-    return PngChunk{at, Big32At(b, at), Big32At(b, at + 4)};
+    return PngChunk{at, ChunkBig32At(b, at), ChunkBig32At(b, at + 4)};
 }
 
 bool IsLetter(uint32_t c)
@@ -52,8 +52,8 @@ bool PngHeaderSize(const std::string& png, int& width, int& height)
     // The signature, then the header chunk: length, type, width, height.
     if (png.size() < 24 || !IsPngSignature(png) || png.compare(12, 4, "IHDR") != 0)
         return false;
-    width = static_cast<int>(Big32At(png, 16) & 0x7FFFFFFFu);
-    height = static_cast<int>(Big32At(png, 20) & 0x7FFFFFFFu);
+    width = static_cast<int>(ChunkBig32At(png, 16) & 0x7FFFFFFFu);
+    height = static_cast<int>(ChunkBig32At(png, 20) & 0x7FFFFFFFu);
     return true;
 }
 

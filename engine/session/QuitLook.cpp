@@ -186,16 +186,28 @@ void TQuitLook::WaitForSaves()
 
 std::string TQuitLook::WhatWasSaved() const
 {
+    const auto names = [](const std::vector<std::string>& list) {
+        std::string text;
+        for (const std::string& name : list)
+            text += (text.empty() ? "" : ", ") + name;
+        return text;
+    };
     const std::vector<std::string> lost = SavesNotWrittenSince(mOutcomeMark);
-    std::string notWritten;
-    for (const std::string& name : lost)
-        notWritten += (notWritten.empty() ? "" : ", ") + name;
+    const std::vector<std::string> unflushed = SavesFolderNotFlushed();
+    // Whole on the disk, though a crash of the system could still lose the
+    // rename.
+    const std::string renamed = unflushed.empty() ? "" : "written, its folder not flushed: " + names(unflushed);
+    std::string told;
+    if (!lost.empty())
+        told = "not written: " + names(lost);
+    if (!renamed.empty())
+        told += (told.empty() ? "" : "; ") + renamed;
     if (!SavesMade()) {
         const std::string main = "the settings and a stroke in progress are not saved";
-        return lost.empty() ? "the saves already queued are written; " + main
-                            : main + "; not written: " + notWritten;
+        return lost.empty() ? "the saves already queued are written; " + main + (renamed.empty() ? "" : "; " + renamed)
+                            : main + "; " + told;
     }
-    return lost.empty() ? "everything was saved" : "not written: " + notWritten;
+    return told.empty() ? "everything was saved" : told;
 }
 
 void NoteMainThreadClock()

@@ -1,5 +1,7 @@
 #include "engine/session/StartWatch.h"
 
+#include "engine/files/StderrWriter.h"
+
 #include "engine/session/QuitSignals.h"
 #include "engine/session/WakePipe.h"
 
@@ -115,6 +117,8 @@ bool TStartWatch::EndIfQuitSignal()
         return false;
     // Nothing that the rest of the process holds is touched: no log, no
     // exit handlers (they would talk to a display that may not answer).
+    // stderr's writer gets its bounded last attempt.
+    StderrFinalAttempt(std::chrono::milliseconds(250));
     ::_exit(0);
 }
 

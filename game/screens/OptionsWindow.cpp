@@ -112,8 +112,12 @@ void TOptionsWindow::OnButtonClick(int parentId, TMyWindow* parentWindow, int bu
     if (button == mMenu) {
         CloseWithResult(buttonId);
     } else if (button == mOk) {
-        if (settings)
+        // The user's volumes, and the display options and the cursor with
+        // the settings: what the player confirmed is on disk at once.
+        if (settings) {
             settings->StoreUser();
+            settings->SaveSettings();
+        }
         CloseWithResult(result);
     } else if (button == mFullscreen) {
         if (settings)

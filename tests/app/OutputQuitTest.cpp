@@ -11,21 +11,32 @@
 // - each write of log.txt takes three seconds (a slow disk under the user
 //   folder);
 // - every call of a save takes three and a half seconds, or its temporary
-//   file's open, truncation and the folder's fsync take six each.
+//   file's open, truncation and the folder's fsync take six each;
+// - stderr is a regular file (a session's error file in the home folder)
+//   whose every write takes three seconds, or never comes back: the quit's
+//   lines reach log.txt too;
+// - log.txt's writes never come back: the game still ends, its saves made;
+// - the folder's fsync after a save's rename never comes back: the watch
+//   ends the quit, and its line calls the renamed file written, its folder
+//   not flushed, never not written.
 // The game runs in a copy of this process that goes to the board with the
 // frames of the tests, with the end watch as the program runs it, then runs
 // the frames in real time as the program does; the disk's slowness comes
-// from the hooks for tests of the log and the save writer.
+// from the hooks for tests of the log, the stderr writer and the save
+// writer (a hook "never" coming back holds its thread to the process's
+// end).
 #include "BoardCopy.h"
 #include "engine/app/App.h"
 #include "engine/files/BufferBin.h"
 #include "engine/files/Log.h"
 #include "engine/files/SaveWriter.h"
+#include "engine/files/StderrWriter.h"
 #include "game/RoadSupport.h"
 #include "game/Settings.h"
 #include "support/QuitWatch.h"
 #include "support/VirtualXServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -68,7 +79,12 @@ struct OutputCase
     // These calls of a save take this long each from the quit on.
     std::set<SaveCall> slowCalls;
     std::chrono::milliseconds slowCall{0};
+    // Each write to stderr's file takes this long from the quit on.
+    std::chrono::milliseconds slowStderr{0};
 };
+
+// A call that never comes back.
+constexpr std::chrono::milliseconds kNever = std::chrono::hours(24 * 365);
 
 void PrintTo(const OutputCase& c, std::ostream* os)
 {
@@ -85,7 +101,11 @@ std::vector<OutputCase> OutputCases()
     OutputCase calls{"EverySaveCallThreeAndAHalfSeconds", Stderr::File, 0ms, every, 3500ms};
     OutputCase some{"OpenTruncateFolderFsyncSixSeconds", Stderr::File, 0ms,
                     {SaveCall::Open, SaveCall::Truncate, SaveCall::FolderFsync}, 6000ms};
-    return {pipe, socket, log, calls, some};
+    OutputCase fileSlow{"StderrAFileThreeSecondsAWrite", Stderr::File, 0ms, {}, 0ms, 3000ms};
+    OutputCase fileNever{"StderrAFileNeverTakingAWrite", Stderr::File, 0ms, {}, 0ms, kNever};
+    OutputCase logNever{"LogWritesNeverReturn", Stderr::File, kNever, {}, 0ms};
+    OutputCase folderNever{"FolderFsyncNeverReturns", Stderr::File, 0ms, {SaveCall::FolderFsync}, kNever};
+    return {pipe, socket, log, calls, some, fileSlow, fileNever, logNever, folderNever};
 }
 
 // Set before fork, read by the copy's hooks.
@@ -101,6 +121,11 @@ int SlowCalls(SaveCall call, const std::string&)
 void SlowLog()
 {
     std::this_thread::sleep_for(gCase.slowLog);
+}
+
+void SlowStderr()
+{
+    std::this_thread::sleep_for(gCase.slowStderr);
 }
 
 // A line the test puts in stderr itself before the game.
@@ -178,6 +203,8 @@ protected:
         SetSaveCallHookForTests(&SlowCalls);
         if (gCase.slowLog.count() > 0)
             SetLogWriteHookForTests(&SlowLog);
+        if (gCase.slowStderr.count() > 0)
+            SetStderrFileWriteHookForTests(&SlowStderr);
         char word = 1;
         if (write(tell, &word, 1) != 1)
             _exit(kCopyNotReached);
@@ -229,6 +256,53 @@ protected:
     int mOutRead = -1;
     int mOutWrite = -1;
 };
+
+// The names a watch line gives after "label: " (up to the next "; " or the
+// line's closing parenthesis).
+std::vector<std::string> NamesAfter(const std::string& line, const std::string& label)
+{
+    std::vector<std::string> names;
+    const size_t at = line.find(label + ": ");
+    if (at == std::string::npos)
+        return names;
+    const size_t from = at + label.size() + 2;
+    size_t end = line.find("; ", from);
+    if (end == std::string::npos)
+        end = line.rfind(')');
+    std::string list = line.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    for (size_t comma = list.find(", "); !list.empty(); comma = list.find(", ")) {
+        names.push_back(list.substr(0, comma));
+        if (comma == std::string::npos)
+            break;
+        list.erase(0, comma + 2);
+    }
+    return names;
+}
+
+// The folder's fsync after a rename never came back: the watch ended the
+// quit; its line names the file renamed into place as written, its folder
+// not flushed, and that file is on disk with its new content.
+void ExpectRenamedFileCalledWritten(const std::string& log, const std::map<std::string, std::string>& before,
+                                    const std::map<std::string, std::string>& after)
+{
+    const std::vector<std::string> lines = WatchLines(log);
+    ASSERT_EQ(lines.size(), 1u) << log;
+    const std::string& line = lines[0];
+    const std::vector<std::string> unflushed = NamesAfter(line, "written, its folder not flushed");
+    const std::vector<std::string> notWritten = NamesAfter(line, "not written");
+    ASSERT_FALSE(unflushed.empty()) << line;
+    for (const std::string& name : unflushed) {
+        EXPECT_EQ(std::find(notWritten.begin(), notWritten.end(), name), notWritten.end()) << line;
+        // The save's name is the path scheme's; the file is the last part.
+        const std::string file = name.substr(name.find(':') + 1);
+        bool changed = false;
+        for (const auto& entry : after)
+            if (entry.first.size() >= file.size() &&
+                entry.first.compare(entry.first.size() - file.size(), file.size(), file) == 0)
+                changed = changed || before.count(entry.first) == 0 || before.at(entry.first) != entry.second;
+        EXPECT_TRUE(changed) << name << " is not on the disk with its new content: " << line;
+    }
+}
 
 // The picture progress files (in the player's folder below the user folder).
 std::map<std::string, std::string> PictureProgress(const std::map<std::string, std::string>& files)
@@ -297,16 +371,25 @@ TEST_P(OutputQuitTest, TheQuitKeepsEverySave)
     ASSERT_NE(code, -1) << "the game did not end: " << Output();
     EXPECT_EQ(code, 0) << Output();
 
-    // The changed setting and the held stroke's regions are written, whole.
     const std::map<std::string, std::string> after = PlayerFilesUnder(folder);
     const std::string log = ReadTextFile(LogPath());
+    if (c.slowCalls.count(SaveCall::FolderFsync) && c.slowCall == kNever) {
+        ExpectRenamedFileCalledWritten(log, before, after);
+        return;
+    }
+    // The changed setting and the held stroke's regions are written, whole.
     EXPECT_FALSE(AnyTemporary(after)) << log << Output();
     ASSERT_TRUE(after.count("settings.dat")) << log << Output();
     EXPECT_NE(after.at("settings.dat"), before.at("settings.dat")) << log << Output();
     EXPECT_NE(PictureProgress(after), PictureProgress(before)) << log << Output();
+    // A log that never takes its lines is given up on after the saves.
+    if (c.slowLog == kNever)
+        return;
     // Nothing ended the quit: no line of the watch's.
     EXPECT_TRUE(WatchLines(log).empty()) << log << Output();
     EXPECT_TRUE(WatchLines(Output()).empty()) << Output();
+    // The quit's lines are in the log, whatever stderr did with them.
+    EXPECT_NE(log.find("quit: SIGTERM"), std::string::npos) << log << Output();
 
     if (c.stderrIs == Stderr::File)
         return;

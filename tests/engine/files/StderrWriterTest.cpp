@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <fcntl.h>
 #include <ostream>
@@ -270,6 +272,51 @@ TEST(StderrWriterFile, EveryLineArrivesInOrder)
         EXPECT_EQ(text, expected);
     else
         ExpectEveryLineShownOrCounted(back, 200);
+}
+
+// A regular file on a disk that does not answer: whoever hands a line over
+// goes on at once, and so does the process's end; every line handed over
+// reaches the file, in order, once the disk answers again.
+TEST(StderrWriterFile, ADiskThatDoesNotAnswerHoldsNoCaller)
+{
+    char path[] = "/tmp/stderr-writer-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    unlink(path);
+    gTarget = fd;
+    std::mutex held;
+    std::condition_variable answered;
+    bool answer = false;
+    std::atomic<int> writes{0};
+    SetStderrFileWriteHookForTests([&] {
+        ++writes;
+        std::unique_lock<std::mutex> lock(held);
+        answered.wait(lock, [&] { return answer; });
+    });
+    std::string expected;
+    {
+        TStderrWriter writer(&Target, kBound);
+        for (int i = 0; i < 20; ++i) {
+            writer.Put(Line(i));
+            expected += Line(i);
+        }
+        // The callers went on while the writer's thread waits on the disk.
+        writer.FinalAttempt();
+        EXPECT_FALSE(writer.WaitEmpty(0ms));
+        {
+            std::lock_guard<std::mutex> lock(held);
+            answer = true;
+        }
+        answered.notify_all();
+        EXPECT_TRUE(writer.WaitEmpty(60s));
+    }
+    SetStderrFileWriteHookForTests(nullptr);
+    gTarget = -1;
+    EXPECT_GE(writes.load(), 1);
+    std::string text(static_cast<size_t>(lseek(fd, 0, SEEK_END)), '\0');
+    ASSERT_EQ(pread(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    close(fd);
+    EXPECT_EQ(text, expected);
 }
 
 TEST(StderrWriterLine, SaysHowManyWereNotShown)
