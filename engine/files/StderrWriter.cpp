@@ -1,5 +1,7 @@
 #include "engine/files/StderrWriter.h"
 
+#include "engine/work/ThreadStart.h"
+
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
@@ -9,7 +11,6 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -103,22 +104,25 @@ void TStderrWriter::Put(const std::string& text)
         if (outcome != Outcome::Written)
             break;
     }
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (mQueue.empty())
-        return;
-    if (!mThreadTried)
-        StartThread();
-    mChanged.notify_all();
+    std::string refused;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mQueue.empty())
+            return;
+        if (!mThreadTried)
+            refused = StartThread();
+        mChanged.notify_all();
+    }
+    // Its line comes through here too: told once the queue is let go.
+    if (!refused.empty())
+        TellThreadRefused("writing stderr", "what stderr does not take at once waits for the next line", refused);
 }
 
-void TStderrWriter::StartThread()
+std::string TStderrWriter::StartThread()
 {
     mThreadTried = true;
-    try {
-        mThread = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        // Without it, what waits is written by the next line's writer.
-    }
+    // Without it, what waits is written by the next line's writer.
+    return TryStartThread(mThread, [this] { Run(); });
 }
 
 void TStderrWriter::Run()
