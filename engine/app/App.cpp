@@ -5,6 +5,7 @@
 #include "engine/session/Display.h"
 #include "engine/session/DisplayLoss.h"
 #include "engine/session/DisplaySilenceWatch.h"
+#include "engine/session/DriverWatch.h"
 #include "engine/app/EngineGlobals.h"
 #include "engine/app/LayoutMapping.h"
 #include "engine/files/Log.h"
@@ -43,6 +44,10 @@ std::string TermText(const std::string& key)
     return Utf16ToUtf8(TTerms::Instance()->GetWText(key));
 }
 
+// The quit signals were caught by the program's first step for this run:
+// the start keeps what they noted since (a signal pending as it began).
+bool gSignalsCaughtForThisRun = false;
+
 void LogCurrentFolder()
 {
     char buffer[4096];
@@ -65,7 +70,9 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     // them, the main thread may wait where it can't look (a display that
     // takes the connection and never answers): the watch ends the start
     // there, with nothing to save, and tells a display that doesn't answer.
-    CatchQuitSignals();
+    if (!gSignalsCaughtForThisRun)
+        CatchQuitSignals();
+    gSignalsCaughtForThisRun = false;
     TStartWatch watch;
     g.mMinimized = false;
     std::srand(options.randomSeed != 0 ? options.randomSeed : std::random_device()());
@@ -148,7 +155,11 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     // The window destroyed by another program while it is made ends the
     // start (engine/session/WindowLoss.h).
     WatchRendererMaking(g.mWindow);
-    CreateRenderer();
+    {
+        // A GL driver refused a thread of its own may wait for it for ever.
+        const TDriverWait driver("making the renderer");
+        CreateRenderer();
+    }
     WatchWindowShowing(g.mWindow);
     SDL_ShowWindow(g.mWindow);
     // Once the renderer is made (SDL may have made the window anew for it)
@@ -211,8 +222,9 @@ namespace {
 int RunProgramSteps(TAppHost& host, const StartOptions& options)
 {
     // The quit signals a launcher left blocked are the game's again, on
-    // every thread it makes.
-    UnblockQuitSignals();
+    // every thread it makes; one it received meanwhile is a quit.
+    CatchQuitSignals();
+    gSignalsCaughtForThisRun = true;
     // Before any descriptor is made: none of the game's takes the place of a
     // standard stream the launcher left closed.
     OpenClosedStandardStreams();

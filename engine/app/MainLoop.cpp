@@ -4,6 +4,7 @@
 #include "engine/files/BufferBin.h"
 #include "engine/draw/Cursors.h"
 #include "engine/session/Display.h"
+#include "engine/session/DriverWatch.h"
 #include "engine/session/DisplayLoss.h"
 #include "engine/draw/DrawState.h"
 #include "engine/app/EngineGlobals.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -262,15 +264,24 @@ void RunFrame()
     gCursorState = CursorState(cursorStill);
     SDL_Renderer* renderer = GetSDLRenderer();
     const TAppHost* host = GetAppHost();
-    if (renderer && !(host && host->ClearsOutput()))
-        SDL_RenderClear(renderer);
-    DrawFrame();
-    // Looked at again just before the present (a display lost ends the
-    // process here).
-    if (renderer && !WindowSystemLostNow()) {
-        SDL_RenderPresent(renderer);
-        ++gCounts.presented;
+    {
+        // Until the first frame is shown, a GL driver that waits for ever
+        // (for a thread the system refused it) ends the game with a line.
+        std::optional<TDriverWait> driver;
+        if (gCounts.presented == 0)
+            driver.emplace("showing the first frame");
+        if (renderer && !(host && host->ClearsOutput()))
+            SDL_RenderClear(renderer);
+        DrawFrame();
+        // Looked at again just before the present (a display lost ends the
+        // process here).
+        if (renderer && !WindowSystemLostNow()) {
+            SDL_RenderPresent(renderer);
+            ++gCounts.presented;
+        }
     }
+    if (gCounts.presented == 1)
+        EndDriverWatch();
     // A fixed step (tests) runs as fast as it can.
     if (gFixedStepMs == 0)
         PaceFrameAfterPresent();

@@ -3,6 +3,7 @@
 #include "engine/files/Platform.h"
 #include "engine/files/SaveWriter.h"
 #include "engine/files/StderrWriter.h"
+#include "engine/work/ThreadStart.h"
 
 #include <SDL.h>
 #include <atomic>
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 #include <cstdarg>
 #include <cstdio>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -77,8 +77,10 @@ TLog::~TLog()
 
 TLog* TLog::Instance()
 {
-    if (!gLog)
+    if (!gLog) {
         gLog = new TLog();
+        gLog->TellThreadRefusal();
+    }
     return gLog;
 }
 
@@ -103,19 +105,30 @@ void TLog::WriteFileOnThread()
 {
     gOnThread.store(true);
     TLog* log = Instance();
-    std::lock_guard<std::timed_mutex> lock(log->mMutex);
-    log->StartThread();
+    {
+        std::lock_guard<std::timed_mutex> lock(log->mMutex);
+        log->StartThread();
+    }
+    log->TellThreadRefusal();
 }
 
 void TLog::StartThread()
 {
     if (mThread.joinable() || mStop)
         return;
-    try {
-        mThread = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        // Without it, lines are written as they come.
+    // Without it, lines are written as they come.
+    mThreadRefused = TryStartThread(mThread, [this] { Run(); });
+}
+
+void TLog::TellThreadRefusal()
+{
+    std::string refused;
+    {
+        std::lock_guard<std::timed_mutex> lock(mMutex);
+        refused.swap(mThreadRefused);
     }
+    if (!refused.empty())
+        TellThreadRefused("writing the log", "each line is written to log.txt as it comes", refused);
 }
 
 bool TLog::FlushFile()

@@ -73,6 +73,8 @@ private:
     void ToFile(const std::string& line);
     // Under mMutex.
     void StartThread();
+    // Not under mMutex: logs a refusal of the thread StartThread met.
+    void TellThreadRefusal();
     void Run();
     bool WaitWritten(std::unique_lock<std::timed_mutex>& lock, uint64_t count);
     // Stops the thread once everything is written; false when a write did
@@ -93,6 +95,8 @@ private:
     uint64_t mWritten = 0;
     bool mStop = false;
     std::thread mThread;
+    // Why the thread was refused, until told.
+    std::string mThreadRefused;
 };
 
 // For tests: called on the thread that writes the file before each write

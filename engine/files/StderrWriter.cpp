@@ -1,5 +1,7 @@
 #include "engine/files/StderrWriter.h"
 
+#include "engine/work/ThreadStart.h"
+
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
@@ -10,7 +12,6 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -123,31 +124,35 @@ void TStderrWriter::Put(const std::string& text)
     if (mQueue.empty())
         return;
     if (!mThreadTried) {
-        StartThread();
-        if (mThreadRefused.load()) {
+        const std::string refused = StartThread();
+        if (!refused.empty()) {
             // A regular file is then written in place, from this line on.
             lock.unlock();
-            std::unique_lock<std::timed_mutex> out(mOut, std::try_to_lock);
-            if (out.owns_lock()) {
-                Follow();
-                WriteQueued(false);
+            {
+                std::unique_lock<std::timed_mutex> out(mOut, std::try_to_lock);
+                if (out.owns_lock()) {
+                    Follow();
+                    WriteQueued(false);
+                }
             }
+            // Its line comes through here too: told once the queue is let go.
+            TellThreadRefused("writing stderr", "what stderr does not take at once is written by the next line's writer",
+                refused);
             return;
         }
     }
     mChanged.notify_all();
 }
 
-void TStderrWriter::StartThread()
+std::string TStderrWriter::StartThread()
 {
     mThreadTried = true;
-    try {
-        mThread = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        // Without it, what waits is written by the next line's writer, a
-        // regular file's in place.
+    // Without it, what waits is written by the next line's writer, a
+    // regular file's in place.
+    std::string refused = TryStartThread(mThread, [this] { Run(); });
+    if (!refused.empty())
         mThreadRefused.store(true);
-    }
+    return refused;
 }
 
 void TStderrWriter::Run()

@@ -92,7 +92,8 @@ private:
     ssize_t WriteSome(const char* data, size_t size, bool final);
     // Under mOut: room left before the room kept for the count.
     bool HasRoomFor(size_t size) const;
-    void StartThread();
+    // Under mMutex: the reason the thread was refused, empty when it started.
+    std::string StartThread();
     void Run();
     // Sets where (the target's choice) under mOut.
     void Retarget(int fd, std::atomic<int>& where);

@@ -3,7 +3,7 @@
 #include "engine/app/EngineGlobals.h"
 #include "engine/files/Log.h"
 #include "engine/images/Texture.h"
-#include "engine/work/ThreadStart.h"
+#include "engine/work/ThreadRoom.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -70,20 +70,23 @@ int KeepDriverLoaded(dl_phdr_info* info, size_t, void*)
 
 // Mesa's software GL driver (llvmpipe) draws with a thread of its own per
 // core, and where the system refuses it some it waits for them forever,
-// inside the first frame it shows. Where the user's process limit leaves
-// fewer threads than it and the game would ask for, it draws on the thread
-// that asks, unless the player's environment says otherwise.
+// inside the first frame it shows. Where a limit on the process's threads
+// (the user's process limit, the cgroup's pids.max, for root too) leaves
+// fewer than it and the game would ask for, it draws on the thread that
+// asks, unless the player's environment says otherwise. A refusal no limit
+// foretells is met by the first frame's watch (engine/session/FirstFrameWatch.h).
 void KeepDriverThreadsWithinTheLimit()
 {
     constexpr long kGameThreads = 32;
     if (std::getenv("LP_NUM_THREADS"))
         return;
-    const long left = ThreadsLeftToStart();
+    const ThreadRoom room = ThreadRoomNow();
     const long driverThreads = static_cast<long>(std::thread::hardware_concurrency());
-    if (left < 0 || left >= driverThreads + kGameThreads)
+    if (room.left < 0 || room.left >= driverThreads + kGameThreads)
         return;
     ::setenv("LP_NUM_THREADS", "0", 0);
-    TLog::Instance()->Printf("Only %ld threads left to start: the GL driver draws without threads of its own", left);
+    TLog::Instance()->Printf("Only %ld threads left to start (%s): the GL driver draws without threads of its own",
+                             room.left, room.limit.c_str());
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "engine/session/DisplaySilence.h"
 #include "engine/session/StderrTee.h"
+#include "engine/work/ThreadStart.h"
 
-#include <system_error>
 
 TDisplaySilenceWatch::TDisplaySilenceWatch(std::chrono::milliseconds after, std::string line)
     : TDisplaySilenceWatch(DisplaySilence(), after, std::move(line))
@@ -14,11 +14,8 @@ TDisplaySilenceWatch::TDisplaySilenceWatch(const TDisplaySilence& silence, std::
                                            std::string line)
     : mSilence(silence), mAfter(after), mLine(std::move(line) + "\n")
 {
-    try {
-        mThread = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        // Without the thread the game only waits, untold.
-    }
+    StartThread(mThread, "the display's silence watch", "a display that keeps the game waiting is not told",
+                [this] { Run(); });
 }
 
 TDisplaySilenceWatch::~TDisplaySilenceWatch()

@@ -1,6 +1,7 @@
 #include "engine/session/LinkOpening.h"
 
 #include "engine/files/Log.h"
+#include "engine/work/ThreadStart.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,7 +11,6 @@
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -134,22 +134,25 @@ TLinkOpening::TLinkOpening(std::string text, std::string program, pid_t pid, std
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    try {
-        std::thread([end = mEnd, pid] {
-            int status = 0;
-            pid_t reaped = 0;
-            do {
-                reaped = ::waitpid(pid, &status, 0);
-            } while (reaped < 0 && errno == EINTR);
-            std::lock_guard<std::mutex> lock(end->mutex);
-            end->ended = true;
-            end->status = reaped == pid ? status : -1;
-            end->at = std::chrono::steady_clock::now();
-        }).detach();
-    } catch (const std::system_error& e) {
+    std::thread waiting;
+    const std::string refused = TryStartThread(waiting, [end = mEnd, pid] {
+        int status = 0;
+        pid_t reaped = 0;
+        do {
+            reaped = ::waitpid(pid, &status, 0);
+        } while (reaped < 0 && errno == EINTR);
+        std::lock_guard<std::mutex> lock(end->mutex);
+        end->ended = true;
+        end->status = reaped == pid ? status : -1;
+        end->at = std::chrono::steady_clock::now();
+    });
+    if (refused.empty()) {
+        waiting.detach();
+    } else {
         // No thread to wait with: the opener is left to run, unwatched and
         // unreaped until the game ends; a browser may still come.
-        TLog::Instance()->Printf("%s for \"%s\" runs unwatched: %s", mProgram.c_str(), mText.c_str(), e.what());
+        TellThreadRefused("watching a link's opener", "the opener runs unwatched until the game ends", refused);
+        TLog::Instance()->Printf("%s for \"%s\" runs unwatched", mProgram.c_str(), mText.c_str());
         mOutcome = Outcome::Unknown;
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);

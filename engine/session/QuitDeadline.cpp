@@ -5,11 +5,11 @@
 #include "engine/session/DisplayLoss.h"
 #include "engine/session/QuitSignals.h"
 #include "engine/session/WakePipe.h"
+#include "engine/work/ThreadStart.h"
 
 #include <cstdio>
 #include <poll.h>
 #include <string>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -48,11 +48,9 @@ TQuitDeadline::TQuitDeadline()
         gWatch = this;
     }
     WakeEndWatchOnQuitSignal(mWakeWrite);
-    try {
-        mThread = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        // Without the thread a quit is as the main thread takes it.
-    }
+    // Without the thread a quit is as the main thread takes it.
+    StartThread(mThread, "the quit's end watch", "a quit waits for the main thread however long it is held",
+                [this] { Run(); });
 }
 
 TQuitDeadline::~TQuitDeadline()

@@ -46,6 +46,13 @@ uint64_t Pack(int signal, int code, pid_t sender)
 // kept when the main thread takes it.
 std::atomic<uint64_t> gFirst{0};
 
+// Quit signals caught since the handlers went in, and how many of them had
+// come before the first catch's unblocking returned: signals the process
+// had pending at its start, which a launcher that had them blocked received.
+std::atomic<uint32_t> gCaughtCount{0};
+std::atomic<uint32_t> gPendingAtCatch{0};
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "a signal handler may only use lock-free atomics");
+
 // The pipes a quit signal wakes, -1 for none: the start's watch's and the
 // quit's end watch's.
 std::atomic<int> gWakeFd{-1};
@@ -61,6 +68,7 @@ void OnQuitSignal(int signal, siginfo_t* info, void*)
     gNoted.compare_exchange_strong(none, packed);
     none = 0;
     gFirst.compare_exchange_strong(none, packed);
+    gCaughtCount.fetch_add(1);
     const int saved = errno;
     for (const int wake : {gWakeFd.load(), gEndWakeFd.load()})
         WakeThrough(wake);
@@ -127,6 +135,7 @@ std::string ProcessName(pid_t pid)
 
 } // namespace
 
+namespace {
 void UnblockQuitSignals()
 {
     sigset_t quits;
@@ -135,17 +144,21 @@ void UnblockQuitSignals()
         sigaddset(&quits, s.number);
     pthread_sigmask(SIG_UNBLOCK, &quits, nullptr);
 }
+} // namespace
 
 void CatchQuitSignals()
 {
-    UnblockQuitSignals();
-    gNoted.store(0);
-    gFirst.store(0);
     // SDL would put its own handler in for SIGINT and SIGTERM where none is.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (gCaught)
+    if (gCaught) {
+        UnblockQuitSignals();
+        gNoted.store(0);
+        gFirst.store(0);
         return;
+    }
     gCaught = true;
+    gNoted.store(0);
+    gFirst.store(0);
     for (size_t i = 0; i < std::size(kQuitSignals); ++i)
         gReplaced[i] = Catch(kQuitSignals[i].number, OnQuitSignal, gBefore[i]);
     struct sigaction pipe{};
@@ -153,6 +166,17 @@ void CatchQuitSignals()
     pipe.sa_flags = SA_RESTART;
     sigemptyset(&pipe.sa_mask);
     sigaction(SIGPIPE, &pipe, &gBefore[std::size(kQuitSignals)]);
+    // Only now, with the handlers in: a signal the process had pending is
+    // taken by them as the unblocking returns, never by its default action.
+    const uint32_t before = gCaughtCount.load();
+    UnblockQuitSignals();
+    gPendingAtCatch.store(gCaughtCount.load() - before);
+}
+
+bool QuitSignalWaitingFromTheStart()
+{
+    const uint32_t pending = gPendingAtCatch.load();
+    return pending > 0 && gNoted.load() != 0 && gCaughtCount.load() == pending;
 }
 
 void ReleaseQuitSignals()

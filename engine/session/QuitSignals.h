@@ -18,7 +18,11 @@
 // script. One it inherits blocked (a launcher that starts it from a thread
 // that blocks them) is unblocked first thing, before the game makes any
 // thread, so that every thread of the game's takes it: left blocked, it
-// would wait unseen while the game plays on.
+// would wait unseen while the game plays on. The handlers are in before the
+// signals are unblocked: one the launcher received while it had them
+// blocked is pending as the game starts, and is a quit like any other, taken
+// by the start's steps with its line (engine/session/StartWatch.h), never
+// the signal's default action (death, and for SIGQUIT a core dump).
 //
 // SIGPIPE (the pipe the game's output goes to has no reader any more, as
 // when the terminal behind a "| tee" closed) ends nothing: writing there
@@ -34,14 +38,15 @@
 #include <string>
 #include <sys/types.h>
 
-// The quit signals are no longer blocked on the calling thread (and on the
-// threads it makes from here on). Called first thing by the program, and by
-// CatchQuitSignals.
-void UnblockQuitSignals();
-// Before SDL starts: unblocks the quit signals and puts the handlers in, over every disposition but an
-// ignored one (once; a second call only forgets a signal noted before it),
-// and tells SDL to leave the signals alone.
+// Called first thing by the program, before it makes any thread: puts the
+// handlers in, over every disposition but an ignored one, then unblocks the
+// quit signals on the calling thread (and so on every thread it makes from
+// here on), and tells SDL to leave the signals alone. Once; a second call
+// only unblocks them again and forgets a signal noted before it.
 void CatchQuitSignals();
+// The quit signal that waits is one the process had pending as the
+// handlers went in, and none came since. Any thread may ask.
+bool QuitSignalWaitingFromTheStart();
 // The signals are handled again as they were before CatchQuitSignals. The
 // program never calls it: from the start's steps to the end of the process
 // a second quit signal is the quit already under way, never the signal's

@@ -4,11 +4,11 @@
 
 #include "engine/session/QuitSignals.h"
 #include "engine/session/WakePipe.h"
+#include "engine/work/ThreadStart.h"
 
 #include <atomic>
 #include <cerrno>
 #include <poll.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -51,13 +51,11 @@ TStartWatch::TStartWatch()
     }
     gWatching.store(true);
     WakeOnQuitSignal(mWakeWrite);
-    try {
-        mThread = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        // Without the thread the start is as it would be without the
-        // watch: a quit signal waits for the start's steps.
+    // Without the thread the start is as it would be without the watch.
+    if (!StartThread(mThread, "the start's watch",
+                     "a quit signal during the start waits for its steps, and a wait not answered in time is not told",
+                     [this] { Run(); }))
         Done();
-    }
 }
 
 TStartWatch::~TStartWatch()
@@ -110,7 +108,9 @@ void TStartWatch::Wake()
 
 bool TStartWatch::EndIfQuitSignal()
 {
-    if (!QuitSignalWaiting())
+    // One the process had pending as it began is the start's steps' to
+    // take, with its line and the quit's saves.
+    if (!QuitSignalWaiting() || QuitSignalWaitingFromTheStart())
         return false;
     std::lock_guard<std::mutex> hold(gEndGuard);
     if (!gWatching.load())
@@ -152,8 +152,16 @@ void TStartWatch::Run()
                 line = mLine + "\n";
             }
         }
-        if (!line.empty())
+        if (!line.empty()) {
             WriteAll(STDERR_FILENO, line);
+            // The steps will not look soon: a quit that waits for them
+            // ends the start here.
+            if (QuitSignalWaiting()) {
+                std::lock_guard<std::mutex> hold(gEndGuard);
+                if (gWatching.load())
+                    ::_exit(0);
+            }
+        }
     }
 }
 

@@ -9,9 +9,13 @@
 //   exit code 0: nothing was read yet that a quit would save, and nothing
 //   is written for it, not even a line in the log; a file the start is
 //   writing for the moment only (the user folder's write check) is gone
-//   first (TStartEndHold);
+//   first (TStartEndHold); one the process had pending as it began (a
+//   launcher had it blocked) is left to the start's steps, which take it
+//   as a quit like any other, unless a wait overruns its deadline (below)
+//   or another quit signal comes;
 // - a wait given a deadline (WarnIfStillWaiting) that is not over by then
-//   is told in one line on stderr; the wait goes on.
+//   is told in one line on stderr; the wait goes on, unless a quit signal
+//   waits: the start then ends there.
 #include <chrono>
 #include <mutex>
 #include <string>

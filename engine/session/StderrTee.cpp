@@ -2,6 +2,7 @@
 
 #include "engine/files/StderrWriter.h"
 #include "engine/session/StandardStreams.h"
+#include "engine/work/ThreadStart.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -69,19 +69,16 @@ TStderrTee::TStderrTee()
         SetStderrElsewhere(mSaved);
     const bool swapped = mSaved >= 0 && ::dup2(data[1], STDERR_FILENO) >= 0;
     ::close(data[1]);
-    bool running = false;
-    if (swapped) {
-        try {
-            mThread = std::thread([this] { Run(); });
-            running = true;
-        } catch (const std::system_error&) {
-        }
-    }
-    if (!running) {
+    const std::string refused = swapped ? TryStartThread(mThread, [this] { Run(); }) : std::string();
+    if (!swapped || !refused.empty()) {
         if (swapped)
             ::dup2(mSaved, STDERR_FILENO);
         if (mSaved >= 0)
             SetStderrElsewhere(-1);
+        // Told once stderr is back where it was.
+        if (!refused.empty())
+            TellThreadRefused("the stderr tee", "what a library writes on stderr goes there unread by the game",
+                              refused);
         return;
     }
     mOn = true;

@@ -1,5 +1,7 @@
 #include "engine/session/XServerAnswer.h"
 
+#include "engine/work/ThreadStart.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -135,11 +136,16 @@ XServerAnswer AskXServer(const std::string& display, std::chrono::milliseconds l
     StderrCapture capture;
     if (capture.ReadEnd() < 0)
         return answer;
-    try {
-        std::thread([question] { Ask(question); }).detach();
-    } catch (const std::system_error&) {
+    std::thread asking;
+    const std::string refused = TryStartThread(asking, [question] { Ask(question); });
+    if (!refused.empty()) {
+        // Told where stderr went, not into the capture.
+        capture.Restore();
+        TellThreadRefused("asking the X server", "the line of a display that can't be used gives no reason of the server's",
+                          refused);
         return answer;
     }
+    asking.detach();
     // More than the reason is read (and dropped) so the asking never waits
     // for room in the pipe.
     std::string written;

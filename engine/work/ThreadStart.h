@@ -30,22 +30,33 @@ void RefuseThreadsForTests(int first, int last);
 // Starts made through here since the last RefuseThreadsForTests.
 int ThreadStartsForTests();
 
+// Starts thread on work; the system's reason when no thread could be made
+// (thread left as it was), empty when it started. Nothing is logged: for a
+// place that holds a lock the log's line would need (the log's and the
+// stderr writer's own threads), which tells it once it let go.
+template <class Work>
+std::string TryStartThread(std::thread& thread, Work&& work)
+{
+    if (ThreadRefusedForTests())
+        return std::make_error_code(std::errc::resource_unavailable_try_again).message();
+    try {
+        thread = std::thread(std::forward<Work>(work));
+        return {};
+    } catch (const std::system_error& error) {
+        return error.code().message();
+    }
+}
+
 // Starts thread on work; false (thread left as it was) when no thread
 // could be made, which is then logged.
 template <class Work>
 bool StartThread(std::thread& thread, const char* what, const char* without, Work&& work)
 {
-    if (ThreadRefusedForTests()) {
-        TellThreadRefused(what, without, std::make_error_code(std::errc::resource_unavailable_try_again).message());
-        return false;
-    }
-    try {
-        thread = std::thread(std::forward<Work>(work));
+    const std::string refused = TryStartThread(thread, std::forward<Work>(work));
+    if (refused.empty())
         return true;
-    } catch (const std::system_error& error) {
-        TellThreadRefused(what, without, error.code().message());
-        return false;
-    }
+    TellThreadRefused(what, without, refused);
+    return false;
 }
 
 // std::async on a thread of its own; an empty future (valid() false) when

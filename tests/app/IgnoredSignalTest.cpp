@@ -7,6 +7,12 @@
 // The quit signals the game inherits blocked (a launcher that starts it
 // from a thread that blocks them) are unblocked: each of them sent in its
 // main menu is the quit its log names, with its saves and exit code 0.
+//
+// A quit signal pending as the game starts (a launcher received it while it
+// had it blocked) is a quit too: the start takes it, its log names it once,
+// the process ends with exit code 0, and the settings the player had are
+// kept (the quit came before they were read, so nothing is written over
+// them). It is never the signal's default action.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +170,49 @@ TEST_P(BlockedSignalTest, AQuitSignalInheritedBlockedQuits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockedSignalTest, ::testing::ValuesIn(kBlockedCases),
+                         [](const ::testing::TestParamInfo<BlockedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class PendingSignalTest : public ProgramRun, public ::testing::WithParamInterface<BlockedCase>
+{
+};
+
+TEST_P(PendingSignalTest, AQuitSignalPendingAtTheStartIsAQuit)
+{
+    const BlockedCase& c = GetParam();
+    const std::string userFolder = mData + "/Kestrune Games/Rizurude1";
+    const std::string logPath = userFolder + "/log.txt";
+    const std::string settingsPath = userFolder + "/settings.dat";
+    // A run before, whose quit wrote the player's settings.
+    Start(ProgramStart());
+    ASSERT_TRUE(WaitForLine(logPath, "run mainmenu window")) << Output();
+    ASSERT_EQ(StopAndWait(SIGTERM), 0) << Output();
+    const std::string settings = ReadTextFile(settingsPath);
+    ASSERT_FALSE(settings.empty());
+
+    ProgramStart how;
+    how.pending = {c.signal};
+    how.blocked.assign(std::begin(kQuitSignals), std::end(kQuitSignals));
+    Start(how);
+    const pid_t game = mPid;
+    EXPECT_EQ(WaitForExit(), 0) << Output() << ReadTextFile(logPath);
+    const std::string quit = "quit: " + std::string(c.name) + " from process " + std::to_string(game);
+    int quits = 0;
+    for (const std::string& line : TextLines(ReadTextFile(logPath))) {
+        if (line.rfind("quit: SIG", 0) != 0)
+            continue;
+        ++quits;
+        EXPECT_EQ(line.rfind(quit, 0), 0u) << line;
+    }
+    EXPECT_EQ(quits, 1) << ReadTextFile(logPath);
+    EXPECT_NE(ReadTextFile(logPath).find("quit asked for during the start"), std::string::npos)
+        << ReadTextFile(logPath);
+    EXPECT_EQ(ReadTextFile(settingsPath), settings) << "the player's settings were not kept";
+    EXPECT_FALSE(fs::exists(settingsPath + ".tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PendingSignalTest, ::testing::ValuesIn(kBlockedCases),
                          [](const ::testing::TestParamInfo<BlockedCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -30,6 +30,10 @@ struct ProgramStart
     std::vector<int> ignored;
     // Signals blocked in the signal mask the game inherits.
     std::vector<int> blocked;
+    // Signals pending as the game starts: blocked, and sent by the process
+    // to itself before it becomes the game (a launcher that received them
+    // while it had them blocked).
+    std::vector<int> pending;
     // Standard descriptors (0-2) the game is started with closed.
     std::vector<int> closed;
     // Started through this program (its only argument the game), when set.
@@ -121,6 +125,9 @@ protected:
         sigemptyset(&blocked);
         for (int signal : how.blocked)
             sigaddset(&blocked, signal);
+        for (int signal : how.pending)
+            sigaddset(&blocked, signal);
+        const std::vector<int> pending = how.pending;
 
         mPid = fork();
         ASSERT_GE(mPid, 0);
@@ -147,6 +154,10 @@ protected:
             }
             if (sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0)
                 _exit(122);
+            for (int signal : pending) {
+                if (kill(getpid(), signal) != 0)
+                    _exit(121);
+            }
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }

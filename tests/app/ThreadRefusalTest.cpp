@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,10 @@ using namespace std::chrono_literals;
 
 // Only stops a game that never ends or never gets there (five minutes).
 constexpr int kHangSteps = 6000; // 50 ms each
+
+// The quit's end watch is the second thread the main thread asks for (after
+// the log's writer).
+constexpr int kEndWatchThread = 2;
 
 // The lines no run may have: the runtime's words for an abort.
 const char* const kAbortWords[] = {"terminate called", "std::system_error", "Aborted", "AddressSanitizer"};
@@ -240,6 +246,178 @@ TEST_P(ProcessLimitTest, TheGameRunsWithTheThreadsItGetsAndQuitsWithItsSaves)
 
 INSTANTIATE_TEST_SUITE_P(Limits, ProcessLimitTest, ::testing::ValuesIn(kProcessLimitCases),
                          [](const ::testing::TestParamInfo<ProcessLimitCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The GL driver refused the threads it draws with, by support/threadrefuse
+// (no limit the game can read foretells it): the driver waits for them for
+// ever inside the first frame. The game does not wait with it: it ends by
+// itself with its line (exit code 1), or, sent SIGTERM, with exit code 0,
+// also when the quit's end watch was refused its thread too.
+struct DriverRefusalCase
+{
+    const char* name;
+    // SIGTERM sent at the first screen's line.
+    bool sigterm;
+    // The quit's end watch's thread refused as well.
+    bool noEndWatch;
+};
+
+void PrintTo(const DriverRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const DriverRefusalCase kDriverRefusalCases[] = {
+    {"EndsByItselfWithItsLine", false, false},
+    {"SigtermEndsIt", true, false},
+    {"SigtermEndsItWithoutTheEndWatch", true, true},
+};
+
+// The driver's words in the game's line.
+const char* const kDriverLine = "The video driver did not come back from ";
+
+class DriverThreadRefusedTest : public ThreadRefusalRun, public ::testing::WithParamInterface<DriverRefusalCase>
+{
+};
+
+TEST_P(DriverThreadRefusedTest, TheGameNeverWaitsForItForEver)
+{
+    const DriverRefusalCase& c = GetParam();
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "no Xvfb";
+    VirtualXServer server;
+    ASSERT_FALSE(server.Display().empty()) << server.Log();
+    const std::string note = mRoot + "/refused.txt";
+    ProgramStart how;
+    const std::string runtime = AddressSanitizerRuntime();
+    how.video = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.Display(),
+                 "LD_PRELOAD=" + (runtime.empty() ? "" : runtime + ":") + RZ_THREADREFUSE_LIB,
+                 "RZ_REFUSE_DRIVER_THREADS=1", "RZ_REFUSE_THREAD_NOTE=" + note};
+    if (c.noEndWatch)
+        how.video.push_back("RZ_REFUSE_THREAD=" + std::to_string(kEndWatchThread));
+    how.leakCheck = false;
+    Start(how);
+    ASSERT_TRUE(ReachesTheFirstScreen()) << "exit " << (mStatus >= 0 ? ExitCode(mStatus) : -1) << "\n"
+                                      << Output() << ReadTextFile(LogPath());
+    if (ReadTextFile(note).find("driver\n") == std::string::npos) {
+        // A driver that asked for no thread (it draws without): nothing to
+        // wait for.
+        EXPECT_EQ(QuitAndWait(), 0) << Output();
+        GTEST_SKIP() << "the GL driver asked for no thread of its own\n" << ReadTextFile(LogPath());
+    }
+    if (c.noEndWatch) {
+        ASSERT_NE(ReadTextFile(note).find("main " + std::to_string(kEndWatchThread) + "\n"), std::string::npos);
+        ASSERT_NE(ReadTextFile(LogPath()).find("No thread for the quit's end watch ("), std::string::npos)
+            << ReadTextFile(LogPath());
+    }
+    int code = -1;
+    if (c.sigterm) {
+        code = QuitAndWait();
+        EXPECT_EQ(code, 0) << Output() << ReadTextFile(LogPath());
+        EXPECT_NE(ReadTextFile(LogPath()).find("SIGTERM"), std::string::npos) << ReadTextFile(LogPath());
+    } else {
+        code = WaitForExit();
+        EXPECT_EQ(code, 1) << Output() << ReadTextFile(LogPath());
+        EXPECT_NE(ReadTextFile(LogPath()).find(kDriverLine), std::string::npos) << ReadTextFile(LogPath());
+        EXPECT_NE(Output().find(kDriverLine), std::string::npos) << Output();
+    }
+    for (const char* words : kAbortWords)
+        EXPECT_EQ(Output().find(words), std::string::npos) << words << "\n" << Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, DriverThreadRefusedTest, ::testing::ValuesIn(kDriverRefusalCases),
+                         [](const ::testing::TestParamInfo<DriverRefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A cgroup whose pids.max leaves the game a handful of threads (a
+// container's pids limit, a service's TasksMax), under which the game runs
+// as root: the GL driver is told to draw without threads before it loads,
+// so the game plays, says which limit it met, and SIGTERM ends it with its
+// saves. Made in the machine's pids controller (cgroup v2 at /sys/fs/cgroup,
+// or a v1 "pids" hierarchy); skipped where none can be made.
+struct CgroupLimitCase
+{
+    const char* name;
+    int most;
+};
+
+void PrintTo(const CgroupLimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const CgroupLimitCase kCgroupLimitCases[] = {{"FiveTasks", 5}, {"SixTasks", 6}, {"TwelveTasks", 12}};
+
+// The folder under which a cgroup with a pids limit of the test's own can
+// be made; empty when none can.
+std::string PidsCgroupParent()
+{
+    if (geteuid() != 0)
+        return {};
+    const std::string v2 = "/sys/fs/cgroup";
+    if (ReadTextFile(v2 + "/cgroup.controllers").find("pids") != std::string::npos) {
+        std::ofstream(v2 + "/cgroup.subtree_control") << "+pids";
+        if (ReadTextFile(v2 + "/cgroup.subtree_control").find("pids") != std::string::npos)
+            return v2;
+    }
+    const std::string v1 = "/sys/fs/cgroup/pids";
+    if (access((v1 + "/cgroup.procs").c_str(), W_OK) == 0)
+        return v1;
+    return {};
+}
+
+class CgroupLimitTest : public ThreadRefusalRun, public ::testing::WithParamInterface<CgroupLimitCase>
+{
+protected:
+    void TearDown() override
+    {
+        ThreadRefusalRun::TearDown();
+        if (!mCgroup.empty())
+            rmdir(mCgroup.c_str());
+    }
+
+    std::string mCgroup;
+};
+
+TEST_P(CgroupLimitTest, TheGlDriverDrawsWithoutThreadsAndTheGamePlays)
+{
+    const CgroupLimitCase& c = GetParam();
+    const std::string parent = PidsCgroupParent();
+    if (parent.empty())
+        GTEST_SKIP() << "no pids controller whose cgroups can be made here (cgroup v2 at /sys/fs/cgroup or v1 at "
+                        "/sys/fs/cgroup/pids, as root)";
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "no Xvfb";
+    VirtualXServer server;
+    ASSERT_FALSE(server.Display().empty()) << server.Log();
+    mCgroup = parent + "/rz-test-" + std::to_string(getpid()) + "-" + c.name;
+    ASSERT_EQ(mkdir(mCgroup.c_str(), 0755), 0) << mCgroup << ": " << strerror(errno);
+    {
+        std::ofstream limit(mCgroup + "/pids.max");
+        limit << c.most;
+    }
+    ASSERT_EQ(ReadTextFile(mCgroup + "/pids.max"), std::to_string(c.most) + "\n");
+    const std::string wrapper = mRoot + "/in-cgroup";
+    {
+        std::ofstream script(wrapper);
+        script << "#!/bin/sh\necho $$ > '" << mCgroup << "/cgroup.procs' || exit 120\nexec \"$@\"\n";
+    }
+    ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+    ProgramStart how;
+    how.video = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.Display()};
+    how.wrapper = wrapper.c_str();
+    how.leakCheck = false;
+    Start(how);
+    PlaysAndQuitsWithItsSaves();
+    EXPECT_NE(ReadTextFile(LogPath()).find("threads left to start (the cgroup's pids.max): the GL driver draws without"),
+              std::string::npos)
+        << ReadTextFile(LogPath());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, CgroupLimitTest, ::testing::ValuesIn(kCgroupLimitCases),
+                         [](const ::testing::TestParamInfo<CgroupLimitCase>& info) {
                              return std::string(info.param.name);
                          });
 

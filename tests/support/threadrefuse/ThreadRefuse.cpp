@@ -9,6 +9,9 @@
 //   RZ_REFUSE_THREAD=N            the Nth thread the main thread asks for
 //                                 (from 1) is refused;
 //   RZ_REFUSE_THREADS_OFF_MAIN=1  every thread another thread asks for is;
+//   RZ_REFUSE_DRIVER_THREADS=1    every thread a GL driver ("*_dri.so", Mesa's
+//                                 llvmpipe draws with threads of its own)
+//                                 asks for is ("driver");
 //   RZ_REFUSE_THREAD_NOTE=path    each refusal appends a line to path
 //                                 ("main N" or "off-main").
 #include <atomic>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <string>
@@ -52,6 +56,19 @@ void Note(const std::string& line)
 
 std::atomic<long> gMainAsked{0};
 
+// Whether a GL driver's code is among the callers.
+bool AskedByTheDriver()
+{
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    for (int i = 0; i < count; ++i) {
+        Dl_info info{};
+        if (::dladdr(frames[i], &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "_dri.so"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
@@ -60,6 +77,11 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     static const Create real = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
     static const long refusedOnMain = Setting("RZ_REFUSE_THREAD");
     static const bool refuseOffMain = Setting("RZ_REFUSE_THREADS_OFF_MAIN") != 0;
+    static const bool refuseDriver = Setting("RZ_REFUSE_DRIVER_THREADS") != 0;
+    if (refuseDriver && AskedByTheDriver()) {
+        Note("driver");
+        return EAGAIN;
+    }
     if (OnMainThread()) {
         const long asked = ++gMainAsked;
         if (asked == refusedOnMain) {
