@@ -77,7 +77,7 @@ bool TOggOpening::Step(bool sliced)
 {
     if (mOver)
         return true;
-    if (!mSource) {
+    if (!mSource && !mFile) {
         // A FIFO or a device would block the audio thread, or never end.
         const int fd = OpenRegularFile(mPath, false);
         if (fd < 0) {
@@ -101,8 +101,6 @@ bool TOggOpening::Step(bool sliced)
             mOver = true;
             return true;
         }
-        if (sliced)
-            return false; // the first link opened: the search in the next slice
     }
     // The sound's format is that of the first link heard: links whose pages
     // don't say whether they hold samples are decoded until one gives some.
