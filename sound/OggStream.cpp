@@ -20,6 +20,32 @@ void LogFault(const std::string& path, const std::string& fault)
     TLog::Instance()->Printf("ERROR: \"%s\" is not a valid Ogg Vorbis file: %s.", path.c_str(), fault.c_str());
 }
 
+// vorbisfile's opening of a link, and its seek, take a read the slice's
+// budget refuses for a failure: the bound is lifted while it lives, and put
+// back after (spent, when it was).
+class BudgetLifted
+{
+public:
+    explicit BudgetLifted(TVorbisFileSource& source)
+        : mSource(source), mLeft(source.Budget()), mSpent(source.Spent())
+    {
+        mSource.SetBudget(-1);
+    }
+    ~BudgetLifted()
+    {
+        mSource.SetBudget(mLeft);
+        if (mSpent)
+            mSource.SetBudget(0);
+    }
+    BudgetLifted(const BudgetLifted&) = delete;
+    BudgetLifted& operator=(const BudgetLifted&) = delete;
+
+private:
+    TVorbisFileSource& mSource;
+    off_t mLeft;
+    bool mSpent;
+};
+
 } // namespace
 
 TOggFile::TOggFile(const std::string& path, std::unique_ptr<TVorbisFileSource> source)
@@ -51,7 +77,7 @@ bool TOggOpening::Step(bool sliced)
 {
     if (mOver)
         return true;
-    if (!mSource) {
+    if (!mSource && !mFile) {
         // A FIFO or a device would block the audio thread, or never end.
         const int fd = OpenRegularFile(mPath, false);
         if (fd < 0) {
@@ -66,15 +92,35 @@ bool TOggOpening::Step(bool sliced)
         // refused before the decoder reads it.
         mScan = std::make_unique<TVorbisScan>(fd);
     }
-    if (!mScan->Step(sliced ? kScanSliceBytes : 0, sliced ? kScanSliceLinks : 0))
+    if (mScan) {
+        if (!mScan->Step(sliced ? kScanSliceBytes : 0, sliced ? kScanSliceLinks : 0))
+            return false;
+        mFile = Start(mScan->Take());
+        mScan.reset();
+        if (!mFile) {
+            mOver = true;
+            return true;
+        }
+    }
+    // The sound's format is that of the first link heard: links whose pages
+    // don't say whether they hold samples are decoded until one gives some.
+    const TOggFile::Search search = mFile->FindFirstHeard(sliced);
+    if (search == TOggFile::Search::kLater)
         return false;
     mOver = true;
-    mFile = Finish(mScan->Take());
-    mScan.reset();
+    if (search == TOggFile::Search::kFailed) {
+        if (!mFile->mSearchFault.empty())
+            LogFault(mPath, mFile->mSearchFault);
+        else if (!WorkStopRequested())
+            TLog::Instance()->Printf("Cannot open ogg file %s", mPath.c_str());
+        mFile.reset();
+        return true;
+    }
+    mFile = Finish(std::move(mFile));
     return true;
 }
 
-std::unique_ptr<TOggFile> TOggOpening::Finish(VorbisScanResult scan)
+std::unique_ptr<TOggFile> TOggOpening::Start(VorbisScanResult scan)
 {
     const std::string& path = mPath;
     if (scan.stopped)
@@ -93,7 +139,6 @@ std::unique_ptr<TOggFile> TOggOpening::Finish(VorbisScanResult scan)
     ogg->mSoundEnd = scan.endWhy;
     ogg->mRuns = std::move(scan.pageRuns);
     ogg->mLinks = std::move(scan.shownLinks);
-    ogg->mFirstLinkHoldsAudio = scan.firstLinkAudio;
     ogg->mSource->AnswerStop(true);
     std::string linkFault;
     if (!ogg->OpenHeard(0, linkFault)) {
@@ -103,6 +148,12 @@ std::unique_ptr<TOggFile> TOggOpening::Finish(VorbisScanResult scan)
             TLog::Instance()->Printf("Cannot open ogg file %s", path.c_str());
         return nullptr; // the destructor clears the decoder and closes the file
     }
+    return ogg;
+}
+
+std::unique_ptr<TOggFile> TOggOpening::Finish(std::unique_ptr<TOggFile> ogg)
+{
+    const std::string& path = mPath;
     OggVorbis_File& decoder = ogg->mDecoder;
     // Given up while vorbisfile read on without noticing.
     if (WorkStopRequested())
@@ -149,21 +200,7 @@ bool TOggFile::OpenLink(size_t shown, std::string& fault)
     mLink = shown;
     mLinkGaveSamples = false;
     ++mSliceLinks;
-    // vorbisfile's opening takes a read the budget refuses for a failure:
-    // the bound is lifted around it.
-    struct BudgetLifted
-    {
-        TVorbisFileSource& source;
-        off_t left;
-        bool spent;
-        ~BudgetLifted()
-        {
-            source.SetBudget(left);
-            if (spent)
-                source.SetBudget(0);
-        }
-    } lifted{*mSource, mSource->Budget(), mSource->Spent()};
-    mSource->SetBudget(-1);
+    const BudgetLifted lifted(*mSource);
     std::vector<std::pair<off_t, off_t>> runs;
     if (shown < mLinks.size()) {
         const auto first = mRuns.begin() + static_cast<long>(mLinks[shown].firstRun);
@@ -239,6 +276,57 @@ bool TOggFile::NextLink()
     return false;
 }
 
+TOggFile::Search TOggFile::FindFirstHeard(bool sliced)
+{
+    // The slice's bound is lifted again after the search: the reads set
+    // their own.
+    struct SliceEnds
+    {
+        TOggFile& file;
+        ~SliceEnds()
+        {
+            file.mSliced = false;
+            file.mSource->SetBudget(-1);
+        }
+    } ends{*this};
+    if (sliced)
+        BeginSlice();
+    char samples[4096];
+    for (;;) {
+        mFirstLink = mLink;
+        // A link whose pages claim samples is taken at their word (should
+        // its decoding give none, the line of the next link heard says so).
+        if (mLink >= mLinks.size() || mLinks[mLink].claimsSamples)
+            break;
+        if (sliced && (mSource->Spent() || mSliceLinks >= kSliceLinks))
+            return Search::kLater;
+        int section = 0;
+        const long result = ov_read(&mDecoder, samples, sizeof samples, 0, 2, 1, &section);
+        if (result == 0 && mSource->Spent())
+            return Search::kLater;
+        if (result > 0) {
+            // Heard: read again from its start.
+            const BudgetLifted lifted(*mSource);
+            if (SeekToStart() != 0)
+                return Search::kFailed;
+            break;
+        }
+        if (result == OV_HOLE)
+            continue; // a gap: read on
+        if (result < 0)
+            break; // the reads meet it again, and say what becomes of it
+        // Read to its end without a sample: passed over from now on.
+        mLinks[mLink].silent = true;
+        const size_t next = HeardFrom(mLink + 1);
+        if (next >= mLinks.size())
+            break; // no link gives a sample: the sound is silence
+        if (!OpenHeard(next, mSearchFault))
+            return Search::kFailed;
+    }
+    mFirstLinkHoldsAudio = mFirstLink < mLinks.size() && mLinks[mFirstLink].claimsSamples;
+    return Search::kDone;
+}
+
 void TOggFile::BeginSlice()
 {
     mSliced = true;
@@ -278,8 +366,8 @@ void TOggFile::Report(const std::string& what)
         return;
     mLinkReported = true;
     // A first link none of whose samples came before this one's is named.
-    const std::string lost = mFirstLinkLost && !mFirstLinkLostSaid && !mLinks.empty()
-                                 ? "link " + std::to_string(mLinks.front().number + 1) + " could not be read, and "
+    const std::string lost = mFirstLinkLost && !mFirstLinkLostSaid && mFirstLink < mLinks.size()
+                                 ? "link " + std::to_string(mLinks[mFirstLink].number + 1) + " could not be read, and "
                                  : "";
     if (!lost.empty())
         mFirstLinkLostSaid = true;
@@ -312,7 +400,7 @@ void TOggFile::NoteLink()
 {
     const bool begins = !mFirstLinkHeard && !mLinkHeardSince;
     mLinkHeardSince = true;
-    if (mLink == 0 && mDecoder.current_link == 0) {
+    if (mLink == mFirstLink && mDecoder.current_link == 0) {
         mFirstLinkHeard = true;
         return;
     }
@@ -336,7 +424,7 @@ void TOggFile::NoteLink()
         if (SameFormat(mDecoder.current_link)) {
             mFirstLinkLostSaid = true;
             TLog::Instance()->Printf("\"%s\": link %d could not be read; the sound begins with link %d", mPath.c_str(),
-                                     mLinks.front().number + 1, LinkNumber(mDecoder.current_link));
+                                     mLinks[mFirstLink].number + 1, LinkNumber(mDecoder.current_link));
         }
     }
 }

@@ -43,7 +43,12 @@ public:
     static constexpr size_t kScanSliceLinks = 16;
 
 private:
-    std::unique_ptr<TOggFile> Finish(VorbisScanResult scan);
+    // After the scan: the file with its first link opened, or null (said
+    // in the log).
+    std::unique_ptr<TOggFile> Start(VorbisScanResult scan);
+    // Once the first link heard is found: the file in its format, or null
+    // (said in the log).
+    std::unique_ptr<TOggFile> Finish(std::unique_ptr<TOggFile> ogg);
 
     std::string mPath;
     std::unique_ptr<TVorbisFileSource> mSource;
@@ -87,6 +92,18 @@ public:
 private:
     friend class TOggOpening;
     TOggFile(const std::string& path, std::unique_ptr<TVorbisFileSource> source);
+
+    // Decodes the links from the one opened on whose pages don't claim
+    // samples (every granule position 0, or an encoding of no samples)
+    // until one gives a sample, and opens it from its start: the sound's
+    // format is that of the first link heard. Those that give none are
+    // passed over from now on. A link whose pages claim samples ends the
+    // search. Sliced, it goes on for a slice's work at a time.
+    enum class Search { kDone, kLater, kFailed };
+    Search FindFirstHeard(bool sliced);
+    // Why the search failed, where a link's headers would make the decoder
+    // fault.
+    std::string mSearchFault;
 
     // Opens the first link from that place on (among those shown) not
     // known to give no sample; one whose pages claim no sample that can't be
@@ -144,7 +161,9 @@ private:
     // Those of a later link came first (reported once).
     bool mFirstLinkLost = false;
     bool mFirstLinkLostSaid = false;
-    // The first link shown holds pages of audio.
+    // The first link heard (among those shown), once the opening found
+    // it, and whether its pages claim samples.
+    size_t mFirstLink = 0;
     bool mFirstLinkHoldsAudio = false;
     // Why the sound ends before the file's last link ("link 3 is cut short
     // in its headers"); empty when it ends with the file.

@@ -446,8 +446,9 @@ public:
         const bool ended = mResult.endLink >= 0;
         bool shown = false;
         if (place == 0) {
-            mFirstHeadersAlone = link.whole && !link.audio;
-            mResult.firstLinkAudio = link.audio;
+            // Its pages' positions may all be 0 where its packets decode to
+            // samples: only a link with no page of audio is headers alone.
+            mFirstHeadersAlone = link.whole && !link.packets;
             shown = true;
         } else if (!ended && (link.openingLost || !link.vorbis || !link.whole)) {
             mResult.endLink = static_cast<int>(place);
@@ -475,16 +476,11 @@ public:
     {
         auto& shown = mResult.shownLinks;
         if (!shown.empty() && shown.front().number == 0) {
-            if (mFirstHeadersAlone && mLaterHeard) {
+            if (mFirstHeadersAlone && mLaterHeard)
                 shown.pop_front();
-                mResult.firstLinkAudio = false;
-            } else {
+            else
                 mResult.pageRuns[shown.front().firstRun].first = start;
-            }
         }
-        // A later link shown first: whether its pages claim samples.
-        if (!shown.empty() && shown.front().number != 0)
-            mResult.firstLinkAudio = shown.front().claimsSamples;
     }
 
 private:

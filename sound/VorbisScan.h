@@ -49,9 +49,6 @@ struct VorbisScanResult
         bool claimsSamples = false;
     };
     std::deque<ShownLink> shownLinks;
-    // The first link shown holds pages of audio that end samples (their
-    // granule positions above 0).
-    bool firstLinkAudio = false;
     // The first link after the first where the sound ends (the decoder can't
     // open it: it holds no Vorbis stream, or one whose headers are not
     // whole, or it lost its opening page: its stream starts again without

@@ -184,33 +184,47 @@ Bytes WithoutGranules(Bytes link)
     return link;
 }
 
-// A chain of three links whose middle one has every granule position 0: its
-// packets decode to samples, and the reader plays what vorbisfile plays,
-// sample for sample, with no line; rewound, the same again. A middle link
-// whose pages claim samples and whose audio decodes to none is passed over,
-// with one line.
+// Links whose pages don't say what they hold are heard by what their
+// decoding gives, wherever they stand: a link with every granule position 0
+// whose packets decode to samples plays, the first one too, and the reader
+// plays what vorbisfile plays, sample for sample, with no line; rewound, the
+// same again. A link whose pages claim samples and whose audio decodes to
+// none is passed over, with one line. A link that decodes to nothing does
+// not give the sound its format, whatever link comes before it: the tone
+// after it plays.
 TEST_F(SilentLinksTest, ALinkIsHeardByWhatItsDecodingGives)
 {
     const Bytes sound = EncodeVorbis(2, 44100, 0.3f, 3 * 44100);
+    const Bytes noGranules = WithoutGranules(sound);
+    const Bytes tone = EncodeVorbisTone(22050, 22050, {0.3f}, 7);
+    // Encodings of no samples, in the tone's format and in another.
+    const Bytes empty = EncodeVorbis(1, 22050, 0.3f, 0, 8);
+    const Bytes emptyStereo = EncodeVorbis(2, 44100, 0.3f, 0, 9);
     const struct
     {
         const char* name;
-        Bytes middle;
+        std::vector<Bytes> links;
+        // vorbisfile hears more than the links without it.
+        std::vector<Bytes> without;
         const char* line;
     } cases[] = {
-        {"every granule position 0", WithoutGranules(sound), nullptr},
-        {"audio that decodes to no sample", UnreadableSecond(),
+        {"a middle link with every granule position 0", {sound, noGranules, sound}, {sound, sound}, nullptr},
+        {"a first link with every granule position 0", {noGranules, sound}, {sound}, nullptr},
+        {"a link with every granule position 0 alone", {noGranules}, {}, nullptr},
+        {"a middle link of audio that decodes to no sample", {sound, UnreadableSecond(), sound}, {}, 
          "link 2 holds audio that decodes to no sample; it is passed over"},
+        {"an encoding of no samples in stereo, then a mono tone", {emptyStereo, tone}, {}, nullptr},
+        {"two encodings of no samples, the second in stereo, then a mono tone", {empty, emptyStereo, tone}, {}, nullptr},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = Write("middle" + std::to_string(n++) + ".ogg", ChainOggLinks({sound, c.middle, sound}));
+        const std::string path = Write("links" + std::to_string(n++) + ".ogg", ChainOggLinks(c.links));
         const Pcm expected = StraightDecode(path);
-        if (!c.line) {
-            // vorbisfile hears the middle link.
-            const Pcm outer = StraightDecode(Write("outer.ogg", ChainOggLinks({sound, sound})));
-            ASSERT_GT(expected.bytes, outer.bytes);
+        ASSERT_GT(expected.bytes, 0);
+        if (!c.without.empty()) {
+            const Pcm without = StraightDecode(Write("without.ogg", ChainOggLinks(c.without)));
+            ASSERT_GT(expected.bytes, without.bytes);
         }
         LogLines log;
         std::unique_ptr<TOggFile> ogg = TOggFile::Open(path);
