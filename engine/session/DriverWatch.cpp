@@ -15,11 +15,11 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kLookEvery{100};
+constexpr std::chrono::milliseconds kDriverLookEvery{100};
 // A look later than this counts as this (the process stopped, a suspended
 // machine): only time the process ran counts.
-constexpr std::chrono::milliseconds kLongestStep{500};
-constexpr std::chrono::milliseconds kLastLinePatience{250};
+constexpr std::chrono::milliseconds kDriverLongestStep{500};
+constexpr std::chrono::milliseconds kDriverLastLinePatience{250};
 
 class TWatch
 {
@@ -79,9 +79,9 @@ private:
         long long cpuSeen = -1;
         Clock::time_point last = Clock::now();
         while (!mEnded) {
-            mWake.wait_for(lock, kLookEvery, [this] { return mEnded; });
+            mWake.wait_for(lock, kDriverLookEvery, [this] { return mEnded; });
             const Clock::time_point now = Clock::now();
-            const Clock::duration step = std::min<Clock::duration>(now - last, kLongestStep);
+            const Clock::duration step = std::min<Clock::duration>(now - last, kDriverLongestStep);
             last = now;
             if (mEnded)
                 return;
@@ -105,7 +105,7 @@ private:
 
     [[noreturn]] static void EndTheGame(const char* what)
     {
-        TLog::WriteLast(DriverHeldLine(what, TDriverWait::kPatience), kLastLinePatience);
+        TLog::WriteLast(DriverHeldLine(what, TDriverWait::kPatience), kDriverLastLinePatience);
         ::_exit(FirstQuitSignal() != 0 ? 0 : 1);
     }
 
