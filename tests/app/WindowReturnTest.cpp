@@ -7,12 +7,10 @@
 // options and ticks Full screen, then unticks it, three times over (real
 // SDL events through the frame loop); the test reads the window's place
 // from the X server after each switch. Under a stand-in manager that keeps
-// a panel as fluxbox does (tests/support/PanelManager), under fluxbox and
-// openbox themselves when they are installed, under twm (which frames the
-// window but says nothing of itself on the root window, nor of the frame:
-// a request to move the window is read by the window's gravity), and
-// without a manager. The window starts with its frame centred in the work
-// area.
+// a panel as fluxbox does (tests/support/PanelManager), under the window
+// managers installed (kReturnCases says how each reads a request to move a
+// window), and without a manager. The window starts with its frame centred
+// in the work area, and full screen covers the screen.
 #include "WindowGameCopy.h"
 #include "engine/session/Display.h"
 #include "game/screens/OptionsWindow.h"
