@@ -6,9 +6,9 @@ PKGS=(build-essential cmake pkg-config
       libtheora-dev libtinyxml-dev zlib1g-dev libgtest-dev libbenchmark-dev libx11-dev libxcb1-dev)
 if [ "${1:-}" = "--test" ]; then
   # clang with its libFuzzer runtime builds the fuzz targets (tools/fuzz.sh);
-  # the window's tests run under fluxbox, openbox and twm too (skipped
-  # without).
-  PKGS+=(xvfb xauth clang libclang-rt-14-dev fluxbox openbox twm)
+  # the window's tests run under fluxbox, openbox, icewm, evilwm, ctwm,
+  # lwm, twm, vtwm, 9wm and wm2 too (each skipped without).
+  PKGS+=(xvfb xauth clang libclang-rt-14-dev fluxbox openbox icewm evilwm ctwm lwm twm vtwm 9wm wm2)
 fi
 if [ "${1:-}" = "--assets" ]; then
   # The picture tool and its art (tools/make_picture.py, tools/check_pictures.py).

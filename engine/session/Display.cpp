@@ -61,7 +61,8 @@ int HalfDown(int difference)
 // Where the window goes as a window, at the size asked for: where it was
 // before it went full screen (its centre kept, so the same place when its
 // size is the same), or, when that is not known, centred in the work area
-// with the frame it was last seen with; its frame kept inside the work area.
+// with its frame; its frame kept inside the work area. Where the window
+// manager put it is read back, and corrected once when it is not there.
 void PlaceWindowed(SDL_Window* window, const std::optional<WindowPlace>& before, const FrameEdges& frame, int width,
                    int height)
 {
@@ -71,20 +72,19 @@ void PlaceWindowed(SDL_Window* window, const std::optional<WindowPlace>& before,
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         return;
     }
-    WindowPlace place;
+    WindowAim aim;
+    aim.workArea = workKnown ? ScreenBox{work.x, work.y, work.w, work.h} : ScreenBox{};
+    aim.area = ScreenBox{0, 0, width, height};
+    aim.centred = !before;
     if (before) {
-        place = *before;
-    } else {
-        place.frame = frame;
-        place.area = ScreenBox{work.x + frame.left, work.y + frame.top, work.w - frame.left - frame.right,
-                               work.h - frame.top - frame.bottom};
+        aim.area.x = before->area.x + HalfDown(before->area.width - width);
+        aim.area.y = before->area.y + HalfDown(before->area.height - height);
     }
-    place.area.x += HalfDown(place.area.width - width);
-    place.area.y += HalfDown(place.area.height - height);
-    place.area.width = width;
-    place.area.height = height;
-    const ScreenBox workArea = workKnown ? ScreenBox{work.x, work.y, work.w, work.h} : ScreenBox{};
-    AskForWindowPlace(window, PlaceInWorkArea(place, workArea));
+    const PutResult put = PutWindow(window, aim, before ? before->frame : frame);
+    if (!put.first)
+        TLog::Instance()->Printf("the window manager put the window at %d,%d, not where it was asked: asked for "
+                                 "%d,%d by the difference",
+                                 put.got.x, put.got.y, put.again.x, put.again.y);
 }
 
 std::vector<DisplayModeInfo> ReadDisplayModes()
@@ -258,6 +258,13 @@ void TPlatform::SetWindowMode(int width, int height, bool fullscreen)
         log->Printf("SDL_SetWindowFullscreen  full = 1 w = %d h = %d", width, height);
         if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
             log->Printf("Error SDL_SetWindowFullscreen");
+        // A manager that knows no full screen keeps its frame around the
+        // window, the frame's corner at the screen's: the window is moved
+        // so that it covers the screen.
+        ScreenBox got;
+        if (CoverScreen(window, ScreenBox{screen.x, screen.y, width, height}, got))
+            log->Printf("full screen: the window manager put the window at %d,%d (%dx%d): moved to cover the screen",
+                        got.x, got.y, got.width, got.height);
     } else {
         const uint32_t started = SDL_GetTicks();
         log->Printf("SDL_SetWindowFullscreen  full = 0 w=%d h=%d", width, height);

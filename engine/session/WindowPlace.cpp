@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -25,6 +26,12 @@ int KeptInside(int start, int length, int roomStart, int room)
     if (start < roomStart)
         start = roomStart;
     return start;
+}
+
+// Half of a difference of sizes, rounded down (as a centred position is).
+int HalfDown(int difference)
+{
+    return difference >= 0 ? difference / 2 : -((1 - difference) / 2);
 }
 
 } // namespace
@@ -42,6 +49,27 @@ ScreenBox PlaceInWorkArea(const WindowPlace& place, const ScreenBox& workArea)
     area.x = KeptInside(frameX, frameWidth, workArea.x, workArea.width) + frame.left;
     area.y = KeptInside(frameY, frameHeight, workArea.y, workArea.height) + frame.top;
     return area;
+}
+
+ScreenBox AimedArea(const WindowAim& aim, const FrameEdges& frame)
+{
+    WindowPlace place{aim.area, frame};
+    if (aim.centred && aim.workArea.width > 0 && aim.workArea.height > 0) {
+        const ScreenBox& work = aim.workArea;
+        const int roomWidth = work.width - frame.left - frame.right;
+        const int roomHeight = work.height - frame.top - frame.bottom;
+        place.area.x = work.x + frame.left + HalfDown(roomWidth - aim.area.width);
+        place.area.y = work.y + frame.top + HalfDown(roomHeight - aim.area.height);
+    }
+    return PlaceInWorkArea(place, aim.workArea);
+}
+
+ScreenBox CorrectedAsk(const ScreenBox& wanted, const ScreenBox& asked, const ScreenBox& got)
+{
+    ScreenBox again = wanted;
+    again.x = wanted.x - (got.x - asked.x);
+    again.y = wanted.y - (got.y - asked.y);
+    return again;
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -98,18 +126,31 @@ bool ManagerSaysItRuns(Display* display, Window root)
     return !itself.empty() && itself[0] == check[0];
 }
 
+// A window manager runs that says so and lists this among what it supports.
+bool ManagerSupports(Display* display, Window root, const char* name)
+{
+    if (!ManagerSaysItRuns(display, root))
+        return false;
+    const Atom wanted = XInternAtom(display, name, False);
+    for (unsigned long supported : ReadItems(display, root, "_NET_SUPPORTED", XA_ATOM)) {
+        if (supported == wanted)
+            return true;
+    }
+    return false;
+}
+
 // A window manager runs that says it moves a window to where the window
 // asks to be, its gravity given.
 bool ManagerMovesOnRequest(Display* display, Window root)
 {
-    if (!ManagerSaysItRuns(display, root))
-        return false;
-    const Atom moveResize = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
-    for (unsigned long supported : ReadItems(display, root, "_NET_SUPPORTED", XA_ATOM)) {
-        if (supported == moveResize)
-            return true;
-    }
-    return false;
+    return ManagerSupports(display, root, "_NET_MOVERESIZE_WINDOW");
+}
+
+// A window manager runs that publishes the frame it puts around a window
+// (SDL then counts that frame in its own moves).
+bool ManagerPublishesFrame(Display* display, Window root)
+{
+    return ManagerSupports(display, root, "_NET_FRAME_EXTENTS");
 }
 
 // How deep a window may lie in the frames of its manager: a few windows at
@@ -213,21 +254,19 @@ bool ReadWindowPlace(SDL_Window* window, WindowPlace& place)
     return !DisplayLost();
 }
 
-void AskForWindowPlace(SDL_Window* window, const ScreenBox& area)
+namespace {
+
+// How a request to move the window goes.
+enum class AskWay {
+    // EWMH's request to the manager (_NET_MOVERESIZE_WINDOW, static gravity).
+    Manager,
+    // The window's own request, which a manager redirects to itself.
+    Direct,
+};
+
+void Ask(Display* display, Window xwindow, AskWay way, const ScreenBox& area)
 {
-    Display* display = nullptr;
-    Window xwindow = 0;
-    if (!window || area.width <= 0 || area.height <= 0)
-        return;
-    if (!X11Window(window, display, xwindow)) {
-        SDL_SetWindowPosition(window, area.x, area.y);
-        return;
-    }
-    const TOwnDisplayLook look;
-    if (DisplayLost())
-        return;
-    const Window root = DefaultRootWindow(display);
-    if (ManagerMovesOnRequest(display, root)) {
+    if (way == AskWay::Manager) {
         // The window's own place (static gravity): the manager puts its
         // frame around it, whatever frame it has by then.
         XEvent request{};
@@ -242,16 +281,184 @@ void AskForWindowPlace(SDL_Window* window, const ScreenBox& area)
         request.xclient.data.l[2] = area.y;
         request.xclient.data.l[3] = area.width;
         request.xclient.data.l[4] = area.height;
-        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &request);
     } else {
-        // No manager between, or one that says nothing of itself and reads
-        // the request by the window's gravity: the window goes there itself.
-        if (!ManagerSaysItRuns(display, root))
-            AskByOwnPlace(display, xwindow);
         XMoveResizeWindow(display, xwindow, area.x, area.y, static_cast<unsigned>(area.width),
                           static_cast<unsigned>(area.height));
     }
     XFlush(display);
+}
+
+// The way the window is asked to move, and the window's gravity made to
+// fit it: the manager's request where it says it takes one; otherwise the
+// window moves itself, under a manager that publishes no frame with static
+// gravity (it puts its frame around the window's place, not its frame's
+// corner there, when it honours that gravity).
+bool PrepareAsk(SDL_Window* window, Display*& display, Window& xwindow, AskWay& way)
+{
+    if (!X11Window(window, display, xwindow))
+        return false;
+    const TOwnDisplayLook look;
+    if (DisplayLost())
+        return false;
+    const Window root = DefaultRootWindow(display);
+    way = ManagerMovesOnRequest(display, root) ? AskWay::Manager : AskWay::Direct;
+    if (way == AskWay::Direct && !ManagerPublishesFrame(display, root))
+        AskByOwnPlace(display, xwindow);
+    return !DisplayLost();
+}
+
+void AskOwnLook(Display* display, Window xwindow, AskWay way, const ScreenBox& area)
+{
+    const TOwnDisplayLook look;
+    if (!DisplayLost())
+        Ask(display, xwindow, way, area);
+}
+
+// How the game waits for a manager's answer to a request: looks at the
+// window every few milliseconds; an answer is the window at the place
+// asked for, or a place it has kept a while after it moved; a window that
+// does not move at all is taken as the manager's answer too (it left the
+// window where it was), later. Bounded: the game never waits long.
+constexpr Uint32 kLookStepMs = 10;
+constexpr int kQuietLooks = 15;   // unchanged for 150 ms after a move
+constexpr int kUnmovedLooks = 50; // unchanged for half a second
+constexpr int kMostLooks = 150;   // a second and a half at most
+
+enum class Answer {
+    // At the place asked for.
+    AtPlace,
+    // Elsewhere, moved there after the request.
+    Moved,
+    // Where it was before the request.
+    Unmoved,
+    // Not read (not on the screen, the display lost).
+    Unread,
+};
+
+bool SameBox(const ScreenBox& a, const ScreenBox& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+bool SamePlace(const WindowPlace& a, const WindowPlace& b)
+{
+    return SameBox(a.area, b.area) && a.frame.left == b.frame.left && a.frame.right == b.frame.right &&
+           a.frame.top == b.frame.top && a.frame.bottom == b.frame.bottom;
+}
+
+// Waits for the manager's answer to the request for `asked` (its place
+// alone, or its size too); `was` is where the window was before.
+Answer AwaitAnswer(SDL_Window* window, const std::optional<WindowPlace>& was, const ScreenBox& asked, bool sizeToo,
+                   WindowPlace& seen)
+{
+    std::optional<WindowPlace> last = was;
+    bool moved = false;
+    int same = 0;
+    for (int look = 0; look < kMostLooks; ++look) {
+        if (look > 0)
+            SDL_Delay(kLookStepMs);
+        WindowPlace now;
+        if (!ReadWindowPlace(window, now)) {
+            if (DisplayLost())
+                return Answer::Unread;
+            last.reset();
+            same = 0;
+            continue;
+        }
+        seen = now;
+        const bool atPlace =
+            sizeToo ? SameBox(now.area, asked) : (now.area.x == asked.x && now.area.y == asked.y);
+        if (atPlace)
+            return Answer::AtPlace;
+        if (last && SamePlace(*last, now)) {
+            ++same;
+        } else {
+            same = 0;
+            moved = moved || (was && !SamePlace(*was, now)) || !was;
+        }
+        last = now;
+        if (moved && same >= kQuietLooks)
+            return Answer::Moved;
+        if (!moved && same >= kUnmovedLooks)
+            return Answer::Unmoved;
+    }
+    return last ? (moved ? Answer::Moved : Answer::Unmoved) : Answer::Unread;
+}
+
+} // namespace
+
+PutResult PutWindow(SDL_Window* window, const WindowAim& aim, const FrameEdges& frame)
+{
+    PutResult result;
+    ScreenBox asked = AimedArea(aim, frame);
+    result.got = asked;
+    if (!window || asked.width <= 0 || asked.height <= 0)
+        return result;
+    Display* display = nullptr;
+    Window xwindow = 0;
+    AskWay way = AskWay::Direct;
+    if (!PrepareAsk(window, display, xwindow, way)) {
+        if (!DisplayLost())
+            SDL_SetWindowPosition(window, asked.x, asked.y);
+        return result;
+    }
+    std::optional<WindowPlace> was;
+    if (WindowPlace now; ReadWindowPlace(window, now)) {
+        was = now;
+        // Already where it is to be: nothing to ask (a manager that reads
+        // the request its own way would move it from there).
+        if (SameBox(now.area, AimedArea(aim, now.frame)))
+            return result;
+    }
+    AskOwnLook(display, xwindow, way, asked);
+    WindowPlace seen;
+    Answer answer = AwaitAnswer(window, was, asked, false, seen);
+    if (answer == Answer::Unmoved && way == AskWay::Manager) {
+        // A manager that says it takes the request but does not: the window
+        // moves itself.
+        way = AskWay::Direct;
+        asked = AimedArea(aim, seen.frame);
+        was = seen;
+        AskOwnLook(display, xwindow, way, asked);
+        answer = AwaitAnswer(window, was, asked, false, seen);
+    }
+    if (answer == Answer::Unread)
+        return result;
+    // Where it is to be with the frame it has now (its first frame is known
+    // only once it is framed).
+    const ScreenBox wanted = AimedArea(aim, seen.frame);
+    result.got = seen.area;
+    if (seen.area.x == wanted.x && seen.area.y == wanted.y)
+        return result;
+    result.first = false;
+    result.again = CorrectedAsk(wanted, asked, seen.area);
+    AskOwnLook(display, xwindow, way, result.again);
+    return result;
+}
+
+bool CoverScreen(SDL_Window* window, const ScreenBox& screen, ScreenBox& got)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!window || screen.width <= 0 || screen.height <= 0 || !X11Window(window, display, xwindow))
+        return false;
+    // The manager's own answer to full screen first.
+    WindowPlace seen;
+    if (AwaitAnswer(window, std::nullopt, screen, true, seen) != Answer::Moved)
+        return false;
+    got = seen.area;
+    // Asked for by the window itself (a manager that knows no full screen
+    // takes no EWMH request either), then by the difference.
+    AskOwnLook(display, xwindow, AskWay::Direct, screen);
+    const Answer answer = AwaitAnswer(window, seen, screen, true, seen);
+    if (answer == Answer::AtPlace || answer == Answer::Unread)
+        return answer == Answer::AtPlace;
+    got = seen.area;
+    ScreenBox again = CorrectedAsk(screen, screen, seen.area);
+    AskOwnLook(display, xwindow, AskWay::Direct, again);
+    return true;
 }
 
 void AskMovesByOwnPlace(SDL_Window* window)
@@ -261,7 +468,7 @@ void AskMovesByOwnPlace(SDL_Window* window)
     if (!X11Window(window, display, xwindow))
         return;
     const TOwnDisplayLook look;
-    if (DisplayLost() || ManagerSaysItRuns(display, DefaultRootWindow(display)))
+    if (DisplayLost() || ManagerPublishesFrame(display, DefaultRootWindow(display)))
         return;
     AskByOwnPlace(display, xwindow);
     XFlush(display);
@@ -281,10 +488,21 @@ bool ReadWindowPlace(SDL_Window* window, WindowPlace& place)
     return false;
 }
 
-void AskForWindowPlace(SDL_Window* window, const ScreenBox& area)
+PutResult PutWindow(SDL_Window* window, const WindowAim& aim, const FrameEdges& frame)
 {
+    PutResult result;
+    result.got = AimedArea(aim, frame);
     if (window)
-        SDL_SetWindowPosition(window, area.x, area.y);
+        SDL_SetWindowPosition(window, result.got.x, result.got.y);
+    return result;
+}
+
+bool CoverScreen(SDL_Window* window, const ScreenBox& screen, ScreenBox& got)
+{
+    (void)window;
+    (void)screen;
+    (void)got;
+    return false;
 }
 
 #endif

@@ -10,6 +10,8 @@
 // manager says it, or else the window it put the game's into), and the way
 // back asks the manager for exactly that place of the window itself
 // (whatever frame it puts around it), kept inside the manager's work area.
+// A manager's claims are not taken on trust: after each request the game
+// reads where the window went and corrects once by the difference.
 #include <optional>
 
 struct SDL_Window;
@@ -58,21 +60,62 @@ struct WindowReturn
 // (unknown) leaves the place as it is.
 ScreenBox PlaceInWorkArea(const WindowPlace& place, const ScreenBox& workArea);
 
+// Where the game wants its window as a window: at the place it had, or
+// centred in the work area, its frame counted either way.
+struct WindowAim
+{
+    // The drawable area's size, and its place when not centred.
+    ScreenBox area;
+    bool centred = false;
+    // The screen less the manager's panels (empty when not known).
+    ScreenBox workArea;
+};
+
+// The drawable area the aim gives with this frame around the window: the
+// frame centred in the work area (to the pixel that halving an odd
+// difference leaves), or the place it had; its frame kept inside the work
+// area either way.
+ScreenBox AimedArea(const WindowAim& aim, const FrameEdges& frame);
+
+// The place to ask for so that the window lands at `wanted`, when asking
+// for `asked` put it at `got`: a manager that reads the request its own way
+// (its frame's corner there, a gravity of its own) moves the window by the
+// same difference again.
+ScreenBox CorrectedAsk(const ScreenBox& wanted, const ScreenBox& asked, const ScreenBox& got);
+
 // Where the window is now, as the window system has it: false when that
 // can't be read (no X11 window, not on the screen, gone).
 bool ReadWindowPlace(SDL_Window* window, WindowPlace& place);
 
-// Asks for the window's drawable area at `area`: through its window manager
-// when it takes such requests (which then puts its frame around that
-// area), directly when no manager runs or the one that runs takes no such
-// request (under one that says nothing of itself on the root window, twm,
-// with static gravity, so that it puts its frame around the window's place
-// rather than the frame's corner there).
-void AskForWindowPlace(SDL_Window* window, const ScreenBox& area);
+// What putting the window somewhere came to.
+struct PutResult
+{
+    // The window was seen where it was asked to be at first.
+    bool first = true;
+    // Where the first request put it, and where it was asked for again.
+    ScreenBox got;
+    ScreenBox again;
+};
 
-// Under a window manager that says nothing of itself on the root window (no
-// EWMH: it reads a move by the gravity in the window's size hints), the
-// window's moves from here on, SDL's too, name the window's own place
-// (static gravity). Nothing changes under a manager that says it runs (SDL
-// counts the frame it says it puts there).
+// Puts the window where the aim says, whatever its manager makes of the
+// request: asked for through the manager when it takes such requests
+// (EWMH's, with static gravity), directly otherwise (under a manager that
+// publishes no frame, with static gravity in the window's size hints). Then
+// the game reads where the window and its frame went (waiting for the
+// manager's answer, a moment at most) and, when that is not where the aim
+// says with the frame read, asks once more, by the difference.
+PutResult PutWindow(SDL_Window* window, const WindowAim& aim, const FrameEdges& frame);
+
+// Full screen, the window covers the screen: when its manager left it
+// elsewhere (one that knows no full screen keeps its frame around the
+// window and puts the frame's corner at the screen's), the window is moved
+// so that it does, by the difference. True when it had to be moved.
+bool CoverScreen(SDL_Window* window, const ScreenBox& screen, ScreenBox& got);
+
+// Under a window manager that publishes no frame around the window (it
+// says nothing of itself on the root window, or says nothing of its frame:
+// it reads a move by the gravity in the window's size hints), the window's
+// moves from here on, SDL's too, name the window's own place (static
+// gravity). Nothing changes under a manager that publishes its frame (SDL
+// counts that frame in its moves).
 void AskMovesByOwnPlace(SDL_Window* window);

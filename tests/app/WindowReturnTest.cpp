@@ -7,12 +7,10 @@
 // options and ticks Full screen, then unticks it, three times over (real
 // SDL events through the frame loop); the test reads the window's place
 // from the X server after each switch. Under a stand-in manager that keeps
-// a panel as fluxbox does (tests/support/PanelManager), under fluxbox and
-// openbox themselves when they are installed, under twm (which frames the
-// window but says nothing of itself on the root window, nor of the frame:
-// a request to move the window is read by the window's gravity), and
-// without a manager. The window starts with its frame centred in the work
-// area.
+// a panel as fluxbox does (tests/support/PanelManager), under the window
+// managers installed (kReturnCases says how each reads a request to move a
+// window), and without a manager. The window starts with its frame centred
+// in the work area, and full screen covers the screen.
 #include "WindowGameCopy.h"
 #include "engine/session/Display.h"
 #include "game/screens/OptionsWindow.h"
@@ -38,15 +36,19 @@ enum class Manager {
     Nothing,
     // A panel along the bottom of the screen, frames with a title bar.
     StandIn,
-    Fluxbox,
-    Openbox,
-    Twm,
+    // A window manager installed on the machine.
+    Installed,
 };
+
+using Sign = InstalledWindowManager::Sign;
 
 struct ReturnCase
 {
     const char* name;
     Manager manager;
+    // The installed manager's program, and the sign that it runs.
+    const char* program = nullptr;
+    Sign sign = Sign::RootTaken;
 };
 
 void PrintTo(const ReturnCase& c, std::ostream* os)
@@ -54,17 +56,34 @@ void PrintTo(const ReturnCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The managers tried, by how they take a request to move a window:
+// - fluxbox (its toolbar left out of its work area), openbox, icewm
+//   and evilwm say they run, publish the frame they put around the window
+//   and take EWMH's request to move it;
+// - ctwm says it runs (its check window) but publishes no frame and takes
+//   no EWMH request; a move is read by the window's gravity;
+// - lwm says it runs and lists EWMH's request, publishes no frame, and
+//   puts its frame's corner where a window asks to be, whatever its
+//   gravity;
+// - twm and vtwm say nothing of themselves and read a move by the window's
+//   gravity, read anew whenever the window changes it;
+// - 9wm and wm2 say nothing of themselves and read the window's gravity
+//   only as they first frame it: a move asked later puts the frame's
+//   corner there.
 const ReturnCase kReturnCases[] = {
     {"BesideAPanel", Manager::StandIn},
-    {"UnderFluxbox", Manager::Fluxbox},
-    {"UnderOpenbox", Manager::Openbox},
-    {"UnderTwm", Manager::Twm},
+    {"UnderFluxbox", Manager::Installed, "/usr/bin/fluxbox", Sign::AnnouncedWithPanel},
+    {"UnderOpenbox", Manager::Installed, "/usr/bin/openbox", Sign::Announced},
+    {"UnderIcewm", Manager::Installed, "/usr/bin/icewm", Sign::Announced},
+    {"UnderEvilwm", Manager::Installed, "/usr/bin/evilwm", Sign::Announced},
+    {"UnderCtwm", Manager::Installed, "/usr/bin/ctwm", Sign::Announced},
+    {"UnderLwm", Manager::Installed, "/usr/bin/lwm", Sign::RootTaken},
+    {"UnderTwm", Manager::Installed, "/usr/bin/twm", Sign::RootTaken},
+    {"UnderVtwm", Manager::Installed, "/usr/bin/vtwm", Sign::RootTaken},
+    {"Under9wm", Manager::Installed, "/usr/bin/9wm", Sign::RootTaken},
+    {"UnderWm2", Manager::Installed, "/usr/bin/wm2", Sign::RootTaken},
     {"WithoutAWindowManager", Manager::Nothing},
 };
-
-const char* const kFluxbox = "/usr/bin/fluxbox";
-const char* const kOpenbox = "/usr/bin/openbox";
-const char* const kTwm = "/usr/bin/twm";
 
 constexpr int kRounds = 3;
 
@@ -240,21 +259,13 @@ protected:
         return kFailed;
     }
 
-    static RunningManager StartManager(Manager manager, const std::string& display)
+    static RunningManager StartManager(const ReturnCase& c, const std::string& display)
     {
         RunningManager running;
-        if (manager == Manager::StandIn)
+        if (c.manager == Manager::StandIn)
             running.standIn = std::make_unique<PanelManager>(display);
-        else if (manager == Manager::Fluxbox)
-            // Its toolbar along the bottom is left out of its work area.
-            running.installed = std::make_unique<InstalledWindowManager>(
-                kFluxbox, display, InstalledWindowManager::Sign::AnnouncedWithPanel);
-        else if (manager == Manager::Openbox)
-            running.installed =
-                std::make_unique<InstalledWindowManager>(kOpenbox, display, InstalledWindowManager::Sign::Announced);
-        else if (manager == Manager::Twm)
-            running.installed =
-                std::make_unique<InstalledWindowManager>(kTwm, display, InstalledWindowManager::Sign::RootTaken);
+        else if (c.manager == Manager::Installed)
+            running.installed = std::make_unique<InstalledWindowManager>(c.program, display, c.sign);
         return running;
     }
 };
@@ -264,17 +275,13 @@ TEST_P(WindowReturnTest, BackFromFullScreenWhereItWas)
     const ReturnCase& c = GetParam();
     if (!VirtualXServer::Available())
         GTEST_SKIP() << "no Xvfb";
-    if (c.manager == Manager::Fluxbox && !InstalledWindowManager::Available(kFluxbox))
-        GTEST_SKIP() << "no fluxbox";
-    if (c.manager == Manager::Openbox && !InstalledWindowManager::Available(kOpenbox))
-        GTEST_SKIP() << "no openbox";
-    if (c.manager == Manager::Twm && !InstalledWindowManager::Available(kTwm))
-        GTEST_SKIP() << "no twm";
+    if (c.manager == Manager::Installed && !InstalledWindowManager::Available(c.program))
+        GTEST_SKIP() << "no " << c.program;
     VirtualXServer server;
     ASSERT_FALSE(server.Display().empty()) << server.Log();
     // The copy is made before any thread of the test's.
     ASSERT_TRUE(ForkGame(server.Display()));
-    const RunningManager manager = StartManager(c.manager, server.Display());
+    const RunningManager manager = StartManager(c, server.Display());
     ASSERT_TRUE(manager.Ready()) << manager.Log();
     const Window window = Go();
     ASSERT_NE(window, 0u) << Output();

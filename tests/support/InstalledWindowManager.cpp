@@ -21,6 +21,8 @@ namespace {
 // How long the start waits for the manager: bounded only against one that
 // never gets there.
 constexpr int kStartWaitSteps = 2400; // 50 ms each: two minutes
+// How long its end is waited for before it is killed.
+constexpr int kEndWaitSteps = 200; // 50 ms each: ten seconds
 
 // A window named by the root's check property may be gone (a manager that
 // ended): the error is no fault. The handler is the process's while the
@@ -132,8 +134,19 @@ InstalledWindowManager::InstalledWindowManager(const std::string& program, const
 InstalledWindowManager::~InstalledWindowManager()
 {
     if (mPid > 0) {
+        // A manager that outlives the request to end (9wm at times) is
+        // killed: the test never waits on it for ever.
         kill(mPid, SIGTERM);
-        waitpid(mPid, nullptr, 0);
+        bool ended = false;
+        for (int step = 0; step < kEndWaitSteps && !ended; ++step) {
+            ended = waitpid(mPid, nullptr, WNOHANG) == mPid;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
     }
     if (!mHome.empty())
         RemoveTree(mHome);

@@ -69,3 +69,88 @@ TEST_P(WindowPlaceTest, KeepsTheFrameInTheWorkArea)
 INSTANTIATE_TEST_SUITE_P(Cases, WindowPlaceTest, ::testing::ValuesIn(kPlaceCases), LabelName<PlaceCase>);
 
 } // namespace
+
+namespace {
+
+// A frame with a title bar of 31 pixels and borders of six (ctwm's).
+constexpr FrameEdges kTwmLike{6, 6, 31, 6};
+constexpr ScreenBox kScreen{0, 0, 1366, 768};
+
+struct AimCase
+{
+    const char* label;
+    WindowAim aim;
+    FrameEdges frame;
+    ScreenBox want;
+};
+
+void PrintTo(const AimCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+const AimCase kAimCases[] = {
+    // The frame, 1264 x 740, centred on the screen: 51 to the left, 14
+    // above; the window inside it.
+    {"centred with its frame", {{0, 0, 1252, 703}, true, kScreen}, kTwmLike, {57, 45, 1252, 703}},
+    {"centred without a frame", {{0, 0, 1252, 703}, true, kScreen}, {}, {57, 32, 1252, 703}},
+    {"centred above a panel", {{0, 0, 1252, 703}, true, kAboveBottomPanel}, kTitled, {57, 32, 1252, 703}},
+    // An odd difference leaves the extra pixel after the frame.
+    {"centred, odd room", {{0, 0, 1251, 702}, true, kScreen}, {}, {57, 33, 1251, 702}},
+    {"where it was", {{60, 40, 1252, 703}, false, kScreen}, kTwmLike, {60, 40, 1252, 703}},
+    {"where it was, kept on the screen", {{60, 60, 1252, 703}, false, kScreen}, kTwmLike, {60, 59, 1252, 703}},
+    {"centred, the work area unknown", {{10, 20, 1252, 703}, true, {}}, kTwmLike, {10, 20, 1252, 703}},
+};
+
+class WindowAimTest : public ::testing::TestWithParam<AimCase>
+{
+};
+
+TEST_P(WindowAimTest, PutsTheFrameWhereTheAimSays)
+{
+    const AimCase& c = GetParam();
+    EXPECT_EQ(AimedArea(c.aim, c.frame), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowAimTest, ::testing::ValuesIn(kAimCases), LabelName<AimCase>);
+
+struct CorrectionCase
+{
+    const char* label;
+    ScreenBox wanted;
+    ScreenBox asked;
+    ScreenBox got;
+    ScreenBox want;
+};
+
+void PrintTo(const CorrectionCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+const CorrectionCase kCorrectionCases[] = {
+    // The frame's corner put where the window asked to be (9wm's border of
+    // four): asked again that much up and to the left.
+    {"frame corner at the place", {61, 36, 1252, 703}, {61, 36, 1252, 703}, {65, 40, 1252, 703}, {57, 32, 1252, 703}},
+    // Full screen under a frame of eight: the window's corner off the screen.
+    {"full screen in a frame", {0, 0, 1366, 768}, {0, 0, 1366, 768}, {8, 8, 1366, 768}, {-8, -8, 1366, 768}},
+    // Asked for one place, then wanted at another (its frame known only
+    // once it was framed): the same difference from the new one.
+    {"wanted anew with the frame", {57, 45, 1252, 703}, {57, 32, 1252, 703}, {63, 63, 1252, 703}, {51, 14, 1252, 703}},
+    {"where it was asked", {57, 45, 1252, 703}, {57, 45, 1252, 703}, {57, 45, 1252, 703}, {57, 45, 1252, 703}},
+};
+
+class WindowCorrectionTest : public ::testing::TestWithParam<CorrectionCase>
+{
+};
+
+TEST_P(WindowCorrectionTest, AsksAgainByTheDifference)
+{
+    const CorrectionCase& c = GetParam();
+    EXPECT_EQ(CorrectedAsk(c.wanted, c.asked, c.got), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowCorrectionTest, ::testing::ValuesIn(kCorrectionCases),
+                         LabelName<CorrectionCase>);
+
+} // namespace
