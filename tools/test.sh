@@ -23,4 +23,12 @@ trap 'rm -rf "$XDG_DATA_HOME"' EXIT
 # passes or fails the same way on every run; longer campaigns with fresh
 # inputs are run by hand (tools/fuzz.sh without FUZZ_SEED).
 FUZZ_SEED=1 bash tools/fuzz.sh 20
-ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+# Entries that compute each hold one of the machine's cores (a CTest resource,
+# tests/cmake/EntryCosts.txt); those that mostly wait on delays, displays or
+# stopped processes hold none and run beside them, up to twice as many
+# processes as cores in all. The costliest entries start first.
+cores="$(nproc)"
+printf '{"version":{"major":1,"minor":0},"local":[{"cores":[{"id":"0","slots":%d}]}]}\n' \
+    "$cores" >build-test/cores.json
+ctest --test-dir build-test --output-on-failure -j"$((2 * cores))" \
+    --resource-spec-file "$(pwd)/build-test/cores.json"

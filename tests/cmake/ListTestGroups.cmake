@@ -18,6 +18,27 @@ set(environment "")
 if(NOT LSAN_SUPPRESSIONS STREQUAL "")
   set(environment "LSAN_OPTIONS=suppressions=${LSAN_SUPPRESSIONS}")
 endif()
+# Each entry's measured time (CTest starts the costliest first, so a long
+# entry doesn't start last on a fresh build, which has no timings of its own
+# runs yet) and whether it mostly waits (on a slow disk's delays, a display,
+# a stopped process) rather than computes. An entry that computes holds one
+# of the "cores" of the resource spec tools/test.sh hands CTest, which has
+# as many as the machine; one that waits holds none, and runs beside them
+# within CTest's parallel level. Without a resource spec (a plain `ctest
+# -jN`) entries simply run N at a time.
+# Lines of the file: "<entry> <seconds>" or "<entry> <seconds> waits".
+set(known_costs "")
+if(EXISTS "${COSTS}")
+  file(STRINGS "${COSTS}" cost_lines REGEX "^[^#]")
+  foreach(cost_line IN LISTS cost_lines)
+    if(cost_line MATCHES "^([^ ]+) +([0-9.]+)( +waits)? *$")
+      set("cost_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+      if(CMAKE_MATCH_3)
+        set("waits_${CMAKE_MATCH_1}" ON)
+      endif()
+    endif()
+  endforeach()
+endif()
 macro(add_entry name filter extra)
   set(entry_environment "${environment}")
   if(NOT "${extra}" STREQUAL "")
@@ -27,9 +48,18 @@ macro(add_entry name filter extra)
       set(entry_environment "${entry_environment};${extra}")
     endif()
   endif()
+  set(entry_cost 0)
+  if(DEFINED "cost_${name}")
+    set(entry_cost "${cost_${name}}")
+  endif()
+  set(entry_cores "RESOURCE_GROUPS cores:1")
+  if(DEFINED "waits_${name}")
+    set(entry_cores "")
+  endif()
   string(APPEND content
     "add_test([=[${name}]=] \"${PROGRAM}\" [=[--gtest_filter=${filter}]=])\n"
-    "set_tests_properties([=[${name}]=] PROPERTIES TIMEOUT ${TIMEOUT} ENVIRONMENT \"${entry_environment}\")\n")
+    "set_tests_properties([=[${name}]=] PROPERTIES TIMEOUT ${TIMEOUT} ENVIRONMENT \"${entry_environment}\"\n"
+    "  COST ${entry_cost} ${entry_cores})\n")
 endmacro()
 # Each shard runs the tests of the suite whose index modulo SHARDS is its own.
 macro(add_shards suite)

@@ -6,6 +6,8 @@
 # named in SHARD get SHARDS entries that each run every SHARDS-th test of the
 # suite (GoogleTest's sharding): many short cases spread over the cores
 # without a process per case.
+# Every entry's COST and whether it mostly waits come from
+# tests/cmake/EntryCosts.txt (see ListTestGroups.cmake).
 #   rizurude_add_test_groups(<target> TIMEOUT <seconds> [SPLIT <regex>...]
 #                            [SHARD <regex>...] [SHARDS <count>])
 function(rizurude_add_test_groups target)
@@ -26,6 +28,7 @@ function(rizurude_add_test_groups target)
       -D "SHARD=${shard}"
       -D "SHARDS=${ARG_SHARDS}"
       -D "LSAN_SUPPRESSIONS=${RZ_LSAN_SUPPRESSIONS}"
+      -D "COSTS=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/EntryCosts.txt"
       -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ListTestGroups.cmake"
     BYPRODUCTS "${tests_file}"
     VERBATIM)

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -405,7 +406,9 @@ std::string MenuRoom(const std::string& objects, const std::string& attributes =
 struct HostileRoomCase
 {
     const char* name;
-    std::string room;
+    // Made when the case runs: some rooms are megabytes long, and every
+    // start of the test program lists the cases.
+    std::function<std::string()> room;
     std::vector<std::string> logged; // lines (or their beginnings) the log must hold
 };
 
@@ -417,39 +420,49 @@ void PrintTo(const HostileRoomCase& c, std::ostream* os)
 std::vector<HostileRoomCase> HostileRoomCases()
 {
     const std::string kShown = "Show Room mainmenu";
-    std::string effector = "<effector name=\"busy\" loop=\"-1\">";
-    for (const char* channel : {"x", "y", "a", "o", "s", "sx", "sy"})
-        effector += NumberedText(std::string("<key id=\"") + channel + "\" time=\"", 256, "\" value=\"1\"/>");
-    effector += "</effector>";
     return {
-        {"NestingOf7F", "<room>" + RepeatText("<\x7f>", 40000),
+        {"NestingOf7F", [] { return "<room>" + RepeatText("<\x7f>", 40000); },
          {"File not found mainmenu.xml error=Elements nested deeper than 128 line = 0"}},
         {"HugeClipRectangles",
-         MenuRoom("<object id=\"sun\" name=\"sun.png\" x=\"100\" y=\"100\" "
-                  "cliprect=\"2147483647.2147483647.2147483647.2147483647\"/>",
-                  "cliprect=\"1500000000.1500000000.1500000000.1500000000\""),
+         [] {
+             return MenuRoom("<object id=\"sun\" name=\"sun.png\" x=\"100\" y=\"100\" "
+                             "cliprect=\"2147483647.2147483647.2147483647.2147483647\"/>",
+                             "cliprect=\"1500000000.1500000000.1500000000.1500000000\"");
+         },
          {"object \"sun\": cliprect held within 1048576 pixels of the origin", kShown}},
         {"FloodOfDelayedFlags",
-         MenuRoom("<object id=\"a\"/>", "flagsshow=\"" + NumberedText("flag", 100000, ".1,") + "\""),
+         [] { return MenuRoom("<object id=\"a\"/>", "flagsshow=\"" + NumberedText("flag", 100000, ".1,") + "\""); },
          {"list \"flag0.1,flag1.1,", kShown}},
         {"SharedEffector",
-         MenuRoom(NumberedText("<object id=\"o", 5000, "\" name=\"sun.png\" effector=\"busy\"/>"), std::string(),
-                  effector),
+         [] {
+             std::string effector = "<effector name=\"busy\" loop=\"-1\">";
+             for (const char* channel : {"x", "y", "a", "o", "s", "sx", "sy"})
+                 effector +=
+                     NumberedText(std::string("<key id=\"") + channel + "\" time=\"", 256, "\" value=\"1\"/>");
+             effector += "</effector>";
+             return MenuRoom(NumberedText("<object id=\"o", 5000, "\" name=\"sun.png\" effector=\"busy\"/>"),
+                             std::string(), effector);
+         },
          {"mainmenu.xml: effector \"busy\" (1792 keys) is named by 5000 objects; only the first 585 move", kShown}},
         {"UvCoordinatesBeyondFloatSteps",
-         MenuRoom("<object id=\"uv\" type=\"uv_obj\" name=\"haze.png\" u1=\"100000000\" u2=\"100000010\" "
-                  "v1=\"-16777216\" v2=\"-16777206\"/>"),
+         [] {
+             return MenuRoom("<object id=\"uv\" type=\"uv_obj\" name=\"haze.png\" u1=\"100000000\" "
+                             "u2=\"100000010\" v1=\"-16777216\" v2=\"-16777206\"/>");
+         },
          {kShown}},
         {"AbsurdNumbers",
-         MenuRoom("<object id=\"o\" name=\"sun.png\" testalpha=\"2147483648\" scale=\"1e308\" angle=\"inf\"/>"
-                  "<object id=\"p\" name=\"sun.png\" alpha=\"1e308\" x=\"nan\" w=\"-inf\"/>"
-                  "<object id=\"t\" type=\"trajectorymovercadr2\" filename=\"rooms/mainmenu/bird.png\" trtype=\"1\" "
-                  "points=\"0,0;100,0\" movetime=\"nan\"/>"
-                  "<object id=\"s\" type=\"slide_rotator\" num_of_images=\"70000\" cur_image=\"60000\" "
-                  "vis_rect=\"0.0.10.60000\"><img filename=\"sun.png\"/></object>"
-                  "<object id=\"beam\" type=\"weight_system\" x=\"600\" y=\"300\" maxangle=\"1e308\">"
-                  "<object id=\"left\" type=\"weight_part\" w=\"60\" h=\"20\"><object id=\"w\" name=\"sun.png\" "
-                  "tag=\"inf\"/></object><object id=\"right\" type=\"weight_part\" w=\"60\" h=\"20\"/></object>"),
+         [] {
+             return MenuRoom(
+                 "<object id=\"o\" name=\"sun.png\" testalpha=\"2147483648\" scale=\"1e308\" angle=\"inf\"/>"
+                 "<object id=\"p\" name=\"sun.png\" alpha=\"1e308\" x=\"nan\" w=\"-inf\"/>"
+                 "<object id=\"t\" type=\"trajectorymovercadr2\" filename=\"rooms/mainmenu/bird.png\" trtype=\"1\" "
+                 "points=\"0,0;100,0\" movetime=\"nan\"/>"
+                 "<object id=\"s\" type=\"slide_rotator\" num_of_images=\"70000\" cur_image=\"60000\" "
+                 "vis_rect=\"0.0.10.60000\"><img filename=\"sun.png\"/></object>"
+                 "<object id=\"beam\" type=\"weight_system\" x=\"600\" y=\"300\" maxangle=\"1e308\">"
+                 "<object id=\"left\" type=\"weight_part\" w=\"60\" h=\"20\"><object id=\"w\" name=\"sun.png\" "
+                 "tag=\"inf\"/></object><object id=\"right\" type=\"weight_part\" w=\"60\" h=\"20\"/></object>");
+         },
          {"slide rotator \"s\": \"vis_rect\" and \"num_of_images\" held", kShown}},
     };
 }
@@ -463,7 +476,7 @@ TEST_P(RobustRoomTest, HostileMainMenuRoomIsSurvived)
     const HostileRoomCase& c = GetParam();
     // Straight to the main menu.
     RemoveAsset("branding/splash1.png");
-    ReplaceAsset("mainmenu.xml", c.room);
+    ReplaceAsset("mainmenu.xml", c.room());
     const auto holdsAll = [&c](const std::string& log) {
         if (CountLines(log, "run mainmenu window") == 0)
             return false;
