@@ -1,5 +1,6 @@
 #include "engine/session/VideoStart.h"
 
+#include "engine/files/StderrWriter.h"
 #include "engine/session/StartWatch.h"
 #include "engine/session/XServerAnswer.h"
 #include "engine/session/XcbWaits.h"
@@ -98,10 +99,12 @@ std::vector<std::string> BuiltDrivers()
     return built;
 }
 
+// Through stderr's writer, after what it holds already (what a library
+// said on stderr before, its reason among it); the process's end gives the
+// writer its last attempt.
 void Say(const std::string& line)
 {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+    WriteToStderr(line + "\n");
 }
 
 } // namespace

@@ -53,6 +53,25 @@ protected:
     // board was not reached.
     bool CopyToBoard(const std::string& display, CopyWatches& watches)
     {
+        CopyStart(display, watches);
+        WaitMap();
+        OpenBox(0);
+        return !HasFailure() && WaitPlaying(0);
+    }
+
+    // As CopyToBoard, but the copy stops at the main menu, a new player's.
+    bool CopyToMenu(const std::string& display, CopyWatches& watches)
+    {
+        CopyStart(display, watches);
+        WaitMap();
+        MapToMenu();
+        return !HasFailure() && TopScreenAs<TMainMenu>() != nullptr;
+    }
+
+    // In the copy: the output, the display and the watches, then the game
+    // started and a new player made.
+    void CopyStart(const std::string& display, CopyWatches& watches)
+    {
         const int out = open(OutputPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out >= 0) {
             dup2(out, 1);
@@ -66,9 +85,6 @@ protected:
         Start();
         SkipLogos();
         NewPlayer("Wren");
-        WaitMap();
-        OpenBox(0);
-        return !HasFailure() && WaitPlaying(0);
     }
 
     std::string OutputPath() const { return mHome.Path() + "/output.txt"; }

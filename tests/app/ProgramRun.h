@@ -2,6 +2,7 @@
 // A fixture that runs the built game as its own process, headless, against a
 // small assets folder of its own and a data folder of its own.
 #include "support/TestEnv.h"
+#include "support/WriteHold.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,9 @@ struct ProgramStart
     // C locale unfreed (the fixtures' title is not ASCII), in a library no
     // suppression names. LeakAtExitTest runs it there with an ASCII title.
     bool leakCheck = true;
+    // Its writes go through this supervisor (which may hold those to a
+    // file), when set.
+    WriteHold* writeHold = nullptr;
 };
 
 class ProgramRun : public ::testing::Test
@@ -158,8 +162,13 @@ protected:
                 if (kill(getpid(), signal) != 0)
                     _exit(121);
             }
+            if (how.writeHold && !how.writeHold->InstallInChild())
+                _exit(120);
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
+        }
+        if (how.writeHold) {
+            ASSERT_TRUE(how.writeHold->Supervise(std::chrono::seconds(60))) << "the game's writes can't be watched";
         }
     }
 
