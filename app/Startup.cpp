@@ -6,7 +6,7 @@
 #include "engine/files/Files.h"
 #include "engine/files/Log.h"
 #include "engine/files/Platform.h"
-#include "engine/session/StartSteps.h"
+#include "engine/process/StartSteps.h"
 #include "engine/motion/TrajectoryLibrary.h"
 #include "game/Board.h"
 #include "game/GameStartup.h"

@@ -8,7 +8,7 @@
 //   into a 1366 x 768 software target, against an empty frame.
 #include "BenchClock.h"
 #include "engine/files/Platform.h"
-#include "engine/session/QuitWatch.h"
+#include "engine/process/QuitWatch.h"
 #include "engine/images/Renderer.h"
 #include "game/ColorByNumber.h"
 

@@ -5,7 +5,7 @@
 // as in most frames: neither finds anything to read.
 #include "BenchClock.h"
 #include "XServerStage.h"
-#include "engine/session/WindowLoss.h"
+#include "engine/display/WindowLoss.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "engine/app/EngineGlobals.h"
 #include "engine/files/Files.h"
 #include "engine/files/Log.h"
-#include "engine/session/QuitWatch.h"
+#include "engine/process/QuitWatch.h"
 #include "engine/images/Renderer.h"
 #include "game/BoardScreens.h"
 #include "game/EffectGo.h"

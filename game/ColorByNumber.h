@@ -59,7 +59,7 @@ public:
     // Loads the picture for play with its saved progress from the user's
     // folder. False (and logged) when the description or the id image can't
     // be read: the picture is then empty and never complete. Under a stop
-    // (engine/work/WorkStop.h, engine/session/QuitWatch.h) reading the files ends at its
+    // (engine/work/WorkStop.h, engine/process/QuitWatch.h) reading the files ends at its
     // next step once asked to: false, nothing kept, nothing logged.
     bool LoadPicture(const std::string& file, const std::string& userFolder);
     // Loads the picture as a still preview: the id map, the regions with

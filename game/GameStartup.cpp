@@ -1,6 +1,6 @@
 #include "game/GameStartup.h"
 
-#include "engine/session/StartSteps.h"
+#include "engine/process/StartSteps.h"
 #include "engine/files/Xml.h"
 #include "game/Board.h"
 #include "game/BoardScreens.h"

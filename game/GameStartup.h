@@ -21,7 +21,7 @@ struct GameDataSteps
 // the stars and "stages.xml", "fonts.xml", then "sounds.xml". The text table
 // is read before it, the settings are made and read apart from it: the
 // program needs both before its window opens. Between two steps it looks
-// for a quit (engine/session/StartSteps.h): false when it ended early for one.
+// for a quit (engine/process/StartSteps.h): false when it ended early for one.
 bool LoadGameData(const GameDataSteps& steps = GameDataSteps());
 
 // The settings (unsaved), the rewards, the board, the difficulty ranges, the

@@ -1,7 +1,7 @@
 #include "game/Settings.h"
 
 #include "engine/files/BufferBin.h"
-#include "engine/session/Display.h"
+#include "engine/display/Display.h"
 #include "engine/app/EngineGlobals.h"
 #include "engine/files/Files.h"
 #include "engine/files/Log.h"

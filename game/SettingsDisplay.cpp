@@ -1,6 +1,6 @@
 #include "game/Settings.h"
 
-#include "engine/session/Display.h"
+#include "engine/display/Display.h"
 #include "engine/app/EngineGlobals.h"
 #include "engine/app/LayoutMapping.h"
 #include "engine/files/Log.h"

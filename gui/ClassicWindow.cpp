@@ -1,7 +1,7 @@
 #include "gui/ClassicWindow.h"
 
 #include "engine/draw/Cursors.h"
-#include "engine/session/Display.h"
+#include "engine/display/Display.h"
 #include "engine/draw/DrawState.h"
 #include "engine/images/Texture.h"
 #include "engine/files/Xml.h"

@@ -1,6 +1,6 @@
 #include "gui/FlyWindow.h"
 
-#include "engine/session/Display.h"
+#include "engine/display/Display.h"
 #include "gui/UiSound.h"
 #include "gui/ui/UIInfoHolder.h"
 #include "gui/ui/UIWindowRecords.h"

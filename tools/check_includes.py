@@ -9,7 +9,7 @@ including another screen's class header. Prints every include that breaks a
 rule and exits with 1.
 
 The window system's headers (Xlib's, xcb's, SDL_syswm.h) are included
-only under engine/session/; the tests, not checked here, keep theirs.
+only under engine/display/; the tests, not checked here, keep theirs.
 """
 import pathlib
 import re
@@ -26,9 +26,9 @@ RULES = [  # (file pattern, allowed include pattern), the first match applies
 ]
 # Headers of game/screens/ that are not screens: any screen may include them.
 SCREEN_HELPERS = r"game/screens/(Navigation|DemoPicture|HelpPageSet|TutorialHooks)\.h$"
-# The window system's own headers: the display's and the session's room alone.
+# The window system's own headers: the display's room alone.
 WINDOW_SYSTEM = re.compile(r'^\s*#\s*include\s*[<"](X11/|xcb/|(SDL2/)?SDL_syswm\.h)')
-WINDOW_SYSTEM_ROOM = "engine/session/"
+WINDOW_SYSTEM_ROOM = "engine/display/"
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+/[^"]+)"')
 
 

@@ -11,7 +11,7 @@
 #include "BenchClock.h"
 #include "ScreenRoad.h"
 #include "engine/app/App.h"
-#include "engine/session/WindowLoss.h"
+#include "engine/display/WindowLoss.h"
 #include "engine/app/EngineGlobals.h"
 #include "engine/app/MainLoop.h"
 #include "engine/work/WorkerWait.h"

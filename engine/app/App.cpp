@@ -1,26 +1,26 @@
 #include "engine/app/App.h"
 
 #include "engine/app/AppHost.h"
-#include "engine/session/ChildSignal.h"
-#include "engine/session/Display.h"
-#include "engine/session/DisplayLoss.h"
-#include "engine/session/DisplaySilenceWatch.h"
-#include "engine/session/DriverWatch.h"
+#include "engine/process/ChildSignal.h"
+#include "engine/display/Display.h"
+#include "engine/display/DisplayLoss.h"
+#include "engine/display/DisplaySilenceWatch.h"
+#include "engine/display/DriverWatch.h"
 #include "engine/app/EngineGlobals.h"
 #include "engine/app/LayoutMapping.h"
 #include "engine/files/Log.h"
 #include "engine/app/MainLoop.h"
 #include "engine/files/Platform.h"
-#include "engine/session/QuitDeadline.h"
-#include "engine/session/QuitSignals.h"
+#include "engine/process/QuitDeadline.h"
+#include "engine/process/QuitSignals.h"
 #include "engine/images/Renderer.h"
 #include "engine/files/SaveWriter.h"
-#include "engine/session/StandardStreams.h"
-#include "engine/session/StartWatch.h"
+#include "engine/process/StandardStreams.h"
+#include "engine/process/StartWatch.h"
 #include "engine/text/Terms.h"
 #include "engine/text/Utf.h"
-#include "engine/session/VideoStart.h"
-#include "engine/session/WindowLoss.h"
+#include "engine/display/VideoStart.h"
+#include "engine/display/WindowLoss.h"
 #include "engine/work/WorkerWait.h"
 
 #include <SDL.h>
@@ -153,7 +153,7 @@ bool StartProgram(TAppHost& host, const StartOptions& options)
     // done, below).
     WatchDisplayLoss(g.mWindow);
     // The window destroyed by another program while it is made ends the
-    // start (engine/session/WindowLoss.h).
+    // start (engine/display/WindowLoss.h).
     WatchRendererMaking(g.mWindow);
     {
         // A GL driver refused a thread of its own may wait for it for ever.

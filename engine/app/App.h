@@ -24,6 +24,6 @@ int RunProgram(TAppHost& host, const StartOptions& options = StartOptions());
 bool StartProgram(TAppHost& host, const StartOptions& options = StartOptions());
 
 // The host's FreeGlobals, then the renderer, the window, the image loader and
-// SDL; with the window system gone (engine/session/DisplayLoss.h) only the host's
+// SDL; with the window system gone (engine/display/DisplayLoss.h) only the host's
 // FreeGlobals, and the process is to end with _exit.
 void ShutdownProgram();

@@ -1,7 +1,7 @@
 #include "engine/app/InputTranslation.h"
 
 #include "engine/app/AppHost.h"
-#include "engine/session/Display.h"
+#include "engine/display/Display.h"
 #include "engine/draw/DrawState.h"
 #include "engine/app/EngineGlobals.h"
 #include "engine/draw/FrameCache.h"

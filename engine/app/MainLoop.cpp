@@ -3,9 +3,9 @@
 #include "engine/app/AppHost.h"
 #include "engine/files/BufferBin.h"
 #include "engine/draw/Cursors.h"
-#include "engine/session/Display.h"
-#include "engine/session/DriverWatch.h"
-#include "engine/session/DisplayLoss.h"
+#include "engine/display/Display.h"
+#include "engine/display/DriverWatch.h"
+#include "engine/display/DisplayLoss.h"
 #include "engine/draw/DrawState.h"
 #include "engine/app/EngineGlobals.h"
 #include "engine/app/FramePacer.h"
@@ -15,10 +15,10 @@
 #include "engine/files/Log.h"
 #include "engine/app/Messages.h"
 #include "engine/files/Platform.h"
-#include "engine/session/QuitDeadline.h"
-#include "engine/session/QuitSignals.h"
+#include "engine/process/QuitDeadline.h"
+#include "engine/process/QuitSignals.h"
 #include "engine/images/Renderer.h"
-#include "engine/session/WindowLoss.h"
+#include "engine/display/WindowLoss.h"
 
 #include <SDL.h>
 

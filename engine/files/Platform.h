@@ -1,8 +1,8 @@
 #pragma once
 // The platform object: executable folder, folder names of the user folder,
 // and the game window.
-#include "engine/session/LinkOpener.h"
-#include "engine/session/WindowPlace.h"
+#include "engine/process/LinkOpener.h"
+#include "engine/display/WindowPlace.h"
 #include "engine/files/UserFolderFault.h"
 
 #include <memory>
@@ -78,7 +78,7 @@ public:
     // beyond it).
     void SetWindowMode(int width, int height, bool fullscreen);
 
-    // The game's one page opener (engine/session/LinkOpener.h): the opening
+    // The game's one page opener (engine/process/LinkOpener.h): the opening
     // under way lives as long as the platform object, whatever screen shows.
     TLinkOpener& LinkOpener() { return mLinkOpener; }
 

@@ -1,6 +1,6 @@
 #include "engine/files/UserFolderFault.h"
 
-#include "engine/session/StartWatch.h"
+#include "engine/process/StartWatch.h"
 #include "engine/text/StringUtils.h"
 
 #include <cerrno>

@@ -74,7 +74,7 @@ int KeepDriverLoaded(dl_phdr_info* info, size_t, void*)
 // (the user's process limit, the cgroup's pids.max, for root too) leaves
 // fewer than it and the game would ask for, it draws on the thread that
 // asks, unless the player's environment says otherwise. A refusal no limit
-// foretells is met by the first frame's watch (engine/session/FirstFrameWatch.h).
+// foretells is met by the first frame's watch (engine/display/DriverWatch.h).
 void KeepDriverThreadsWithinTheLimit()
 {
     constexpr long kGameThreads = 32;

@@ -1,7 +1,7 @@
 #include "engine/images/Texture.h"
 
 #include "engine/draw/Angles.h"
-#include "engine/session/WindowLoss.h"
+#include "engine/display/WindowLoss.h"
 #include "engine/draw/DrawState.h"
 #include "engine/files/Files.h"
 #include "engine/images/ImageFile.h"

@@ -6,7 +6,7 @@
 // whoever started the work drops what it made so far: half-made work is
 // never used. On a thread outside any scope the answer is always false, so
 // such loads run to their end. The main thread runs a long load under a stop
-// of its own that looks out for a quit (engine/session/QuitWatch.h).
+// of its own that looks out for a quit (engine/process/QuitWatch.h).
 #include <atomic>
 
 class TWorkStop

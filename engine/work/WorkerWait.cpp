@@ -2,8 +2,8 @@
 
 #include "engine/app/EngineGlobals.h"
 #include "engine/files/Log.h"
-#include "engine/session/QuitDeadline.h"
-#include "engine/session/QuitWatch.h"
+#include "engine/process/QuitDeadline.h"
+#include "engine/process/QuitWatch.h"
 
 #include <SDL.h>
 

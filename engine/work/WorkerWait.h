@@ -20,7 +20,7 @@
 #include "engine/work/WorkerThread.h"
 
 // How long a worker still has to come back once a quit was asked for.
-// Well inside the quit's end watch's time (engine/session/QuitDeadline.h), so the
+// Well inside the quit's end watch's time (engine/process/QuitDeadline.h), so the
 // quit's saves are made after it.
 constexpr std::chrono::milliseconds kQuitPatience{1500};
 

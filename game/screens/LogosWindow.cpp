@@ -1,6 +1,6 @@
 #include "game/screens/LogosWindow.h"
 
-#include "engine/session/Display.h"
+#include "engine/display/Display.h"
 #include "engine/files/Files.h"
 #include "engine/files/Log.h"
 #include "engine/text/StringUtils.h"

@@ -1,11 +1,11 @@
 #pragma once
 // A full screen with two buttons that open the web pages named in its UI file
 // and a button back to the main menu. One page is opened at a time in the
-// whole game (the platform's link opener, engine/session/LinkOpener.h): while
+// whole game (the platform's link opener, engine/process/LinkOpener.h): while
 // an opener runs, a sign (the UI file's "opening" label) says so, on this
 // visit of the screen and on any later one, and the buttons start nothing
 // more; one box says when it failed, if this screen shows as it ends.
-#include "engine/session/LinkOpening.h"
+#include "engine/process/LinkOpening.h"
 #include "gui/ClassicWindow.h"
 
 #include <memory>

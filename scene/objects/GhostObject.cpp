@@ -1,7 +1,7 @@
 #include "scene/objects/GhostObject.h"
 
 #include "engine/files/BufferBin.h"
-#include "engine/session/Display.h"
+#include "engine/display/Display.h"
 #include "engine/files/SaveStream.h"
 #include "engine/draw/StaticImage.h"
 #include "engine/files/Xml.h"

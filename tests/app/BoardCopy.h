@@ -3,7 +3,7 @@
 // taken to the board of the first picture with the frames of the tests and
 // with the quit's end watch as the program runs it; its output goes to a
 // file the test reads.
-#include "engine/session/QuitDeadline.h"
+#include "engine/process/QuitDeadline.h"
 #include "game/RoadSupport.h"
 #include "support/HangGuard.h"
 #include "support/TestEnv.h"

@@ -12,7 +12,7 @@
 #include "BoardCopy.h"
 #include "engine/app/App.h"
 #include "engine/files/SaveWriter.h"
-#include "engine/session/DisplaySilence.h"
+#include "engine/display/DisplaySilence.h"
 #include "game/RoadSupport.h"
 #include "support/QuitSignalCases.h"
 #include "support/QuitWatch.h"

@@ -3,13 +3,13 @@
 #include "app/GameApp.h"
 #include "app/GameHost.h"
 #include "game/Settings.h"
-#include "engine/session/Display.h"
-#include "engine/session/DisplayLoss.h"
+#include "engine/display/Display.h"
+#include "engine/display/DisplayLoss.h"
 #include "engine/app/EngineGlobals.h"
 #include "engine/app/MainLoop.h"
 #include "engine/images/Renderer.h"
 #include "engine/app/Messages.h"
-#include "engine/session/WindowLoss.h"
+#include "engine/display/WindowLoss.h"
 #include "support/TestEnv.h"
 
 #include <SDL.h>

@@ -7,7 +7,7 @@
 // yet; once it read the settings, the quit saves them as every quit does.
 #include "app/GameHost.h"
 #include "engine/app/App.h"
-#include "engine/session/StartSteps.h"
+#include "engine/process/StartSteps.h"
 #include "game/QuitWays.h"
 #include "game/Settings.h"
 #include "support/HangGuard.h"

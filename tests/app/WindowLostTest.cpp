@@ -31,8 +31,8 @@
 // changes. The window destroyed from within those requests is met the same
 // way (the driver takes its failed size read as it is).
 #include "engine/files/Platform.h"
-#include "engine/session/StartSteps.h"
-#include "engine/session/WindowLoss.h"
+#include "engine/process/StartSteps.h"
+#include "engine/display/WindowLoss.h"
 #include "game/RoadSupport.h"
 #include "game/screens/HelpWindow.h"
 #include "game/screens/LevelComplete.h"

@@ -12,7 +12,7 @@
 // window), and without a manager. The window starts with its frame centred
 // in the work area, and full screen covers the screen.
 #include "WindowGameCopy.h"
-#include "engine/session/Display.h"
+#include "engine/display/Display.h"
 #include "game/screens/OptionsWindow.h"
 #include "support/InstalledWindowManager.h"
 #include "support/PanelManager.h"

@@ -9,7 +9,7 @@
 #include "QuitWays.h"
 #include "game/RoadSupport.h"
 
-#include "engine/session/QuitWatch.h"
+#include "engine/process/QuitWatch.h"
 #include "engine/files/SaveWriter.h"
 #include "engine/work/WorkStop.h"
 #include "engine/files/Xml.h"

@@ -4,7 +4,7 @@
 // from closed), SIGQUIT (Ctrl+\ in that terminal); and the connection to
 // the display lost, as Xlib would tell it. The game's handler turns a signal
 // into SDL's quit event.
-#include "engine/session/DisplayLoss.h"
+#include "engine/display/DisplayLoss.h"
 #include "engine/app/EngineGlobals.h"
 
 #include <SDL.h>

@@ -1,5 +1,5 @@
 #pragma once
-// What a test of the quit's end watch (engine/session/QuitDeadline.h) reads
+// What a test of the quit's end watch (engine/process/QuitDeadline.h) reads
 // and holds: the watch's line in a log, the X server stopped while the quit
 // comes, and the player's files to compare before and after.
 #include "support/TestEnv.h"
