@@ -7,6 +7,7 @@
 // stands, then saved and restored: it must load, play, save and come back
 // without a sanitizer report, a crash or a hang. HOSTILE_ROOM_OUT=<file> keeps the room of the (last) case run.
 #include "../roomhost/RoomHostDriver.h"
+#include "engine/files/BufferBin.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
 #include "support/HangGuard.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -38,6 +40,13 @@ struct HostileCase
     HostileAttribute attribute;
     std::string value;
 };
+
+// A case prints as its name: gtest otherwise prints every case's bytes when
+// the program registers its cases, each of the thousands of them.
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string Identifier(const std::string& text)
 {
@@ -130,9 +139,15 @@ protected:
         sHost = std::make_unique<RoomHost>();
         ASSERT_TRUE(sHost->Open(false));
         sHost->SetEcho(false);
+        // The state file's save and restore are what is played here, not
+        // its durability: the folder is not flushed after each save (a
+        // failed folder open leaves the save written).
+        SetSaveCallHookForTests(
+            [](SaveCall call, const std::string&) { return call == SaveCall::FolderOpen ? EACCES : 0; });
     }
     static void TearDownTestSuite()
     {
+        SetSaveCallHookForTests(nullptr);
         sHost.reset();
         sFolder.reset();
     }
