@@ -1,7 +1,7 @@
 #include "engine/display/DriverWatch.h"
 
-#include "engine/files/Log.h"
 #include "engine/display/DisplaySilence.h"
+#include "engine/files/Log.h"
 #include "engine/process/QuitSignals.h"
 #include "engine/work/ThreadStart.h"
 
@@ -9,6 +9,7 @@
 #include <ctime>
 #include <mutex>
 #include <pthread.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -105,8 +106,15 @@ private:
 
     [[noreturn]] static void EndTheGame(const char* what)
     {
-        TLog::WriteLast(DriverHeldLine(what, TDriverWait::kPatience), kDriverLastLinePatience);
-        ::_exit(FirstQuitSignal() != 0 ? 0 : 1);
+        // A quit signal that came meanwhile found no one to log it: the main
+        // thread is the one held. The line names it.
+        const int signal = FirstQuitSignal();
+        const char* name = signal != 0 ? QuitSignalName(signal) : nullptr;
+        std::string line = DriverHeldLine(what, TDriverWait::kPatience);
+        if (name != nullptr)
+            line = std::string("quit: ") + name + " came while the game was held. " + line;
+        TLog::WriteLast(line, kDriverLastLinePatience);
+        ::_exit(signal != 0 ? 0 : 1);
     }
 
     std::mutex mMutex;
