@@ -118,6 +118,11 @@ void TStderrTee::End()
     if (mThread.joinable())
         mThread.join();
     Flush();
+    // What the tee forwarded is written before whoever writes to descriptor
+    // 2 itself from here on, so the lines keep their order (a regular file
+    // is written by the writer's own thread); a stderr that takes nothing
+    // holds this only briefly.
+    WaitStderrTaken(kForwardedPatience);
 }
 
 std::string TStderrTee::Kept()

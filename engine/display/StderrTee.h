@@ -7,6 +7,7 @@
 // for no one else to read (libxcb's word of a server that refused a
 // connection) is so both shown and known. A sanitizer's report that ends the
 // process meanwhile is forwarded whole before the end.
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -16,6 +17,8 @@ class TStderrTee
 {
 public:
     static constexpr size_t kKeptBytes = 1024;
+    // How long End waits for stderr to take what the tee forwarded.
+    static constexpr std::chrono::milliseconds kForwardedPatience{250};
 
     // When stderr can't be taken (closed, not the process's stderr but a
     // descriptor of the game's own, engine/process/StandardStreams.h; no

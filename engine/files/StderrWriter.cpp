@@ -482,6 +482,11 @@ void StderrFinalAttempt(std::chrono::milliseconds patience)
     writer.FinalAttempt();
 }
 
+bool WaitStderrTaken(std::chrono::milliseconds patience)
+{
+    return ProcessWriter().WaitEmpty(patience);
+}
+
 void SetStderrFileWriteHookForTests(std::function<void()> hook)
 {
     std::lock_guard<std::mutex> lock(gFileHookGuard);

@@ -136,6 +136,9 @@ void WriteToStderr(const std::string& text);
 // patience for stderr to take what waits. The end of the process through
 // exit() makes it by itself, with a second's patience.
 void StderrFinalAttempt(std::chrono::milliseconds patience = std::chrono::milliseconds(0));
+// Waits up to patience while stderr takes what waits; true once nothing
+// waits. Never longer: stderr may be a pipe nobody reads.
+bool WaitStderrTaken(std::chrono::milliseconds patience);
 // For tests: called on the thread that writes before each write to a
 // regular file under stderr (a slow disk may be made so); null (the
 // default) turns it off.
