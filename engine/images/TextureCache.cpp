@@ -84,3 +84,13 @@ size_t LiveCachedTextureCount()
         count += entry.second.expired() ? 0 : 1;
     return count;
 }
+
+std::vector<TexturePtr> LiveCachedTextures()
+{
+    std::vector<TexturePtr> live;
+    for (const auto& entry : Cache()) {
+        if (std::shared_ptr<TTexture> texture = entry.second.lock())
+            live.emplace_back(std::move(texture));
+    }
+    return live;
+}

@@ -25,3 +25,6 @@ std::unique_ptr<TImagePrefetch> PrefetchTextureFiles(const std::vector<std::stri
 
 // Number of names whose texture is still alive (for diagnostics and tests).
 size_t LiveCachedTextureCount();
+// The textures alive now. Whoever holds them keeps them decoded for the
+// next load of their names (a test playing one room many times).
+std::vector<TexturePtr> LiveCachedTextures();

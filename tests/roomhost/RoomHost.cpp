@@ -72,6 +72,8 @@ RoomHost::~RoomHost()
         FontTable::Destroy();
         if (TSoundManager::HasInstance())
             TSoundManager::DestroyInstance();
+        if (mBackControlLook)
+            SDL_DestroyTexture(mBackControlLook);
         DestroyRenderer();
         Globals().mWindow = nullptr;
     }

@@ -139,10 +139,13 @@ private:
     void PlaceBackControl();
     bool InBackControl(int x, int y) const;
     void DrawBackControl();
+    SDL_Texture* MakeBackControlLook(SDL_Renderer* renderer) const;
     // Leaves the room and shows it again (S or the back control).
     void GoBack(const char* how);
 
     SDL_Window* mWindow = nullptr;
+    // The back control as drawn once; each frame copies it.
+    SDL_Texture* mBackControlLook = nullptr;
     std::unique_ptr<THopaBaseUserInfo> mProfile;
     GameSpaceRegistry mRegistry;
     std::unique_ptr<TRoom> mRoom;

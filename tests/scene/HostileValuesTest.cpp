@@ -8,6 +8,7 @@
 // without a sanitizer report, a crash or a hang. HOSTILE_ROOM_OUT=<file> keeps the room of the (last) case run.
 #include "../roomhost/RoomHostDriver.h"
 #include "engine/files/BufferBin.h"
+#include "engine/images/TextureCache.h"
 #include "scene/Pocket.h"
 #include "scene/Room.h"
 #include "support/HangGuard.h"
@@ -147,6 +148,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        sHeldTextures.clear();
         SetSaveCallHookForTests(nullptr);
         sHost.reset();
         sFolder.reset();
@@ -154,10 +156,14 @@ protected:
 
     static std::unique_ptr<HostWorkFolder> sFolder;
     static std::unique_ptr<RoomHost> sHost;
+    // The images of the room played last: the cases that follow play the
+    // same shipped room with one value changed, and find them decoded.
+    static std::vector<TexturePtr> sHeldTextures;
 };
 
 std::unique_ptr<HostWorkFolder> HostileValues::sFolder;
 std::unique_ptr<RoomHost> HostileValues::sHost;
+std::vector<TexturePtr> HostileValues::sHeldTextures;
 
 TEST_P(HostileValues, LoadsAndPlays)
 {
@@ -189,6 +195,7 @@ TEST_P(HostileValues, LoadsAndPlays)
     ASSERT_TRUE(sHost->SaveStateFile("hostile-state.dat"));
     EXPECT_TRUE(sHost->LoadStateFile("hostile-state.dat"));
     driver.Frames(5);
+    sHeldTextures = LiveCachedTextures();
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, HostileValues, ::testing::ValuesIn(AllCases()),
