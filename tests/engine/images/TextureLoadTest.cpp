@@ -74,6 +74,36 @@ TEST(TextureLoadTest, CacheSharesWhileAliveAndReloadsAfterRelease)
     EXPECT_EQ(third->Width(), 4);
 }
 
+// What LiveCachedTextures gives keeps each texture for the next load of its
+// name, and holds only the textures alive when it was taken.
+TEST(TextureLoadTest, LiveTexturesHeldOutliveTheirUsers)
+{
+    RenderFixture fx(8, 8);
+    RenderFixture::WritePng("kept.png", 2, 2, [](int, int) { return Solid(1, 2, 3); });
+    RenderFixture::WritePng("gone.png", 2, 2, [](int, int) { return Solid(4, 5, 6); });
+    TexturePtr kept = LoadTextureCached("kept.png");
+    ASSERT_TRUE(kept);
+    {
+        TexturePtr gone = LoadTextureCached("gone.png");
+        ASSERT_TRUE(gone);
+    }
+    std::vector<TexturePtr> held = LiveCachedTextures();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0], kept);
+
+    const TTexture* before = kept.Get();
+    kept.Reset();
+    std::remove("assets/kept.png"); // only the held texture can answer now
+    TexturePtr again = LoadTextureCached("kept.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.Get(), before);
+
+    again.Reset();
+    held.clear();
+    EXPECT_FALSE(LoadTextureCached("kept.png"));
+    EXPECT_EQ(LiveCachedTextureCount(), 0u);
+}
+
 TEST(TextureLoadTest, ColourJpegWithPngMaskIsOnePairTexture)
 {
     RenderFixture fx(8, 8);
