@@ -8,7 +8,10 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh --test
 # The floors first: it takes a second and needs no build.
 /usr/bin/python3 tools/check_includes.py
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
+# Debug information enough for the sanitizers' reports (functions, files and
+# lines): the build takes less time than with full -g.
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 >/dev/null
 cmake --build build-test -j"$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
