@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -91,6 +92,10 @@ struct XProxy::State
     int listener = -1;
     int wake[2] = {-1, -1};
     std::thread thread;
+    // Set once the thread first waits in poll, holding nothing.
+    std::mutex idleMutex;
+    std::condition_variable idleSignal;
+    bool idle = false;
 
     mutable std::mutex mutex;
     int connections = 0;
@@ -288,6 +293,13 @@ struct XProxy::State
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
                 timeout = left > 0 ? static_cast<int>(left) : 0;
             }
+            if (!idle) {
+                {
+                    std::lock_guard<std::mutex> lock(idleMutex);
+                    idle = true;
+                }
+                idleSignal.notify_all();
+            }
             if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
                 return;
             if (fds[0].revents != 0)
@@ -338,8 +350,15 @@ XProxy::XProxy(const std::string& server, Rule rule) : mState(std::make_unique<S
             ::close(fd);
         }
     }
-    if (s.listener >= 0)
-        s.thread = std::thread([&s] { s.Run(); });
+    if (s.listener < 0)
+        return;
+    s.thread = std::thread([&s] { s.Run(); });
+    // The tests fork a copy of themselves right after this. The sanitizer's
+    // allocator takes none of its locks around a fork, so a copy forked while
+    // this thread allocated could inherit a held lock and hang in its first
+    // allocation: the thread is let go first, to wait in poll.
+    std::unique_lock<std::mutex> lock(s.idleMutex);
+    s.idleSignal.wait(lock, [&s] { return s.idle; });
 }
 
 XProxy::~XProxy()
