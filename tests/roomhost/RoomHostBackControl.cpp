@@ -85,6 +85,9 @@ void RoomHost::DrawBackControl()
         return;
     if (!mBackControlLook)
         mBackControlLook = MakeBackControlLook(renderer);
+    // What is drawn after the control (the back hint, the next frame) finds
+    // the renderer blending, as it always did.
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     if (mBackControlLook)
         SDL_RenderCopy(renderer, mBackControlLook, nullptr, &kBackControl);
     // The room drew its back hint under the control: it goes on top again,
